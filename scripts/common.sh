@@ -19,12 +19,13 @@ show_log_tail() {
 }
 
 # take_lock FD FILE WHAT: hold an exclusive lock on FILE through descriptor FD until the shell
-# exits, saying so when another run holds it. Descriptors used: 7 deps, 8 build tree, 9 Wine.
+# exits (or `flock -u FD`), saying so when another run holds it for more than a moment.
+# Descriptors used: 7 deps, 8 build tree, 9 Wine; background helpers are started without them.
 take_lock() {
   local fd=$1 file=$2 what=$3
   mkdir -p "$(dirname "$file")"
   eval "exec $fd>>\"\$file\""
-  if ! flock -n "$fd"; then
+  if ! flock -w 2 "$fd"; then
     step "waiting for another run to release the $what lock ($file)"
     flock "$fd"
   fi

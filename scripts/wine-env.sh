@@ -32,7 +32,8 @@ xvfb_start() {
     sleep 0.05
   done
   [[ -s $numfile ]] || { rm -f "$numfile"; die "Xvfb gave no display number"; }
-  export DISPLAY=:$(head -n 1 "$numfile")
+  DISPLAY=:$(head -n 1 "$numfile")
+  export DISPLAY
   rm -f "$numfile"
 }
 
