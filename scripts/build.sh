@@ -24,7 +24,9 @@ build_configure() {
   fi
   step "configuring $t"
   mkdir -p "$dir"
-  rm -f "$dir/.configure-args"
+  # Settings changed (a rebuilt library folder, say): start from a fresh cache, so that no path
+  # found under the old settings survives.
+  rm -f "$dir/.configure-args" "$dir/CMakeCache.txt"
   if ! cmake -S "$SHEETRELAY_ROOT" -B "$dir" "${args[@]}" >"$dir/configure.log" 2>&1 </dev/null; then
     show_log_tail "$dir/configure.log" 30
     die "configuring $t failed (full log: $dir/configure.log)"
