@@ -3,11 +3,12 @@
  * Classes may be registered before their bases: a missing base is a forward declaration, and the
  * classes derived from it are laid out over that empty record. When the base is completed (or
  * grows a watcher list, or changes otherwise), everything its derivatives took from it is
- * recomputed, recursively: category, offsets and sizes, class data, the inherited virtual slots,
- * placeholder properties, member offsets and ids, and class-property values that waited for a
- * base to declare them. Registration runs the fix-up for every class it registers; a new class has
- * no derivatives, so the fix-up does real work only for completed forward declarations and for
- * classes that grew.
+ * recomputed, recursively: template arguments, category, offsets and sizes, class data, the
+ * inherited virtual slots, placeholder properties, member offsets and ids, and class-property
+ * values that waited for a base to declare them; the instantiations made from each class take its
+ * new layout and table, and their own derivatives follow. Registration runs the fix-up for every
+ * class it registers; a new class has no derivatives, so the fix-up does real work only for
+ * completed forward declarations and for classes that grew.
  */
 #include <cstring>
 
@@ -114,7 +115,7 @@ static void GrowTable(Class * base, Class * derived, TableShift shift) {
    the virtual method existed (a plain method of that name) moves into the slot. */
 static void InheritSlots(Class * base, Class * derived, Class * changed, TableShift shift) {
   for (Class * owner = changed->base; owner; owner = owner->base) {
-    ForEachRecord<Method>(owner->methods.root, [&](Method * virtualOne) {
+    ForEachRecord<Method>(Class_LookupClass(owner)->methods.root, [&](Method * virtualOne) {
       const int vid = virtualOne->vid;
       if (virtualOne->type != virtualMethod || vid >= derived->vTblSize) return;
       Method * own = reinterpret_cast<Method *>(derived->methods.FindString(virtualOne->name));
@@ -178,7 +179,7 @@ static DataMember * BitMemberToDataMember(Class * derived, DataMember * bit) {
    they stay where they are when that offset moves. */
 static void FixMembers(Class * base, Class * derived, Class * changed, ClassType oldType) {
   for (Class * c = changed->base; c; c = c->base)
-    for (Property * p = static_cast<Property *>(c->membersAndProperties.first); p; p = p->next)
+    for (Property * p = static_cast<Property *>(Class_LookupClass(c)->membersAndProperties.first); p; p = p->next)
       if (p->isProperty) Property_ReplacePlaceholder(derived, p);
 
   /* Ids were given from the base's counter at registration; the base (completed, or given more
@@ -235,15 +236,38 @@ static void FixDerivative(Class * base, Class * derived, Class * changed, const 
   FixDerivativesOf(derived, changed, &shift);
 
   for (Class * c = changed->base; c; c = c->base)
-    ForEachRecord<ClassProperty>(c->classProperties.root,
+    ForEachRecord<ClassProperty>(Class_LookupClass(c)->classProperties.root,
                                  [&](ClassProperty * property) { ClassProperty_ApplyDelayed(derived, property); });
 }
 
+/* An instantiation takes what it shares with its template. Beyond layout and table, the category,
+   value size and member counter follow too: a forward-declared template completed later changes
+   them, and classes derived from the instantiation lay out and number their members over it. */
+static void TakeTemplateLayout(Class * instance, Class * templateClass) {
+  instance->base = templateClass->base;
+  instance->_vTbl = templateClass->_vTbl;
+  instance->vTblSize = templateClass->vTblSize;
+  instance->data = templateClass->data;
+  instance->offset = templateClass->offset;
+  instance->offsetClass = templateClass->offsetClass;
+  instance->sizeClass = templateClass->sizeClass;
+  instance->structSize = templateClass->structSize;
+  instance->type = templateClass->type;
+  instance->typeSize = templateClass->typeSize;
+  instance->memberID = templateClass->memberID;
+  instance->startMemberID = templateClass->startMemberID;
+  instance->module = templateClass->module;
+}
+
 static void FixDerivativesOf(Class * base, Class * changed, const TableShift * inheritedShift) {
-  /* The base's own template argument array is computed again here once template classes exist. */
+  Class_ComputeTemplateArguments(base);
   for (OldLink * link = static_cast<OldLink *>(base->derivatives.first); link; link = link->next)
     FixDerivative(base, static_cast<Class *>(link->data), changed, inheritedShift);
-  /* Instantiations of the base take its layout and table here once template classes exist. */
+  for (OldLink * link = static_cast<OldLink *>(base->templatized.first); link; link = link->next) {
+    Class * instance = static_cast<Class *>(link->data);
+    TakeTemplateLayout(instance, base);
+    FixDerivativesOf(instance, changed, inheritedShift);
+  }
 }
 
 void Class_FixDerivatives(Class * base, Class * changed) {

@@ -25,11 +25,6 @@ namespace zovra::com {
 
 using zovra::sys::OldLink;
 
-/* The class whose records (constructor, destructor, instance count, watcher lists) serve `c`: an
-   instantiation shares its template's. No instantiation is made yet, so today every class answers
-   itself; this is the one place of this file that decides it. */
-static Class * TemplateClassOf(Class * c) { return c->templateClass ? c->templateClass : c; }
-
 /* Atomic +1/-1 on a reference count, answering the new value. Instances such as sockets and the
    image queue are shared by threads, and a lost update here would free a live object or leak a
    dead one; an interlocked operation is cheap enough for every instance. */
@@ -53,7 +48,7 @@ static int32_t AtomicDecrement(int32_t * value) { return __atomic_sub_fetch(valu
    and the counts this construction gave the bases are taken back, so that a failed creation
    leaves no trace in the classes. */
 static bool Construct(Instance * instance, Class * c, Class * stop) {
-  Class * own = TemplateClassOf(c);
+  Class * own = Class_LookupClass(c);
   if (own->base && own->base != stop && !Construct(instance, own->base, stop)) return false;
 
   if (own->Initialize) {
@@ -63,10 +58,10 @@ static bool Construct(Instance * instance, Class * c, Class * stop) {
   }
   if (own->Constructor && !own->Constructor(instance)) {
     for (Class * k = own; k; k = k->base) {
-      Class * t = TemplateClassOf(k);
+      Class * t = Class_LookupClass(k);
       if (t->Destructor) t->Destructor(instance);
     }
-    for (Class * k = own->base; k && k != stop; k = k->base) TemplateClassOf(k)->count--;
+    for (Class * k = own->base; k && k != stop; k = k->base) Class_LookupClass(k)->count--;
     return false;
   }
   own->count++;
@@ -126,7 +121,7 @@ void eInstance_Delete(Instance * instance) {
   /* Where to go next is read before the destructor runs: the module destructor may release
      classes of this very chain (the application's classes go with the application). */
   for (Class * c = instance->_class; c;) {
-    Class * own = TemplateClassOf(c);
+    Class * own = Class_LookupClass(c);
     Class * base = own->base;
     bool last = EndsDestruction(own);
     if (own->destructionWatchOffset) FireDestructionWatchers(instance, own);
@@ -136,7 +131,7 @@ void eInstance_Delete(Instance * instance) {
 
   /* The base is read before a class may be released: releasing clears its derivatives' bases. */
   for (Class * c = instance->_class; c;) {
-    Class * own = TemplateClassOf(c);
+    Class * own = Class_LookupClass(c);
     Class * base = own->base;
     own->count--;
     /* A class that outlived its module is in no module's list, so it can go right away. */
@@ -155,7 +150,7 @@ void eInstance_SetMethod(Instance * instance, const char * name, void * function
   Class * instanceClass = instance->_class;
 
   for (Class * c = instanceClass; c; c = c->base) {
-    BTNode * node = c->methods.FindString(name);
+    BTNode * node = Class_LookupClass(c)->methods.FindString(name);
     Method * method = reinterpret_cast<Method *>(node);
     if (!method || method->type != virtualMethod || method->vid >= instanceClass->vTblSize) continue;
     /* The class's table is shared by all its instances: the first change makes a private copy.
@@ -259,7 +254,7 @@ void eInstance_Evolve(Instance ** instancePtr, Class * _class) {
     RelinkApplication(static_cast<Application *>(instance), oldBlock, static_cast<size_t>(oldSize));
 
   for (Class * c = previous; c; c = c->base) {
-    Class * own = TemplateClassOf(c);
+    Class * own = Class_LookupClass(c);
     if (own->type != normalClass || !own->count) break;
     own->count--;
   }

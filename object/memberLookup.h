@@ -8,15 +8,9 @@
 #pragma once
 
 #include "object/records.h"
+#include "object/registryInternal.h"
 
 namespace zovra::com {
-
-/* The class whose members, methods and properties a lookup reads. An instantiation of a template
-   shares its template's records; until instantiations exist every class is its own template
-   class. This is the one place that decides it. */
-inline Class * Class_LookupClass(Class * _class) {
-  return _class->templateClass ? _class->templateClass : _class;
-}
 
 /* Walks `_class` and its bases (each read through Class_LookupClass). `find(lookupClass,
    inModule)` answers the entry of the name in that class alone, or null; an Entry has

@@ -107,11 +107,26 @@ static void InsertSlotIntoDerivatives(Class * _class, int vid, Function function
     }
     RaiseOwnVirtualSlots(derived->methods.root);
     derived->_vTbl[vid] = placed;
-    /* Template instantiations of `derived` would take its table here (none exist yet). */
-    if (derived->derivatives.first) InsertSlotIntoDerivatives(derived, vid, placed, name);
+    if (derived->derivatives.first || derived->templatized.first)
+      InsertSlotIntoDerivatives(derived, vid, placed, name);
   }
-  /* Template instantiations of `_class` would take its table here, and the insertion would be
-     repeated for their derivatives (none exist yet). */
+  /* Instantiations share their template's table, which may just have moved. */
+  for (OldLink * link = static_cast<OldLink *>(_class->templatized.first); link; link = link->next) {
+    Class * instance = static_cast<Class *>(link->data);
+    instance->_vTbl = _class->_vTbl;
+    instance->vTblSize = _class->vTblSize;
+    if (instance->derivatives.first) InsertSlotIntoDerivatives(instance, vid, function, name);
+  }
+}
+
+/* Every derivative of `_class` whose slot `vid` still holds `old` takes the override too. */
+static void OverrideInDerivatives(Class * _class, int vid, Function old, const char * name, const char * type,
+                                  void * function, AccessMode declMode) {
+  for (OldLink * link = static_cast<OldLink *>(_class->derivatives.first); link; link = link->next) {
+    Class * derived = static_cast<Class *>(link->data);
+    if (vid < derived->vTblSize && derived->_vTbl[vid] == old)
+      eClass_AddMethod(derived, name, type, function, declMode);
+  }
 }
 
 /* Overrides the inherited or own virtual method `method` in `_class` and in every derivative that
@@ -125,12 +140,10 @@ static Method * OverrideVirtual(Class * _class, Method * method, const char * na
   }
   const Function old = _class->_vTbl[vid];
   _class->_vTbl[vid] = SlotFunction(function);
-  for (OldLink * link = static_cast<OldLink *>(_class->derivatives.first); link; link = link->next) {
-    Class * derived = static_cast<Class *>(link->data);
-    if (vid < derived->vTblSize && derived->_vTbl[vid] == old)
-      eClass_AddMethod(derived, name, type, function, declMode);
-  }
-  /* Derivatives of the class's template instantiations would follow here (none exist yet). */
+  OverrideInDerivatives(_class, vid, old, name, type, function, declMode);
+  /* Instantiations share the class's table; classes derived from them have tables of their own. */
+  for (OldLink * link = static_cast<OldLink *>(_class->templatized.first); link; link = link->next)
+    OverrideInDerivatives(static_cast<Class *>(link->data), vid, old, name, type, function, declMode);
   return method;
 }
 
@@ -139,7 +152,7 @@ Method * eClass_AddVirtualMethod(Class * _class, const char * name, const char *
   if (!_class || !name || _class->comRedefinition) return nullptr;
 
   for (Class * c = _class; c; c = c->base) {
-    Method * found = FindOwnMethod(c, name);
+    Method * found = FindOwnMethod(Class_LookupClass(c), name);
     if (!found) continue;
     if (found->type != virtualMethod) return found;
     if (found->vid < 0 || found->vid >= _class->vTblSize) {
@@ -159,7 +172,8 @@ Method * eClass_AddVirtualMethod(Class * _class, const char * name, const char *
   }
   _class->_vTbl[method->vid] = method->function;
   _class->methods.Add(reinterpret_cast<BTNode *>(method));
-  if (_class->derivatives.first) InsertSlotIntoDerivatives(_class, method->vid, method->function, name);
+  if (_class->derivatives.first || _class->templatized.first)
+    InsertSlotIntoDerivatives(_class, method->vid, method->function, name);
   return method;
 }
 
@@ -168,7 +182,7 @@ Method * eClass_AddMethod(Class * _class, const char * name, const char * type, 
   if (!_class || !name || _class->comRedefinition) return nullptr;
 
   for (Class * c = _class; c; c = c->base) {
-    Method * found = FindOwnMethod(c, name);
+    Method * found = FindOwnMethod(Class_LookupClass(c), name);
     if (!found) continue;
     if (found->type == virtualMethod) return OverrideVirtual(_class, found, name, type, function, declMode);
     if (c == _class) return nullptr;

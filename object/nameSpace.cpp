@@ -219,9 +219,10 @@ static void * FindName(Module * module, const char * name, NameTree which) {
 }
 
 Class * eSystem_FindClass(Module * module, const char * name) {
-  /* A name of the form Name<args> not registered yet is instantiated from its template here once
-     template classes exist; until then it is simply not found. */
-  return static_cast<Class *>(FindName(module, name, NameTree::classes));
+  Class * found = static_cast<Class *>(FindName(module, name, NameTree::classes));
+  /* A name of the form Name<args> not registered yet is made from its template (templates.cpp). */
+  if (!found && module && name && strchr(name, '<')) found = Class_Instantiate(module, name);
+  return found;
 }
 
 GlobalFunction * eSystem_FindFunction(Module * module, const char * name) {

@@ -42,8 +42,23 @@ void OldList::Add(void * item) {
   count++;
 }
 
-bool OldList::Insert(void * prevItem, void * item) {
-  if (!item || item == prevItem) return false;
+/* Takes an item out of the chain, adjusting first and last; count and the item's links are left
+   to the caller. */
+void OldList::Unlink(void * item) {
+  ListLinks * links = Links(item);
+  if (links->prev) Links(links->prev)->next = links->next;
+  if (links->next) Links(links->next)->prev = links->prev;
+  if (circ && first == last) {
+    first = nullptr;
+    last = nullptr;
+  } else {
+    if (item == last) last = links->prev;
+    if (item == first) first = links->next;
+  }
+}
+
+/* Links an item in after prevItem (at the front when null); last and count are left to the caller. */
+void OldList::LinkAfter(void * prevItem, void * item) {
   ListLinks * links = Links(item);
   links->prev = prevItem ? prevItem : (circ ? last : nullptr);
   if (prevItem) {
@@ -59,61 +74,31 @@ bool OldList::Insert(void * prevItem, void * item) {
         links->next = item; /* the list was empty: a ring of one */
     }
   }
-  if (prevItem == last) last = item;
   if (links->next) Links(links->next)->prev = item;
+}
+
+bool OldList::Insert(void * prevItem, void * item) {
+  if (!item || item == prevItem) return false;
+  const bool atEnd = prevItem == last;
+  LinkAfter(prevItem, item);
+  if (atEnd) last = item;
   count++;
   return true;
 }
 
 void OldList::Remove(void * item) {
   if (!item) return;
-  ListLinks * links = Links(item);
-  if (links->prev) Links(links->prev)->next = links->next;
-  if (links->next) Links(links->next)->prev = links->prev;
-  if (circ && first == last) {
-    first = nullptr;
-    last = nullptr;
-  } else {
-    if (item == last) last = links->prev;
-    if (item == first) first = links->next;
-  }
-  links->prev = nullptr;
-  links->next = nullptr;
+  Unlink(item);
+  Links(item)->prev = nullptr;
+  Links(item)->next = nullptr;
   count--;
 }
 
 void OldList::Move(void * item, void * prevItem) {
   if (!item || prevItem == item || (item == first && !prevItem)) return;
-  ListLinks * links = Links(item);
-
-  /* Unlink as Remove does, keeping the count. */
-  if (links->prev) Links(links->prev)->next = links->next;
-  if (links->next) Links(links->next)->prev = links->prev;
-  if (circ && first == last) {
-    first = nullptr;
-    last = nullptr;
-  } else {
-    if (item == last) last = links->prev;
-    if (item == first) first = links->next;
-  }
+  Unlink(item);
   if (prevItem && prevItem == last) last = item;
-
-  /* Link again as Insert does. */
-  links->prev = prevItem ? prevItem : (circ ? last : nullptr);
-  if (prevItem) {
-    links->next = Links(prevItem)->next;
-    Links(prevItem)->next = item;
-  } else {
-    links->next = first;
-    first = item;
-    if (circ) {
-      if (links->prev)
-        Links(links->prev)->next = item;
-      else
-        links->next = item;
-    }
-  }
-  if (links->next) Links(links->next)->prev = item;
+  LinkAfter(prevItem, item);
 }
 
 void OldList::Delete(void * item) {

@@ -143,6 +143,8 @@ struct OldList {
   }
 
 private:
+  void Unlink(void * item);
+  void LinkAfter(void * prevItem, void * item);
   void * NextInLap(void * item) const;
   void SortLinear(int (*compare)(void *, void *, void *), void * data);
 };

@@ -173,7 +173,7 @@ struct Property {
   int32_t id;                /* member id */
   Class * _class;
   char * dataTypeString;
-  Class * dataTypeClass;     /* kept for tools */
+  Class * dataTypeClass;     /* the value's class, found by the standard methods on first use */
   void * dataType;           /* kept for tools */
   Function Set;              /* setter: (object, value) */
   Function Get;              /* getter: (object) -> value */
@@ -198,7 +198,7 @@ struct DataMember {
   int32_t id;
   Class * _class;            /* the class it belongs to (also for nested members) */
   char * dataTypeString;
-  Class * dataTypeClass;     /* kept for tools */
+  Class * dataTypeClass;     /* the value's class, found by the standard methods on first use */
   void * dataType;           /* kept for tools */
   DataMemberType type;
   int32_t offset;            /* inside the class's data, or inside the enclosing member */

@@ -120,6 +120,26 @@ static void UnlinkClassName(Class * _class) {
   if (link && link->data == _class) _class->nameSpace->classes.Delete(reinterpret_cast<BTNode *>(link));
 }
 
+/* A forward declaration about to be completed: the argument arrays its derivatives computed over
+   it are dropped (the fix-up computes them again), and its name and those of its instantiations
+   leave their name space. */
+static void ReleaseDeclaration(Class * declared) {
+  Class_DropDerivedTemplateArguments(declared);
+  UnlinkClassName(declared);
+  for (OldLink * link = static_cast<OldLink *>(declared->templatized.first); link; link = link->next)
+    UnlinkClassName(static_cast<Class *>(link->data));
+}
+
+/* Links a class, and the instantiations made from it, into the name space's classes tree. */
+static void LinkClassNames(NameSpace * nameSpace, Class * _class) {
+  NamedLink_Add(nameSpace->classes, _class->name, _class);
+  for (OldLink * link = static_cast<OldLink *>(_class->templatized.first); link; link = link->next) {
+    Class * instance = static_cast<Class *>(link->data);
+    NamedLink_Add(nameSpace->classes, instance->name, instance);
+    instance->nameSpace = nameSpace;
+  }
+}
+
 /* Finds the record a registration fills: an existing forward declaration to complete, or a new
    zero-filled one. Null (after the message, unless with baseSystemAccess) for a redefinition;
    `*existing` then receives the class already registered. */
@@ -138,10 +158,9 @@ static Class * RecordFor(const char * name, const char * shortName, Module * mod
     return nullptr;
   }
   if (record) {
-    /* Completed in place. Its derivatives' cached template arguments are dropped here once
-       template classes exist. */
+    /* Completed in place. */
     NameSpace * nameSpace = record->nameSpace;
-    UnlinkClassName(record);
+    ReleaseDeclaration(record);
     NameSpace_PruneEmpty(nameSpace);
     record->nameSpace = nullptr;
     return record;
@@ -159,7 +178,7 @@ static Class * RecordFor(const char * name, const char * shortName, Module * mod
     for (const auto & attempt : tries) {
       Class * declared = static_cast<Class *>(NameSpace_Search(attempt.nameSpace, attempt.key, NameTree::classes));
       if (declared && declared->internalDecl) {
-        UnlinkClassName(declared);
+        ReleaseDeclaration(declared);
         declared->nameSpace = nullptr;
         eSystem_Delete(declared->fullName);
         declared->fullName = CopyString(name);
@@ -238,15 +257,15 @@ Class * eSystem_RegisterClass(ClassType type, const char * name, const char * ba
   if (!_class) return existing;
 
   /* Made (or found again) only now: completing a forward declaration may have freed the name
-     space it emptied. Instantiations of the class are linked beside it once templates exist. */
+     space it emptied. */
   NameSpace * nameSpace = NameSpace_Make(Module_DeclNameSpace(module, declMode), name);
-  if (nameSpace) NamedLink_Add(nameSpace->classes, _class->name, _class);
+  if (nameSpace) LinkClassNames(nameSpace, _class);
 
   Class * base = choice.base;
   if (!base && !IsEmptyText(baseName) && strcmp(baseName, name)) {
     if (const char * open = strchr(baseName, '<')) {
-      /* The template's own name must exist before its instantiation is looked up; making the
-         instantiation is added with template classes, so the lookup finds it only when registered. */
+      /* The template's own name must exist before its instantiation is looked up (which makes
+         the instantiation). */
       char * templateName = CopyString(baseName);
       if (templateName) {
         templateName[open - baseName] = '\0';
@@ -277,7 +296,7 @@ Class * eSystem_RegisterClass(ClassType type, const char * name, const char * ba
   _class->module = module;
   _class->base = base;
 
-  /* Template argument arrays of the bases are copied here once template classes exist. */
+  Class_InheritTemplateArguments(_class);
 
   const bool laidOutFamily = category == normalClass || category == structClass || category == noHeadClass;
   _class->memberID = _class->startMemberID = base && laidOutFamily ? base->memberID : 0;
@@ -338,29 +357,12 @@ static void FreeEnumValues(Class * _class) {
   data->values.Clear();
 }
 
-static void FreeTemplateParameters(Class * _class) {
-  for (ClassTemplateParameter * param = static_cast<ClassTemplateParameter *>(_class->templateParams.first); param;) {
-    ClassTemplateParameter * next = param->next;
-    if (param->type == TemplateParameterType::type || param->type == TemplateParameterType::identifier)
-      eSystem_Delete(param->type == TemplateParameterType::type ? param->defaultArg.dataTypeString
-                                                                : param->defaultArg.memberString);
-    if (param->type != TemplateParameterType::identifier) eSystem_Delete(param->dataTypeString);
-    eSystem_Delete(param->name);
-    eSystem_Delete(param);
-    param = next;
-  }
-  _class->templateParams.Clear();
-}
-
 void eClass_Unregister(Class * _class) {
   if (!_class) return;
   eSystem_Delete(_class->_vTbl);
   _class->_vTbl = nullptr;
 
-  /* Instantiations made from the class and its derivatives are released here once template
-     classes exist; no argument array holds texts before then. */
-  eSystem_Delete(_class->templateArgs);
-  _class->templateArgs = nullptr;
+  Class_ReleaseTemplates(_class);
 
   for (DataMember * member = static_cast<DataMember *>(_class->membersAndProperties.first); member;) {
     DataMember * next = member->next;
@@ -392,7 +394,7 @@ void eClass_Unregister(Class * _class) {
   eSystem_Delete(_class->fullName);
   eSystem_Delete(_class->dataTypeString);
   eSystem_Delete(_class->data);
-  FreeTemplateParameters(_class);
+  Class_FreeTemplateParameters(_class);
   eSystem_Delete(_class);
 }
 
@@ -486,8 +488,13 @@ int eEnum_AddValue(Class * _class, const char * string) {
 bool eClass_IsDerived(Class * _class, Class * from) {
   if (!_class && !from) return true;
   if (!_class || !from) return false;
-  /* Two instantiations of one template compare their arguments here once template classes
-     exist; until then every class is its own template. */
+  if (_class->templateClass || from->templateClass) {
+    /* The templates must derive; a bare template then stands for all its instantiations. */
+    if (!eClass_IsDerived(Class_LookupClass(_class), Class_LookupClass(from))) return false;
+    if (!from->templateClass) return true;
+    if (_class == from->templateClass) return false;
+    return Class_SameTemplateArguments(_class, from);
+  }
   for (Class * c = _class; c; c = c->base) {
     if (c == from || c->templateClass == from) return true;
     /* System classes and the instance root match by name as well as by identity. */

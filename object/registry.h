@@ -72,6 +72,13 @@ DataMember * eClass_FindDataMemberAndId(Class * _class, const char * name, int *
 void eClass_FindNextMember(Class * _class, Class ** curClass, DataMember ** curMember,
                            DataMember ** subMemberStack, int * subMemberStackPos);
 
+/* Template parameters (templates.cpp). `info` is the type text of type and expression parameters
+   and the TemplateMemberType value of identifier parameters; `defaultArg` may be null. */
+ClassTemplateParameter * eClass_AddTemplateParameter(Class * _class, const char * name,
+                                                     TemplateParameterType type, const void * info,
+                                                     const ClassTemplateArgument * defaultArg);
+void eClass_DoneAddingTemplateParameters(Class * base);
+
 /* Instances (instance.cpp) */
 Instance * eInstance_New(Class * _class);
 void eInstance_IncRef(Instance * instance);

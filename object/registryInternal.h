@@ -52,4 +52,32 @@ void Class_MoveOwnWatcherLists(Class * _class, int oldOffset);
 /* Category of a class after deriving from `base` (registryInternal.cpp). */
 ClassType Class_DeriveType(ClassType type, Class * base);
 
+/* The class whose records serve `_class`: its methods, members, properties, constructor,
+   destructor and instance count. A template instantiation shares its template's; every other class
+   answers itself. The one place that decides it. */
+inline Class * Class_LookupClass(Class * _class) {
+  return _class->templateClass ? _class->templateClass : _class;
+}
+
+/* Template classes (templates.cpp). */
+/* The instantiation named `name` (Name<args>), made from its template on first use; null when the
+   name has no "<" or its template is not registered. eSystem_FindClass's last step. */
+Class * Class_Instantiate(Module * module, const char * name);
+/* Recomputes the class's argument array (from the text after "<" in its name, when there is one). */
+void Class_ComputeTemplateArguments(Class * _class);
+/* A fresh array for the parameters of the class's bases, holding the bases' arguments. */
+void Class_InheritTemplateArguments(Class * _class);
+/* Frees the class's argument array and its texts. */
+void Class_DropTemplateArguments(Class * _class);
+/* Drops the arrays of every derivative and instantiation of the class, recursively. */
+void Class_DropDerivedTemplateArguments(Class * _class);
+/* Releases every instantiation made from the class and, recursively, from its derivatives, and
+   drops their argument arrays. */
+void Class_ReleaseTemplates(Class * _class);
+/* Whether `_class` has the arguments of `from` at every position of `from`'s chain (texts of
+   types, what identifiers name, the bytes of expressions). */
+bool Class_SameTemplateArguments(Class * _class, Class * from);
+/* Frees the class's template parameters with their names, type texts and default texts. */
+void Class_FreeTemplateParameters(Class * _class);
+
 }  // namespace zovra::com

@@ -7,8 +7,8 @@
  *     (with their registered prototype texts) and carry the slot number or Property record that was
  *     resolved for them, so that C++ calls go through the instance's virtual table;
  *   - its static `Describe(ClassBuilder &)` lists members, methods, virtual methods and properties
- *     in registration order. The same description either registers the class (RegisterClass) or,
- *     in a module that uses a class registered elsewhere, resolves it by name (ResolveClass).
+ *     in registration order. The same description either registers the class (RegisterRuntimeClass) or,
+ *     in a module that uses a class registered elsewhere, resolves it by name (ResolveRuntimeClass).
  * Data members are registered from pointers to the Data struct's fields: their size and alignment
  * come from the C++ type, and the offset the registry computes is checked against the C++ layout,
  * so the struct and the registration cannot drift apart.
@@ -27,7 +27,7 @@
  *       c.Property(value, Counter_SetValue, Counter_GetValue);
  *     }
  *   };
- *   RegisterClass<Counter>(module);        // or ResolveClass<Counter>(module) elsewhere
+ *   RegisterRuntimeClass<Counter>(module);        // or ResolveRuntimeClass<Counter>(module) elsewhere
  *   Instance * c = Counter::New();
  *   Counter::Add(c, 5);                    // through c's table, at Add's slot
  *   Counter::Of(c)->label;                 // the data at the class's offset
@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "object/memory.h"
 #include "object/registry.h"
 
 namespace zovra::com {
@@ -127,8 +128,9 @@ public:
       Check(member && member->offset == cppOffset, name);
     } else {
       unsigned int offset = 0;
-      DataMember * member = eClass_FindDataMemberAndOffset(cls, name, &offset, module, nullptr,
-                                                           nullptr);
+      /* Asked as the class's own module: private members are part of the layout too. */
+      DataMember * member = eClass_FindDataMemberAndOffset(cls, name, &offset, cls->module,
+                                                           nullptr, nullptr);
       Check(member && (int)offset == cppOffset, name);
     }
   }
@@ -218,6 +220,19 @@ struct RuntimeClass {
   }
 
   static Instance * New() { return eInstance_New(_class); }
+
+  /* Frees a block of a noHead class made by New() (a noHead block has no header, so
+     eInstance_Delete cannot be used): runs each class's destructor, most derived first, takes back
+     the counts its construction gave, then frees the memory. Null does nothing. */
+  static void DeleteBlock(void * block)
+  {
+    if(!block) return;
+    for(Class * c = _class; c; c = c->base) {
+      if(c->Destructor) c->Destructor(block);
+      c->count--;
+    }
+    eSystem_Delete(block);
+  }
 };
 
 template<typename Self>
@@ -241,7 +256,7 @@ constexpr void (*DestructorOf())(void *)
 /* Registers the class declared by Self into `module`, with everything its description lists.
    Answers the class, or null when the registry refused it or an entry. */
 template<typename Self>
-Class * RegisterClass(Module * module)
+Class * RegisterRuntimeClass(Module * module)
 {
   const ClassDeclaration & d = Self::declaration;
   using Data = typename Self::Data;
@@ -259,7 +274,7 @@ Class * RegisterClass(Module * module)
 /* Finds the class declared by Self as `module` sees it, and resolves its slots, properties and
    member offsets by name. Answers the class, or null when something is missing. */
 template<typename Self>
-Class * ResolveClass(Module * module)
+Class * ResolveRuntimeClass(Module * module)
 {
   Class * cls = eSystem_FindClass(module, Self::declaration.name);
   Self::_class = cls;

@@ -15,17 +15,9 @@ namespace {
 constexpr int PTR = (int)sizeof(void *);
 const char INSTANCE_TEXT[] = "struct __zovraNameSpace__zovra__com__Instance";
 
+/* Number classes take their typeSize from the basic types, which start-up registers. */
 class RegistrationTest : public RegistryFixture {
 protected:
-  void SetUp() override {
-    RegistryFixture::SetUp();
-    /* Stand-ins for the basic types, which number classes take their typeSize from. */
-    for (const char * name : {"int", "uint"}) {
-      Class * basic = Register(systemClass, name, nullptr, 0);
-      basic->typeSize = 4;
-    }
-  }
-
   Class * Register(ClassType type, const char * name, const char * base, int size, Module * module = nullptr,
                    AccessMode declMode = publicAccess) {
     return eSystem_RegisterClass(type, name, base, size, 0, nullptr, nullptr, module ? module : app, declMode,
@@ -53,7 +45,7 @@ TEST_F(RegistrationTest, CategoriesLayOutAsTheirKind) {
       {structClass, "Point", nullptr, 8, structClass, 0, 8, 8, "Point", "struct"},
       {structClass, "Point3", "Point", 4, structClass, 0, 12, 12, "Point", "Point"},
       {bitClass, "Flags", "uint", 0, bitClass, 0, 0, 4, "uint", "class"},
-      {bitClass, "Bits", nullptr, 0, bitClass, 0, 0, 0, "unsigned int", "class"},
+      {bitClass, "Bits", nullptr, 0, bitClass, 0, 0, 4, "unsigned int", "class"},
       {unitClass, "Meters", nullptr, 0, unitClass, 0, 0, 4, "int", "class"},
       {enumClass, "Color", nullptr, 0, enumClass, 0, 0, 4, "int", "enum"},
       {enumClass, "Small", "uint", 0, enumClass, 0, 0, 4, "uint", "enum"},
@@ -285,8 +277,8 @@ TEST_F(RegistrationTest, IsDerivedFollowsTheChain) {
   Class * derived = Register(normalClass, "Derived", "Base", 4);
   Class * other = Register(normalClass, "Other", nullptr, 4);
   Module * module = NewModule(app, "other");
-  Class * intHere = Find("int");
-  Class * intThere = Register(systemClass, "int", nullptr, 0, module, privateAccess);
+  Class * intHere = Register(systemClass, "Number", nullptr, 0);
+  Class * intThere = Register(systemClass, "Number", nullptr, 0, module, privateAccess);
   ASSERT_NE(intThere, nullptr);
   ASSERT_NE(intThere, intHere);
   Class * instance = Find("zovra::com::Instance");

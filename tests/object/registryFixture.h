@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "object/memory.h"
+#include "object/module.h"
 #include "object/registry.h"
 #include "object/startup.h"
 #include "object/stringUtilities.h"
@@ -26,20 +27,16 @@ inline void ImportModule(zovra::com::Module * importer, zovra::com::Module * mod
   eInstance_IncRef(module);
 }
 
-/* A new module of `app`, imported by `importer` (the application itself by default) with
-   `importMode`. Null when the Module class cannot make an instance. */
+/* A module of `app` named `name`, loaded the way a library linked into the program is
+   (eModule_LoadStatic with a load function that registers nothing) and imported by `importer`
+   (the application itself by default) with `importMode`. A name loaded already gives that module
+   again, with one more import. Null when no module can be made. */
 inline zovra::com::Module * NewModule(zovra::com::Application * app, const char * name,
                                       zovra::com::AccessMode importMode = zovra::com::publicAccess,
                                       zovra::com::Module * importer = nullptr) {
   using namespace zovra::com;
-  Class * moduleClass = eSystem_FindClass(app, "zovra::com::Module");
-  Module * module = static_cast<Module *>(eInstance_New(moduleClass));
-  if (!module) return nullptr;
-  module->module.application = app;
-  module->module.name = zovra::sys::CopyString(name);
-  app->app.allModules.Add(module);
-  ImportModule(importer ? importer : app, module, importMode);
-  return module;
+  return eModule_LoadStatic(importer ? importer : app, name, importMode,
+                            [](Module *) { return true; }, nullptr);
 }
 
 /* Blocks handed out by the allocator's pools and not freed yet: a leak check for code whose

@@ -84,7 +84,7 @@ class RuntimeClassTest : public RegistryFixture {};
 
 TEST_F(RuntimeClassTest, RegistersDataVirtualsAndProperties)
 {
-  Class * counter = RegisterClass<Counter>(app);
+  Class * counter = RegisterRuntimeClass<Counter>(app);
   ASSERT_NE(counter, nullptr);
   EXPECT_EQ(counter->offset, INSTANCE_HEADER_SIZE);
   EXPECT_EQ(counter->vTblSize, 12);  // ten standard slots, then Add and Ready
@@ -104,8 +104,8 @@ TEST_F(RuntimeClassTest, RegistersDataVirtualsAndProperties)
 
 TEST_F(RuntimeClassTest, DerivedDataFollowsBaseAndOverridesDispatch)
 {
-  ASSERT_NE(RegisterClass<Counter>(app), nullptr);
-  Class * doubler = RegisterClass<Doubler>(app);
+  ASSERT_NE(RegisterRuntimeClass<Counter>(app), nullptr);
+  Class * doubler = RegisterRuntimeClass<Doubler>(app);
   ASSERT_NE(doubler, nullptr);
   EXPECT_EQ(doubler->offset, Counter::_class->structSize);
 
@@ -122,7 +122,7 @@ TEST_F(RuntimeClassTest, DerivedDataFollowsBaseAndOverridesDispatch)
 
 TEST_F(RuntimeClassTest, PerInstanceMethodChangesOneInstanceOnly)
 {
-  ASSERT_NE(RegisterClass<Counter>(app), nullptr);
+  ASSERT_NE(RegisterRuntimeClass<Counter>(app), nullptr);
   Instance * a = Counter::New();
   Instance * b = Counter::New();
   eInstance_SetMethod(a, "Add", AsEntry(Tripled));
@@ -134,8 +134,8 @@ TEST_F(RuntimeClassTest, PerInstanceMethodChangesOneInstanceOnly)
 
 TEST_F(RuntimeClassTest, DataMovesWhenTheBaseGrows)
 {
-  ASSERT_NE(RegisterClass<Counter>(app), nullptr);
-  ASSERT_NE(RegisterClass<Doubler>(app), nullptr);
+  ASSERT_NE(RegisterRuntimeClass<Counter>(app), nullptr);
+  ASSERT_NE(RegisterRuntimeClass<Doubler>(app), nullptr);
   int before = Doubler::_class->offset;
   eClass_Resize(Counter::_class, Counter::_class->structSize + 16);
   EXPECT_EQ(Doubler::_class->offset, before + 16);
@@ -148,12 +148,12 @@ TEST_F(RuntimeClassTest, DataMovesWhenTheBaseGrows)
 
 TEST_F(RuntimeClassTest, ResolvesFromAnotherModule)
 {
-  ASSERT_NE(RegisterClass<Counter>(app), nullptr);
+  ASSERT_NE(RegisterRuntimeClass<Counter>(app), nullptr);
   int vid = Counter::Add.vid;
   Counter::Add.vid = -1;
   Counter::value.property = nullptr;
   Module * other = NewModule(app, "other");
-  ASSERT_NE(ResolveClass<Counter>(other), nullptr);
+  ASSERT_NE(ResolveRuntimeClass<Counter>(other), nullptr);
   EXPECT_EQ(Counter::Add.vid, vid);
   EXPECT_NE(Counter::value.property, nullptr);
 }
@@ -175,7 +175,7 @@ struct Mismatched : RuntimeClass<Mismatched> {
 TEST_F(RuntimeClassTest, LayoutDriftIsRefused)
 {
   testing::internal::CaptureStdout();
-  EXPECT_EQ(RegisterClass<Mismatched>(app), nullptr);
+  EXPECT_EQ(RegisterRuntimeClass<Mismatched>(app), nullptr);
   std::string output = testing::internal::GetCapturedStdout();
   EXPECT_NE(output.find("number of class demo::Mismatched does not match its declaration"),
             std::string::npos);

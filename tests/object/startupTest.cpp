@@ -37,7 +37,7 @@ TEST_F(StartupTest, RootTypesAreFoundByName) {
   EXPECT_EQ(app->module.application, app);
   EXPECT_EQ(app->app.isGUIApp, 1u);
   EXPECT_EQ(app->_refCount, 0);
-  EXPECT_EQ(app->module.classes.count, 7);
+  EXPECT_EQ(app->module.classes.count, 25); /* 7 root types and 18 basic types */
   for (const char * system : {"class", "struct", "enum"}) EXPECT_EQ(Find(system)->type, systemClass) << system;
   EXPECT_STREQ(Find("enum")->dataTypeString, "int");
 }

@@ -1,0 +1,460 @@
+/* The basic types: the numbers and texts of the language as registered classes.
+ *
+ * InitializeDataTypes registers int, int64, uint, unsigned int, uint16, short, uint32, uint64,
+ * byte, char, intsize, uintsize, uintptr, intptr, float, double, char * and String at start-up,
+ * each with its text form, parser and order (and, for the texts, copy and free), so that generic
+ * code handles their values like those of any class. The numbers are system classes; char * and
+ * String are normal classes whose value is the text pointer. The numbers keep the root's copy (of
+ * their type size) and free (nothing).
+ *
+ * Texts are the C library's in its default locale, written as the Windows C runtime writes them
+ * whatever runtime the program is linked with: 64-bit integers as "%I64d" prints them, and a
+ * double's exponent with at least three digits ("1.5e+020"). The pointer-sized types (intsize,
+ * uintsize, intptr, uintptr) have the size of a pointer and are written and parsed whole.
+ *
+ * RegisterDataTypesModule is the data-types module's register function: the numeric-limit and
+ * 64-bit format defines and the methods published by name.
+ */
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "object/cUtilities.h"
+#include "object/dataTypes.h"
+#include "object/dataTypesInternal.h"
+#include "object/memory.h"
+#include "object/registry.h"
+#include "object/stringUtilities.h"
+
+namespace zovra::com {
+
+using zovra::sys::CopyString;
+
+namespace {
+
+/* ---- Order ---- */
+
+/* A missing value sorts first. */
+template <typename T>
+int CompareByAddress(const void * a, const void * b) {
+  if (!a && !b) return 0;
+  if (!a) return -1;
+  if (!b) return 1;
+  T x, y;
+  memcpy(&x, a, sizeof x);
+  memcpy(&y, b, sizeof y);
+  return x > y ? 1 : x < y ? -1 : 0; /* a NaN compares equal to everything */
+}
+
+template <typename T>
+int OnCompareOf(Class *, const void * a, const void * b) {
+  return CompareByAddress<T>(a, b);
+}
+
+/* The by-value types compare the values handed over. */
+template <typename T>
+int CompareValues(Class *, const void * a, const void * b) {
+  const T x = (T)(uintptr_t)a, y = (T)(uintptr_t)b;
+  return x > y ? 1 : x < y ? -1 : 0;
+}
+
+/* ---- Text ---- */
+
+template <typename T>
+T ValueAt(const void * data) {
+  T value;
+  memcpy(&value, data, sizeof value);
+  return value;
+}
+
+char * WriteSigned(char * tempString, long long value) {
+  snprintf(tempString, MAX_F_STRING, "%lld", value);
+  return tempString;
+}
+
+char * WriteUnsigned(char * tempString, unsigned long long value) {
+  snprintf(tempString, MAX_F_STRING, "%llu", value);
+  return tempString;
+}
+
+char * WriteHex(char * tempString, unsigned long long value) {
+  snprintf(tempString, MAX_F_STRING, "%llx", value);
+  return tempString;
+}
+
+/* Drops the zeros ending the fraction of a number's text, and the decimal point with them when
+   nothing else is left of the fraction. An exponent stays whole. */
+void TrimFractionZeros(char * text) {
+  char * point = strchr(text, '.');
+  if (!point) return;
+  char * exponent = point + 1 + strcspn(point + 1, "eE");
+  char * end = exponent;
+  while (end > point + 1 && end[-1] == '0') end--;
+  if (end == point + 1) end = point;
+  memmove(end, exponent, strlen(exponent) + 1);
+}
+
+/* Writes the exponent of a number's text with at least three digits, as the Windows C runtime
+   does, whichever runtime formatted it. */
+void WidenExponent(char * text) {
+  char * exponent = strpbrk(text, "eE");
+  if (!exponent) return;
+  char * digits = exponent + 1;
+  if (*digits == '+' || *digits == '-') digits++;
+  const size_t count = strlen(digits);
+  if (count >= 3 || strlen(text) + (3 - count) >= (size_t)MAX_F_STRING) return;
+  memmove(digits + (3 - count), digits, count + 1);
+  memset(digits, '0', 3 - count);
+}
+
+char * Float_OnGetString(Class *, const float * data, char * tempString, void *, bool *) {
+  if (!data) return nullptr;
+  const float value = *data;
+  int decimals = 7;
+  for (float threshold = 1; threshold <= 1000000 && value > threshold; threshold *= 10) decimals--;
+  snprintf(tempString, MAX_F_STRING, "%.*f", decimals, (double)value);
+  TrimFractionZeros(tempString);
+  return tempString;
+}
+
+char * Double_OnGetString(Class *, const double * data, char * tempString, void *, bool *) {
+  if (!data) return nullptr;
+  snprintf(tempString, MAX_F_STRING, "%.15g", *data);
+  TrimFractionZeros(tempString);
+  WidenExponent(tempString);
+  return tempString;
+}
+
+char * Char_OnGetString(Class *, const char * data, char * tempString, void *, bool * needClass) {
+  if (!data) return nullptr;
+  const unsigned char c = (unsigned char)*data;
+  if (!needClass || !*needClass) {
+    tempString[0] = (char)c;
+    tempString[1] = '\0';
+    return tempString;
+  }
+  const bool shownAsItself = c == '\t' || c == '\n' || c == '\r' || c == 7 || c == '\\' || (c >= 32 && c <= 126);
+  tempString[0] = '\'';
+  tempString[1] = shownAsItself ? (char)c : 'o';
+  tempString[2] = '\'';
+  tempString[3] = '\0';
+  return tempString;
+}
+
+char * UInteger_OnGetString(Class *, const uint * data, char * tempString, void *, bool *) {
+  return data ? WriteUnsigned(tempString, *data) : nullptr;
+}
+char * UInt16_OnGetString(Class *, const uint16 * data, char * tempString, void *, bool *) {
+  return data ? WriteUnsigned(tempString, *data) : nullptr;
+}
+char * Short_OnGetString(Class *, const int16_t * data, char * tempString, void *, bool *) {
+  return data ? WriteSigned(tempString, *data) : nullptr;
+}
+char * Byte_OnGetString(Class *, const byte * data, char * tempString, void *, bool *) {
+  return data ? WriteUnsigned(tempString, *data) : nullptr;
+}
+char * Int64_OnGetString(Class *, const int64 * data, char * tempString, void *, bool *) {
+  return data ? WriteSigned(tempString, *data) : nullptr;
+}
+char * UInt64_OnGetString(Class *, const uint64 * data, char * tempString, void *, bool *) {
+  return data ? WriteUnsigned(tempString, *data) : nullptr;
+}
+char * IntSize_OnGetString(Class *, const intptr_t * data, char * tempString, void *, bool *) {
+  return data ? WriteSigned(tempString, *data) : nullptr;
+}
+char * UIntSize_OnGetString(Class *, const uintptr_t * data, char * tempString, void *, bool *) {
+  return data ? WriteHex(tempString, *data) : nullptr;
+}
+char * IntPtr_OnGetString(Class *, intptr_t value, char * tempString, void *, bool *) {
+  return WriteSigned(tempString, value);
+}
+char * UIntPtr_OnGetString(Class *, uintptr_t value, char * tempString, void *, bool *) {
+  return WriteHex(tempString, value);
+}
+
+/* ---- Parsing ---- */
+
+/* Stores the value when the C-library parser took at least one character. */
+template <typename Stored, typename Parsed>
+bool StoreParsed(void * data, const char * string, Parsed (*parse)(const char *, char **, int)) {
+  if (!data || !string) return false;
+  char * end = nullptr;
+  const Parsed value = parse(string, &end, 0);
+  if (end <= string) return false;
+  const Stored stored = (Stored)value;
+  memcpy(data, &stored, sizeof stored);
+  return true;
+}
+
+/* The pointer-sized types parse with the C library's parser of their width. */
+#if UINTPTR_MAX > 0xFFFFFFFFu
+const auto ParsePointerSigned = strtoll;
+const auto ParsePointerUnsigned = strtoull;
+#else
+const auto ParsePointerSigned = strtol;
+const auto ParsePointerUnsigned = strtoul;
+#endif
+
+bool Integer_OnGetDataFromString(Class *, void * data, const char * string) {
+  return StoreParsed<int32_t>(data, string, strtol);
+}
+bool UInteger_OnGetDataFromString(Class *, void * data, const char * string) {
+  return StoreParsed<uint32_t>(data, string, strtoul);
+}
+bool Short_OnGetDataFromString(Class *, void * data, const char * string) {
+  return StoreParsed<int16_t>(data, string, strtol);
+}
+bool UInt16_OnGetDataFromString(Class *, void * data, const char * string) {
+  return StoreParsed<uint16>(data, string, strtoul);
+}
+bool Byte_OnGetDataFromString(Class *, void * data, const char * string) {
+  return StoreParsed<byte>(data, string, strtoul);
+}
+bool IntPtr_OnGetDataFromString(Class *, void * data, const char * string) {
+  return StoreParsed<intptr_t>(data, string, ParsePointerSigned);
+}
+bool UIntPtr_OnGetDataFromString(Class *, void * data, const char * string) {
+  return StoreParsed<uintptr_t>(data, string, ParsePointerUnsigned);
+}
+
+/* The system's own 64-bit parsers move past blanks and a sign even without a digit: a parse
+   counts only when a digit was taken. */
+bool TookDigit(const char * string, const char * end) {
+  for (const char * p = string; p < end; p++)
+    if (*p >= '0' && *p <= '9') return true;
+  return false;
+}
+
+bool Int64_OnGetDataFromString(Class *, void * data, const char * string) {
+  if (!data || !string) return false;
+  char * end = nullptr;
+  const int64 value = _strtoi64(string, &end, 0);
+  if (!end || !TookDigit(string, end)) return false;
+  memcpy(data, &value, sizeof value);
+  return true;
+}
+
+bool UInt64_OnGetDataFromString(Class *, void * data, const char * string) {
+  if (!data || !string) return false;
+  char * end = nullptr;
+  const uint64 value = _strtoui64(string, &end, 0);
+  if (!end || !TookDigit(string, end)) return false;
+  memcpy(data, &value, sizeof value);
+  return true;
+}
+
+bool Float_OnGetDataFromString(Class *, void * data, const char * string) {
+  if (!data || !string) return false;
+  char * end = nullptr;
+  const float value = (float)strtod(string, &end);
+  if (end <= string) return false;
+  memcpy(data, &value, sizeof value);
+  return true;
+}
+
+bool Double_OnGetDataFromString(Class *, void * data, const char * string) {
+  if (!data || !string) return false;
+  char * end = nullptr;
+  const double value = strtod(string, &end);
+  if (end <= string) return false;
+  memcpy(data, &value, sizeof value);
+  return true;
+}
+
+/* ---- Texts ---- */
+
+char * String_OnGetString(Class *, const char * string, char *, void *, bool *) { return const_cast<char *>(string); }
+
+/* A null text stores nothing; an empty one stores null; the value held before is not released. */
+bool String_OnGetDataFromString(Class *, char ** data, const char * string) {
+  if (!string) return true;
+  *data = *string ? CopyString(string) : nullptr;
+  return true;
+}
+
+void String_OnCopy(Class *, char ** data, const char * newData) {
+  *data = newData && *newData ? CopyString(newData) : nullptr;
+}
+
+void String_OnFree(Class *, char * string) {
+  if (string) eSystem_Delete(string);
+}
+
+/* ---- Registration ---- */
+
+template <typename F>
+void * Entry(F function) {
+  return reinterpret_cast<void *>(function);
+}
+
+/* A basic type and its methods; a null method keeps what the base gives. */
+struct BasicType {
+  const char * name;
+  const char * dataTypeString;
+  int typeSize;
+  bool byValue;
+  void * onCompare;
+  void * onGetString;
+  void * onGetDataFromString;
+};
+
+constexpr int POINTER_SIZE = (int)sizeof(void *);
+
+/* ORDER basic types: the registration order of the numbers (uint32 and the texts follow apart). */
+const BasicType numberTypes[] = {
+    {"int", "int", 4, false, Entry(OnCompareOf<int32_t>), Entry(Integer_OnGetString), Entry(Integer_OnGetDataFromString)},
+    {"int64", "int64", 8, false, Entry(OnCompareOf<int64>), Entry(Int64_OnGetString), Entry(Int64_OnGetDataFromString)},
+    {"uint", "unsigned int", 4, false, Entry(OnCompareOf<uint32_t>), Entry(UInteger_OnGetString),
+     Entry(UInteger_OnGetDataFromString)},
+    {"unsigned int", "unsigned int", 4, false, Entry(OnCompareOf<uint32_t>), Entry(UInteger_OnGetString),
+     Entry(UInteger_OnGetDataFromString)},
+    {"uint16", "unsigned short", 2, false, Entry(OnCompareOf<uint16>), Entry(UInt16_OnGetString),
+     Entry(UInt16_OnGetDataFromString)},
+    {"short", "short", 2, false, Entry(OnCompareOf<int16_t>), Entry(Short_OnGetString), Entry(Short_OnGetDataFromString)},
+};
+
+const BasicType laterNumberTypes[] = {
+    {"uint64", "uint64", 8, false, Entry(OnCompareOf<uint64>), Entry(UInt64_OnGetString),
+     Entry(UInt64_OnGetDataFromString)},
+    {"byte", "unsigned char", 1, false, Entry(OnCompareOf<byte>), Entry(Byte_OnGetString), Entry(Byte_OnGetDataFromString)},
+    {"char", "char", 1, false, Entry(OnCompareOf<byte>), Entry(Char_OnGetString), Entry(Byte_OnGetDataFromString)},
+    {"intsize", "ssize_t", POINTER_SIZE, false, Entry(OnCompareOf<intptr_t>), Entry(IntSize_OnGetString),
+     Entry(IntPtr_OnGetDataFromString)},
+    {"uintsize", "size_t", POINTER_SIZE, false, Entry(OnCompareOf<uintptr_t>), Entry(UIntSize_OnGetString),
+     Entry(UIntPtr_OnGetDataFromString)},
+    {"uintptr", "uintptr_t", POINTER_SIZE, true, Entry(CompareValues<uintptr_t>), Entry(UIntPtr_OnGetString),
+     Entry(UIntPtr_OnGetDataFromString)},
+    {"intptr", "intptr_t", POINTER_SIZE, true, Entry(CompareValues<intptr_t>), Entry(IntPtr_OnGetString),
+     Entry(IntPtr_OnGetDataFromString)},
+    {"float", "float", 4, false, Entry(OnCompareOf<float>), Entry(Float_OnGetString), Entry(Float_OnGetDataFromString)},
+    {"double", "double", 8, false, Entry(OnCompareOf<double>), Entry(Double_OnGetString),
+     Entry(Double_OnGetDataFromString)},
+};
+
+void SetTypeText(Class * _class, const char * text) {
+  eSystem_Delete(_class->dataTypeString);
+  _class->dataTypeString = CopyString(text);
+}
+
+void Override(Class * _class, const char * name, void * body) {
+  if (body) eClass_AddMethod(_class, name, nullptr, body, publicAccess);
+}
+
+Class * RegisterNumber(const BasicType & type, Module * module) {
+  Class * _class = eSystem_RegisterClass(systemClass, type.name, nullptr, 0, 0, nullptr, nullptr, module,
+                                         baseSystemAccess, publicAccess);
+  if (!_class) return nullptr;
+  SetTypeText(_class, type.dataTypeString);
+  _class->structSize = 0;
+  _class->typeSize = type.typeSize;
+  _class->byValueSystemClass = type.byValue;
+  Override(_class, "OnCompare", type.onCompare);
+  Override(_class, "OnGetString", type.onGetString);
+  Override(_class, "OnGetDataFromString", type.onGetDataFromString);
+  return _class;
+}
+
+/* Makes `base` the base of `_class`, which the registry based on the root (a system class is never
+   taken as a base by name): `_class` then takes every method of `base` and follows its changes. */
+void Rebase(Class * _class, Class * base) {
+  if (!_class || !base || _class->base == base) return;
+  if (_class->base)
+    if (zovra::sys::OldLink * link = _class->base->derivatives.FindLink(_class)) _class->base->derivatives.Delete(link);
+  auto * link = static_cast<zovra::sys::OldLink *>(eSystem_New0(sizeof(zovra::sys::OldLink)));
+  if (!link) return;
+  link->data = _class;
+  base->derivatives.Add(link);
+  _class->base = base;
+  for (int slot = 0; slot < base->vTblSize && slot < _class->vTblSize; slot++) _class->_vTbl[slot] = base->_vTbl[slot];
+}
+
+void RegisterTexts(Module * module) {
+  Class * text = eSystem_RegisterClass(normalClass, "char *", nullptr, 0, 0, nullptr, nullptr, module,
+                                       baseSystemAccess, publicAccess);
+  if (!text) return;
+  SetTypeText(text, "char *");
+  text->structSize = 0;
+  Override(text, "OnCompare", Entry(String_OnCompare));
+  Override(text, "OnCopy", Entry(String_OnCopy));
+  Override(text, "OnFree", Entry(String_OnFree));
+  Override(text, "OnGetString", Entry(String_OnGetString));
+  Override(text, "OnGetDataFromString", Entry(String_OnGetDataFromString));
+
+  Class * string = eSystem_RegisterClass(normalClass, "String", "char *", 0, 0, nullptr, nullptr, module,
+                                         baseSystemAccess, publicAccess);
+  if (!string) return;
+  string->structSize = 0;
+  eClass_AddProperty(string, nullptr, "char *", nullptr, nullptr, publicAccess);
+}
+
+}  // namespace
+
+char * Integer_OnGetString(Class *, const int * data, char * string, void *, bool *) {
+  return data ? WriteSigned(string, *data) : nullptr;
+}
+
+int String_OnCompare(Class *, const char * string1, const char * string2) {
+  /* A missing text sorts last. */
+  if (!string1 && !string2) return 0;
+  if (!string1) return 1;
+  if (!string2) return -1;
+  const int result = CompareNoCase(string1, string2);
+  return result > 0 ? 1 : result < 0 ? -1 : 0;
+}
+
+void InitializeDataTypes(Module * module) {
+  /* The serialisation methods of "enum" are set here once typed serialisation exists. */
+  for (const BasicType & type : numberTypes) RegisterNumber(type, module);
+  Class * uint32Class = RegisterNumber({"uint32", "unsigned int", 4, false, nullptr, nullptr, nullptr}, module);
+  Rebase(uint32Class, eSystem_FindClass(module, "uint"));
+  for (const BasicType & type : laterNumberTypes) RegisterNumber(type, module);
+  RegisterTexts(module);
+}
+
+/* ---- The data-types module ---- */
+
+/* The 64-bit format defines choose by the runtime platform when they are used. */
+#define FORMAT_BY_PLATFORM(win32, other) "(GetRuntimePlatform() == win32) ? \"" win32 "\" : \"" other "\""
+
+/* ORDER data-types defines */
+static const struct {
+  const char * name;
+  const char * value;
+} dataTypeDefines[] = {
+    {"zovra::com::MAXBYTE", "0xff"},
+    {"zovra::com::MAXWORD", "0xffff"},
+    {"zovra::com::MININT", "((int)0x80000000)"},
+    {"zovra::com::MAXINT", "((int)0x7fffffff)"},
+    {"zovra::com::MININT64", "((long long)0x8000000000000000LL)"},
+    {"zovra::com::MAXINT64", "((long long)0x7fffffffffffffffLL)"},
+    {"zovra::com::MAXDWORD", "0xffffffff"},
+    {"zovra::com::MAXQWORD", "0xffffffffffffffffLL"},
+    {"zovra::com::MINFLOAT", "((float)1.17549435082228750e-38)"},
+    {"zovra::com::MAXFLOAT", "((float)3.40282346638528860e+38)"},
+    {"zovra::com::MINDOUBLE", "((double)2.2250738585072014e-308)"},
+    {"zovra::com::MAXDOUBLE", "((double)1.7976931348623158e+308)"},
+    {"zovra::com::FORMAT64HEXLL", FORMAT_BY_PLATFORM("0x%I64XLL", "0x%llXLL")},
+    {"zovra::com::FORMAT64HEX", FORMAT_BY_PLATFORM("0x%I64X", "0x%llX")},
+    {"zovra::com::FORMAT64DLL", FORMAT_BY_PLATFORM("%I64dLL", "%lldLL")},
+    {"zovra::com::FORMAT64D", FORMAT_BY_PLATFORM("%I64d", "%lld")},
+    {"zovra::com::FORMAT64U", FORMAT_BY_PLATFORM("%I64u", "%llu")},
+};
+
+#undef FORMAT_BY_PLATFORM
+
+void RegisterDataTypesModule(Module * module) {
+  for (const auto & define : dataTypeDefines) eSystem_RegisterDefine(define.name, define.value, module, baseSystemAccess);
+  eSystem_RegisterFunction("zovra::com::Enum_OnGetString",
+                           "char * zovra::com::Enum_OnGetString(zovra::com::Class _class, int * data, char * tempString, "
+                           "void * fieldData, bool * needClass)",
+                           Entry(Enum_OnGetString), module, baseSystemAccess);
+  eSystem_RegisterFunction("zovra::com::Integer_OnGetString",
+                           "char * zovra::com::Integer_OnGetString(zovra::com::Class _class, int * data, char * string, "
+                           "void * fieldData, bool * needClass)",
+                           Entry(Integer_OnGetString), module, baseSystemAccess);
+  eSystem_RegisterFunction("zovra::com::String_OnCompare",
+                           "int zovra::com::String_OnCompare(zovra::com::Class _class, char * string1, char * string2)",
+                           Entry(String_OnCompare), module, baseSystemAccess);
+}
+
+}  // namespace zovra::com
