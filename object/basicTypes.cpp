@@ -23,7 +23,9 @@
 #include "object/dataTypes.h"
 #include "object/dataTypesInternal.h"
 #include "object/memory.h"
+#include "object/printing.h"
 #include "object/registry.h"
+#include "object/serialization.h"
 #include "object/stringUtilities.h"
 
 namespace zovra::com {
@@ -403,12 +405,12 @@ int String_OnCompare(Class *, const char * string1, const char * string2) {
 }
 
 void InitializeDataTypes(Module * module) {
-  /* The serialisation methods of "enum" are set here once typed serialisation exists. */
   for (const BasicType & type : numberTypes) RegisterNumber(type, module);
   Class * uint32Class = RegisterNumber({"uint32", "unsigned int", 4, false, nullptr, nullptr, nullptr}, module);
   Rebase(uint32Class, eSystem_FindClass(module, "uint"));
   for (const BasicType & type : laterNumberTypes) RegisterNumber(type, module);
   RegisterTexts(module);
+  InstallBasicSerialization(module);
 }
 
 /* ---- The data-types module ---- */
@@ -443,6 +445,8 @@ static const struct {
 #undef FORMAT_BY_PLATFORM
 
 void RegisterDataTypesModule(Module * module) {
+  RegisterSerializationTypes(module);
+  RegisterPrintingFunctions(module);
   for (const auto & define : dataTypeDefines) eSystem_RegisterDefine(define.name, define.value, module, baseSystemAccess);
   eSystem_RegisterFunction("zovra::com::Enum_OnGetString",
                            "char * zovra::com::Enum_OnGetString(zovra::com::Class _class, int * data, char * tempString, "

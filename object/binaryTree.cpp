@@ -3,10 +3,11 @@
  * Heights: a node's `depth` is the height of its subtree in edges (0 for a leaf); in balance
  * computations a missing child counts 0 and a child c counts c->depth + 1. Insertion and removal
  * fix the stored depths on the way up and then rebalance from the changed spot to the root with
- * single and double rotations. The same balancing serves the AVL containers of the runtime.
+ * single and double rotations (object/treeBalance.h, which the AVL containers share).
  * Nothing here allocates; Delete and Free release nodes to the allocator.
  */
 #include "object/binaryTree.h"
+#include "object/treeBalance.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -17,82 +18,7 @@ namespace zovra::sys {
 
 namespace {
 
-int Height(const BTNode * node) { return node ? node->depth + 1 : 0; }
-
-int ChildrenHeight(const BTNode * node) {
-  int left = Height(node->left);
-  int right = Height(node->right);
-  return left > right ? left : right;
-}
-
-/* Recomputes the depth of node and its ancestors, stopping at the first one that does not
-   change. */
-void UpdateDepthsUp(BTNode * node) {
-  for (; node; node = node->parent) {
-    int depth = ChildrenHeight(node);
-    if (depth == node->depth) break;
-    node->depth = depth;
-  }
-}
-
-/* Puts `replacement` where `node` hangs under `parent` (or nowhere for a root). */
-void ReplaceChild(BTNode * parent, BTNode * node, BTNode * replacement) {
-  if (!parent) return;
-  if (parent->left == node)
-    parent->left = replacement;
-  else
-    parent->right = replacement;
-}
-
-/* Right rotation: the left child comes up into n's place. Gives the subtree's new top. */
-BTNode * RotateRight(BTNode * n) {
-  BTNode * up = n->left;
-  BTNode * parent = n->parent;
-  up->parent = parent;
-  ReplaceChild(parent, n, up);
-  n->left = up->right;
-  if (n->left) n->left->parent = n;
-  up->right = n;
-  n->parent = up;
-  n->depth = ChildrenHeight(n);
-  up->depth = ChildrenHeight(up);
-  UpdateDepthsUp(parent);
-  return up;
-}
-
-/* Left rotation, the mirror of RotateRight. */
-BTNode * RotateLeft(BTNode * n) {
-  BTNode * up = n->right;
-  BTNode * parent = n->parent;
-  up->parent = parent;
-  ReplaceChild(parent, n, up);
-  n->right = up->left;
-  if (n->right) n->right->parent = n;
-  up->left = n;
-  n->parent = up;
-  n->depth = ChildrenHeight(n);
-  up->depth = ChildrenHeight(up);
-  UpdateDepthsUp(parent);
-  return up;
-}
-
-/* Restores the balance of every node from n up to the root; gives the root (null for null). */
-BTNode * Rebalance(BTNode * n) {
-  BTNode * top = n;
-  while (n) {
-    int balance = n->balanceFactor();
-    if (balance < -1) {
-      if (n->left->balanceFactor() == 1) RotateLeft(n->left);
-      n = RotateRight(n);
-    } else if (balance > 1) {
-      if (n->right->balanceFactor() == -1) RotateRight(n->right);
-      n = RotateLeft(n);
-    }
-    top = n;
-    n = n->parent;
-  }
-  return top;
-}
+using avl::Height;
 
 void FreeSubtree(BTNode * node, void (*freeKey)(void *)) {
   if (!node) return;
@@ -318,71 +244,16 @@ BTNode * BinaryTree::last() { return root ? root->maximum() : nullptr; }
 bool BinaryTree::Add(BTNode * node) {
   if (!CompareKey) CompareKey = CompareInt;
   if (!node) return false;
-  if (!root) {
-    node->parent = node->left = node->right = nullptr;
-    node->depth = 0;
-    root = node;
-  } else {
-    BTNode * at = root;
-    for (;;) {
-      int order = CompareKey(this, node->key, at->key);
-      if (!order) return false;
-      BTNode *& side = order < 0 ? at->left : at->right;
-      if (!side) {
-        side = node;
-        break;
-      }
-      at = side;
-    }
-    node->parent = at;
-    node->left = node->right = nullptr;
-    node->depth = 0;
-    UpdateDepthsUp(at);
-    root = Rebalance(node);
-  }
+  auto order = [this](BTNode * a, BTNode * b) { return CompareKey(this, a->key, b->key); };
+  if (!avl::Insert(root, node, order)) return false;
   count++;
   return true;
 }
 
 void BinaryTree::Remove(BTNode * node) {
   if (!node || (!node->parent && root != node)) return;
-  BTNode * parent = node->parent;
-  BTNode * successor;      /* the node that takes node's place, or null */
-  BTNode * below = nullptr; /* the successor's former parent, when the successor moves up */
-
-  if (node->right) {
-    successor = node->right->minimum();
-    below = successor->parent;
-    /* The successor has no left child: its right child takes its place. */
-    ReplaceChild(below, successor, successor->right);
-    if (successor->right) successor->right->parent = below;
-    for (BTNode * at = below; at; at = at->parent) {
-      int depth = ChildrenHeight(at);
-      if (depth == at->depth) break;
-      at->depth = depth;
-      if (at == node) break;
-    }
-    successor->left = node->left;
-    successor->right = node->right;
-  } else {
-    successor = node->left; /* keeps its own children */
-  }
-
-  if (successor) {
-    if (successor->left) successor->left->parent = successor;
-    if (successor->right) successor->right->parent = successor;
-    successor->parent = parent;
-  }
-  ReplaceChild(parent, node, successor);
-  node->left = node->right = nullptr;
-
-  if (successor) successor->depth = ChildrenHeight(successor);
-  UpdateDepthsUp(parent);
-
-  BTNode * from = below && below != node ? below : (successor ? successor : parent);
-  root = Rebalance(from);
+  avl::Unlink(root, node);
   count--;
-  node->parent = nullptr;
 }
 
 void BinaryTree::Delete(BTNode * node) {

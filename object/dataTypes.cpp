@@ -17,6 +17,7 @@
 #include "object/memberLookup.h"
 #include "object/memory.h"
 #include "object/registry.h"
+#include "object/serialization.h"
 
 namespace zovra::com {
 
@@ -320,6 +321,7 @@ void InitializeDataTypes1(Module * module) {
   if (!root) return;
   for (const auto & method : standardMethods)
     eClass_AddVirtualMethod(root, method.name, method.prototype, method.body, publicAccess);
+  InstallGenericSerialization(root);
 }
 
 }  // namespace zovra::com

@@ -3,7 +3,8 @@
  * No class exists when a program starts, so the Application is allocated by hand and the Module
  * constructor is run on it directly; the classes registered afterwards (`class` with the standard
  * virtual methods, the instance header, `enum`, `struct`, the basic types, `bool`, `Module`,
- * `Application`) are the ground of every later registration. Module and Application instances are
+ * `Application`) are the ground of every later registration, and the C runtime functions are
+ * published next to them (cFunctions.cpp). Module and Application instances are
  * laid out as the C++ structs of records.h, and the data members registered here are checked
  * against that layout.
  *
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "object/cFunctions.h"
 #include "object/dataTypes.h"
 #include "object/memory.h"
 #include "object/module.h"
@@ -190,7 +192,7 @@ Application * __zovra_COM_Initialize(bool32 guiApp, int argc, char * argv[]) {
   eEnum_AddFixedValue(boolClass, "false", 0);
   RegisterModuleClass(app);
   RegisterApplicationClass(app);
-  /* The C runtime functions and their three defines are registered here once they exist. */
+  RegisterCRuntimeFunctions(app);
 
   app->_class = eSystem_FindClass(app, "Application");
   return app;

@@ -13,8 +13,9 @@
 namespace zovra::com {
 
 /* Makes the Application and registers the root types `class` (with the ten standard virtual
-   methods), `zovra::com::Instance`, `enum`, `struct`, `bool`, `zovra::com::Module` and
-   `zovra::com::Application` into it. `guiApp` holds the start-up flags (1: graphical). */
+   methods), `zovra::com::Instance`, `enum`, `struct`, the basic types, `bool`,
+   `zovra::com::Module` and `zovra::com::Application` into it, then the C runtime functions and
+   their defines (cFunctions.h). `guiApp` holds the start-up flags (1: graphical). */
 Application * __zovra_COM_Initialize(bool32 guiApp, int argc, char * argv[]);
 
 }  // namespace zovra::com

@@ -414,14 +414,17 @@ static const char * IdentifierText(ClassTemplateArgument & argument, TemplateMem
 }
 
 /* The text of `instance` (an instantiation) written again with `c`'s arguments in place of the
-   names of `c`'s own parameters: "Template<a, b, name = c>". */
+   names of `c`'s own parameters: "Template<a, b, name = c>". Arguments are written in the order a
+   reader fills them (the template's own parameters, then its bases'), named where one is skipped. */
 static std::string RebuildInstantiationText(Class * c, Class * instance) {
   const char * templateName = instance->templateClass->fullName;
   std::string text = std::string(templateName ? templateName : "") + "<";
-  int previous = -1;
-  for (int position = 0; position < instance->numParams; position++) {
-    ClassTemplateParameter * param = ParamAt(instance, position);
-    if (!param || !IsSet(instance, position) || param->type == TemplateParameterType::expression) continue;
+  bool first = true;
+  ParamRef expected = FirstParam(instance); /* the parameter a positional argument would fill */
+  for (ParamRef ref = FirstParam(instance); ref.param; ref = NextParam(ref)) {
+    ClassTemplateParameter * param = ref.param;
+    const int position = ref.position;
+    if (!IsSet(instance, position) || param->type == TemplateParameterType::expression) continue;
     ClassTemplateArgument & argument = instance->templateArgs[position];
     const bool isType = param->type == TemplateParameterType::type;
     const char * written = isType ? argument.dataTypeString : argument.memberString;
@@ -431,10 +434,11 @@ static std::string RebuildInstantiationText(Class * c, Class * instance) {
     else if (!isType)
       written = IdentifierText(argument, param->memberType);
     if (!written) continue;
-    if (previous >= 0) text += ", ";
-    if (position != previous + 1) text += std::string(param->name ? param->name : "") + " = ";
+    if (!first) text += ", ";
+    if (position != expected.position) text += std::string(param->name ? param->name : "") + " = ";
     text += written;
-    previous = position;
+    first = false;
+    expected = NextParam(ref);
   }
   text += text.back() == '>' ? " >" : ">";
   return text;

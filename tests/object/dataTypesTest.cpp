@@ -122,7 +122,8 @@ TEST_F(DataTypesTest, RootCarriesTheTenStandardSlots) {
     Method * method = eClass_FindMethod(root, names[slot], app);
     ASSERT_NE(method, nullptr) << names[slot];
     EXPECT_EQ(method->vid, slot) << names[slot];
-    const bool hasDefault = slot >= onCompareSlot && slot <= onGetDataFromStringSlot;
+    const bool hasDefault = (slot >= onCompareSlot && slot <= onGetDataFromStringSlot) || slot == onSerializeSlot ||
+                            slot == onUnserializeSlot;
     EXPECT_EQ(root->_vTbl[slot] != reinterpret_cast<Function>(DefaultFunction), hasDefault) << names[slot];
   }
   /* A class registered later inherits the defaults. */

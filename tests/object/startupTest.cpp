@@ -183,6 +183,89 @@ TEST_F(StartupTest, ModulesAreMadeThroughTheModuleClass) {
   EXPECT_EQ(eSystem_FindClass(app, "Thing"), c);
 }
 
+/* ORDER registration of the C runtime functions (the defines come after strstr). */
+const char * const cRuntimeNames[] = {
+    "sin",     "sinh",     "cosh",        "tanh",    "sqrt",    "cos",     "tan",    "atan2",   "asin",
+    "acos",    "atan",     "pow",         "fmod",    "fabs",    "log",     "log10",  "ceil",    "floor",
+    "exp",     "qsort",    "strtod",      "strtol",  "system",  "atoi",    "atof",   "tolower", "toupper",
+    "isdigit", "memset",   "getenv",      "rename",  "strlen",  "strcat",  "strncat", "strchr", "strstr",
+    "strcasecmp", "strncasecmp", "strcmp", "strncmp", "strlwr", "strupr",  "strcpy", "strncpy", "memcpy",
+    "memmove", "sprintf",  "snprintf",    "printf",  "vsprintf", "vsnprintf", "puts", "fputs",  "isalnum",
+    "isspace", "isalpha",  "islower",     "isupper", "isprint", "strtoul",
+};
+
+TEST_F(StartupTest, CRuntimeFunctionsAreFoundByPlainNameInOrder) {
+  ASSERT_EQ(sizeof(cRuntimeNames) / sizeof(cRuntimeNames[0]), 60u);
+  GlobalFunction * expected = eSystem_FindFunction(app, "sin");
+  ASSERT_NE(expected, nullptr);
+  for (const char * name : cRuntimeNames) {
+    GlobalFunction * function = eSystem_FindFunction(app, name);
+    ASSERT_NE(function, nullptr) << name;
+    EXPECT_EQ(function, expected) << name << " out of order";
+    EXPECT_NE(function->function, nullptr) << name;
+    EXPECT_EQ(function->module, app);
+    EXPECT_EQ(function->nameSpace, &app->app.systemNameSpace) << name;
+    expected = function->next;
+  }
+  const struct {
+    const char * name;
+    const char * prototype;
+  } prototypes[] = {
+      {"sin", "double sin(Angle number)"},
+      {"qsort", "void qsort(void *, uintsize, uintsize, int (*)(void *, void *))"},
+      {"strtod", "double strtod(char*, char**)"},
+      {"rename", "int rename(const char *oldpath, const char *newpath)"},
+      {"vsnprintf", "int vsnprintf(char*, uintsize, const char*, __builtin_va_list)"},
+      {"strtoul", "unsigned long strtoul(const char * nptr, char ** endptr, int base)"},
+  };
+  for (const auto & p : prototypes) EXPECT_STREQ(eSystem_FindFunction(app, p.name)->dataTypeString, p.prototype);
+}
+
+TEST_F(StartupTest, CRuntimeDefinesFollowStrstr) {
+  const struct {
+    const char * name;
+    const char * value;
+  } defines[] = {{"fstrcmp", "(GetRuntimePlatform() == win32) ? strcmpi : strcmp"},
+                 {"strcmpi", "strcasecmp"},
+                 {"strnicmp", "strncasecmp"}};
+  DefinedExpression * expected = eSystem_FindDefine(app, "fstrcmp");
+  ASSERT_NE(expected, nullptr);
+  for (const auto & d : defines) {
+    DefinedExpression * define = eSystem_FindDefine(app, d.name);
+    ASSERT_NE(define, nullptr) << d.name;
+    EXPECT_EQ(define, expected) << d.name << " out of order";
+    EXPECT_STREQ(define->value, d.value);
+    EXPECT_EQ(define->nameSpace, &app->app.systemNameSpace);
+    expected = define->next;
+  }
+}
+
+/* The renamed bindings behave as their registered names promise. */
+TEST_F(StartupTest, CRuntimeFunctionsAreBoundToWorkingBodies) {
+  auto find = [this](const char * name) { return eSystem_FindFunction(app, name)->function; };
+  auto strcasecmpFn = reinterpret_cast<int (*)(const char *, const char *)>(find("strcasecmp"));
+  auto strncasecmpFn = reinterpret_cast<int (*)(const char *, const char *, size_t)>(find("strncasecmp"));
+  auto strlwrFn = reinterpret_cast<char * (*)(char *)>(find("strlwr"));
+  auto struprFn = reinterpret_cast<char * (*)(char *)>(find("strupr"));
+  auto snprintfFn = reinterpret_cast<int (*)(char *, size_t, const char *, ...)>(find("snprintf"));
+  auto sqrtFn = reinterpret_cast<double (*)(double)>(find("sqrt"));
+  auto strchrFn = reinterpret_cast<char * (*)(const char *, int)>(find("strchr"));
+
+  EXPECT_EQ(strcasecmpFn("Hello", "hELLO"), 0);
+  EXPECT_LT(strcasecmpFn("apple", "Banana"), 0);
+  EXPECT_EQ(strncasecmpFn("ABCdef", "abcXYZ", 3), 0);
+  EXPECT_NE(strncasecmpFn("ABCdef", "abcXYZ", 4), 0);
+  char text[] = "MiXeD 1";
+  EXPECT_STREQ(strlwrFn(text), "mixed 1");
+  EXPECT_STREQ(struprFn(text), "MIXED 1");
+  char buffer[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(snprintfFn(buffer, sizeof buffer, "%d", 123456), -1); /* cut, without its zero */
+  EXPECT_EQ(memcmp(buffer, "1234", 4), 0);
+  EXPECT_EQ(sqrtFn(2.25), 1.5);
+  const char * found = "a=b";
+  EXPECT_EQ(strchrFn(found, '='), found + 1);
+}
+
 /* Releasing the Application releases its modules, classes, names and name spaces. */
 TEST(StartupRelease, ReleasingTheApplicationFreesTheRegistry) {
   const int before = LivePooledBlocks();

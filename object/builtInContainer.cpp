@@ -1,0 +1,183 @@
+/* BuiltInContainer: the container operations of a read-only view of a plain array.
+ *
+ * Positions are element addresses inside `data`; elements take Element_Size(type) bytes. The
+ * operations that would change the array do nothing (Insert and Add answer null, SetData false).
+ * The class is a struct class whose table carries the 18 operations in Container's slots; the
+ * registration checks each slot against Container's, since callers reach the view through
+ * Container's slot numbers.
+ */
+#include "object/builtInContainer.h"
+
+#include <cstdio>
+
+namespace zovra::com {
+
+namespace {
+
+BuiltInContainer * ViewOf(Instance * self) { return reinterpret_cast<BuiltInContainer *>(self); }
+
+uint ElementBytes(const BuiltInContainer * v)
+{
+  const int size = Element_Size(v->type);
+  return (uint)(size > 0 ? size : 1);
+}
+
+byte * At(const BuiltInContainer * v, uint index)
+{
+  return static_cast<byte *>(v->data) + (size_t)index * ElementBytes(v);
+}
+
+IteratorPointer * AsPosition(byte * p) { return reinterpret_cast<IteratorPointer *>(p); }
+
+IteratorPointer * BuiltIn_GetFirst(Instance * self)
+{
+  const BuiltInContainer * v = ViewOf(self);
+  return v->count > 0 ? AsPosition(static_cast<byte *>(v->data)) : nullptr;
+}
+
+IteratorPointer * BuiltIn_GetLast(Instance * self)
+{
+  const BuiltInContainer * v = ViewOf(self);
+  return v->data && v->count > 0 ? AsPosition(At(v, (uint)v->count - 1)) : nullptr;
+}
+
+IteratorPointer * BuiltIn_GetPrev(Instance * self, IteratorPointer * pointer)
+{
+  const BuiltInContainer * v = ViewOf(self);
+  byte * p = reinterpret_cast<byte *>(pointer);
+  if(!p || !v->data || p <= static_cast<byte *>(v->data)) return nullptr;
+  return AsPosition(p - ElementBytes(v));
+}
+
+IteratorPointer * BuiltIn_GetNext(Instance * self, IteratorPointer * pointer)
+{
+  const BuiltInContainer * v = ViewOf(self);
+  byte * p = reinterpret_cast<byte *>(pointer);
+  if(!p || !v->data || v->count <= 0 || p >= At(v, (uint)v->count - 1)) return nullptr;
+  return AsPosition(p + ElementBytes(v));
+}
+
+ElementSlot BuiltIn_GetData(Instance * self, IteratorPointer * pointer)
+{
+  return pointer ? Element_Read(ViewOf(self)->type, pointer) : 0;
+}
+
+bool BuiltIn_SetData(Instance *, IteratorPointer *, ElementSlot) { return false; }
+
+IteratorPointer * BuiltIn_GetAtPosition(Instance * self, ElementSlot pos, bool)
+{
+  const BuiltInContainer * v = ViewOf(self);
+  const uint index = (uint)pos;
+  return v->data && v->count > 0 && index < (uint)v->count ? AsPosition(At(v, index)) : nullptr;
+}
+
+IteratorPointer * BuiltIn_Insert(Instance *, IteratorPointer *, ElementSlot) { return nullptr; }
+IteratorPointer * BuiltIn_Add(Instance *, ElementSlot) { return nullptr; }
+void BuiltIn_Remove(Instance *, IteratorPointer *) {}
+void BuiltIn_Move(Instance *, IteratorPointer *, IteratorPointer *) {}
+void BuiltIn_Copy(Instance *, Instance *) {}
+void BuiltIn_Delete(Instance *, IteratorPointer *) {}
+
+/* Walks and removes each position through the view's own table, which leaves it unchanged. */
+void BuiltIn_RemoveAll(Instance * self)
+{
+  IteratorPointer * next;
+  for(IteratorPointer * i = Container::GetFirst(self); i; i = next) {
+    next = Container::GetNext(self, i);
+    Container::Remove(self, i);
+  }
+}
+
+IteratorPointer * BuiltIn_Find(Instance * self, ElementSlot value)
+{
+  Class * type = ViewOf(self)->type;
+  for(IteratorPointer * i = Container::GetFirst(self); i; i = Container::GetNext(self, i))
+    if(!Element_Compare(type, value, Container::GetData(self, i))) return i;
+  return nullptr;
+}
+
+int BuiltIn_GetCount(Instance * self) { return ViewOf(self)->count; }
+
+/* Frees every value with the element class; the plain array itself is its owner's. */
+void BuiltIn_Free(Instance * self)
+{
+  Class * type = ViewOf(self)->type;
+  for(IteratorPointer * i = Container::GetFirst(self); i; i = Container::GetNext(self, i))
+    Element_Free(type, Container::GetData(self, i));
+}
+
+/* The conversion to Container: the view itself. */
+Instance * BuiltIn_ToContainer(BuiltInContainer * self) { return reinterpret_cast<Instance *>(self); }
+
+struct Operation {
+  const char * name;
+  const char * prototype;
+  int vid;     /* Container's slot for it */
+  void * body;
+};
+
+template<typename Signature>
+Operation Entry(const VirtualMethod<Signature> & method, typename VirtualMethod<Signature>::Body body)
+{
+  return {method.name, method.prototype, method.vid, AsEntry(body)};
+}
+
+}  // namespace
+
+BuiltInContainer BuiltInContainer::Of(void * data, int count, Class * type)
+{
+  Class * c = BuiltInContainerClass::_class;
+  return {c ? c->_vTbl : nullptr, c, 0, data, count, type};
+}
+
+void BuiltInContainerClass::Describe(ClassBuilder<BuiltInContainerClass> & c)
+{
+  c.Member("_vTbl", "void *", &Data::_vTbl);
+  c.Member("_class", "Class", &Data::_class);
+  c.Member("_refCount", "int", &Data::_refCount);
+  c.Member("data", "void *", &Data::data);
+  c.Member("count", "int", &Data::count);
+  c.Member("type", "Class", &Data::type);
+}
+
+void RegisterBuiltInContainerModule(Module * module)
+{
+  Class * cls = RegisterRuntimeClass<BuiltInContainerClass>(module);
+  if(!cls) return;
+  /* ORDER container operations */
+  const Operation operations[] = {
+      Entry(Container::GetFirst, BuiltIn_GetFirst),
+      Entry(Container::GetLast, BuiltIn_GetLast),
+      Entry(Container::GetPrev, BuiltIn_GetPrev),
+      Entry(Container::GetNext, BuiltIn_GetNext),
+      Entry(Container::GetData, BuiltIn_GetData),
+      Entry(Container::SetData, BuiltIn_SetData),
+      Entry(Container::GetAtPosition, BuiltIn_GetAtPosition),
+      Entry(Container::Insert, BuiltIn_Insert),
+      Entry(Container::Add, BuiltIn_Add),
+      Entry(Container::Remove, BuiltIn_Remove),
+      Entry(Container::Move, BuiltIn_Move),
+      Entry(Container::RemoveAll, BuiltIn_RemoveAll),
+      Entry(Container::Copy, BuiltIn_Copy),
+      Entry(Container::Find, BuiltIn_Find),
+      {Container::FreeIterator.name, Container::FreeIterator.prototype,
+       Container::FreeIterator.vid, nullptr},
+      Entry(Container::GetCount, BuiltIn_GetCount),
+      Entry(Container::Free, BuiltIn_Free),
+      Entry(Container::Delete, BuiltIn_Delete),
+  };
+  for(const Operation & op : operations) {
+    Method * method = eClass_AddVirtualMethod(cls, op.name, op.prototype, op.body, publicAccess);
+    if(!method || method->vid != op.vid)
+      printf("error: %s of class %s does not match its declaration\n", op.name, cls->fullName);
+  }
+  eClass_AddProperty(cls, nullptr, "zovra::com::Container", nullptr, AsEntry(BuiltIn_ToContainer),
+                     publicAccess);
+}
+
+bool ResolveBuiltInContainerModule(Module * module)
+{
+  return ResolveRuntimeClass<BuiltInContainerClass>(module) != nullptr;
+}
+
+}  // namespace zovra::com

@@ -1,0 +1,177 @@
+/* Class, unichar and Platform as values: their text forms and conversions.
+ *
+ * Generic code handles a value of any type through the type's standard methods, so these three
+ * classes of the object-system module override the ones that make sense for them:
+ *   - a class record converts to its name and back by a lookup in the runtime's own module (the
+ *     module that registered zovra::com::Class), then in that module's application, and is
+ *     serialised as its full name;
+ *   - a unichar (a code point held as a uint) is written as its UTF-8 character;
+ *   - a Platform value is written "win32", "linux" or "apple" and read back ignoring case.
+ * Values arrive as the category says (dataTypes.h): the record pointer for Class, the address of
+ * the value for the unit and enumeration classes.
+ */
+#include <cstring>
+
+#include "object/dataTypes.h"
+#include "object/objectSystemInternal.h"
+#include "object/objectSystemModule.h"
+#include "object/registry.h"
+#include "object/serialization.h"
+#include "object/textConversion.h"
+
+namespace zovra::com {
+
+namespace {
+
+/* ---- Class ---- */
+
+/* The runtime's own module: the one that registered zovra::com::Class. */
+Module * RuntimeModule() {
+  Class * classClass = objectSystemClasses.classRecord;
+  return classClass ? classClass->module : nullptr;
+}
+
+/* The class named `name` as the runtime's module sees it, else as its application does. */
+Class * FindClassByName(const char * name) {
+  Module * module = RuntimeModule();
+  if (!module || !name) return nullptr;
+  Class * found = eSystem_FindClass(module, name);
+  if (!found && module->module.application) found = eSystem_FindClass(module->module.application, name);
+  return found;
+}
+
+void Class_OnFree(Class *, void *) {}
+
+char * Class_OnGetString(Class *, const Class * data, char *, void *, bool *) { return data ? data->name : nullptr; }
+
+bool Class_OnGetDataFromString(Class *, Class ** data, const char * string) {
+  Class * found = FindClassByName(string);
+  *data = found;
+  return found != nullptr;
+}
+
+/* The full name, written as a "char *" value. */
+void Class_OnSerialize(Class *, const Class * data, Instance * channel) {
+  Module * module = RuntimeModule();
+  Class * text = module ? eSystem_FindClass(module, "char *") : nullptr;
+  CallOnSerialize(text, data ? data->fullName : nullptr, channel);
+}
+
+void Class_OnUnserialize(Class *, Class ** data, Instance * channel) {
+  Module * module = RuntimeModule();
+  Class * text = module ? eSystem_FindClass(module, "char *") : nullptr;
+  char * name = nullptr;
+  CallOnUnserialize(text, &name, channel);
+  *data = FindClassByName(name);
+  eSystem_Delete(name);
+}
+
+/* The "char *" conversion: text to class, class to name. */
+Class * Class_FromText(const char * name) { return FindClassByName(name); }
+const char * Class_ToText(const Class * _class) { return _class ? _class->name : nullptr; }
+
+/* ---- unichar ---- */
+
+/* The UTF-8 character of the code point; tempString has room for it (5 bytes). */
+char * Unichar_OnGetString(Class *, const unichar * data, char * tempString, void *, bool *) {
+  zovra::sys::UTF32toUTF8Len(data, 1, reinterpret_cast<byte *>(tempString), 5);
+  return tempString;
+}
+
+/* The first character of the text; 0 for an empty or invalid one. Always succeeds. */
+bool Unichar_OnGetDataFromString(Class *, unichar * data, const char * string) {
+  *data = string ? zovra::sys::UTF8GetChar(string, nullptr) : 0;
+  return true;
+}
+
+/* ---- Platform ---- */
+
+/* ORDER Platform: the text of each value from win32 on. */
+const char * const platformNames[] = {"win32", "linux", "apple"};
+constexpr int platformCount = 3;
+
+char * Platform_OnGetString(Class *, const int32_t * data, char * tempString, void *, bool *) {
+  const int value = data ? *data : 0;
+  if (value >= 1 && value <= platformCount) {
+    const char * name = platformNames[value - 1];
+    if (!tempString) return const_cast<char *>(name);
+    strcpy(tempString, name);
+    return tempString;
+  }
+  if (tempString && tempString[0]) tempString[0] = 0;
+  return nullptr;
+}
+
+Platform PlatformOfText(const char * string) {
+  if (string)
+    for (int i = 0; i < platformCount; i++)
+      if (!_stricmp(string, platformNames[i])) return (Platform)(i + 1);
+  return Platform::unknown;
+}
+
+bool Platform_OnGetDataFromString(Class *, int32_t * data, const char * string) {
+  const Platform value = PlatformOfText(string);
+  *data = (int32_t)value;
+  return value != Platform::unknown;
+}
+
+/* The "char *" conversion: the same two conversions, the getter through the class's own
+   OnGetString (so an override of it answers too). */
+Platform Platform_FromText(const char * string) { return PlatformOfText(string); }
+const char * Platform_ToText(Platform value) {
+  const int32_t data = (int32_t)value;
+  return CallOnGetString(objectSystemClasses.platform, &data, nullptr, nullptr, nullptr);
+}
+
+template <typename F>
+void * Entry(F function) {
+  return reinterpret_cast<void *>(function);
+}
+
+/* A class's own body for an inherited standard method. */
+template <typename F>
+void Override(Class * _class, const char * name, F function) {
+  eClass_AddMethod(_class, name, nullptr, Entry(function), publicAccess);
+}
+
+}  // namespace
+
+void AddClassValueMethods(Class * classClass) {
+  Override(classClass, "OnFree", Class_OnFree);
+  Override(classClass, "OnGetString", Class_OnGetString);
+  Override(classClass, "OnGetDataFromString", Class_OnGetDataFromString);
+  Override(classClass, "OnSerialize", Class_OnSerialize);
+  Override(classClass, "OnUnserialize", Class_OnUnserialize);
+  eClass_AddProperty(classClass, nullptr, "char *", Entry(Class_FromText), Entry(Class_ToText), publicAccess);
+}
+
+Class * RegisterUnicharClass(Module * module) {
+  Class * unicharClass = eSystem_RegisterClass(unitClass, "zovra::com::unichar", "uint", 0, 0, nullptr, nullptr,
+                                               module, baseSystemAccess, publicAccess);
+  if (!unicharClass) return nullptr;
+  Override(unicharClass, "OnGetString", Unichar_OnGetString);
+  Override(unicharClass, "OnGetDataFromString", Unichar_OnGetDataFromString);
+  return unicharClass;
+}
+
+Class * RegisterPlatformClass(Module * module) {
+  Class * platform = eSystem_RegisterClass(enumClass, "zovra::com::Platform", nullptr, 0, 0, nullptr, nullptr,
+                                           module, baseSystemAccess, publicAccess);
+  if (platform) {
+    Override(platform, "OnGetString", Platform_OnGetString);
+    Override(platform, "OnGetDataFromString", Platform_OnGetDataFromString);
+    eClass_AddProperty(platform, nullptr, "char *", Entry(Platform_FromText), Entry(Platform_ToText),
+                       publicAccess);
+    eEnum_AddFixedValue(platform, "unknown", (int)Platform::unknown);
+    eEnum_AddFixedValue(platform, "win32", (int)Platform::win32);
+    eEnum_AddFixedValue(platform, "tux", (int)Platform::tux);
+    eEnum_AddFixedValue(platform, "apple", (int)Platform::apple);
+  }
+  eSystem_RegisterFunction("zovra::com::GetRuntimePlatform", "zovra::com::Platform zovra::com::GetRuntimePlatform(void)",
+                           Entry(GetRuntimePlatform), module, baseSystemAccess);
+  return platform;
+}
+
+Platform GetRuntimePlatform() { return Platform::win32; }
+
+}  // namespace zovra::com
