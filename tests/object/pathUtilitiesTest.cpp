@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/object/guardedBuffer.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,24 +20,6 @@ using namespace zovra::sys;
 
 namespace {
 
-/* A buffer of `size` bytes followed by guard bytes that no function may touch. */
-class GuardedBuffer {
- public:
-  explicit GuardedBuffer(size_t size) : size_(size), bytes_(size + guardSize, guardByte) {}
-  char * data() { return bytes_.data(); }
-  bool GuardIntact() const
-  {
-    for(size_t i = size_; i < bytes_.size(); i++)
-      if(bytes_[i] != guardByte) return false;
-    return true;
-  }
-
- private:
-  static constexpr size_t guardSize = 32;
-  static constexpr char guardByte = 0x5A;
-  size_t size_;
-  std::vector<char> bytes_;
-};
 
 /* One PathCat case: the path, the addition, the expected path, and whether the call answers the
    path (true) or null. */
