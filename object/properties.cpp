@@ -122,7 +122,7 @@ Property * eClass_FindProperty(Class * _class, const char * name, Module * modul
 /* ---- Class properties ---- */
 
 static ClassProperty * FindOwnClassProperty(Class * _class, const char * name) {
-  return reinterpret_cast<ClassProperty *>(_class->classProperties.FindString(name));
+  return reinterpret_cast<ClassProperty *>(Class_LookupClass(_class)->classProperties.FindString(name));
 }
 
 /* Whether a value for `name` waits in `_class` or in any class derived from it. */

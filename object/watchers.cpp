@@ -56,7 +56,7 @@ void eProperty_SelfWatch(Class * _class, const char * name, void (*callback)(voi
   if (!watcher) return;
   watcher->callback = callback;
   watcher->_property = property;
-  _class->selfWatchers.Add(watcher);
+  Class_LookupClass(_class)->selfWatchers.Add(watcher);
   property->selfWatchable = 1;
 }
 
@@ -104,7 +104,9 @@ void eInstance_StopWatching(Instance * instance, Property * _property, Instance 
   }
   /* Every list of the instance: the destruction list and the lists of the watchable properties of
      each class of the chain below the root. */
-  for (Class * c = instance->_class; c && c->type != systemClass && !c->isInstanceClass; c = c->base) {
+  for (Class * chain = instance->_class; chain && chain->type != systemClass && !chain->isInstanceClass;
+       chain = chain->base) {
+    Class * c = Class_LookupClass(chain);
     if (c->destructionWatchOffset)
       RemoveFirstWatcher(ListAt(instance, static_cast<uint>(c->destructionWatchOffset)), object);
     /* Members and properties share the list; isProperty sits at the same place in both. */
@@ -126,8 +128,10 @@ void eInstance_FireWatchers(Instance * instance, Property * _property) {
 
 void eInstance_FireSelfWatchers(Instance * instance, Property * _property) {
   if (!instance || !_property || !_property->selfWatchable) return;
+  /* An instantiation's watchers are its template's. */
   for (Class * c = instance->_class; c; c = c->base) {
-    for (SelfWatcher * watcher = static_cast<SelfWatcher *>(c->selfWatchers.first), * next; watcher;
+    OldList & selfWatchers = Class_LookupClass(c)->selfWatchers;
+    for (SelfWatcher * watcher = static_cast<SelfWatcher *>(selfWatchers.first), * next; watcher;
          watcher = next) {
       next = watcher->next;
       if (watcher->_property == _property) watcher->callback(instance);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "object/registryInternal.h"
 #include "tests/object/registryFixture.h"
@@ -429,6 +430,39 @@ TEST_F(TemplatesTest, UnregisteringTheTemplateReleasesItsInstantiations) {
   eClass_Unregister(vault);
   EXPECT_EQ(Find("Vault<Number, \"a\">"), nullptr);
   EXPECT_EQ(LivePooledBlocks(), blocksBefore);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<void *> selfWatched;
+void RecordSelfWatch(void * instance) { selfWatched.push_back(instance); }
+
+/* Watchers and class properties belong to the template: an instantiation made before them sees
+   them too. */
+TEST_F(TemplatesTest, InstantiationsSeeTheirTemplatesWatchersAndClassProperties) {
+  Register("Word");
+  Class * box = OneParameterTemplate("Box");
+  Property * content = eClass_AddProperty(box, "content", "int", nullptr, nullptr, publicAccess);
+  Class * wordBox = Find("Box<Word>");
+  ASSERT_NE(wordBox, nullptr);
+
+  selfWatched.clear();
+  eProperty_SelfWatch(box, "content", RecordSelfWatch);
+  Instance * instance = eInstance_New(wordBox);
+  ASSERT_NE(instance, nullptr);
+  eInstance_FireSelfWatchers(instance, content);
+  EXPECT_EQ(selfWatched, std::vector<void *>{instance});
+  eInstance_Delete(instance);
+
+  static int64 stored;
+  stored = 0;
+  ASSERT_NE(eClass_AddClassProperty(box, "limit", "int", (void *)+[](Class *, int64 v) { stored = v; },
+                                    (void *)+[](Class *) -> int64 { return stored; }),
+            nullptr);
+  eClass_SetProperty(wordBox, "limit", 7);
+  EXPECT_EQ(eClass_GetProperty(wordBox, "limit"), 7);
 }
 
 }  // namespace
