@@ -81,6 +81,11 @@ struct Instance {
    32-bit target, 24 on a 64-bit one). */
 constexpr int INSTANCE_HEADER_SIZE = 3 * (int)sizeof(void *);
 static_assert(sizeof(Instance) == INSTANCE_HEADER_SIZE, "instance header layout");
+static_assert(sizeof(void *) == 8 ? INSTANCE_HEADER_SIZE == 24 : INSTANCE_HEADER_SIZE == 12,
+              "the header is 12 bytes on the 32-bit target and 24 on the 64-bit one");
+static_assert(offsetof(Instance, _class) == sizeof(void *) &&
+                  offsetof(Instance, _refCount) == 2 * sizeof(void *),
+              "header fields in registered order");
 
 /* An 8-byte value of any scalar type (template expression arguments). */
 union DataValue {
