@@ -7,13 +7,14 @@
  *     (with their registered prototype texts) and carry the slot number or Property record that was
  *     resolved for them, so that C++ calls go through the instance's virtual table;
  *   - its static `Describe(ClassBuilder &)` lists members, methods, virtual methods and properties
- *     in registration order. The same description either registers the class (RegisterRuntimeClass) or,
- *     in a module that uses a class registered elsewhere, resolves it by name (ResolveRuntimeClass).
+ *     in registration order. The same description either registers the class
+ *     (RegisterRuntimeClass) or, in a module that uses a class registered elsewhere, resolves it
+ *     by name (ResolveRuntimeClass).
  * Data members are registered from pointers to the Data struct's fields: their size and alignment
  * come from the C++ type, and the offset the registry computes is checked against the C++ layout,
  * so the struct and the registration cannot drift apart.
  *
- * Example (object/runtimeClass.h's own test class, tests/object/runtimeClassTest.cpp):
+ * Example (the test class of tests/object/runtimeClassTest.cpp):
  *
  *   struct Counter : RuntimeClass<Counter> {
  *     static constexpr ClassDeclaration declaration{"demo::Counter", "", normalClass};
@@ -27,10 +28,10 @@
  *       c.Property(value, Counter_SetValue, Counter_GetValue);
  *     }
  *   };
- *   RegisterRuntimeClass<Counter>(module);        // or ResolveRuntimeClass<Counter>(module) elsewhere
+ *   RegisterRuntimeClass<Counter>(module);  // or ResolveRuntimeClass<Counter>(module) elsewhere
  *   Instance * c = Counter::New();
- *   Counter::Add(c, 5);                    // through c's table, at Add's slot
- *   Counter::Of(c)->label;                 // the data at the class's offset
+ *   Counter::Add(c, 5);                      // through c's table, at Add's slot
+ *   Counter::Of(c)->label;                   // the data at the class's offset
  */
 #pragma once
 
