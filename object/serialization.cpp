@@ -218,8 +218,9 @@ void String_OnUnserialize(Class *, char ** destination, Instance * channel) {
   uint length = 0;
   char * text = ReadRawText(channel, &length);
   if (text && !UTF8Validate(text)) {
-    /* Taken as ISO-8859-1: every byte becomes at most two. */
-    const uint room = 2 * (length + 1);
+    /* Taken as ISO-8859-1: every byte becomes at most two, except 0x96, which becomes the three
+       bytes of an en dash. */
+    const uint room = 3 * (length + 1);
     char * converted = static_cast<char *>(eSystem_New(room));
     if (converted) {
       const int written = ISO8859_1toUTF8(text, converted, (int)room);

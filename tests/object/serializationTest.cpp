@@ -286,6 +286,7 @@ TEST_F(SerializationTest, TextsReadBackAsUtf8) {
       {{0xE9, 0}, "\xC3\xA9", 2},                          /* ISO-8859-1 e-acute */
       {{'A', 0xFF, 'B', 0}, "A\xC3\xBF" "B", 4},           /* invalid UTF-8: every byte converted */
       {{0xC3, 0xA9, 0}, "\xC3\xA9", 3},                    /* valid UTF-8 kept */
+      {{0x96, 0x96, 0}, "\xE2\x80\x92\xE2\x80\x92", 3}, /* 0x96 takes three bytes each */
       {Bytes(twoHundred.begin(), twoHundred.end()), twoHundred, 200}, /* no NUL: what came */
   };
   for (const auto & c : cases) {
