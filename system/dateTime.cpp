@@ -80,7 +80,19 @@ SecSince1970 DateTime::ToSeconds() const {
 
 static int YearLength(int year) { return IsLeapYear(year) ? 366 : 365; }
 
+/* The years a broken-down date can reach. A count beyond them (any 64-bit value can be typed or
+   stored) is taken at the nearest end, so that the year never overflows its int. */
+static const int FIRST_YEAR = -1000000000;
+static const int LAST_YEAR = 1000000000;
+
+static SecSince1970 ClampToYears(SecSince1970 seconds) {
+  const int64 first = (DaysBeforeYear(FIRST_YEAR) - DaysBeforeYear(1970)) * SECONDS_PER_DAY;
+  const int64 last = (DaysBeforeYear(LAST_YEAR + 1) - DaysBeforeYear(1970)) * SECONDS_PER_DAY - 1;
+  return seconds < first ? first : seconds > last ? last : seconds;
+}
+
 void DateTime::FromSeconds(SecSince1970 seconds) {
+  seconds = ClampToYears(seconds);
   int64 days = seconds / SECONDS_PER_DAY;
   if (seconds % SECONDS_PER_DAY < 0) days--;
   const int64 secs = seconds - days * SECONDS_PER_DAY;

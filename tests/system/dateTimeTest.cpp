@@ -99,6 +99,31 @@ TEST(DateTimeSeconds, EpochAndTheSecondBefore) {
   EXPECT_EQ(dt.dayInTheYear, 364);
 }
 
+/* Any 64-bit count can be typed or stored: the extreme ones break down to the ends of the years a
+   date can hold instead of overflowing the year. */
+TEST(DateTimeSeconds, ExtremeCountsStopAtTheLastYears) {
+  const struct {
+    int64 seconds;
+    int year;
+  } cases[] = {
+      {INT64_MAX, 1000000000},
+      {INT64_MIN + 1, -1000000000},
+      {1000000000000000000LL, 1000000000},
+      {-68000000000000000LL, -1000000000},
+      {67000000000000000LL, 1000000000},  /* year 2123147449 unclamped */
+  };
+  for (const auto & c : cases) {
+    DateTime dt;
+    dt.FromSeconds(c.seconds);
+    EXPECT_EQ(dt.year, c.year) << c.seconds;
+  }
+  DateTime last;
+  last.FromSeconds(INT64_MAX);
+  EXPECT_EQ(last.month, december);
+  EXPECT_EQ(last.day, 31);
+  EXPECT_EQ(last.second, 59);
+}
+
 TEST(DateTimeSeconds, OutOfRangeFieldsCarryOver) {
   EXPECT_EQ(At(2023, (Month)12, 1).ToSeconds(), At(2024, january, 1).ToSeconds());
   EXPECT_EQ(At(2024, (Month)-1, 1).ToSeconds(), At(2023, december, 1).ToSeconds());
