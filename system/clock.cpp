@@ -54,7 +54,9 @@ Time GetTimeMonotonic() {
 }
 
 void Sleep(Seconds seconds) {
-  if (!(seconds > 0)) return;
+  /* A negative wait returns at once (as an unsigned count it would be endless); zero still gives
+     up the rest of the time slice, as Win32's Sleep(0) does. NaN counts as nothing to wait for. */
+  if (!(seconds >= 0)) return;
   /* INFINITE (0xFFFFFFFF) would never return: longer waits stop just short of it. */
   const double ms = std::trunc(seconds * 1000.0);
   const uint32_t wait = ms >= 4294967294.0 ? 4294967294u : (uint32_t)ms;
