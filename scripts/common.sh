@@ -5,7 +5,7 @@ SHEETRELAY_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Everything that is not the project's own (third-party builds, Wine prefixes) lives here, outside
 # the repository, and survives `rm -rf build`.
 SHEETRELAY_CACHE=${SHEETRELAY_CACHE:-$HOME/.cache/sheetrelay}
-SHEETRELAY_JOBS=$(nproc)
+SHEETRELAY_JOBS=${SHEETRELAY_JOBS:-$(nproc)}
 SHEETRELAY_TRIPLETS=(x86_64-w64-mingw32 i686-w64-mingw32)
 
 step() { printf '==> %s\n' "$*"; }
