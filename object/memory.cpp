@@ -1,7 +1,8 @@
 // Pooled memory allocator: the 31 block pools, their parts, and the eSystem_ entry points.
 //
 // Pool i serves requests up to its selection size: 4 for pool 0, then each pool's size times 3 / 2.
-// Its blocks have room for that size rounded up to a multiple of 4. A pool grows by parts (one
+// Its blocks have room for that size rounded up to a multiple of 4, and lie a stride apart that
+// keeps each block's memory MEMBLOCK_ALIGNMENT-aligned. A pool grows by parts (one
 // C-heap area of equal blocks each) and gives a part back once it is empty and the pool is less
 // than about two thirds used. Pools 0 to 11 get a first part when the table is made, on the first
 // allocation. The entry points take the installed lock, if any, and work on the pools below.

@@ -12,6 +12,7 @@
 // new/delete.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Win32's tag for CRITICAL_SECTION; named here so that this header does not pull in <windows.h>.
@@ -63,13 +64,20 @@ struct BlockPool {
 
 // Bytes of the header in front of every block: 16 on 32-bit targets, 32 on 64-bit ones.
 constexpr unsigned int MEMBLOCK_HEADER_SIZE = sizeof(MemBlock);
-// Alignment of every pooled block's memory. On 64-bit targets it matches malloc's 16 bytes; on
-// 32-bit targets blocks keep the classic stride of blockSize + 16, which is 4-aligned.
-constexpr unsigned int MEMBLOCK_ALIGNMENT = sizeof(void *) == 8 ? 16 : 4;
+// Alignment of every block's memory, pooled or not: what malloc gives on each target (16 bytes on
+// 64-bit ones, 8 on 32-bit ones), so that double and int64 fields are aligned on both. Pool
+// strides are rounded up to it; the header's size is a multiple of it, and so are the C heap's
+// addresses.
+constexpr unsigned int MEMBLOCK_ALIGNMENT = sizeof(void *) == 8 ? 16 : 8;
 
 static_assert(sizeof(void *) != 4 || MEMBLOCK_HEADER_SIZE == 16, "32-bit block header is 16 bytes");
 static_assert(sizeof(void *) != 8 || MEMBLOCK_HEADER_SIZE == 32, "64-bit block header is 32 bytes");
 static_assert(MEMBLOCK_HEADER_SIZE % MEMBLOCK_ALIGNMENT == 0, "header keeps blocks aligned");
+static_assert(sizeof(MemPart) == (sizeof(void *) == 4 ? 16 : 24), "part record layout");
+static_assert(sizeof(BlockPool) == (sizeof(void *) == 4 ? 36 : 48) && offsetof(BlockPool, blockSize) == 3 * sizeof(void *),
+              "pool record layout");
+static_assert(MEMBLOCK_ALIGNMENT >= alignof(double) && MEMBLOCK_ALIGNMENT >= alignof(int64_t),
+              "blocks hold doubles and 64-bit integers at their natural alignment");
 
 constexpr int NUM_MEMORY_POOLS = 31;
 // The selection size of the last pool; larger requests go to the C heap.

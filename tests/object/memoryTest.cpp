@@ -22,6 +22,7 @@
 #include <vector>
 
 using zovra::com::BlockPool;
+using zovra::com::MEMBLOCK_ALIGNMENT;
 using zovra::com::MEMBLOCK_HEADER_SIZE;
 using zovra::com::MemBlock;
 using zovra::com::MemPart;
@@ -505,8 +506,10 @@ TEST_F(MemoryPoolingDisabled, BlocksOfBothKindsKeepWorking) {
 
 // --- Alignment --------------------------------------------------------------------------------
 
-TEST(MemoryAlignment, BlocksAreAlignedLikeMallocOn64Bit) {
-  if (sizeof(void *) != 8) GTEST_SKIP() << "32-bit blocks keep the 4-byte stride";
+// What the i686 build cannot run it must at least compile: its blocks are 8-aligned too.
+static_assert(MEMBLOCK_ALIGNMENT == (sizeof(void *) == 8 ? 16u : 8u), "blocks are aligned like malloc's");
+
+TEST(MemoryAlignment, EveryPoolAndTheHeapHandOutAlignedBlocks) {
   std::vector<unsigned int> sizes;
   for (uint64_t top : ReferenceSelectionSizes()) sizes.push_back(static_cast<unsigned int>(top));
   sizes.push_back(1000000);
@@ -516,9 +519,12 @@ TEST(MemoryAlignment, BlocksAreAlignedLikeMallocOn64Bit) {
     for (int i = 0; i < 3; i++) blocks.push_back(eSystem_New(size));
     blocks.push_back(eSystem_Renew(eSystem_New(size), size / 2 + 1));
   }
+  for (int i = 0; i < NUM_MEMORY_POOLS; i++)
+    EXPECT_EQ(eSystem_GetPool(i)->blockSpace % MEMBLOCK_ALIGNMENT, 0u) << "pool " << i;
   for (void * memory : blocks) {
     ASSERT_NE(memory, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % 16, 0u) << eSystem_GetBlock(memory)->size;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % MEMBLOCK_ALIGNMENT, 0u)
+        << eSystem_GetBlock(memory)->size << " bytes, pool " << eSystem_GetPoolIndex(memory);
     eSystem_Delete(memory);
   }
 }
