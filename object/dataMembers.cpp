@@ -5,7 +5,9 @@
  * aligned as asked; a bit class counts bits instead and gives each bit member a mask. Anonymous
  * struct and union members are built apart (eMember_New, eMember_AddDataMember, eMember_AddMember)
  * with offsets and ids relative to themselves, then added to the class as one member. Adding a
- * member never changes the class's `structSize`, fixed at registration. Finding members again is
+ * member never changes the class's own size, fixed at registration; but a member aligned more than
+ * the class's data so far raises the class's `structAlignment`, which moves its data (and what
+ * follows it) up to the next multiple of that alignment. Finding members again is
  * object/memberLookup.cpp.
  */
 #include "object/memory.h"
@@ -86,7 +88,7 @@ DataMember * eClass_AddDataMember(Class * _class, const char * name, const char 
   if (!member) return nullptr;
 
   if (alignment) {
-    if ((int32_t)alignment > _class->structAlignment) _class->structAlignment = (int32_t)alignment;
+    Class_RaiseAlignment(_class, (int32_t)alignment);
     _class->memberOffset = AlignUp(_class->memberOffset, alignment);
   }
   member->id = _class->memberID++;
@@ -205,11 +207,15 @@ bool eClass_AddMember(Class * _class, DataMember * dataMember) {
   SetClassDeep(dataMember, _class);
   dataMember->id = _class->memberID;
   _class->memberID += IdsTaken(dataMember);
-  if (dataMember->structAlignment > _class->structAlignment) _class->structAlignment = dataMember->structAlignment;
+  Class_RaiseAlignment(_class, dataMember->structAlignment);
   /* Struct and union members are not aligned here: the caller laid their contents out. */
   dataMember->offset = _class->memberOffset;
   _class->memberOffset += dataMember->memberOffset;
   return true;
+}
+
+void eClass_AlignData(Class * _class, unsigned int alignment) {
+  if (_class && alignment && alignment <= INT32_MAX) Class_RaiseAlignment(_class, (int32_t)alignment);
 }
 
 }  // namespace zovra::com

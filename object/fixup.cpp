@@ -43,16 +43,35 @@ static int BaseStructSize(const Class * base) {
   return base && base->structSize && base->type != systemClass ? base->structSize : 0;
 }
 
+/* `offset` rounded up to a multiple of `alignment` (at least 1). */
+static int AlignedOffset(int offset, int alignment) {
+  const int rest = offset % alignment;
+  return rest ? offset + (alignment - rest) : offset;
+}
+
+int Class_DataAlignment(const Class * _class) {
+  return _class->structAlignment > 1 ? _class->structAlignment : 1;
+}
+
+/* Whether the class's own data sits at `offset` inside a heap block, behind its bases' data. */
+static bool HasDataOffset(const Class * _class) {
+  return _class->type == normalClass || _class->type == noHeadClass;
+}
+
 void Class_LayOut(Class * _class, ClassType category, const Class * base, int size) {
   const int baseSize = BaseStructSize(base);
+  /* The data of the bases ends wherever their sizes add up to; this class's data starts at the
+     next multiple of its own alignment, so that its double and int64 fields are aligned in
+     instances (whose blocks are aligned at least as much). */
+  const int alignment = Class_DataAlignment(_class);
   switch (category) {
   case normalClass:
-    _class->offset = baseSize ? baseSize : INSTANCE_HEADER_SIZE;
+    _class->offset = AlignedOffset(baseSize ? baseSize : INSTANCE_HEADER_SIZE, alignment);
     _class->structSize = _class->offset + size;
     _class->typeSize = (int)sizeof(void *);
     break;
   case noHeadClass:
-    _class->offset = baseSize;
+    _class->offset = AlignedOffset(baseSize, alignment);
     _class->structSize = _class->offset + size;
     _class->typeSize = (int)sizeof(void *);
     break;
@@ -204,6 +223,37 @@ void Class_MoveOwnWatcherLists(Class * _class, int oldOffset) {
     if (p->isProperty && p->isWatchable && (int)p->watcherOffset >= oldOffset) p->watcherOffset += growth;
   if (_class->destructionWatchOffset >= oldOffset && _class->destructionWatchOffset)
     _class->destructionWatchOffset += growth;
+}
+
+/* The class's data moves to `offset`, its own size kept; its watcher lists, instantiations and
+   derivatives follow. */
+static void MoveDataTo(Class * _class, int offset) {
+  const int oldOffset = _class->offset;
+  _class->structSize += offset - oldOffset;
+  _class->offset = offset;
+  Class_MoveOwnWatcherLists(_class, oldOffset);
+  Class_MoveDerivatives(_class);
+}
+
+void Class_MoveDerivatives(Class * base) {
+  for (OldLink * link = static_cast<OldLink *>(base->derivatives.first); link; link = link->next) {
+    Class * derived = static_cast<Class *>(link->data);
+    MoveDataTo(derived, AlignedOffset(base->structSize, Class_DataAlignment(derived)));
+  }
+  for (OldLink * link = static_cast<OldLink *>(base->templatized.first); link; link = link->next) {
+    Class * instance = static_cast<Class *>(link->data);
+    instance->offset = base->offset;
+    instance->structSize = base->structSize;
+    Class_MoveDerivatives(instance);
+  }
+}
+
+void Class_RaiseAlignment(Class * _class, int alignment) {
+  if (alignment <= _class->structAlignment) return;
+  _class->structAlignment = alignment;
+  if (!HasDataOffset(_class)) return;
+  const int offset = AlignedOffset(_class->offset, alignment);
+  if (offset != _class->offset) MoveDataTo(_class, offset);
 }
 
 static void FixDerivativesOf(Class * base, Class * changed, const TableShift * inheritedShift);

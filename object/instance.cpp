@@ -270,22 +270,10 @@ void eInstance_Evolve(Instance ** instancePtr, Class * _class) {
   }
 }
 
-/* Moves the derivatives of `base` behind its (new) size, keeping each one's own size. */
-static void MoveDerivatives(Class * base) {
-  for (OldLink * link = static_cast<OldLink *>(base->derivatives.first); link; link = link->next) {
-    Class * derived = static_cast<Class *>(link->data);
-    const int oldOffset = derived->offset;
-    derived->structSize += base->structSize - derived->offset;
-    derived->offset = base->structSize;
-    Class_MoveOwnWatcherLists(derived, oldOffset);
-    MoveDerivatives(derived);
-  }
-}
-
 void eClass_Resize(Class * _class, int newSize) {
   if (!_class) return;
   _class->structSize = newSize;
-  MoveDerivatives(_class);
+  Class_MoveDerivatives(_class);
 }
 
 }  // namespace zovra::com

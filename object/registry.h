@@ -60,6 +60,9 @@ DataMember * eMember_AddDataMember(DataMember * member, const char * name, const
                                    unsigned int size, unsigned int alignment, AccessMode declMode);
 bool eMember_AddMember(DataMember * addTo, DataMember * dataMember);
 bool eClass_AddMember(Class * _class, DataMember * dataMember);
+/* The class's own data starts at a multiple of `alignment` (the C++ layer's alignof(Data)), even
+   where no registered member asks for it; raises structAlignment like a member would. */
+void eClass_AlignData(Class * _class, unsigned int alignment);
 DataMember * eClass_FindDataMember(Class * _class, const char * name, Module * module,
                                    DataMember ** subMemberStack, int * subMemberStackPos);
 DataMember * eClass_FindDataMemberAndOffset(Class * _class, const char * name,

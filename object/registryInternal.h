@@ -44,6 +44,17 @@ void Class_FixDerivatives(Class * base, Class * changed);
    (fixup.cpp). */
 void Class_LayOut(Class * _class, ClassType category, const Class * base, int size);
 
+/* The alignment the class's own data starts at: its structAlignment, at least 1 (fixup.cpp). */
+int Class_DataAlignment(const Class * _class);
+/* Raises the class's structAlignment to `alignment` (fixup.cpp). A normal or noHead class whose
+   data offset is no multiple of it any more moves its data up to the next one, and everything laid
+   out behind it follows (Class_MoveDerivatives). */
+void Class_RaiseAlignment(Class * _class, int alignment);
+/* The structSize of `base` changed (fixup.cpp): each derivative's data moves to the next multiple
+   of its own alignment behind it, keeping its own size, and the instantiations of `base` take its
+   new layout; recursively. Nothing else of the derivatives is laid out again. */
+void Class_MoveDerivatives(Class * base);
+
 /* The class's data moved from `oldOffset` to its current `offset` (fixup.cpp): the watcher lists
    reserved for its own properties and its destruction-watcher list, which sit in its own part of
    the instance, move with it. */

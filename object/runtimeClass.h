@@ -53,13 +53,6 @@ struct ClassDeclaration {
   AccessMode inheritanceAccess = publicAccess;
 };
 
-/* A class's own data starts at its base's structSize. Registering data sizes rounded up to the
-   pointer size keeps every class's data pointer-aligned on both targets. */
-constexpr int PointerAlignedSize(size_t size)
-{
-  return (int)((size + sizeof(void *) - 1) / sizeof(void *) * sizeof(void *));
-}
-
 template<typename Signature> struct VirtualMethod;
 
 /* A virtual method of a run-time class: its name, its prototype text and, once registered or
@@ -261,12 +254,14 @@ Class * RegisterRuntimeClass(Module * module)
 {
   const ClassDeclaration & d = Self::declaration;
   using Data = typename Self::Data;
-  int size = std::is_empty_v<Data> ? 0 : PointerAlignedSize(sizeof(Data));
+  int size = std::is_empty_v<Data> ? 0 : (int)sizeof(Data);
   Class * cls = eSystem_RegisterClass(d.type, d.name, d.baseName, size, 0, ConstructorOf<Self>(),
                                       DestructorOf<Self>(), module, d.declMode,
                                       d.inheritanceAccess);
   Self::_class = cls;
   if(!cls) return nullptr;
+  /* The data starts where C++ would put a Data: at a multiple of its alignment. */
+  eClass_AlignData(cls, alignof(Data));
   ClassBuilder<Self> builder(cls, module, true);
   Self::Describe(builder);
   return builder.Succeeded() ? cls : nullptr;

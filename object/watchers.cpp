@@ -21,9 +21,11 @@ static OldList * ListAt(void * instance, uint offset) {
 }
 
 /* Reserves a watcher list at the end of the instances of `c` and lays its derivatives out again
-   behind it; answers the list's offset. The list holds pointers, so it starts pointer-aligned. */
+   behind it; answers the list's offset. The list holds pointers, so it starts pointer-aligned; it
+   moves with the class's data, which is therefore kept aligned for it too. */
 static int ReserveWatcherList(Class * c) {
   const int alignment = alignof(OldList);
+  Class_RaiseAlignment(c, alignment);
   int offset = (c->structSize + alignment - 1) / alignment * alignment;
   c->structSize = offset + static_cast<int>(sizeof(OldList));
   Class_FixDerivatives(c, c);
