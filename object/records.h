@@ -13,6 +13,8 @@
  */
 #pragma once
 
+#include <cstddef>
+
 #include "object/types.h"
 #include "object/oldList.h"
 #include "object/binaryTree.h"
@@ -355,7 +357,9 @@ struct Class {
   bool32 internalDecl;         /* a forward declaration made when the name was used as a base */
   void * data;                 /* class data, sizeClass bytes; EnumClassData for enum classes */
   bool32 computeSize;          /* registered with own size 0 */
-  int32_t structAlignment;     /* the largest alignment among the class's data members */
+  int32_t structAlignment;     /* the largest alignment of the class's own data (members, its C++
+                                  Data, watcher lists); normal and noHead classes have their
+                                  `offset` at a multiple of it */
   int32_t destructionWatchOffset; /* offset of the destruction-watcher list; 0 when none */
   bool32 fixed;                /* kept for tools */
   OldList delayedCPValues;     /* DelayedCPValue records */
@@ -409,5 +413,68 @@ struct Module : Instance {
 struct Application : Module {
   ApplicationData app;
 };
+
+/* Pinned layouts: sizes and key offsets of the records and module data on both targets, as
+   {i686, x86_64}. The 32-bit build is compiled but never run here, so these asserts are what
+   shows its layouts; a change to a record must change them knowingly (and its FIELD table, which
+   registers the same offsets). Pointers are 4 or 8 bytes; double and int64 fields are 8-aligned
+   on both targets, which is why DelayedCPValue, BitMember and ClassTemplateParameter have padding
+   on i686. */
+constexpr size_t OnTarget(size_t i686, size_t x86_64) { return sizeof(void *) == 4 ? i686 : x86_64; }
+
+static_assert(sizeof(Class) == OnTarget(376, 624));
+static_assert(offsetof(Class, offset) == OnTarget(12, 24) && offsetof(Class, structSize) == OnTarget(16, 28));
+static_assert(offsetof(Class, _vTbl) == OnTarget(20, 32) && offsetof(Class, base) == OnTarget(44, 72));
+static_assert(offsetof(Class, methods) == OnTarget(48, 80) && offsetof(Class, derivatives) == OnTarget(132, 240));
+static_assert(offsetof(Class, type) == OnTarget(160, 280) && offsetof(Class, module) == OnTarget(164, 288));
+static_assert(offsetof(Class, data) == OnTarget(244, 416) && offsetof(Class, structAlignment) == OnTarget(252, 428));
+static_assert(offsetof(Class, templateArgs) == OnTarget(336, 560));
+static_assert(offsetof(Class, byValueSystemClass) == OnTarget(372, 616));
+
+static_assert(sizeof(Method) == OnTarget(52, 96));
+static_assert(offsetof(Method, function) == OnTarget(20, 40) && offsetof(Method, vid) == OnTarget(24, 48));
+static_assert(offsetof(Method, _class) == OnTarget(32, 56) && offsetof(Method, memberAccess) == OnTarget(48, 88));
+
+static_assert(sizeof(Property) == OnTarget(88, 152));
+static_assert(offsetof(Property, id) == OnTarget(20, 32) && offsetof(Property, _class) == OnTarget(24, 40));
+static_assert(offsetof(Property, Set) == OnTarget(40, 72) && offsetof(Property, Get) == OnTarget(44, 80));
+static_assert(offsetof(Property, watcherOffset) == OnTarget(68, 120));
+static_assert(offsetof(Property, isWatchable) == OnTarget(84, 144));
+
+static_assert(sizeof(DataMember) == OnTarget(96, 160));
+static_assert(offsetof(DataMember, type) == OnTarget(40, 72) && offsetof(DataMember, offset) == OnTarget(44, 76));
+static_assert(offsetof(DataMember, members) == OnTarget(52, 88));
+static_assert(offsetof(DataMember, memberOffset) == OnTarget(88, 152));
+static_assert(sizeof(BitMember) == OnTarget(64, 96));
+static_assert(offsetof(BitMember, pos) == OnTarget(48, 80) && offsetof(BitMember, mask) == OnTarget(56, 88));
+
+static_assert(sizeof(ClassProperty) == OnTarget(40, 80));
+static_assert(offsetof(ClassProperty, Set) == OnTarget(20, 40) && offsetof(ClassProperty, constant) == OnTarget(36, 72));
+static_assert(sizeof(BTNamedLink) == OnTarget(24, 48) && offsetof(BTNamedLink, data) == OnTarget(20, 40));
+static_assert(sizeof(NameSpace) == OnTarget(88, 176));
+static_assert(offsetof(NameSpace, parent) == OnTarget(20, 40) && offsetof(NameSpace, classes) == OnTarget(40, 80));
+static_assert(offsetof(NameSpace, functions) == OnTarget(72, 144));
+
+static_assert(sizeof(DataValue) == 8 && alignof(DataValue) == 8);
+static_assert(sizeof(ClassTemplateArgument) == OnTarget(8, 16) && alignof(ClassTemplateArgument) == 8);
+static_assert(sizeof(ClassTemplateParameter) == OnTarget(40, 64));
+static_assert(offsetof(ClassTemplateParameter, defaultArg) == OnTarget(24, 40));
+static_assert(sizeof(DelayedCPValue) == OnTarget(24, 32) && offsetof(DelayedCPValue, value) == OnTarget(16, 24));
+
+static_assert(sizeof(DefinedExpression) == OnTarget(20, 40));
+static_assert(sizeof(GlobalFunction) == OnTarget(36, 72) && offsetof(GlobalFunction, function) == OnTarget(12, 24));
+static_assert(sizeof(EnumValue) == OnTarget(16, 32) && offsetof(EnumValue, data) == OnTarget(12, 24));
+static_assert(sizeof(EnumClassData) == OnTarget(24, 40) && offsetof(EnumClassData, largest) == OnTarget(20, 32));
+static_assert(sizeof(SubModule) == OnTarget(16, 32));
+static_assert(sizeof(SelfWatcher) == OnTarget(16, 32) && sizeof(Watcher) == OnTarget(16, 32));
+static_assert(sizeof(ObjectInfo) == OnTarget(56, 104));
+
+static_assert(sizeof(ModuleData) == OnTarget(288, 536));
+static_assert(offsetof(ModuleData, name) == OnTarget(92, 152));
+static_assert(offsetof(ModuleData, privateNameSpace) == OnTarget(112, 184));
+static_assert(offsetof(ModuleData, publicNameSpace) == OnTarget(200, 360));
+static_assert(sizeof(ApplicationData) == OnTarget(128, 240));
+static_assert(offsetof(ApplicationData, systemNameSpace) == OnTarget(40, 64));
+static_assert(sizeof(Module) == OnTarget(300, 560) && sizeof(Application) == OnTarget(428, 800));
 
 }  // namespace zovra::com
