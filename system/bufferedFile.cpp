@@ -132,9 +132,14 @@ static int BufferedFile_Write(Instance * self, const void * data, uint size, uin
   b->pos += len;
   b->fileSize = Larger(b->fileSize, b->pos);
 
+  if(!len) return (int)n;
+  /* The written bytes join the window's valid data only when they follow on from it: with a gap
+     between the valid data and the position (after a seek past it, or a Truncate that cut it),
+     the gap's bytes were never read and must not become valid. The window then holds just what
+     was written. */
   uint space = b->bufferSize > b->bufferPos ? b->bufferSize - b->bufferPos : 0;
-  if(len > space) {
-    uint shift = len - space;
+  if(len > space || b->bufferCount < b->bufferPos) {
+    uint shift = len > space ? len - space : 0;
     if(b->bufferCount < b->bufferPos || len >= b->bufferSize || shift >= b->bufferPos) {
       uint kept = Smaller(len, b->bufferSize);
       memcpy(b->buffer, bytes + len - kept, kept);
@@ -145,7 +150,7 @@ static int BufferedFile_Write(Instance * self, const void * data, uint size, uin
     b->bufferPos -= shift;
     b->bufferCount -= shift;
   }
-  if(len) memcpy(b->buffer + b->bufferPos, bytes, len);
+  memcpy(b->buffer + b->bufferPos, bytes, len);
   b->bufferPos += len;
   b->bufferCount = Larger(b->bufferCount, b->bufferPos);
   return (int)n;
@@ -169,7 +174,8 @@ static bool BufferedFile_Truncate(Instance * self, FileSize size)
   if(!b->handle || !File::Truncate(b->handle, size)) return false;
   uint start = b->pos - b->bufferPos;
   b->bufferCount = start >= size ? 0 : Smaller(b->bufferCount, size - start);
-  b->fileSize = Smaller(b->fileSize, size);
+  /* The file is now exactly `size` long, also when that extended it. */
+  b->fileSize = size;
   return true;
 }
 
