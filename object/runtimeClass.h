@@ -37,21 +37,16 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
+#include "object/classDeclaration.h"
 #include "object/memory.h"
 #include "object/registry.h"
+#include "object/stringUtilities.h"
 
 namespace zovra::com {
 
-/* Name, base and category of a run-time class, as handed to eSystem_RegisterClass. */
-struct ClassDeclaration {
-  const char * name;               /* full name, with its name-space prefix */
-  const char * baseName;           /* "" for the category's default base */
-  ClassType type;
-  AccessMode declMode = baseSystemAccess;
-  AccessMode inheritanceAccess = publicAccess;
-};
 
 template<typename Signature> struct VirtualMethod;
 
@@ -63,10 +58,21 @@ template<typename Result, typename... Args>
 struct VirtualMethod<Result(Instance *, Args...)> {
   using Body = Result (*)(Instance *, Args...);
 
+  static constexpr int parameterCount = (int)sizeof...(Args);
+
   const char * name;
   const char * prototype;
   int vid = -1;                      /* the slot; -1 until registered or resolved */
   Class ** owner = nullptr;          /* the declaring class's reference, for null instances */
+  char ownName[64] = {};             /* the name taken from the prototype, when not given apart */
+
+  VirtualMethod(const char * name, const char * prototype) : name(name), prototype(prototype) {}
+  /* The name is the one the prototype text declares: "int Add(int amount)" is Add. */
+  explicit VirtualMethod(const char * prototype) : name(ownName), prototype(prototype)
+  {
+    PrototypeName found = FindPrototypeName(prototype);
+    if(found.length < sizeof ownName) memcpy(ownName, found.start, found.length);
+  }
 
   Result operator()(Instance * self, Args... args) const
   {
@@ -77,17 +83,41 @@ struct VirtualMethod<Result(Instance *, Args...)> {
 
 /* A property of a run-time class: name, type text and, once registered or resolved, its record.
    Set and Get call the registered setter and getter. */
-template<typename T>
+template<typename T, typename Object = Instance>
 struct PropertyRef {
-  using Setter = void (*)(Instance *, T);
-  using Getter = T (*)(Instance *);
+  using Value = T;
+  using ObjectType = Object;
+  using Setter = void (*)(Object *, T);
+  using Getter = T (*)(Object *);
 
   const char * name;
   const char * type;
   Property * property = nullptr;     /* null until registered or resolved */
 
-  void Set(Instance * self, T value) const { ((Setter)property->Set)(self, value); }
-  T Get(Instance * self) const { return ((Getter)property->Get)(self); }
+  void Set(Object * self, T value) const { ((Setter)property->Set)(self, value); }
+  T Get(Object * self) const { return ((Getter)property->Get)(self); }
+};
+
+/* A property whose value is a structure: the setter takes the value's address and the getter
+   fills a structure the caller provides, as the registry's struct-valued properties do. */
+template<typename T, typename Object = Instance>
+struct StructPropertyRef {
+  using Value = T;
+  using ObjectType = Object;
+  using Setter = void (*)(Object *, const T *);
+  using Getter = void (*)(Object *, T *);
+
+  const char * name;
+  const char * type;
+  Property * property = nullptr;     /* null until registered or resolved */
+
+  void Set(Object * self, const T & value) const { ((Setter)property->Set)(self, &value); }
+  T Get(Object * self) const
+  {
+    T value{};
+    ((Getter)property->Get)(self, &value);
+    return value;
+  }
 };
 
 /* Every setter ends by telling the property's watchers. */
@@ -98,36 +128,121 @@ inline void NotifyWatchers(Instance * self, Property * property)
 }
 
 template<typename T>
-inline void * AsEntry(T function) { return reinterpret_cast<void *>(function); }
+inline void * AsEntry(T function)
+{
+  if constexpr(std::is_null_pointer_v<T>) return nullptr;
+  else return reinterpret_cast<void *>(function);
+}
+
+/* The data struct of a declaration; a declaration without one (an enumeration, a bit class) has
+   no data. */
+struct NoData {};
+template<typename Self> struct DataOfDeclaration { using Type = NoData; };
+template<typename Self> requires requires { typename Self::Data; }
+struct DataOfDeclaration<Self> { using Type = typename Self::Data; };
+
+/* Options of a property being registered: its category, watchability and is-set test. They do
+   nothing while a class is only resolved. */
+template<typename Object>
+class PropertyOptions {
+public:
+  explicit PropertyOptions(Property * property) : property(property) {}
+
+  /* The designer group the property is shown in; the text is the declaration's own and stays
+     with it (the record does not own it). */
+  PropertyOptions & Category(const char * category)
+  {
+    if(property) property->category = const_cast<char *>(category);
+    return *this;
+  }
+  /* Instances reserve a watcher list for the property. */
+  PropertyOptions & Watchable()
+  {
+    if(property) eProperty_Watchable(property);
+    return *this;
+  }
+  /* Whether the property's value differs from what a designer leaves out. */
+  PropertyOptions & IsSet(bool (*isSet)(Object *))
+  {
+    if(property) property->IsSet = reinterpret_cast<Function>(isSet);
+    return *this;
+  }
+
+private:
+  Property * property;
+};
+
+/* The generated accessors of a property kept in a data field (Field) or in a flag of a data
+   field (Field with a BitField). The setter ends by telling the watchers of the property it was
+   registered for; one field gives one such property. */
+template<typename Self, auto Field, typename T, typename Object>
+struct FieldAccessors {
+  static inline Property ** record = nullptr;
+
+  static void Set(Object * self, T value)
+  {
+    using Stored = std::remove_reference_t<decltype(Self::Of(self)->*Field)>;
+    Self::Of(self)->*Field = static_cast<Stored>(value);
+    if constexpr(std::is_same_v<Object, Instance>) NotifyWatchers(self, *record);
+  }
+  static T Get(Object * self) { return static_cast<T>(Self::Of(self)->*Field); }
+};
+
+template<typename Self, auto Field, const BitField & Bit, typename T, typename Object>
+struct FlagAccessors {
+  static inline Property ** record = nullptr;
+
+  static void Set(Object * self, T value)
+  {
+    auto & word = Self::Of(self)->*Field;
+    using Word = std::remove_reference_t<decltype(word)>;
+    word = static_cast<Word>(Bit.Set(static_cast<uint64_t>(word), static_cast<uint64_t>(value)));
+    if constexpr(std::is_same_v<Object, Instance>) NotifyWatchers(self, *record);
+  }
+  static T Get(Object * self)
+  {
+    return static_cast<T>(Bit.Get(static_cast<uint64_t>(Self::Of(self)->*Field)));
+  }
+};
 
 /* Walks a class description, either registering each entry into the class or resolving it by
-   name from a module that uses the class. */
+   name from a module that uses the class. The entries that only exist at registration (standard
+   methods, enumeration values, bit fields, template parameters) do nothing while resolving. */
 template<typename Self>
 class ClassBuilder {
 public:
-  using Data = typename Self::Data;
+  using Data = typename DataOfDeclaration<Self>::Type;
 
   ClassBuilder(Class * cls, Module * module, bool registering)
     : cls(cls), module(module), registering(registering) {}
 
-  /* A data member from a field of Data, with the C++ size and alignment of the field. */
-  template<typename Field>
-  void Member(const char * name, const char * type, Field Data::*field,
+  /* A data member from a field of Data, with the C++ size and alignment of the field. Inside a
+     Union or Struct group it joins the group. */
+  template<typename Field, typename Owner>
+  void Member(const char * name, const char * type, Field Owner::*field,
               AccessMode access = publicAccess)
   {
-    int cppOffset = OffsetOf(field);
-    if(registering) {
+    static_assert(std::is_base_of_v<Owner, Data>, "a field of the class's Data");
+    int cppOffset = OffsetOf(static_cast<Field Data::*>(field));
+    if(registering && openGroup) {
+      DataMember * member = eMember_AddDataMember(openGroup, name, type, sizeof(Field),
+                                                  alignof(Field), access);
+      Check(member != nullptr, name);
+      if(pendingCount < maxPending) pending[pendingCount++] = {name, cppOffset};
+      else Check(false, name);
+    } else if(registering) {
       DataMember * member = eClass_AddDataMember(cls, name, type, sizeof(Field), alignof(Field),
                                                  access);
       Check(member && member->offset == cppOffset, name);
     } else {
-      unsigned int offset = 0;
-      /* Asked as the class's own module: private members are part of the layout too. */
-      DataMember * member = eClass_FindDataMemberAndOffset(cls, name, &offset, cls->module,
-                                                           nullptr, nullptr);
-      Check(member && (int)offset == cppOffset, name);
+      CheckOffset(name, cppOffset);
     }
   }
+
+  /* An anonymous union or struct of members, as C++ declares `union { ... };` inside Data: the
+     members listed by `body` join it. Groups nest. */
+  template<typename Body> void Union(Body body) { Group(unionMember, body); }
+  template<typename Body> void Struct(Body body) { Group(structMember, body); }
 
   /* A new virtual method of this class, with its body (null: the default that answers true). */
   template<typename Signature>
@@ -135,6 +250,7 @@ public:
                typename VirtualMethod<Signature>::Body body = nullptr,
                AccessMode access = publicAccess)
   {
+    CheckPrototype(method.name, method.prototype, VirtualMethod<Signature>::parameterCount);
     zovra::com::Method * record = registering
       ? eClass_AddVirtualMethod(cls, method.name, method.prototype, AsEntry(body), access)
       : eClass_FindMethod(cls, method.name, module);
@@ -154,7 +270,7 @@ public:
   }
 
   /* A method called directly from C++ and published for reflection. */
-  template<typename Entry>
+  template<typename Entry> requires std::is_pointer_v<Entry>
   void Method(const char * name, const char * prototype, Entry function,
               AccessMode access = publicAccess)
   {
@@ -162,14 +278,164 @@ public:
       Check(eClass_AddMethod(cls, name, prototype, AsEntry(function), access) != nullptr, name);
   }
 
-  template<typename T>
-  void Property(PropertyRef<T> & property, typename PropertyRef<T>::Setter set,
-                typename PropertyRef<T>::Getter get, AccessMode access = publicAccess)
+  /* The same, named by its prototype: Method("bool Next()", Iterator_Next). */
+  template<typename Entry> requires std::is_pointer_v<Entry>
+  void Method(const char * prototype, Entry function, AccessMode access = publicAccess)
   {
-    property.property = registering
-      ? eClass_AddProperty(cls, property.name, property.type, AsEntry(set), AsEntry(get), access)
-      : eClass_FindProperty(cls, property.name, module);
-    Check(property.property != nullptr, property.name);
+    PrototypeName found = FindPrototypeName(prototype);
+    char name[64] = {};
+    if(found.length < sizeof name) memcpy(name, found.start, found.length);
+    Check(name[0] != '\0', prototype);
+    Method(name, prototype, function, access);
+  }
+
+  /* A property with its own setter and getter (either may be null). A property without a name
+     converts its objects to or from its type. */
+  template<typename T, typename Object>
+  PropertyOptions<Object> Property(PropertyRef<T, Object> & property,
+                                   typename PropertyRef<T, Object>::Setter set,
+                                   typename PropertyRef<T, Object>::Getter get,
+                                   AccessMode access = publicAccess)
+  {
+    return AddProperty(property, AsEntry(set), AsEntry(get), access);
+  }
+
+  template<typename T, typename Object>
+  PropertyOptions<Object> Property(StructPropertyRef<T, Object> & property,
+                                   typename StructPropertyRef<T, Object>::Setter set,
+                                   typename StructPropertyRef<T, Object>::Getter get,
+                                   AccessMode access = publicAccess)
+  {
+    return AddProperty(property, AsEntry(set), AsEntry(get), access);
+  }
+
+  /* A property kept in a data field: Property<&Data::caption>(caption). The generated setter
+     stores the value and tells the watchers; the getter reads the field. */
+  template<auto Field, typename T, typename Object>
+  PropertyOptions<Object> Property(PropertyRef<T, Object> & property,
+                                   AccessMode access = publicAccess)
+  {
+    using Accessors = FieldAccessors<Self, Field, T, Object>;
+    Bind(Accessors::record, property);
+    return AddProperty(property, AsEntry(&Accessors::Set), AsEntry(&Accessors::Get), access);
+  }
+
+  /* A property kept in a flag of a data field: Property<&Data::flags, WindowBits::modal>(isModal),
+     with the same generated setter and getter. */
+  template<auto Field, const BitField & Bit, typename T, typename Object>
+  PropertyOptions<Object> Property(PropertyRef<T, Object> & property,
+                                   AccessMode access = publicAccess)
+  {
+    using Accessors = FlagAccessors<Self, Field, Bit, T, Object>;
+    Bind(Accessors::record, property);
+    return AddProperty(property, AsEntry(&Accessors::Set), AsEntry(&Accessors::Get), access);
+  }
+
+  /* A conversion between this class and `type` kept as functions of the value alone: `from`
+     makes this class's value of a `type` value, `to` gives the `type` value of one (a class and
+     its name). Either may be null. Conversions in the object-first form are Property entries
+     with a PropertyRef whose name is null. */
+  template<typename From, typename To>
+    requires (std::is_pointer_v<From> || std::is_null_pointer_v<From>) &&
+             (std::is_pointer_v<To> || std::is_null_pointer_v<To>)
+  void Conversion(const char * type, From from, To to)
+  {
+    if(registering)
+      Check(eClass_AddProperty(cls, nullptr, type, AsEntry(from), AsEntry(to), publicAccess) !=
+                nullptr,
+            type);
+  }
+
+  /* The standard methods this class overrides, typed by the shape generic code calls them with
+     (standard slots of dataTypes.h); `D` is how the class's values are passed. */
+  template<typename D> void OnCompare(int (*f)(Class *, D, D)) { Standard("OnCompare", f); }
+  template<typename D, typename S> void OnCopy(void (*f)(Class *, D, S)) { Standard("OnCopy", f); }
+  template<typename D> void OnFree(void (*f)(Class *, D)) { Standard("OnFree", f); }
+  template<typename R, typename D>
+    requires std::is_same_v<R, char *> || std::is_same_v<R, const char *>
+  void OnGetString(R (*f)(Class *, D, char *, void *, bool *)) { Standard("OnGetString", f); }
+  template<typename D>
+  void OnGetDataFromString(bool (*f)(Class *, D, const char *))
+  {
+    Standard("OnGetDataFromString", f);
+  }
+  template<typename D>
+  void OnSerialize(void (*f)(Class *, D, Instance *)) { Standard("OnSerialize", f); }
+  template<typename D>
+  void OnUnserialize(void (*f)(Class *, D, Instance *)) { Standard("OnUnserialize", f); }
+  /* Display and editing belong to the GUI, whose types are not known here: the class and the
+     value come first. */
+  template<typename R, typename... A> void OnDisplay(R (*f)(Class *, A...)) { Standard("OnDisplay", f); }
+  template<typename R, typename... A> void OnEdit(R (*f)(Class *, A...)) { Standard("OnEdit", f); }
+  template<typename R, typename... A>
+  void OnSaveEdit(R (*f)(Class *, A...)) { Standard("OnSaveEdit", f); }
+
+  /* A named value of an enumeration (the `values` table of a declaration lists them too). */
+  void Value(const char * name, int value)
+  {
+    if(registering) eEnum_AddFixedValue(cls, name, value);
+  }
+
+  /* A field of a bit class (the `bits` table of a declaration lists them too). */
+  void Bits(const BitField & field, AccessMode access = publicAccess)
+  {
+    if(!registering) return;
+    BitMember * member = eClass_AddBitMember(cls, field.name, field.type, field.width,
+                                             field.position, access);
+    Check(member && member->mask == field.Mask(), field.name);
+  }
+
+  /* Template parameters, in order; a null default means the argument must be given. */
+  void TypeParameter(const char * name, const char * defaultType = nullptr,
+                     const char * baseType = nullptr)
+  {
+    ClassTemplateArgument fallback{};
+    fallback.dataTypeString = const_cast<char *>(defaultType);
+    AddTemplateParameter(name, TemplateParameterType::type, baseType,
+                         defaultType ? &fallback : nullptr);
+  }
+  void ExpressionParameter(const char * name, const char * dataType)
+  {
+    AddTemplateParameter(name, TemplateParameterType::expression, dataType, nullptr);
+  }
+  void ExpressionParameter(const char * name, const char * dataType, DataValue defaultValue)
+  {
+    ClassTemplateArgument fallback{};
+    fallback.expression = defaultValue;
+    AddTemplateParameter(name, TemplateParameterType::expression, dataType, &fallback);
+  }
+  void IdentifierParameter(const char * name, TemplateMemberType memberType,
+                           const char * defaultMember = nullptr)
+  {
+    ClassTemplateArgument fallback{};
+    fallback.memberString = const_cast<char *>(defaultMember);
+    AddTemplateParameter(name, TemplateParameterType::identifier,
+                         reinterpret_cast<const void *>(static_cast<intptr_t>(memberType)),
+                         defaultMember ? &fallback : nullptr);
+  }
+
+  /* After the description: closes the template parameters and applies the class-level settings
+     of the declaration. */
+  void Finish(const ClassDeclaration & d)
+  {
+    if(!registering) return;
+    if(templateParameters) eClass_DoneAddingTemplateParameters(cls);
+    if(d.flags & ClassFlags::fixed) cls->fixed = true;
+    if(d.flags & ClassFlags::noExpansion) cls->noExpansion = true;
+    if(d.flags & ClassFlags::isRemote) cls->isRemote = true;
+    /* Declaration texts live as long as the program; the record does not own them. */
+    if(d.designer) cls->designerClass = const_cast<char *>(d.designer);
+    if(d.defaultProperty) cls->defaultProperty = const_cast<char *>(d.defaultProperty);
+    if(d.type == systemClass) {
+      eSystem_Delete(cls->dataTypeString);
+      cls->dataTypeString = zovra::sys::CopyString(d.dataType ? d.dataType : d.name);
+      cls->structSize = 0;
+      if constexpr(!std::is_same_v<Data, NoData>) cls->typeSize = (int)sizeof(Data);
+      cls->byValueSystemClass = (d.flags & ClassFlags::byValue) != 0;
+    }
+    if constexpr(!std::is_same_v<Data, NoData>)
+      if(d.type == structClass)
+        Check(cls->structSize == (int)sizeof(Data), "the structure's size");
   }
 
   /* False when an entry could not be registered or resolved, or a member's registered offset
@@ -177,12 +443,102 @@ public:
   bool Succeeded() const { return ok; }
 
 private:
-  template<typename Field>
-  static int OffsetOf(Field Data::*field)
+  template<typename Field, typename Owner>
+  static int OffsetOf(Field Owner::*field)
   {
-    alignas(Data) static unsigned char storage[sizeof(Data)];
-    Data * data = reinterpret_cast<Data *>(storage);
+    alignas(Owner) static unsigned char storage[sizeof(Owner)];
+    Owner * data = reinterpret_cast<Owner *>(storage);
     return (int)(reinterpret_cast<unsigned char *>(&(data->*field)) - storage);
+  }
+
+  /* Rounds `offset` up to a multiple of `alignment`, as the compiler places a nested group. */
+  static int AlignUp(int offset, int alignment)
+  {
+    return alignment > 1 ? (offset + alignment - 1) / alignment * alignment : offset;
+  }
+
+  template<typename Body>
+  void Group(DataMemberType type, Body body)
+  {
+    if(!registering) { body(); return; }
+    DataMember * outer = openGroup;
+    DataMember * group = eMember_New(type, publicAccess);
+    Check(group != nullptr, "a member group");
+    if(!group) return;
+    openGroup = group;
+    body();
+    openGroup = outer;
+    if(outer) {
+      if(outer->type == structMember)
+        outer->memberOffset = AlignUp(outer->memberOffset, group->structAlignment);
+      Check(eMember_AddMember(outer, group), "a member group");
+      return;
+    }
+    cls->memberOffset = AlignUp(cls->memberOffset, group->structAlignment);
+    Check(eClass_AddMember(cls, group), "a member group");
+    /* The offsets of grouped members are known once the outermost group is placed. */
+    for(int i = 0; i < pendingCount; i++) CheckOffset(pending[i].name, pending[i].offset);
+    pendingCount = 0;
+  }
+
+  void CheckOffset(const char * name, int cppOffset)
+  {
+    unsigned int offset = 0;
+    /* Asked as the class's own module: private members are part of the layout too. */
+    DataMember * member = eClass_FindDataMemberAndOffset(cls, name, &offset, cls->module,
+                                                         nullptr, nullptr);
+    Check(member && (int)offset == cppOffset, name);
+  }
+
+  /* A prototype that names the method must name it as declared, and list as many parameters as
+     the C++ signature takes after the object. */
+  void CheckPrototype(const char * name, const char * prototype, int parameterCount)
+  {
+    if(!registering || !prototype) return;
+    PrototypeName found = FindPrototypeName(prototype);
+    bool named = !found.length ||
+                 (name && strlen(name) == found.length && !strncmp(name, found.start, found.length));
+    int count = PrototypeParameterCount(prototype);
+    Check(named && (count < 0 || count == parameterCount), name ? name : prototype);
+  }
+
+  template<typename Ref>
+  PropertyOptions<typename Ref::ObjectType> AddProperty(Ref & property, void * set, void * get,
+                                                        AccessMode access)
+  {
+    if(registering) {
+      property.property = eClass_AddProperty(cls, property.name, property.type, set, get, access);
+    } else {
+      /* A conversion property is kept under its type text. */
+      property.property = eClass_FindProperty(cls, property.name ? property.name : property.type,
+                                              module);
+    }
+    Check(property.property != nullptr, property.name ? property.name : property.type);
+    return PropertyOptions<typename Ref::ObjectType>(registering ? property.property : nullptr);
+  }
+
+  /* One generated property per field: a second one would send its changes to the first one's
+     watchers. */
+  template<typename Ref>
+  void Bind(zovra::com::Property **& record, Ref & property)
+  {
+    Check(!record || record == &property.property, property.name);
+    record = &property.property;
+  }
+
+  template<typename F>
+  void Standard(const char * name, F function)
+  {
+    if(registering)
+      Check(eClass_AddMethod(cls, name, nullptr, AsEntry(function), publicAccess) != nullptr, name);
+  }
+
+  void AddTemplateParameter(const char * name, TemplateParameterType type, const void * info,
+                            const ClassTemplateArgument * fallback)
+  {
+    if(!registering) return;
+    Check(eClass_AddTemplateParameter(cls, name, type, info, fallback) != nullptr, name);
+    templateParameters = true;
   }
 
   void Check(bool passed, const char * entry)
@@ -192,25 +548,43 @@ private:
     printf("error: %s of class %s does not match its declaration\n", entry, cls->fullName);
   }
 
+  struct PendingMember {
+    const char * name;
+    int offset;
+  };
+  static constexpr int maxPending = 64;
+
   Class * cls;
   Module * module;
   bool registering;
   bool ok = true;
+  bool templateParameters = false;
+  DataMember * openGroup = nullptr;     /* the innermost group being filled */
+  PendingMember pending[maxPending];    /* grouped members whose offsets are checked later */
+  int pendingCount = 0;
 };
 
-/* The base of every C++ declaration of a run-time class. Self provides `declaration`, `Data` and
-   `Describe`, and optionally `static bool Construct(Instance *)` and
-   `static void Destruct(Instance *)`. */
+/* The base of every C++ declaration of a run-time class. Self provides `declaration` and, as it
+   needs them, `Data`, `ClassData`, `Describe`, a `values` table (enumerations), a `bits` table
+   (bit classes), `static bool Construct(Instance *)` and `static void Destruct(Instance *)`. */
 template<typename Self>
 struct RuntimeClass {
   /* The registered class, once registered or resolved. */
   static inline Class * _class = nullptr;
 
-  /* The class's own data inside an instance (or inside a noHead block). */
+  /* The class's own data inside an instance (or inside a noHead block, or a structure). */
   static auto Of(void * instance)  /* deduced: Self is incomplete where this is declared */
   {
     return reinterpret_cast<typename Self::Data *>(static_cast<byte *>(instance) +
                                                    _class->offset);
+  }
+
+  /* The class data this declaration added, inside `cls`'s class data (this class or one derived
+     from it). */
+  static auto ClassDataOf(Class * cls = _class)
+  {
+    return reinterpret_cast<typename Self::ClassData *>(static_cast<byte *>(cls->data) +
+                                                        _class->offsetClass);
   }
 
   static Instance * New() { return eInstance_New(_class); }
@@ -247,23 +621,63 @@ constexpr void (*DestructorOf())(void *)
     return nullptr;
 }
 
+/* The size a declaration registers for its own data: the C++ size for normal and noHead classes;
+   for a structure what it adds to its base structure, so that its size is the C++ size; other
+   categories have no data of their own. */
+template<typename Self>
+int OwnDataSize(Module * module)
+{
+  using Data = typename DataOfDeclaration<Self>::Type;
+  const ClassDeclaration & d = Self::declaration;
+  if(std::is_empty_v<Data>) return 0;
+  if(d.type == structClass) {
+    Class * base = d.baseName && *d.baseName ? eSystem_FindClass(module, d.baseName) : nullptr;
+    int inherited = base && base->type == structClass ? base->structSize : 0;
+    return (int)sizeof(Data) - inherited;
+  }
+  if(d.type == normalClass || d.type == noHeadClass) return (int)sizeof(Data);
+  return 0;
+}
+
+template<typename Self>
+constexpr int ClassDataSize()
+{
+  if constexpr(requires { typename Self::ClassData; }) return (int)sizeof(typename Self::ClassData);
+  else return 0;
+}
+
+/* The declaration's tables and description, in that order. */
+template<typename Self>
+void DescribeClass(ClassBuilder<Self> & builder)
+{
+  if constexpr(requires { Self::values; })
+    for(const EnumEntry & value : Self::values) builder.Value(value.name, value.value);
+  if constexpr(requires { Self::bits; }) {
+    static_assert(BitFieldsDisjoint(Self::bits, 64), "bit fields overlap or leave the word");
+    for(const BitField & field : Self::bits) builder.Bits(field);
+  }
+  if constexpr(requires { Self::Describe(builder); }) Self::Describe(builder);
+  builder.Finish(Self::declaration);
+}
+
 /* Registers the class declared by Self into `module`, with everything its description lists.
    Answers the class, or null when the registry refused it or an entry. */
 template<typename Self>
 Class * RegisterRuntimeClass(Module * module)
 {
   const ClassDeclaration & d = Self::declaration;
-  using Data = typename Self::Data;
-  int size = std::is_empty_v<Data> ? 0 : (int)sizeof(Data);
-  Class * cls = eSystem_RegisterClass(d.type, d.name, d.baseName, size, 0, ConstructorOf<Self>(),
+  Class * cls = eSystem_RegisterClass(d.type, d.name, d.baseName, OwnDataSize<Self>(module),
+                                      ClassDataSize<Self>(), ConstructorOf<Self>(),
                                       DestructorOf<Self>(), module, d.declMode,
                                       d.inheritanceAccess);
   Self::_class = cls;
   if(!cls) return nullptr;
   /* The data starts where C++ would put a Data: at a multiple of its alignment. */
-  eClass_AlignData(cls, alignof(Data));
+  using Data = typename DataOfDeclaration<Self>::Type;
+  if(d.type == normalClass || d.type == noHeadClass || d.type == structClass)
+    eClass_AlignData(cls, alignof(Data));
   ClassBuilder<Self> builder(cls, module, true);
-  Self::Describe(builder);
+  DescribeClass(builder);
   return builder.Succeeded() ? cls : nullptr;
 }
 
@@ -276,7 +690,7 @@ Class * ResolveRuntimeClass(Module * module)
   Self::_class = cls;
   if(!cls) return nullptr;
   ClassBuilder<Self> builder(cls, module, false);
-  Self::Describe(builder);
+  DescribeClass(builder);
   return builder.Succeeded() ? cls : nullptr;
 }
 
