@@ -308,16 +308,10 @@ void Array::Describe(ClassBuilder<Array> & c)
 
   c.Property(size, Array_SetSize, Array_GetSize);
   c.Property(minAllocSize, Array_SetMinAllocSize, Array_GetMinAllocSize);
+  c.TypeParameter("T");
 }
 
-void RegisterArrayModule(Module * module)
-{
-  Class * array = RegisterRuntimeClass<Array>(module);
-  if(!array) return;
-  array->fixed = true;
-  eClass_AddTemplateParameter(array, "T", TemplateParameterType::type, nullptr, nullptr);
-  eClass_DoneAddingTemplateParameters(array);
-}
+void RegisterArrayModule(Module * module) { RegisterRuntimeClass<Array>(module); }
 
 bool ResolveArrayModule(Module * module) { return ResolveRuntimeClass<Array>(module) != nullptr; }
 

@@ -216,6 +216,7 @@ void AVLNodeClass::Describe(ClassBuilder<AVLNodeClass> & c) {
   c.Property(depthProp, nullptr, AVLNode_GetDepthProp);
   c.Property(balanceFactor, nullptr, AVLNode_GetBalanceFactor, privateAccess);
   c.Method("Find", "thisclass Find(Class Tclass, const T key)", AVLNode_Find);
+  c.TypeParameter("T");
 }
 
 void CustomAVLTree::Describe(ClassBuilder<CustomAVLTree> & c) {
@@ -232,6 +233,8 @@ void CustomAVLTree::Describe(ClassBuilder<CustomAVLTree> & c) {
   c.Override(Container::Find, CustomAVLTree_Find);
   c.Override(Container::Free, CustomAVLTree_Free);
   c.Override(Container::Delete, CustomAVLTree_Delete);
+  c.TypeParameter("BT", nullptr, "zovra::com::AVLNode");
+  c.TypeParameter("KT", "uint64");
 }
 
 void AVLTree::Describe(ClassBuilder<AVLTree> & c) {
@@ -240,27 +243,13 @@ void AVLTree::Describe(ClassBuilder<AVLTree> & c) {
   c.Override(Container::Add, AVLTree_Add);
   c.Override(Container::Remove, AVLTree_Remove);
   c.Override(Container::Find, AVLTree_Find);
+  c.TypeParameter("AT");
 }
 
 void RegisterAVLTreeModule(Module * module) {
-  if (Class * node = RegisterRuntimeClass<AVLNodeClass>(module)) {
-    node->fixed = true;
-    eClass_AddTemplateParameter(node, "T", TemplateParameterType::type, nullptr, nullptr);
-    eClass_DoneAddingTemplateParameters(node);
-  }
-  if (Class * tree = RegisterRuntimeClass<CustomAVLTree>(module)) {
-    tree->fixed = true;
-    ClassTemplateArgument keyType{};
-    keyType.dataTypeString = const_cast<char *>("uint64");
-    eClass_AddTemplateParameter(tree, "BT", TemplateParameterType::type, "zovra::com::AVLNode", nullptr);
-    eClass_AddTemplateParameter(tree, "KT", TemplateParameterType::type, nullptr, &keyType);
-    eClass_DoneAddingTemplateParameters(tree);
-  }
-  if (Class * set = RegisterRuntimeClass<AVLTree>(module)) {
-    set->fixed = true;
-    eClass_AddTemplateParameter(set, "AT", TemplateParameterType::type, nullptr, nullptr);
-    eClass_DoneAddingTemplateParameters(set);
-  }
+  RegisterRuntimeClass<AVLNodeClass>(module);
+  RegisterRuntimeClass<CustomAVLTree>(module);
+  RegisterRuntimeClass<AVLTree>(module);
 }
 
 }  // namespace zovra::com

@@ -38,7 +38,8 @@ constexpr int avlKeyOffset = (int)offsetof(AVLNode, key);
 /* The noHead class AVLNode<T>, T the key type. */
 struct AVLNodeClass : RuntimeClass<AVLNodeClass> {
   static constexpr ClassDeclaration declaration{"zovra::com::AVLNode", "zovra::com::IteratorPointer",
-                                                noHeadClass};
+                                                noHeadClass, baseSystemAccess, publicAccess,
+                                                ClassFlags::fixed};
   using Data = AVLNode;
 
   /* Get only. In-order neighbours (null at the ends); leftmost and rightmost node of the subtree;
@@ -68,7 +69,8 @@ enum AVLTreeArgument : int {
 
 struct CustomAVLTree : RuntimeClass<CustomAVLTree> {
   static constexpr ClassDeclaration declaration{"zovra::com::CustomAVLTree", "zovra::com::Container<BT>",
-                                                normalClass};
+                                                normalClass, baseSystemAccess, publicAccess,
+                                                ClassFlags::fixed};
   struct Data {
     AVLNode * root; /* null when empty */
     int32_t count;  /* nodes linked (GetCount walks instead) */
@@ -96,7 +98,8 @@ void AVLNode_FreeBlock(Class * nodeClass, void * node);
 struct AVLTree : RuntimeClass<AVLTree> {
   static constexpr ClassDeclaration declaration{
       "zovra::com::AVLTree",
-      "zovra::com::CustomAVLTree<BT = zovra::com::AVLNode<AT>, KT = AT, T = AT, D = AT>", normalClass};
+      "zovra::com::CustomAVLTree<BT = zovra::com::AVLNode<AT>, KT = AT, T = AT, D = AT>", normalClass,
+      baseSystemAccess, publicAccess, ClassFlags::fixed};
   struct Data {};
   static void Describe(ClassBuilder<AVLTree> & c);
 };

@@ -109,19 +109,6 @@ void BuiltIn_Free(Instance * self)
 /* The conversion to Container: the view itself. */
 Instance * BuiltIn_ToContainer(BuiltInContainer * self) { return reinterpret_cast<Instance *>(self); }
 
-struct Operation {
-  const char * name;
-  const char * prototype;
-  int vid;     /* Container's slot for it */
-  void * body;
-};
-
-template<typename Signature>
-Operation Entry(const VirtualMethod<Signature> & method, typename VirtualMethod<Signature>::Body body)
-{
-  return {method.name, method.prototype, method.vid, AsEntry(body)};
-}
-
 }  // namespace
 
 BuiltInContainer BuiltInContainer::Of(void * data, int count, Class * type)
@@ -138,41 +125,31 @@ void BuiltInContainerClass::Describe(ClassBuilder<BuiltInContainerClass> & c)
   c.Member("data", "void *", &Data::data);
   c.Member("count", "int", &Data::count);
   c.Member("type", "Class", &Data::type);
+  /* ORDER container operations */
+  c.VirtualAt(Container::GetFirst, BuiltIn_GetFirst);
+  c.VirtualAt(Container::GetLast, BuiltIn_GetLast);
+  c.VirtualAt(Container::GetPrev, BuiltIn_GetPrev);
+  c.VirtualAt(Container::GetNext, BuiltIn_GetNext);
+  c.VirtualAt(Container::GetData, BuiltIn_GetData);
+  c.VirtualAt(Container::SetData, BuiltIn_SetData);
+  c.VirtualAt(Container::GetAtPosition, BuiltIn_GetAtPosition);
+  c.VirtualAt(Container::Insert, BuiltIn_Insert);
+  c.VirtualAt(Container::Add, BuiltIn_Add);
+  c.VirtualAt(Container::Remove, BuiltIn_Remove);
+  c.VirtualAt(Container::Move, BuiltIn_Move);
+  c.VirtualAt(Container::RemoveAll, BuiltIn_RemoveAll);
+  c.VirtualAt(Container::Copy, BuiltIn_Copy);
+  c.VirtualAt(Container::Find, BuiltIn_Find);
+  c.VirtualAt(Container::FreeIterator);
+  c.VirtualAt(Container::GetCount, BuiltIn_GetCount);
+  c.VirtualAt(Container::Free, BuiltIn_Free);
+  c.VirtualAt(Container::Delete, BuiltIn_Delete);
+  c.Conversion("zovra::com::Container", nullptr, BuiltIn_ToContainer);
 }
 
 void RegisterBuiltInContainerModule(Module * module)
 {
-  Class * cls = RegisterRuntimeClass<BuiltInContainerClass>(module);
-  if(!cls) return;
-  /* ORDER container operations */
-  const Operation operations[] = {
-      Entry(Container::GetFirst, BuiltIn_GetFirst),
-      Entry(Container::GetLast, BuiltIn_GetLast),
-      Entry(Container::GetPrev, BuiltIn_GetPrev),
-      Entry(Container::GetNext, BuiltIn_GetNext),
-      Entry(Container::GetData, BuiltIn_GetData),
-      Entry(Container::SetData, BuiltIn_SetData),
-      Entry(Container::GetAtPosition, BuiltIn_GetAtPosition),
-      Entry(Container::Insert, BuiltIn_Insert),
-      Entry(Container::Add, BuiltIn_Add),
-      Entry(Container::Remove, BuiltIn_Remove),
-      Entry(Container::Move, BuiltIn_Move),
-      Entry(Container::RemoveAll, BuiltIn_RemoveAll),
-      Entry(Container::Copy, BuiltIn_Copy),
-      Entry(Container::Find, BuiltIn_Find),
-      {Container::FreeIterator.name, Container::FreeIterator.prototype,
-       Container::FreeIterator.vid, nullptr},
-      Entry(Container::GetCount, BuiltIn_GetCount),
-      Entry(Container::Free, BuiltIn_Free),
-      Entry(Container::Delete, BuiltIn_Delete),
-  };
-  for(const Operation & op : operations) {
-    Method * method = eClass_AddVirtualMethod(cls, op.name, op.prototype, op.body, publicAccess);
-    if(!method || method->vid != op.vid)
-      printf("error: %s of class %s does not match its declaration\n", op.name, cls->fullName);
-  }
-  eClass_AddProperty(cls, nullptr, "zovra::com::Container", nullptr, AsEntry(BuiltIn_ToContainer),
-                     publicAccess);
+  RegisterRuntimeClass<BuiltInContainerClass>(module);
 }
 
 bool ResolveBuiltInContainerModule(Module * module)

@@ -298,6 +298,10 @@ static void Container_OnUnserialize(Class * _class, Instance ** destination, Ins
 
 /* ---- Registration ---- */
 
+/* Get only: iterators on the first and the last position. */
+static StructPropertyRef<Iterator> firstIterator{"firstIterator", "zovra::com::Iterator<T>"};
+static StructPropertyRef<Iterator> lastIterator{"lastIterator", "zovra::com::Iterator<T>"};
+
 void Container::Describe(ClassBuilder<Container> & c)
 {
   /* ORDER container operations */
@@ -321,12 +325,17 @@ void Container::Describe(ClassBuilder<Container> & c)
   c.Virtual(Delete, Container_Delete);
 
   c.Method("TakeOut", "void TakeOut(D d)", TakeOut);
-  c.Method("OnCopy", nullptr, Container_OnCopy);
-  c.Method("OnFree", nullptr, Container_OnFree);
-  c.Method("OnGetString", nullptr, Container_OnGetString);
-  c.Method("OnSerialize", nullptr, Container_OnSerialize);
-  c.Method("OnUnserialize", nullptr, Container_OnUnserialize);
+  c.OnCopy(Container_OnCopy);
+  c.OnFree(Container_OnFree);
+  c.OnGetString(Container_OnGetString);
+  c.OnSerialize(Container_OnSerialize);
+  c.OnUnserialize(Container_OnUnserialize);
   c.Property(copySrc, Container_SetCopySrc, nullptr);
+  c.Property(firstIterator, nullptr, Container_GetFirstIterator);
+  c.Property(lastIterator, nullptr, Container_GetLastIterator);
+  c.TypeParameter("T");
+  c.TypeParameter("I", "int");
+  c.TypeParameter("D", "T");
 }
 
 /* ---- Iterator ---- */
@@ -413,35 +422,15 @@ void IteratorClass::Describe(ClassBuilder<IteratorClass> & c)
   c.Method("Find", "bool Find(T value)", Iterator_Find);
   c.Method("Index", "bool Index(IT index, bool create)", Iterator_Index);
   c.Property(iteratorData, Iterator_SetDataProperty, Iterator_GetDataProperty);
-}
-
-/* Adds type parameters {name, default type text or null} and closes the list. */
-static void AddTypeParameters(Class * cls, std::initializer_list<std::pair<const char *, const char *>> params)
-{
-  for(const auto & [name, fallback] : params) {
-    ClassTemplateArgument argument{};
-    argument.dataTypeString = const_cast<char *>(fallback);
-    eClass_AddTemplateParameter(cls, name, TemplateParameterType::type, nullptr,
-                                fallback ? &argument : nullptr);
-  }
-  eClass_DoneAddingTemplateParameters(cls);
+  c.TypeParameter("T");
+  c.TypeParameter("IT", "int");
 }
 
 void RegisterContainerModule(Module * module)
 {
   RegisterRuntimeClass<IteratorPointerClass>(module);
-
-  if(Class * container = RegisterRuntimeClass<Container>(module)) {
-    container->fixed = true;
-    eClass_AddProperty(container, "firstIterator", "zovra::com::Iterator<T>", nullptr,
-                       AsEntry(Container_GetFirstIterator), publicAccess);
-    eClass_AddProperty(container, "lastIterator", "zovra::com::Iterator<T>", nullptr,
-                       AsEntry(Container_GetLastIterator), publicAccess);
-    AddTypeParameters(container, {{"T", nullptr}, {"I", "int"}, {"D", "T"}});
-  }
-
-  if(Class * iterator = RegisterRuntimeClass<IteratorClass>(module))
-    AddTypeParameters(iterator, {{"T", nullptr}, {"IT", "int"}});
+  RegisterRuntimeClass<Container>(module);
+  RegisterRuntimeClass<IteratorClass>(module);
 }
 
 bool ResolveContainerModule(Module * module)

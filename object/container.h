@@ -104,7 +104,8 @@ void Container_SetCopySrc(Instance * self, Instance * source);
 /* Abstract interface of every container. Normal class, no data of its own, `fixed`; template
    parameters T, I = int, D = T. Its destructor calls RemoveAll. */
 struct Container : RuntimeClass<Container> {
-  static constexpr ClassDeclaration declaration{"zovra::com::Container", "", normalClass};
+  static constexpr ClassDeclaration declaration{"zovra::com::Container", "", normalClass,
+                                                baseSystemAccess, publicAccess, ClassFlags::fixed};
   struct Data {};
 
   /* ORDER container operations: slots follow the root type's ten standard slots in this order;

@@ -198,6 +198,18 @@ bool LinkList_Unlink(Instance * self, IteratorPointer * position) {
 void LinkElementClass::Describe(ClassBuilder<LinkElementClass> & c) {
   c.Member("prev", "T", &LinkElement::prev);
   c.Member("next", "T", &LinkElement::next);
+  c.TypeParameter("T", nullptr, "void *");
+}
+
+/* The pair is reachable both as the member `link` and as `prev` and `next`. */
+void ListItemClass::Describe(ClassBuilder<ListItemClass> & c) {
+  c.Union([&] {
+    c.Member("link", "zovra::com::LinkElement<thisclass>", &ListItem::link);
+    c.Struct([&] {
+      c.Member("prev", "thisclass", &ListItem::prev);
+      c.Member("next", "thisclass", &ListItem::next);
+    });
+  });
 }
 
 void LinkList::Describe(ClassBuilder<LinkList> & c) {
@@ -218,46 +230,15 @@ void LinkList::Describe(ClassBuilder<LinkList> & c) {
   c.Override(Container::Find, LinkList_Find);
   c.Override(Container::Free, LinkList_Free);
   c.Override(Container::Delete, LinkList_Delete);
+  c.TypeParameter("LT", "zovra::com::ListItem", "void *");
+  c.ExpressionParameter("circ", "bool", DataValue{.ui64 = 0});
+  c.IdentifierParameter("link", TemplateMemberType::dataMember, "LT::link");
 }
-
-namespace {
-
-/* ListItem's data: a union of the member `link` (LinkElement<thisclass>) and the pair prev, next. */
-void AddListItemUnion(Class * item) {
-  const unsigned pointer = sizeof(void *);
-  DataMember * both = eMember_New(unionMember, publicAccess);
-  eMember_AddDataMember(both, "link", "zovra::com::LinkElement<thisclass>", 2 * pointer, pointer, publicAccess);
-  DataMember * pair = eMember_New(structMember, publicAccess);
-  eMember_AddDataMember(pair, "prev", "thisclass", pointer, pointer, publicAccess);
-  eMember_AddDataMember(pair, "next", "thisclass", pointer, pointer, publicAccess);
-  eMember_AddMember(both, pair);
-  eClass_AddMember(item, both);
-}
-
-}  // namespace
 
 void RegisterLinkListModule(Module * module) {
-  if (Class * element = RegisterRuntimeClass<LinkElementClass>(module)) {
-    eClass_AddTemplateParameter(element, "T", TemplateParameterType::type, "void *", nullptr);
-    eClass_DoneAddingTemplateParameters(element);
-  }
-  if (Class * item = RegisterRuntimeClass<ListItemClass>(module)) {
-    item->fixed = true;
-    AddListItemUnion(item);
-  }
-  if (Class * list = RegisterRuntimeClass<LinkList>(module)) {
-    list->fixed = true;
-    ClassTemplateArgument elementType{}, notCircular{}, linkMember{};
-    elementType.dataTypeString = const_cast<char *>("zovra::com::ListItem");
-    notCircular.expression.ui64 = 0;
-    linkMember.memberString = const_cast<char *>("LT::link");
-    eClass_AddTemplateParameter(list, "LT", TemplateParameterType::type, "void *", &elementType);
-    eClass_AddTemplateParameter(list, "circ", TemplateParameterType::expression, "bool", &notCircular);
-    eClass_AddTemplateParameter(list, "link", TemplateParameterType::identifier,
-                                reinterpret_cast<const void *>(static_cast<intptr_t>(TemplateMemberType::dataMember)),
-                                &linkMember);
-    eClass_DoneAddingTemplateParameters(list);
-  }
+  RegisterRuntimeClass<LinkElementClass>(module);
+  RegisterRuntimeClass<ListItemClass>(module);
+  RegisterRuntimeClass<LinkList>(module);
 }
 
 }  // namespace zovra::com

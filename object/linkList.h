@@ -35,16 +35,21 @@ struct LinkElementClass : RuntimeClass<LinkElementClass> {
 /* The default element of a LinkList: a noHead block that is nothing but its links, reachable both
    as the member `link` and as `prev` and `next` (a union). */
 struct ListItem {
-  ListItem * prev; /* as LinkElement::prev */
-  ListItem * next; /* as LinkElement::next */
+  union {
+    LinkElement link; /* the pair as a LinkElement<thisclass> */
+    struct {
+      ListItem * prev; /* as LinkElement::prev */
+      ListItem * next; /* as LinkElement::next */
+    };
+  };
 };
 
 struct ListItemClass : RuntimeClass<ListItemClass> {
   static constexpr ClassDeclaration declaration{"zovra::com::ListItem", "zovra::com::IteratorPointer",
-                                                noHeadClass};
+                                                noHeadClass, baseSystemAccess, publicAccess,
+                                                ClassFlags::fixed};
   using Data = ListItem;
-  /* The union is registered by RegisterLinkListModule: the builder has no union members. */
-  static void Describe(ClassBuilder<ListItemClass> &) {}
+  static void Describe(ClassBuilder<ListItemClass> & c);
 };
 
 /* Where a LinkList class keeps its template arguments. */
@@ -56,7 +61,8 @@ enum LinkListArgument : int {
 
 struct LinkList : RuntimeClass<LinkList> {
   static constexpr ClassDeclaration declaration{"zovra::com::LinkList", "zovra::com::Container<LT>",
-                                                normalClass};
+                                                normalClass, baseSystemAccess, publicAccess,
+                                                ClassFlags::fixed};
   struct Data {
     void * first;  /* first element, null when empty */
     void * last;   /* last element, null when empty */

@@ -82,15 +82,12 @@ void List::Describe(ClassBuilder<List> & c) {
   c.Override(Container::Find, Container_Find);
   c.Override(Container::Free, List_Free);
   c.Override(Container::Delete, List_Delete);
+  c.TypeParameter("LLT");
 }
 
 void RegisterListModule(Module * module) {
-  if (Class * link = RegisterRuntimeClass<LinkClass>(module)) link->fixed = true;
-  if (Class * list = RegisterRuntimeClass<List>(module)) {
-    list->fixed = true;
-    eClass_AddTemplateParameter(list, "LLT", TemplateParameterType::type, nullptr, nullptr);
-    eClass_DoneAddingTemplateParameters(list);
-  }
+  RegisterRuntimeClass<LinkClass>(module);
+  RegisterRuntimeClass<List>(module);
 }
 
 }  // namespace zovra::com

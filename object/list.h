@@ -22,7 +22,8 @@ struct Link {
 };
 
 struct LinkClass : RuntimeClass<LinkClass> {
-  static constexpr ClassDeclaration declaration{"zovra::com::Link", "zovra::com::ListItem", noHeadClass};
+  static constexpr ClassDeclaration declaration{"zovra::com::Link", "zovra::com::ListItem", noHeadClass,
+                                                baseSystemAccess, publicAccess, ClassFlags::fixed};
   struct Data {
     alignas(8) uint64 data; /* Link::data */
   };
@@ -34,7 +35,8 @@ constexpr int listLLT = 6;
 
 struct List : RuntimeClass<List> {
   static constexpr ClassDeclaration declaration{
-      "zovra::com::List", "zovra::com::LinkList<zovra::com::Link, T = LLT, D = LLT>", normalClass};
+      "zovra::com::List", "zovra::com::LinkList<zovra::com::Link, T = LLT, D = LLT>", normalClass,
+      baseSystemAccess, publicAccess, ClassFlags::fixed};
   struct Data {};
   static void Describe(ClassBuilder<List> & c);
 };

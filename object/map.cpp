@@ -359,6 +359,8 @@ void MapNodeClass::Describe(ClassBuilder<MapNodeClass> & c) {
   c.Member("value", "V", &Data::value, privateAccess);
   c.Property(key, MapNode_SetKey, MapNode_GetKey);
   c.Property(value, MapNode_SetValue, MapNode_GetValue);
+  c.TypeParameter("KT");
+  c.TypeParameter("V");
 }
 
 void Map::Describe(ClassBuilder<Map> & c) {
@@ -371,37 +373,25 @@ void Map::Describe(ClassBuilder<Map> & c) {
   c.Override(Container::Find, Container_Find);
   c.Override(Container::Free, Map_Free);
   c.Override(Container::Delete, Map_Delete);
-  c.Method("OnSerialize", nullptr, Map_OnSerialize);
-  c.Method("OnUnserialize", nullptr, Map_OnUnserialize);
+  c.OnSerialize(Map_OnSerialize);
+  c.OnUnserialize(Map_OnUnserialize);
   c.Property(mapSrc, Map_SetMapSrc, nullptr);
+  c.TypeParameter("MT");
+  c.TypeParameter("V");
 }
 
 void MapIteratorClass::Describe(ClassBuilder<MapIteratorClass> & c) {
   c.Property(map, MapIterator_SetMap, MapIterator_GetMap);
   c.Property(key, nullptr, MapIterator_GetKey);
   c.Property(value, MapIterator_SetValue, MapIterator_GetValue);
+  c.TypeParameter("KT");
+  c.TypeParameter("V");
 }
-
-namespace {
-
-void AddTypeParameters(Class * c, const char * first, const char * second) {
-  eClass_AddTemplateParameter(c, first, TemplateParameterType::type, nullptr, nullptr);
-  eClass_AddTemplateParameter(c, second, TemplateParameterType::type, nullptr, nullptr);
-  eClass_DoneAddingTemplateParameters(c);
-}
-
-}  // namespace
 
 void RegisterMapModule(Module * module) {
-  if (Class * node = RegisterRuntimeClass<MapNodeClass>(module)) {
-    node->fixed = true;
-    AddTypeParameters(node, "KT", "V");
-  }
-  if (Class * map = RegisterRuntimeClass<Map>(module)) {
-    map->fixed = true;
-    AddTypeParameters(map, "MT", "V");
-  }
-  if (Class * iterator = RegisterRuntimeClass<MapIteratorClass>(module)) AddTypeParameters(iterator, "KT", "V");
+  RegisterRuntimeClass<MapNodeClass>(module);
+  RegisterRuntimeClass<Map>(module);
+  RegisterRuntimeClass<MapIteratorClass>(module);
 }
 
 }  // namespace zovra::com

@@ -2,7 +2,7 @@
  *
  * RegisterObjectSystemModule (objectSystemModule.cpp) publishes the registry's own records, its
  * enumerations, value classes and programming interface into the runtime's module, in a fixed
- * order. The record classes are described by tables of their C++ fields (recordClasses.cpp), the
+ * order. The record classes are declared field by field (recordClasses.cpp), the
  * value classes Class, unichar and Platform have their own conversions (valueClasses.cpp), and the
  * global functions are tables of names, prototypes and addresses (registryFunctions.cpp).
  */
@@ -10,74 +10,165 @@
 
 #include <cstddef>
 
+#include "object/memory.h"
 #include "object/records.h"
+#include "object/runtimeClass.h"
 
 namespace zovra::com {
 
 /* ---- Record classes (recordClasses.cpp) ---- */
 
-enum class MemberKind {
-  field,       /* a data member */
-  unionBegin,  /* an anonymous union member: the entries up to its groupEnd are its members */
-  structBegin, /* an anonymous struct member, likewise */
-  groupEnd
+/* The registry's records as classes. Each description lists the record's fields in their C++
+   order (ORDER records.h, memory.h); the memory-guard functions are registered between
+   Property's and BTNamedLink's (ORDER registration rows of RegisterObjectSystemModule). */
+
+struct PropertyRecordClass : RuntimeClass<PropertyRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::Property", "", noHeadClass, baseSystemAccess,
+                                                publicAccess, ClassFlags::fixed | ClassFlags::noExpansion};
+  using Data = Property;
+  static void Describe(ClassBuilder<PropertyRecordClass> & c);
 };
 
-/* One entry of a record's member table, taken from the C++ field. */
-struct RecordMember {
-  MemberKind kind;
-  const char * name;   /* fields only */
-  const char * type;   /* the registered type text */
-  unsigned size;       /* sizeof the field */
-  unsigned alignment;  /* alignof the field */
-  size_t offset;       /* offsetof the field in its record; checked after registration */
+struct BTNamedLinkRecordClass : RuntimeClass<BTNamedLinkRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::BTNamedLink", "", noHeadClass, baseSystemAccess,
+                                                publicAccess, ClassFlags::fixed};
+  using Data = BTNamedLink;
+  static void Describe(ClassBuilder<BTNamedLinkRecordClass> & c);
 };
 
-/* A record type registered as a class: its category, size and members in registration order. */
-struct RecordClass {
-  const char * name;
-  ClassType type;            /* noHeadClass or structClass */
-  AccessMode declMode;       /* baseSystemAccess, or privateAccess for the private ones */
-  int size;                  /* sizeof the record */
-  const RecordMember * members;
-  size_t memberCount;
-  bool fixed;
-  bool noExpansion;
-  void (*decorate)(Class *); /* methods registered before the members, or null */
+struct SelfWatcherRecordClass : RuntimeClass<SelfWatcherRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::SelfWatcher", "", noHeadClass, privateAccess,
+                                                publicAccess, ClassFlags::fixed};
+  using Data = SelfWatcher;
 };
 
-/* Registers `record` into `module`: the class, then `decorate`, then the members, each checked
-   against the C++ layout. Null when the registry refused the class or a member landed elsewhere
-   than its C++ field (a message says which). */
-Class * RegisterRecordClass(Module * module, const RecordClass & record);
+struct SubModuleRecordClass : RuntimeClass<SubModuleRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::SubModule", "", noHeadClass, baseSystemAccess,
+                                                publicAccess, 0};
+  using Data = SubModule;
+  static void Describe(ClassBuilder<SubModuleRecordClass> & c);
+};
 
-/* ORDER registration rows of RegisterObjectSystemModule */
-extern const RecordClass propertyRecord;
-extern const RecordClass btNamedLinkRecord;
-extern const RecordClass selfWatcherRecord;
-extern const RecordClass subModuleRecord;
-extern const RecordClass classRecord;             /* decorated with Class's value methods */
-extern const RecordClass classTemplateArgumentRecord;
-extern const RecordClass classTemplateParameterRecord;
-extern const RecordClass methodRecord;
-extern const RecordClass nameSpaceRecord;
-extern const RecordClass dataValueRecord;
-extern const RecordClass dataMemberRecord;
-extern const RecordClass bitMemberRecord;
-extern const RecordClass classPropertyRecord;
-extern const RecordClass definedExpressionRecord;
-extern const RecordClass globalFunctionRecord;
-extern const RecordClass enumClassDataRecord;
-extern const RecordClass watcherRecord;
-extern const RecordClass memBlockRecord;
-extern const RecordClass memPartRecord;
-extern const RecordClass blockPoolRecord;         /* decorated with the pool's methods */
-extern const RecordClass objectInfoRecord;
+struct ClassRecordClass : RuntimeClass<ClassRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::Class", "", noHeadClass, baseSystemAccess,
+                                                publicAccess, ClassFlags::fixed | ClassFlags::noExpansion};
+  using Data = Class;
+  static void Describe(ClassBuilder<ClassRecordClass> & c);
+};
+
+struct ClassTemplateArgumentRecordClass : RuntimeClass<ClassTemplateArgumentRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::ClassTemplateArgument", "", structClass, baseSystemAccess,
+                                                publicAccess, 0};
+  using Data = ClassTemplateArgument;
+  static void Describe(ClassBuilder<ClassTemplateArgumentRecordClass> & c);
+};
+
+struct ClassTemplateParameterRecordClass : RuntimeClass<ClassTemplateParameterRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::ClassTemplateParameter", "", noHeadClass, baseSystemAccess,
+                                                publicAccess, ClassFlags::fixed};
+  using Data = ClassTemplateParameter;
+  static void Describe(ClassBuilder<ClassTemplateParameterRecordClass> & c);
+};
+
+struct MethodRecordClass : RuntimeClass<MethodRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::Method", "", noHeadClass, baseSystemAccess,
+                                                publicAccess, ClassFlags::fixed};
+  using Data = Method;
+  static void Describe(ClassBuilder<MethodRecordClass> & c);
+};
+
+struct NameSpaceRecordClass : RuntimeClass<NameSpaceRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::NameSpace", "", structClass, baseSystemAccess,
+                                                publicAccess, 0};
+  using Data = NameSpace;
+  static void Describe(ClassBuilder<NameSpaceRecordClass> & c);
+};
+
+struct DataValueRecordClass : RuntimeClass<DataValueRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::DataValue", "", structClass, baseSystemAccess,
+                                                publicAccess, 0};
+  using Data = DataValue;
+  static void Describe(ClassBuilder<DataValueRecordClass> & c);
+};
+
+struct DataMemberRecordClass : RuntimeClass<DataMemberRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::DataMember", "", noHeadClass, baseSystemAccess,
+                                                publicAccess, ClassFlags::fixed};
+  using Data = DataMember;
+  static void Describe(ClassBuilder<DataMemberRecordClass> & c);
+};
+
+struct BitMemberRecordClass : RuntimeClass<BitMemberRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::BitMember", "", noHeadClass, baseSystemAccess,
+                                                publicAccess, ClassFlags::fixed};
+  using Data = BitMember;
+  static void Describe(ClassBuilder<BitMemberRecordClass> & c);
+};
+
+struct ClassPropertyRecordClass : RuntimeClass<ClassPropertyRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::ClassProperty", "", noHeadClass, baseSystemAccess,
+                                                publicAccess, ClassFlags::fixed};
+  using Data = ClassProperty;
+  static void Describe(ClassBuilder<ClassPropertyRecordClass> & c);
+};
+
+struct DefinedExpressionRecordClass : RuntimeClass<DefinedExpressionRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::DefinedExpression", "", noHeadClass, baseSystemAccess,
+                                                publicAccess, ClassFlags::fixed};
+  using Data = DefinedExpression;
+  static void Describe(ClassBuilder<DefinedExpressionRecordClass> & c);
+};
+
+struct GlobalFunctionRecordClass : RuntimeClass<GlobalFunctionRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::GlobalFunction", "", noHeadClass, baseSystemAccess,
+                                                publicAccess, ClassFlags::fixed};
+  using Data = GlobalFunction;
+  static void Describe(ClassBuilder<GlobalFunctionRecordClass> & c);
+};
+
+struct EnumClassDataRecordClass : RuntimeClass<EnumClassDataRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::EnumClassData", "", noHeadClass, baseSystemAccess,
+                                                publicAccess, ClassFlags::fixed};
+  using Data = EnumClassData;
+  static void Describe(ClassBuilder<EnumClassDataRecordClass> & c);
+};
+
+struct BlockPoolRecordClass : RuntimeClass<BlockPoolRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::BlockPool", "", structClass, privateAccess,
+                                                publicAccess, 0};
+  using Data = BlockPool;
+  static void Describe(ClassBuilder<BlockPoolRecordClass> & c);
+};
+
+struct ObjectInfoRecordClass : RuntimeClass<ObjectInfoRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::ObjectInfo", "", noHeadClass, baseSystemAccess,
+                                                publicAccess, 0};
+  using Data = ObjectInfo;
+  static void Describe(ClassBuilder<ObjectInfoRecordClass> & c);
+};
+
+struct WatcherRecordClass : RuntimeClass<WatcherRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::Watcher", "", noHeadClass, privateAccess,
+                                                publicAccess, ClassFlags::fixed};
+  using Data = Watcher;
+};
+
+struct MemBlockRecordClass : RuntimeClass<MemBlockRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::MemBlock", "", noHeadClass, privateAccess,
+                                                publicAccess, 0};
+  using Data = MemBlock;
+};
+
+struct MemPartRecordClass : RuntimeClass<MemPartRecordClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::MemPart", "", noHeadClass, privateAccess,
+                                                publicAccess, 0};
+  using Data = MemPart;
+};
 
 /* ---- Value classes (valueClasses.cpp) ---- */
 
 /* Class's overrides of the standard methods and its "char *" conversion property. */
-void AddClassValueMethods(Class * classClass);
+void AddClassValueMethods(ClassBuilder<ClassRecordClass> & c);
 /* Registers zovra::com::unichar with its text conversions. */
 Class * RegisterUnicharClass(Module * module);
 /* Registers zovra::com::Platform with its conversions, its values and GetRuntimePlatform. */

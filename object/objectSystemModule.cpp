@@ -2,14 +2,12 @@
  *
  * RegisterObjectSystemModule runs once per load of the runtime library, into the library's
  * module. Its registrations come in a fixed order, which decides member ids and slots and must
- * not change: the record classes come from tables of their C++ fields (recordClasses.cpp), the
+ * not change: the record classes are declared field by field (recordClasses.cpp), the
  * value classes from valueClasses.cpp, the global functions from registryFunctions.cpp. Each class
  * registered is kept in a module-level reference (objectSystemClasses), as every register function
  * does; the design-time classes keep theirs in their C++ declarations.
  */
 #include "object/objectSystemModule.h"
-
-#include <initializer_list>
 
 #include "object/objectSystemInternal.h"
 #include "object/registry.h"
@@ -25,18 +23,58 @@ void Keep(Class *& reference, Class * _class) {
   if (_class) reference = _class;
 }
 
-struct EnumValueEntry {
-  const char * name;
-  int value;
+/* The registry's enumerations (ORDER records.h). */
+struct AccessModeClass : RuntimeClass<AccessModeClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::AccessMode", "", enumClass};
+  static constexpr EnumEntry values[] = {{"defaultAccess", defaultAccess},
+                                         {"publicAccess", publicAccess},
+                                         {"privateAccess", privateAccess},
+                                         {"staticAccess", staticAccess},
+                                         {"baseSystemAccess", baseSystemAccess}};
 };
 
-Class * RegisterEnum(Module * module, const char * name, std::initializer_list<EnumValueEntry> values) {
-  Class * _class =
-      eSystem_RegisterClass(enumClass, name, nullptr, 0, 0, nullptr, nullptr, module, baseSystemAccess, publicAccess);
-  if (_class)
-    for (const EnumValueEntry & entry : values) eEnum_AddFixedValue(_class, entry.name, entry.value);
-  return _class;
-}
+struct DataMemberTypeClass : RuntimeClass<DataMemberTypeClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::DataMemberType", "", enumClass};
+  static constexpr EnumEntry values[] = {
+      {"normalMember", normalMember}, {"unionMember", unionMember}, {"structMember", structMember}};
+};
+
+struct ClassTypeClass : RuntimeClass<ClassTypeClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::ClassType", "", enumClass};
+  static constexpr EnumEntry values[] = {
+      {"normalClass", normalClass}, {"structClass", structClass}, {"bitClass", bitClass},
+      {"unitClass", unitClass},     {"enumClass", enumClass},     {"noHeadClass", noHeadClass},
+      {"unionClass", unionClass},   {"systemClass", systemClass}};
+};
+
+struct TemplateParameterTypeClass : RuntimeClass<TemplateParameterTypeClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::TemplateParameterType", "", enumClass};
+  static constexpr EnumEntry values[] = {{"type", (int)TemplateParameterType::type},
+                                         {"identifier", (int)TemplateParameterType::identifier},
+                                         {"expression", (int)TemplateParameterType::expression}};
+};
+
+struct TemplateMemberTypeClass : RuntimeClass<TemplateMemberTypeClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::TemplateMemberType", "", enumClass};
+  static constexpr EnumEntry values[] = {{"dataMember", (int)TemplateMemberType::dataMember},
+                                         {"method", (int)TemplateMemberType::method},
+                                         {"prop", (int)TemplateMemberType::prop}};
+};
+
+struct MethodTypeClass : RuntimeClass<MethodTypeClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::MethodType", "", enumClass};
+  static constexpr EnumEntry values[] = {{"normalMethod", normalMethod},
+                                         {"virtualMethod", virtualMethod}};
+};
+
+struct ImportTypeClass : RuntimeClass<ImportTypeClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::ImportType", "", enumClass};
+  static constexpr EnumEntry values[] = {{"normalImport", normalImport},
+                                         {"staticImport", staticImport},
+                                         {"remoteImport", remoteImport},
+                                         {"preDeclImport", preDeclImport},
+                                         {"comCheckImport", comCheckImport}};
+};
 
 /* ---- Design-time classes ---- */
 
@@ -99,65 +137,37 @@ void RegisterObjectSystemModule(Module * module) {
   ObjectSystemClasses & k = objectSystemClasses;
   eSystem_RegisterDefine("zovra::com::null", "((void *)0)", module, baseSystemAccess);
   Keep(k.unichar, RegisterUnicharClass(module));
-  Keep(k.property, RegisterRecordClass(module, propertyRecord));
+  Keep(k.property, RegisterRuntimeClass<PropertyRecordClass>(module));
   RegisterMemoryGuardFunctions(module);
-  Keep(k.btNamedLink, RegisterRecordClass(module, btNamedLinkRecord));
-  Keep(k.selfWatcher, RegisterRecordClass(module, selfWatcherRecord));
-  Keep(k.accessMode, RegisterEnum(module, "zovra::com::AccessMode",
-                                  {{"defaultAccess", defaultAccess},
-                                   {"publicAccess", publicAccess},
-                                   {"privateAccess", privateAccess},
-                                   {"staticAccess", staticAccess},
-                                   {"baseSystemAccess", baseSystemAccess}}));
-  Keep(k.subModule, RegisterRecordClass(module, subModuleRecord));
-  Keep(k.dataMemberType, RegisterEnum(module, "zovra::com::DataMemberType",
-                                      {{"normalMember", normalMember},
-                                       {"unionMember", unionMember},
-                                       {"structMember", structMember}}));
-  Keep(k.classType, RegisterEnum(module, "zovra::com::ClassType",
-                                 {{"normalClass", normalClass},
-                                  {"structClass", structClass},
-                                  {"bitClass", bitClass},
-                                  {"unitClass", unitClass},
-                                  {"enumClass", enumClass},
-                                  {"noHeadClass", noHeadClass},
-                                  {"unionClass", unionClass},
-                                  {"systemClass", systemClass}}));
-  Keep(k.classRecord, RegisterRecordClass(module, classRecord));
-  Keep(k.templateParameterType, RegisterEnum(module, "zovra::com::TemplateParameterType",
-                                             {{"type", (int)TemplateParameterType::type},
-                                              {"identifier", (int)TemplateParameterType::identifier},
-                                              {"expression", (int)TemplateParameterType::expression}}));
-  Keep(k.templateMemberType, RegisterEnum(module, "zovra::com::TemplateMemberType",
-                                          {{"dataMember", (int)TemplateMemberType::dataMember},
-                                           {"method", (int)TemplateMemberType::method},
-                                           {"prop", (int)TemplateMemberType::prop}}));
-  Keep(k.classTemplateArgument, RegisterRecordClass(module, classTemplateArgumentRecord));
-  Keep(k.classTemplateParameter, RegisterRecordClass(module, classTemplateParameterRecord));
-  Keep(k.methodType, RegisterEnum(module, "zovra::com::MethodType",
-                                  {{"normalMethod", normalMethod}, {"virtualMethod", virtualMethod}}));
-  Keep(k.method, RegisterRecordClass(module, methodRecord));
-  Keep(k.importType, RegisterEnum(module, "zovra::com::ImportType",
-                                  {{"normalImport", normalImport},
-                                   {"staticImport", staticImport},
-                                   {"remoteImport", remoteImport},
-                                   {"preDeclImport", preDeclImport},
-                                   {"comCheckImport", comCheckImport}}));
-  Keep(k.nameSpace, RegisterRecordClass(module, nameSpaceRecord));
-  Keep(k.dataValue, RegisterRecordClass(module, dataValueRecord));
-  Keep(k.dataMember, RegisterRecordClass(module, dataMemberRecord));
-  Keep(k.bitMember, RegisterRecordClass(module, bitMemberRecord));
-  Keep(k.classProperty, RegisterRecordClass(module, classPropertyRecord));
-  Keep(k.definedExpression, RegisterRecordClass(module, definedExpressionRecord));
-  Keep(k.globalFunction, RegisterRecordClass(module, globalFunctionRecord));
-  Keep(k.enumClassData, RegisterRecordClass(module, enumClassDataRecord));
-  Keep(k.watcher, RegisterRecordClass(module, watcherRecord));
-  Keep(k.memBlock, RegisterRecordClass(module, memBlockRecord));
-  Keep(k.memPart, RegisterRecordClass(module, memPartRecord));
-  Keep(k.blockPool, RegisterRecordClass(module, blockPoolRecord));
+  Keep(k.btNamedLink, RegisterRuntimeClass<BTNamedLinkRecordClass>(module));
+  Keep(k.selfWatcher, RegisterRuntimeClass<SelfWatcherRecordClass>(module));
+  Keep(k.accessMode, RegisterRuntimeClass<AccessModeClass>(module));
+  Keep(k.subModule, RegisterRuntimeClass<SubModuleRecordClass>(module));
+  Keep(k.dataMemberType, RegisterRuntimeClass<DataMemberTypeClass>(module));
+  Keep(k.classType, RegisterRuntimeClass<ClassTypeClass>(module));
+  Keep(k.classRecord, RegisterRuntimeClass<ClassRecordClass>(module));
+  Keep(k.templateParameterType, RegisterRuntimeClass<TemplateParameterTypeClass>(module));
+  Keep(k.templateMemberType, RegisterRuntimeClass<TemplateMemberTypeClass>(module));
+  Keep(k.classTemplateArgument, RegisterRuntimeClass<ClassTemplateArgumentRecordClass>(module));
+  Keep(k.classTemplateParameter, RegisterRuntimeClass<ClassTemplateParameterRecordClass>(module));
+  Keep(k.methodType, RegisterRuntimeClass<MethodTypeClass>(module));
+  Keep(k.method, RegisterRuntimeClass<MethodRecordClass>(module));
+  Keep(k.importType, RegisterRuntimeClass<ImportTypeClass>(module));
+  Keep(k.nameSpace, RegisterRuntimeClass<NameSpaceRecordClass>(module));
+  Keep(k.dataValue, RegisterRuntimeClass<DataValueRecordClass>(module));
+  Keep(k.dataMember, RegisterRuntimeClass<DataMemberRecordClass>(module));
+  Keep(k.bitMember, RegisterRuntimeClass<BitMemberRecordClass>(module));
+  Keep(k.classProperty, RegisterRuntimeClass<ClassPropertyRecordClass>(module));
+  Keep(k.definedExpression, RegisterRuntimeClass<DefinedExpressionRecordClass>(module));
+  Keep(k.globalFunction, RegisterRuntimeClass<GlobalFunctionRecordClass>(module));
+  Keep(k.enumClassData, RegisterRuntimeClass<EnumClassDataRecordClass>(module));
+  Keep(k.watcher, RegisterRuntimeClass<WatcherRecordClass>(module));
+  Keep(k.memBlock, RegisterRuntimeClass<MemBlockRecordClass>(module));
+  Keep(k.memPart, RegisterRuntimeClass<MemPartRecordClass>(module));
+  Keep(k.blockPool, RegisterRuntimeClass<BlockPoolRecordClass>(module));
   RegisterRegistryFunctions(module);
   Keep(k.platform, RegisterPlatformClass(module));
-  Keep(k.objectInfo, RegisterRecordClass(module, objectInfoRecord));
+  Keep(k.objectInfo, RegisterRuntimeClass<ObjectInfoRecordClass>(module));
   RegisterRuntimeClass<DesignerBase>(module);
   RegisterRuntimeClass<ClassDesignerBase>(module);
   RegisterDesignerFunctions(module);

@@ -222,7 +222,8 @@ public:
   void Member(const char * name, const char * type, Field Owner::*field,
               AccessMode access = publicAccess)
   {
-    static_assert(std::is_base_of_v<Owner, Data>, "a field of the class's Data");
+    static_assert(std::is_same_v<Owner, Data> || std::is_base_of_v<Owner, Data>,
+                  "a field of the class's Data");
     int cppOffset = OffsetOf(static_cast<Field Data::*>(field));
     if(registering && openGroup) {
       DataMember * member = eMember_AddDataMember(openGroup, name, type, sizeof(Field),
@@ -257,6 +258,19 @@ public:
     Check(record && record->type == virtualMethod, method.name);
     if(record) method.vid = record->vid;
     method.owner = &Self::_class;
+  }
+
+  /* A virtual method of this class's own with the name, prototype and slot of `method` of
+     another class: a structure that acts as that class (BuiltInContainer as a Container) fills
+     the same slots. The slot must come out where `method` has it; `method` is left as it is. */
+  template<typename Signature>
+  void VirtualAt(const VirtualMethod<Signature> & method,
+                 typename VirtualMethod<Signature>::Body body = nullptr)
+  {
+    if(!registering) return;
+    zovra::com::Method * record = eClass_AddVirtualMethod(cls, method.name, method.prototype,
+                                                          AsEntry(body), publicAccess);
+    Check(record && record->vid == method.vid, method.name);
   }
 
   /* This class's own body for a virtual method inherited from a base. */
@@ -433,7 +447,7 @@ public:
       if constexpr(!std::is_same_v<Data, NoData>) cls->typeSize = (int)sizeof(Data);
       cls->byValueSystemClass = (d.flags & ClassFlags::byValue) != 0;
     }
-    if constexpr(!std::is_same_v<Data, NoData>)
+    if constexpr(!std::is_empty_v<Data>)
       if(d.type == structClass)
         Check(cls->structSize == (int)sizeof(Data), "the structure's size");
   }

@@ -123,52 +123,46 @@ const char * Platform_ToText(Platform value) {
   return CallOnGetString(objectSystemClasses.platform, &data, nullptr, nullptr, nullptr);
 }
 
-template <typename F>
-void * Entry(F function) {
-  return reinterpret_cast<void *>(function);
-}
+/* ---- Declarations ---- */
 
-/* A class's own body for an inherited standard method. */
-template <typename F>
-void Override(Class * _class, const char * name, F function) {
-  eClass_AddMethod(_class, name, nullptr, Entry(function), publicAccess);
-}
+struct UnicharClass : RuntimeClass<UnicharClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::unichar", "uint", unitClass};
+  static void Describe(ClassBuilder<UnicharClass> & c) {
+    c.OnGetString(Unichar_OnGetString);
+    c.OnGetDataFromString(Unichar_OnGetDataFromString);
+  }
+};
+
+struct PlatformClass : RuntimeClass<PlatformClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::Platform", "", enumClass};
+  static constexpr EnumEntry values[] = {{"unknown", (int)Platform::unknown},
+                                         {"win32", (int)Platform::win32},
+                                         {"tux", (int)Platform::tux},
+                                         {"apple", (int)Platform::apple}};
+  static void Describe(ClassBuilder<PlatformClass> & c) {
+    c.OnGetString(Platform_OnGetString);
+    c.OnGetDataFromString(Platform_OnGetDataFromString);
+    c.Conversion("char *", Platform_FromText, Platform_ToText);
+  }
+};
 
 }  // namespace
 
-void AddClassValueMethods(Class * classClass) {
-  Override(classClass, "OnFree", Class_OnFree);
-  Override(classClass, "OnGetString", Class_OnGetString);
-  Override(classClass, "OnGetDataFromString", Class_OnGetDataFromString);
-  Override(classClass, "OnSerialize", Class_OnSerialize);
-  Override(classClass, "OnUnserialize", Class_OnUnserialize);
-  eClass_AddProperty(classClass, nullptr, "char *", Entry(Class_FromText), Entry(Class_ToText), publicAccess);
+void AddClassValueMethods(ClassBuilder<ClassRecordClass> & c) {
+  c.OnFree(Class_OnFree);
+  c.OnGetString(Class_OnGetString);
+  c.OnGetDataFromString(Class_OnGetDataFromString);
+  c.OnSerialize(Class_OnSerialize);
+  c.OnUnserialize(Class_OnUnserialize);
+  c.Conversion("char *", Class_FromText, Class_ToText);
 }
 
-Class * RegisterUnicharClass(Module * module) {
-  Class * unicharClass = eSystem_RegisterClass(unitClass, "zovra::com::unichar", "uint", 0, 0, nullptr, nullptr,
-                                               module, baseSystemAccess, publicAccess);
-  if (!unicharClass) return nullptr;
-  Override(unicharClass, "OnGetString", Unichar_OnGetString);
-  Override(unicharClass, "OnGetDataFromString", Unichar_OnGetDataFromString);
-  return unicharClass;
-}
+Class * RegisterUnicharClass(Module * module) { return RegisterRuntimeClass<UnicharClass>(module); }
 
 Class * RegisterPlatformClass(Module * module) {
-  Class * platform = eSystem_RegisterClass(enumClass, "zovra::com::Platform", nullptr, 0, 0, nullptr, nullptr,
-                                           module, baseSystemAccess, publicAccess);
-  if (platform) {
-    Override(platform, "OnGetString", Platform_OnGetString);
-    Override(platform, "OnGetDataFromString", Platform_OnGetDataFromString);
-    eClass_AddProperty(platform, nullptr, "char *", Entry(Platform_FromText), Entry(Platform_ToText),
-                       publicAccess);
-    eEnum_AddFixedValue(platform, "unknown", (int)Platform::unknown);
-    eEnum_AddFixedValue(platform, "win32", (int)Platform::win32);
-    eEnum_AddFixedValue(platform, "tux", (int)Platform::tux);
-    eEnum_AddFixedValue(platform, "apple", (int)Platform::apple);
-  }
+  Class * platform = RegisterRuntimeClass<PlatformClass>(module);
   eSystem_RegisterFunction("zovra::com::GetRuntimePlatform", "zovra::com::Platform zovra::com::GetRuntimePlatform(void)",
-                           Entry(GetRuntimePlatform), module, baseSystemAccess);
+                           AsEntry(GetRuntimePlatform), module, baseSystemAccess);
   return platform;
 }
 

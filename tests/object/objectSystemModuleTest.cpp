@@ -124,35 +124,46 @@ TEST_F(ObjectSystemModuleTest, ModuleReferencesHoldTheRegisteredClasses) {
   }
 }
 
-/* A member table that does not match its struct is refused, naming the member. */
-TEST_F(ObjectSystemModuleTest, RecordTablesAreCheckedAgainstTheirStructs) {
-  struct Sample {
-    int32_t a;
-    union {
-      int32_t b;
-      double c;
-    };
+/* A record description that does not match its struct is refused, naming the member. */
+struct SampleRecord {
+  int32_t a;
+  union {
+    int32_t b;
+    double c;
   };
-  const RecordMember good[] = {
-      {MemberKind::field, "a", "int", 4, 4, offsetof(Sample, a)},
-      {MemberKind::unionBegin, nullptr, nullptr, 0, 0, 0},
-      {MemberKind::field, "b", "int", 4, 4, offsetof(Sample, b)},
-      {MemberKind::field, "c", "double", 8, alignof(double), offsetof(Sample, c)},
-      {MemberKind::groupEnd, nullptr, nullptr, 0, 0, 0},
-  };
-  RecordMember bad[5];
-  std::copy(std::begin(good), std::end(good), bad);
-  bad[3].alignment = 4; /* the union would start right after `a`, not where the compiler put it */
-  const RecordClass goodRecord{"test::Good", structClass, publicAccess, (int)sizeof(Sample), good, 5,
-                               false, false, nullptr};
-  const RecordClass badRecord{"test::Bad", structClass, publicAccess, (int)sizeof(Sample), bad, 5,
-                              false, false, nullptr};
-  Class * registered = RegisterRecordClass(runtime, goodRecord);
+};
+
+struct GoodSample : RuntimeClass<GoodSample> {
+  static constexpr ClassDeclaration declaration{"test::Good", "", structClass, publicAccess};
+  using Data = SampleRecord;
+  static void Describe(ClassBuilder<GoodSample> & c) {
+    c.Member("a", "int", &Data::a);
+    c.Union([&] {
+      c.Member("b", "int", &Data::b);
+      c.Member("c", "double", &Data::c);
+    });
+  }
+};
+
+struct BadSample : RuntimeClass<BadSample> {
+  static constexpr ClassDeclaration declaration{"test::Bad", "", structClass, publicAccess};
+  using Data = SampleRecord;
+  static void Describe(ClassBuilder<BadSample> & c) {
+    c.Member("a", "int", &Data::a);
+    c.Struct([&] { /* c would follow b instead of sharing its place */
+      c.Member("b", "int", &Data::b);
+      c.Member("c", "double", &Data::c);
+    });
+  }
+};
+
+TEST_F(ObjectSystemModuleTest, RecordDescriptionsAreCheckedAgainstTheirStructs) {
+  Class * registered = RegisterRuntimeClass<GoodSample>(runtime);
   ASSERT_NE(registered, nullptr);
   EXPECT_EQ(registered->membersAndProperties.count, 2);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(RegisterRecordClass(runtime, badRecord), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("error: b of class test::Bad"), std::string::npos);
+  EXPECT_EQ(RegisterRuntimeClass<BadSample>(runtime), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("error: c of class test::Bad"), std::string::npos);
 }
 
 /* Registered offsets and sizes are the C++ layout of this build (pointers at their real size). */
