@@ -20,49 +20,47 @@ static uint Larger(uint a, uint b) { return a > b ? a : b; }
 
 /* Reads up to `count` bytes of the handle from file offset `offset` into the window after its
    valid data; answers the count read. */
-static uint FillWindow(BufferedFile::Data * b, uint offset, uint count)
-{
+static uint FillWindow(BufferedFile::Data * b, uint offset, uint count) {
   count = Smaller(count, b->bufferSize - b->bufferCount);
-  if(!count) return 0;
+  if (!count) return 0;
   File::Seek(b->handle, (int)offset, FileSeekMode::start);
   int read = File::Read(b->handle, b->buffer + b->bufferCount, 1, count);
   return read > 0 ? (uint)read : 0;
 }
 
-static int BufferedFile_Read(Instance * self, void * destination, uint size, uint count)
-{
+static int BufferedFile_Read(Instance * self, void * destination, uint size, uint count) {
   BufferedFile::Data * b = BufferedFile::Of(self);
   uint64 total = (uint64)size * count;
-  if(!b->handle || !size || total > 0xFFFFFFFFu) return 0;
+  if (!b->handle || !size || total > 0xFFFFFFFFu) return 0;
   byte * out = static_cast<byte *>(destination);
   uint wanted = (uint)total, done = 0;
-  for(;;) {
-    if(b->bufferCount > b->bufferPos) {
+  for (;;) {
+    if (b->bufferCount > b->bufferPos) {
       uint n = Smaller(b->bufferCount - b->bufferPos, wanted);
-      if(out) memcpy(out + done, b->buffer + b->bufferPos, n);
+      if (out) memcpy(out + done, b->buffer + b->bufferPos, n);
       b->bufferPos += n;
       done += n;
       wanted -= n;
     }
-    if(!wanted) break;
+    if (!wanted) break;
     uint toRead;
-    if(wanted < b->bufferSize) {
+    if (wanted < b->bufferSize) {
       toRead = Larger(wanted, b->bufferRead);
-      if(b->bufferPos > b->bufferCount) {
+      if (b->bufferPos > b->bufferCount) {
         /* A gap between the valid data and the position: fill it too while the window has room. */
         uint through = b->bufferPos - b->bufferCount + wanted;
-        if(through > toRead && through < b->bufferCount)
+        if (through > toRead && through < b->bufferCount)
           toRead = through;
         else
           EmptyWindow(b);
       }
-      if(b->bufferCount + toRead > b->bufferSize) EmptyWindow(b);
+      if (b->bufferCount + toRead > b->bufferSize) EmptyWindow(b);
     } else {
       toRead = b->bufferSize;
       EmptyWindow(b);
     }
     uint read = FillWindow(b, b->pos + done + b->bufferCount - b->bufferPos, toRead);
-    if(!read) {
+    if (!read) {
       b->eof = true;
       break;
     }
@@ -72,43 +70,41 @@ static int BufferedFile_Read(Instance * self, void * destination, uint size, uin
   return (int)(done / size);
 }
 
-static bool BufferedFile_Getc(Instance * self, char * ch)
-{
+static bool BufferedFile_Getc(Instance * self, char * ch) {
   BufferedFile::Data * b = BufferedFile::Of(self);
-  if(!b->handle) return false;
-  if(b->bufferPos >= b->bufferCount) {
+  if (!b->handle) return false;
+  if (b->bufferPos >= b->bufferCount) {
     EmptyWindow(b);
     b->bufferCount = FillWindow(b, b->pos, b->bufferSize);
-    if(!b->bufferCount) {
+    if (!b->bufferCount) {
       b->eof = true;
       return false;
     }
   }
-  if(ch) *ch = (char)b->buffer[b->bufferPos];
+  if (ch) *ch = (char)b->buffer[b->bufferPos];
   b->bufferPos++;
   b->pos++;
   return true;
 }
 
-static bool BufferedFile_Seek(Instance * self, int offset, FileSeekMode mode)
-{
+static bool BufferedFile_Seek(Instance * self, int offset, FileSeekMode mode) {
   BufferedFile::Data * b = BufferedFile::Of(self);
   uint target;
-  switch(mode) {
+  switch (mode) {
   case FileSeekMode::start: target = (uint)offset; break;
   case FileSeekMode::current: target = b->pos + (uint)offset; break;
   case FileSeekMode::end: target = b->fileSize + (uint)offset; break;
   default: return true;
   }
-  if(target == b->pos) return true;
+  if (target == b->pos) return true;
   uint start = b->pos - b->bufferPos;
-  if(target < start || target >= b->pos + b->bufferSize)
+  if (target < start || target >= b->pos + b->bufferSize)
     EmptyWindow(b);
-  else if(target < start + b->bufferCount)
+  else if (target < start + b->bufferCount)
     b->bufferPos = target - start;
   else {
     uint gap = target - b->pos - b->bufferCount;
-    if(gap >= 2 * b->bufferCount || gap > b->bufferSize)
+    if (gap >= 2 * b->bufferCount || gap > b->bufferSize)
       EmptyWindow(b);
     else {
       b->bufferCount += FillWindow(b, start + b->bufferCount, gap);
@@ -120,10 +116,9 @@ static bool BufferedFile_Seek(Instance * self, int offset, FileSeekMode mode)
   return true;
 }
 
-static int BufferedFile_Write(Instance * self, const void * data, uint size, uint count)
-{
+static int BufferedFile_Write(Instance * self, const void * data, uint size, uint count) {
   BufferedFile::Data * b = BufferedFile::Of(self);
-  if(!b->handle) return 0;
+  if (!b->handle) return 0;
   File::Seek(b->handle, (int)b->pos, FileSeekMode::start);
   int written = File::Write(b->handle, data, size, count);
   uint n = written > 0 ? (uint)written : 0;
@@ -132,15 +127,15 @@ static int BufferedFile_Write(Instance * self, const void * data, uint size, uin
   b->pos += len;
   b->fileSize = Larger(b->fileSize, b->pos);
 
-  if(!len) return (int)n;
+  if (!len) return (int)n;
   /* The written bytes join the window's valid data only when they follow on from it: with a gap
      between the valid data and the position (after a seek past it, or a Truncate that cut it),
      the gap's bytes were never read and must not become valid. The window then holds just what
      was written. */
   uint space = b->bufferSize > b->bufferPos ? b->bufferSize - b->bufferPos : 0;
-  if(len > space || b->bufferCount < b->bufferPos) {
+  if (len > space || b->bufferCount < b->bufferPos) {
     uint shift = len > space ? len - space : 0;
-    if(b->bufferCount < b->bufferPos || len >= b->bufferSize || shift >= b->bufferPos) {
+    if (b->bufferCount < b->bufferPos || len >= b->bufferSize || shift >= b->bufferPos) {
       uint kept = Smaller(len, b->bufferSize);
       memcpy(b->buffer, bytes + len - kept, kept);
       b->bufferPos = b->bufferCount = kept;
@@ -158,8 +153,7 @@ static int BufferedFile_Write(Instance * self, const void * data, uint size, uin
 
 static bool BufferedFile_Putc(Instance * self, char ch) { return BufferedFile_Write(self, &ch, 1, 1) != 0; }
 
-static bool BufferedFile_Puts(Instance * self, const char * string)
-{
+static bool BufferedFile_Puts(Instance * self, const char * string) {
   uint length = string ? (uint)strlen(string) : 0;
   return (uint)BufferedFile_Write(self, string, 1, length) == length;
 }
@@ -168,10 +162,9 @@ static uint BufferedFile_Tell(Instance * self) { return BufferedFile::Of(self)->
 static bool BufferedFile_Eof(Instance * self) { return BufferedFile::Of(self)->eof; }
 static uint BufferedFile_GetSize(Instance * self) { return BufferedFile::Of(self)->fileSize; }
 
-static bool BufferedFile_Truncate(Instance * self, FileSize size)
-{
+static bool BufferedFile_Truncate(Instance * self, FileSize size) {
   BufferedFile::Data * b = BufferedFile::Of(self);
-  if(!b->handle || !File::Truncate(b->handle, size)) return false;
+  if (!b->handle || !File::Truncate(b->handle, size)) return false;
   uint start = b->pos - b->bufferPos;
   b->bufferCount = start >= size ? 0 : Smaller(b->bufferCount, size - start);
   /* The file is now exactly `size` long, also when that extended it. */
@@ -179,27 +172,22 @@ static bool BufferedFile_Truncate(Instance * self, FileSize size)
   return true;
 }
 
-static void BufferedFile_CloseInput(Instance * self)
-{
-  if(Instance * handle = BufferedFile::Of(self)->handle) File::CloseInput(handle);
+static void BufferedFile_CloseInput(Instance * self) {
+  if (Instance * handle = BufferedFile::Of(self)->handle) File::CloseInput(handle);
 }
-static void BufferedFile_CloseOutput(Instance * self)
-{
-  if(Instance * handle = BufferedFile::Of(self)->handle) File::CloseOutput(handle);
+static void BufferedFile_CloseOutput(Instance * self) {
+  if (Instance * handle = BufferedFile::Of(self)->handle) File::CloseOutput(handle);
 }
-static bool BufferedFile_Lock(Instance * self, FileLock type, uint64 start, uint64 length, bool wait)
-{
+static bool BufferedFile_Lock(Instance * self, FileLock type, uint64 start, uint64 length, bool wait) {
   Instance * handle = BufferedFile::Of(self)->handle;
   return handle && File::Lock(handle, type, start, length, wait);
 }
-static bool BufferedFile_Unlock(Instance * self, uint64 start, uint64 length, bool wait)
-{
+static bool BufferedFile_Unlock(Instance * self, uint64 start, uint64 length, bool wait) {
   Instance * handle = BufferedFile::Of(self)->handle;
   return handle && File::Unlock(handle, start, length, wait);
 }
 
-bool BufferedFile::Construct(Instance * self)
-{
+bool BufferedFile::Construct(Instance * self) {
   Data * b = Of(self);
   b->buffer = static_cast<byte *>(eSystem_New(BUFFERED_FILE_WINDOW));
   b->bufferSize = BUFFERED_FILE_WINDOW;
@@ -207,20 +195,18 @@ bool BufferedFile::Construct(Instance * self)
   return b->buffer != nullptr;
 }
 
-void BufferedFile::Destruct(Instance * self)
-{
+void BufferedFile::Destruct(Instance * self) {
   Data * b = Of(self);
-  if(b->handle) zovra::com::eInstance_DecRef(b->handle);
+  if (b->handle) zovra::com::eInstance_DecRef(b->handle);
   b->handle = nullptr;
   eSystem_Delete(b->buffer);
   b->buffer = nullptr;
 }
 
-static void BufferedFile_SetHandle(Instance * self, Instance * handle)
-{
+static void BufferedFile_SetHandle(Instance * self, Instance * handle) {
   BufferedFile::Data * b = BufferedFile::Of(self);
-  if(handle) zovra::com::eInstance_IncRef(handle);
-  if(b->handle) zovra::com::eInstance_DecRef(b->handle);
+  if (handle) zovra::com::eInstance_IncRef(handle);
+  if (b->handle) zovra::com::eInstance_DecRef(b->handle);
   b->handle = handle;
   EmptyWindow(b);
   b->pos = 0;
@@ -229,11 +215,10 @@ static void BufferedFile_SetHandle(Instance * self, Instance * handle)
 static Instance * BufferedFile_GetHandle(Instance * self) { return BufferedFile::Of(self)->handle; }
 
 /* A window that cannot be resized keeps its old size. */
-static void BufferedFile_SetBufferSize(Instance * self, uint size)
-{
+static void BufferedFile_SetBufferSize(Instance * self, uint size) {
   BufferedFile::Data * b = BufferedFile::Of(self);
   byte * resized = static_cast<byte *>(eSystem_Renew(b->buffer, size));
-  if(resized || !size) {
+  if (resized || !size) {
     b->buffer = resized;
     b->bufferSize = size;
     b->bufferCount = Smaller(b->bufferCount, size);
@@ -241,19 +226,17 @@ static void BufferedFile_SetBufferSize(Instance * self, uint size)
   zovra::com::NotifyWatchers(self, BufferedFile::bufferSize.property);
 }
 static uint BufferedFile_GetBufferSize(Instance * self) { return BufferedFile::Of(self)->bufferSize; }
-static void BufferedFile_SetBufferRead(Instance * self, uint size)
-{
+static void BufferedFile_SetBufferRead(Instance * self, uint size) {
   BufferedFile::Of(self)->bufferRead = size;
   zovra::com::NotifyWatchers(self, BufferedFile::bufferRead.property);
 }
 static uint BufferedFile_GetBufferRead(Instance * self) { return BufferedFile::Of(self)->bufferRead; }
 
-Instance * FileOpenBuffered(const char * fileName, FileOpenMode mode)
-{
+Instance * FileOpenBuffered(const char * fileName, FileOpenMode mode) {
   Instance * buffered = BufferedFile::New();
-  if(!buffered) return nullptr;
+  if (!buffered) return nullptr;
   Instance * handle = FileOpen(fileName, mode);
-  if(!handle) {
+  if (!handle) {
     zovra::com::eInstance_Delete(buffered);
     return nullptr;
   }
@@ -263,8 +246,7 @@ Instance * FileOpenBuffered(const char * fileName, FileOpenMode mode)
   return buffered;
 }
 
-void BufferedFile::Describe(ClassBuilder<BufferedFile> & c)
-{
+void BufferedFile::Describe(ClassBuilder<BufferedFile> & c) {
   using zovra::com::privateAccess;
   c.Member("handle", "zovra::sys::File", &Data::handle, privateAccess);
   c.Member("bufferSize", "uint", &Data::bufferSize, privateAccess);
@@ -294,8 +276,7 @@ void BufferedFile::Describe(ClassBuilder<BufferedFile> & c)
   c.Property(bufferRead, BufferedFile_SetBufferRead, BufferedFile_GetBufferRead);
 }
 
-bool RegisterBufferedFileModule(Module * module)
-{
+bool RegisterBufferedFileModule(Module * module) {
   return zovra::com::RegisterRuntimeClass<BufferedFile>(module) != nullptr;
 }
 

@@ -32,44 +32,39 @@ using zovra::com::Class;
 /* Every File between its construction and its destruction. Files are made and released on
    several threads (sockets, the image queue), hence the lock. */
 static SRWLOCK liveFilesLock = SRWLOCK_INIT;
-static std::set<Instance *> & LiveFiles()
-{
+static std::set<Instance *> & LiveFiles() {
   static std::set<Instance *> files;
   return files;
 }
 
-char * FileIdentity(Instance * file, char * name)
-{
+char * FileIdentity(Instance * file, char * name) {
   snprintf(name, FILE_IDENTITY_SIZE, "File://%llX", (unsigned long long)(uintptr)file);
   return name;
 }
 
-Instance * TakeLiveFile(uintptr address)
-{
+Instance * TakeLiveFile(uintptr address) {
   Instance * file = reinterpret_cast<Instance *>(address);
   AcquireSRWLockExclusive(&liveFilesLock);
   const bool live = address && LiveFiles().count(file);
-  if(live) {
-    if(file->_refCount == 0) zovra::com::eInstance_IncRef(file);
+  if (live) {
+    if (file->_refCount == 0) zovra::com::eInstance_IncRef(file);
     zovra::com::eInstance_IncRef(file);
   }
   ReleaseSRWLockExclusive(&liveFilesLock);
   return live ? file : nullptr;
 }
 
-bool File::Construct(Instance * self)
-{
+bool File::Construct(Instance * self) {
   AcquireSRWLockExclusive(&liveFilesLock);
   bool entered = LiveFiles().insert(self).second;
   ReleaseSRWLockExclusive(&liveFilesLock);
   return entered;
 }
 
-void File::Destruct(Instance * self)
-{
+void File::Destruct(Instance * self) {
   Data * f = Of(self);
-  if(f->output && f->output != f->input) fclose(f->output);
-  if(f->input) fclose(f->input);
+  if (f->output && f->output != f->input) fclose(f->output);
+  if (f->input) fclose(f->input);
   f->input = f->output = nullptr;
   AcquireSRWLockExclusive(&liveFilesLock);
   LiveFiles().erase(self);
@@ -79,92 +74,79 @@ void File::Destruct(Instance * self)
 /* ---- Plain stdio operations ---- */
 
 /* Makes the shared stream ready for a transfer in the given direction. */
-static void Turn(File::Data * f, bool toWriting)
-{
-  if(f->input && f->input == f->output && (bool)f->writing != toWriting) fseek(f->input, 0, SEEK_CUR);
+static void Turn(File::Data * f, bool toWriting) {
+  if (f->input && f->input == f->output && (bool)f->writing != toWriting) fseek(f->input, 0, SEEK_CUR);
   f->writing = toWriting;
 }
 
-static bool File_Seek(Instance * self, int pos, FileSeekMode mode)
-{
+static bool File_Seek(Instance * self, int pos, FileSeekMode mode) {
   File::Data * f = File::Of(self);
   FILE * stream = f->input ? f->input : f->output;
-  if(!stream) return false;
+  if (!stream) return false;
   int origin = mode == FileSeekMode::current ? SEEK_CUR : mode == FileSeekMode::end ? SEEK_END : SEEK_SET;
   f->writing = false;
   return fseek(stream, pos, origin) == 0;
 }
 
-static uint File_Tell(Instance * self)
-{
+static uint File_Tell(Instance * self) {
   File::Data * f = File::Of(self);
   FILE * stream = f->input ? f->input : f->output;
-  if(!stream) return 0;
+  if (!stream) return 0;
   long long position = _ftelli64(stream);
   return position >= 0 && position <= 0xFFFFFFFFLL ? (uint)position : 0;
 }
 
-static int File_Read(Instance * self, void * buffer, uint size, uint count)
-{
+static int File_Read(Instance * self, void * buffer, uint size, uint count) {
   File::Data * f = File::Of(self);
-  if(!f->input || !buffer) return 0;
+  if (!f->input || !buffer) return 0;
   Turn(f, false);
   return (int)fread(buffer, size, count, f->input);
 }
 
-static int File_Write(Instance * self, const void * buffer, uint size, uint count)
-{
+static int File_Write(Instance * self, const void * buffer, uint size, uint count) {
   File::Data * f = File::Of(self);
-  if(!f->output || !buffer) return 0;
+  if (!f->output || !buffer) return 0;
   Turn(f, true);
   return (int)fwrite(buffer, size, count, f->output);
 }
 
-static bool File_Getc(Instance * self, char * ch)
-{
+static bool File_Getc(Instance * self, char * ch) {
   File::Data * f = File::Of(self);
-  if(!f->input) return false;
+  if (!f->input) return false;
   Turn(f, false);
   int c = fgetc(f->input);
-  if(c == EOF) return false;
-  if(ch) *ch = (char)c;
+  if (c == EOF) return false;
+  if (ch) *ch = (char)c;
   return true;
 }
 
-static bool File_Putc(Instance * self, char ch)
-{
+static bool File_Putc(Instance * self, char ch) {
   File::Data * f = File::Of(self);
-  if(!f->output) return false;
+  if (!f->output) return false;
   Turn(f, true);
   return fputc((unsigned char)ch, f->output) != EOF;
 }
 
-static bool File_Puts(Instance * self, const char * string)
-{
+static bool File_Puts(Instance * self, const char * string) {
   File::Data * f = File::Of(self);
-  if(!f->output || !string) return false;
+  if (!f->output || !string) return false;
   Turn(f, true);
   return fputs(string, f->output) != EOF;
 }
 
-static bool File_Eof(Instance * self)
-{
+static bool File_Eof(Instance * self) {
   File::Data * f = File::Of(self);
   return !f->input || feof(f->input);
 }
 
-static HANDLE StreamHandle(FILE * stream)
-{
-  return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-}
+static HANDLE StreamHandle(FILE * stream) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))); }
 
-static bool File_Truncate(Instance * self, FileSize size)
-{
+static bool File_Truncate(Instance * self, FileSize size) {
   File::Data * f = File::Of(self);
-  if(!f->output) return false;
+  if (!f->output) return false;
   /* Buffered writes land first; a shared stream drops its read-ahead so that later reads see the
      new length. The file position is left where it is. */
-  if(f->output == f->input) {
+  if (f->output == f->input) {
     fseek(f->output, 0, SEEK_CUR);
     f->writing = false;
   } else
@@ -174,77 +156,67 @@ static bool File_Truncate(Instance * self, FileSize size)
   return SetFileInformationByHandle(StreamHandle(f->output), FileEndOfFileInfo, &info, sizeof(info));
 }
 
-static uint File_GetSize(Instance * self)
-{
+static uint File_GetSize(Instance * self) {
   File::Data * f = File::Of(self);
-  if(!f->input) return 0;
+  if (!f->input) return 0;
   /* Writes still in the shared stream's buffer count: they are part of the file to its user. */
-  if(f->input == f->output && f->writing) fflush(f->output);
+  if (f->input == f->output && f->writing) fflush(f->output);
   LARGE_INTEGER size;
-  if(!GetFileSizeEx(StreamHandle(f->input), &size) || size.QuadPart > 0xFFFFFFFFLL) return 0;
+  if (!GetFileSizeEx(StreamHandle(f->input), &size) || size.QuadPart > 0xFFFFFFFFLL) return 0;
   return (uint)size.QuadPart;
 }
 
-static void File_CloseInput(Instance * self)
-{
+static void File_CloseInput(Instance * self) {
   File::Data * f = File::Of(self);
-  if(!f->input) return;
-  if(f->output == f->input) f->output = nullptr;
+  if (!f->input) return;
+  if (f->output == f->input) f->output = nullptr;
   fclose(f->input);
   f->input = nullptr;
 }
 
-static void File_CloseOutput(Instance * self)
-{
+static void File_CloseOutput(Instance * self) {
   File::Data * f = File::Of(self);
-  if(!f->output) return;
-  if(f->input == f->output) f->input = nullptr;
+  if (!f->output) return;
+  if (f->input == f->output) f->input = nullptr;
   fclose(f->output);
   f->output = nullptr;
 }
 
-static bool File_Lock(Instance * self, FileLock type, uint64 start, uint64 length, bool wait)
-{
+static bool File_Lock(Instance * self, FileLock type, uint64 start, uint64 length, bool wait) {
   File::Data * f = File::Of(self);
   FILE * stream = f->output ? f->output : f->input;
-  if(!stream) return true;
+  if (!stream) return true;
   OVERLAPPED where{};
   where.Offset = (DWORD)start;
   where.OffsetHigh = (DWORD)(start >> 32);
   DWORD lengthLow = length ? (DWORD)length : 0xFFFFFFFF;
   DWORD lengthHigh = length ? (DWORD)(length >> 32) : 0xFFFFFFFF;
   HANDLE handle = StreamHandle(stream);
-  switch(type) {
-  case FileLock::unlocked:
-    return UnlockFileEx(handle, 0, lengthLow, lengthHigh, &where);
+  switch (type) {
+  case FileLock::unlocked: return UnlockFileEx(handle, 0, lengthLow, lengthHigh, &where);
   case FileLock::shared:
   case FileLock::exclusive: {
-    DWORD flags = (type == FileLock::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) |
-                  (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+    DWORD flags = (type == FileLock::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
     return LockFileEx(handle, flags, 0, lengthLow, lengthHigh, &where);
   }
   }
   return false;
 }
 
-static bool File_Unlock(Instance * self, uint64 start, uint64 length, bool wait)
-{
+static bool File_Unlock(Instance * self, uint64 start, uint64 length, bool wait) {
   return File::Lock(self, FileLock::unlocked, start, length, wait);
 }
 
-static void File_Close(Instance * self)
-{
+static void File_Close(Instance * self) {
   File::CloseOutput(self);
   File::CloseInput(self);
 }
 
-static uint File_WriteData(Instance * self, const void * data, uint numBytes)
-{
+static uint File_WriteData(Instance * self, const void * data, uint numBytes) {
   return (uint)File::Write(self, data, 1, numBytes);
 }
 
-static uint File_ReadData(Instance * self, void * data, uint numBytes)
-{
+static uint File_ReadData(Instance * self, void * data, uint numBytes) {
   return (uint)File::Read(self, data, 1, numBytes);
 }
 
@@ -252,25 +224,24 @@ static uint File_ReadData(Instance * self, void * data, uint numBytes)
 
 /* Reads one line as GetLine describes; answers the characters stored, -1 when Eof was already
    set. `newLine` tells whether a line feed ended it, `full` whether max - 1 characters did. */
-static int ReadLine(Instance * self, char * s, int max, bool * newLine, bool * full)
-{
+static int ReadLine(Instance * self, char * s, int max, bool * newLine, bool * full) {
   *newLine = *full = false;
-  if(!s || max < 1) return -1;
+  if (!s || max < 1) return -1;
   s[0] = 0;
-  if(File::Eof(self)) return -1;
+  if (File::Eof(self)) return -1;
   int length = 0;
   char ch;
-  for(;;) {
-    if(length >= max - 1) {
+  for (;;) {
+    if (length >= max - 1) {
       *full = true;
       break;
     }
-    if(!File::Getc(self, &ch)) break;
-    if(ch == '\n') {
+    if (!File::Getc(self, &ch)) break;
+    if (ch == '\n') {
       *newLine = true;
       break;
     }
-    if(ch != '\r') s[length++] = ch;
+    if (ch != '\r') s[length++] = ch;
   }
   s[length] = 0;
   return length;
@@ -278,57 +249,51 @@ static int ReadLine(Instance * self, char * s, int max, bool * newLine, bool * f
 
 /* A last line without a line feed counts whatever its length, one character included: a read
    loop must not drop it. */
-bool File_GetLine(Instance * self, char * s, int max)
-{
+bool File_GetLine(Instance * self, char * s, int max) {
   bool newLine, full;
   int length = ReadLine(self, s, max, &newLine, &full);
   return length > 0 || (length == 0 && (newLine || full));
 }
 
-int File_GetLineEx(Instance * self, char * s, int max, bool * hasNewLineChar)
-{
+int File_GetLineEx(Instance * self, char * s, int max, bool * hasNewLineChar) {
   bool newLine, full;
   int length = ReadLine(self, s, max, &newLine, &full);
-  if(length < 0) return 0;
-  if(hasNewLineChar) *hasNewLineChar = newLine;
+  if (length < 0) return 0;
+  if (hasNewLineChar) *hasNewLineChar = newLine;
   return length;
 }
 
-static bool IsTokenSeparator(char ch)
-{
-  return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' ' || ch == ',';
-}
+static bool IsTokenSeparator(char ch) { return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' ' || ch == ','; }
 
-bool File_GetString(Instance * self, char * string, int max)
-{
-  if(!string || max < 1) return false;
+bool File_GetString(Instance * self, char * string, int max) {
+  if (!string || max < 1) return false;
   string[0] = 0;
   char ch;
   do {
-    if(!File::Getc(self, &ch)) return false;
-  } while(IsTokenSeparator(ch));
+    if (!File::Getc(self, &ch)) return false;
+  } while (IsTokenSeparator(ch));
 
   int length = 0;
   bool quoted = false;
   bool result;
-  for(;;) {
-    if(ch == '"')
+  for (;;) {
+    if (ch == '"')
       quoted = !quoted;
-    else if(!quoted && IsTokenSeparator(ch)) {
+    else if (!quoted && IsTokenSeparator(ch)) {
       result = true;
       break;
     } else {
-      if(length >= max - 1) {
+      if (length >= max - 1) {
         result = true;
         break;
       }
       string[length++] = ch;
-      if(length == max - 1) {
+      if (length == max - 1) {
         result = true;
         break;
       }
     }
-    if(!File::Getc(self, &ch)) {
+    if (!File::Getc(self, &ch)) {
       result = false;
       break;
     }
@@ -337,15 +302,13 @@ bool File_GetString(Instance * self, char * string, int max)
   return result;
 }
 
-int File_GetValue(Instance * self)
-{
+int File_GetValue(Instance * self) {
   char token[32];
   File_GetString(self, token, sizeof(token));
   return atoi(token);
 }
 
-uint File_GetHexValue(Instance * self)
-{
+uint File_GetHexValue(Instance * self) {
   char token[32];
   File_GetString(self, token, sizeof(token));
   return (uint)strtoul(token, nullptr, 16);
@@ -353,8 +316,7 @@ uint File_GetHexValue(Instance * self)
 
 float File_GetFloat(Instance * self) { return (float)File_GetDouble(self); }
 
-double File_GetDouble(Instance * self)
-{
+double File_GetDouble(Instance * self) {
   char token[32];
   File_GetString(self, token, sizeof(token));
   return FloatFromString(token);
@@ -362,8 +324,7 @@ double File_GetDouble(Instance * self)
 
 /* ---- Writers ---- */
 
-void File_Print(Instance * self, Class * _class, const void * object, ...)
-{
+void File_Print(Instance * self, Class * _class, const void * object, ...) {
   char buffer[zovra::com::PRINT_BUFFER_SIZE];
   va_list args;
   va_start(args, object);
@@ -372,8 +333,7 @@ void File_Print(Instance * self, Class * _class, const void * object, ...)
   File::Puts(self, buffer);
 }
 
-void File_PrintLn(Instance * self, Class * _class, const void * object, ...)
-{
+void File_PrintLn(Instance * self, Class * _class, const void * object, ...) {
   char buffer[zovra::com::PRINT_BUFFER_SIZE];
   va_list args;
   va_start(args, object);
@@ -383,9 +343,8 @@ void File_PrintLn(Instance * self, Class * _class, const void * object, ...)
   File::Putc(self, '\n');
 }
 
-int File_Printf(Instance * self, const char * format, ...)
-{
-  if(!format) return 0;
+int File_Printf(Instance * self, const char * format, ...) {
+  if (!format) return 0;
   char text[MAX_F_STRING];
   va_list args;
   va_start(args, format);
@@ -395,25 +354,23 @@ int File_Printf(Instance * self, const char * format, ...)
   return File::Puts(self, text) ? (int)strlen(text) : 0;
 }
 
-bool File_Flush(Instance * self)
-{
-  if(FILE * output = File::Of(self)->output) fflush(output);
+bool File_Flush(Instance * self) {
+  if (FILE * output = File::Of(self)->output) fflush(output);
   return true;
 }
 
-bool File_CopyTo(Instance * self, const char * outputFileName)
-{
+bool File_CopyTo(Instance * self, const char * outputFileName) {
   Instance * copy = FileOpen(outputFileName, FileOpenMode::write);
-  if(!copy) return false;
+  if (!copy) return false;
   zovra::com::eInstance_IncRef(copy);
   File::Seek(self, 0, FileSeekMode::start);
   constexpr uint chunk = 65536;
   char * buffer = static_cast<char *>(eSystem_New(chunk));
   bool complete = buffer != nullptr;
-  while(complete && !File::Eof(self)) {
+  while (complete && !File::Eof(self)) {
     int count = File::Read(self, buffer, 1, chunk);
-    if(count <= 0) break;
-    if(File::Write(copy, buffer, 1, (uint)count) == 0) complete = false;
+    if (count <= 0) break;
+    if (File::Write(copy, buffer, 1, (uint)count) == 0) complete = false;
   }
   complete = complete && File::Eof(self);
   eSystem_Delete(buffer);
@@ -424,27 +381,21 @@ bool File_CopyTo(Instance * self, const char * outputFileName)
 
 /* ---- Properties ---- */
 
-static void File_SetInput(Instance * self, void * stream)
-{
+static void File_SetInput(Instance * self, void * stream) {
   File::Of(self)->input = static_cast<FILE *>(stream);
   zovra::com::NotifyWatchers(self, File::input.property);
 }
 static void * File_GetInput(Instance * self) { return File::Of(self)->input; }
-static void File_SetOutput(Instance * self, void * stream)
-{
+static void File_SetOutput(Instance * self, void * stream) {
   File::Of(self)->output = static_cast<FILE *>(stream);
   zovra::com::NotifyWatchers(self, File::output.property);
 }
 static void * File_GetOutput(Instance * self) { return File::Of(self)->output; }
 /* stdio's buffering is left as it is on this platform. */
-static void File_SetBuffered(Instance * self, bool32)
-{
-  zovra::com::NotifyWatchers(self, File::buffered.property);
-}
+static void File_SetBuffered(Instance * self, bool32) { zovra::com::NotifyWatchers(self, File::buffered.property); }
 static bool32 File_GetEof(Instance * self) { return File::Eof(self); }
 
-void File::Describe(ClassBuilder<File> & c)
-{
+void File::Describe(ClassBuilder<File> & c) {
   using zovra::com::IOChannel;
   using zovra::com::privateAccess;
   c.Member("input", "void *", &Data::input, privateAccess);
@@ -497,21 +448,19 @@ static HANDLE standardInputHandle;
 static INIT_ONCE standardInputOnce = INIT_ONCE_STATIC_INIT;
 static FILE * standardInput;
 
-static BOOL CALLBACK MakeStandardInput(INIT_ONCE *, void *, void **)
-{
+static BOOL CALLBACK MakeStandardInput(INIT_ONCE *, void *, void **) {
   standardInputHandle = GetStdHandle(STD_INPUT_HANDLE);
   FILE * stream = nullptr;
-  if(standardInputHandle && standardInputHandle != INVALID_HANDLE_VALUE) {
+  if (standardInputHandle && standardInputHandle != INVALID_HANDLE_VALUE) {
     int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(standardInputHandle), _O_TEXT);
-    if(descriptor != -1) stream = _fdopen(descriptor, "rb");
-    if(stream) setvbuf(stream, nullptr, _IONBF, 0);
+    if (descriptor != -1) stream = _fdopen(descriptor, "rb");
+    if (stream) setvbuf(stream, nullptr, _IONBF, 0);
   }
   standardInput = stream ? stream : stdin;
   return TRUE;
 }
 
-FILE * GetStandardInput()
-{
+FILE * GetStandardInput() {
   InitOnceExecuteOnce(&standardInputOnce, MakeStandardInput, nullptr, nullptr);
   return standardInput;
 }
@@ -519,35 +468,28 @@ FILE * GetStandardInput()
 FILE * GetStandardOutput() { return stdout; }
 FILE * GetStandardError() { return stderr; }
 
-bool ConsoleFile::Construct(Instance * self)
-{
+bool ConsoleFile::Construct(Instance * self) {
   File::Data * f = File::Of(self);
   f->input = GetStandardInput();
   f->output = GetStandardOutput();
   return true;
 }
 
-void ConsoleFile::Destruct(Instance * self)
-{
+void ConsoleFile::Destruct(Instance * self) {
   File::Data * f = File::Of(self);
   f->input = f->output = nullptr;
 }
 
 /* Ends the process's standard input (a child reading a pipe sees its end); the stream stays. */
-static void ConsoleFile_CloseInput(Instance *)
-{
+static void ConsoleFile_CloseInput(Instance *) {
   GetStandardInput();
   HANDLE handle = static_cast<HANDLE>(InterlockedExchangePointer(&standardInputHandle, nullptr));
-  if(handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
 }
 
-void ConsoleFile::Describe(ClassBuilder<ConsoleFile> & c)
-{
-  c.Override(File::CloseInput, ConsoleFile_CloseInput);
-}
+void ConsoleFile::Describe(ClassBuilder<ConsoleFile> & c) { c.Override(File::CloseInput, ConsoleFile_CloseInput); }
 
-bool RegisterFileModule(Module * module)
-{
+bool RegisterFileModule(Module * module) {
   bool enums = RegisterFileEnumerations(module);
   bool file = zovra::com::RegisterRuntimeClass<File>(module) != nullptr;
   bool console = zovra::com::RegisterRuntimeClass<ConsoleFile>(module) != nullptr;

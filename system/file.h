@@ -43,17 +43,15 @@ typedef uint FileSize;
 typedef uint64 FileSize64;
 
 /* ORDER FileOpenMode: the registered values (fileDeclarationGaps.cpp). */
-enum class FileOpenMode : int32_t {
-  read = 1, write = 2, append = 3, readWrite = 4, writeRead = 5, appendRead = 6
-};
+enum class FileOpenMode : int32_t { read = 1, write = 2, append = 3, readWrite = 4, writeRead = 5, appendRead = 6 };
 /* ORDER FileSeekMode */
 enum class FileSeekMode : int32_t { start = 0, current = 1, end = 2 };
 /* ORDER FileLock */
 enum class FileLock : int32_t { unlocked = 0, shared = 1, exclusive = 2 };
 
 struct File : RuntimeClass<File> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::File", "zovra::com::IOChannel",
-                                                zovra::com::normalClass, zovra::com::publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::sys::File", "zovra::com::IOChannel", zovra::com::normalClass,
+                                                zovra::com::publicAccess};
   struct Data {
     FILE * input;   /* the stream reads come from; null when the file is not readable */
     FILE * output;  /* the stream writes go to; null when not writable. The read-and-write modes
@@ -77,13 +75,12 @@ struct File : RuntimeClass<File> {
   static inline VirtualMethod<bool(Instance *, char *)> Getc{"Getc", "bool Getc(char * ch)"};
   static inline VirtualMethod<bool(Instance *, char)> Putc{"Putc", "bool Putc(char ch)"};
   /* The text without its NUL. */
-  static inline VirtualMethod<bool(Instance *, const char *)> Puts{
-      "Puts", "bool Puts(const char * string)"};
+  static inline VirtualMethod<bool(Instance *, const char *)> Puts{"Puts", "bool Puts(const char * string)"};
   /* Set only after a read hit the end; true without input. */
   static inline VirtualMethod<bool(Instance *)> Eof{"Eof", "bool Eof(void)"};
   /* Sets the length of the file behind output (cut or zero-extended). */
-  static inline VirtualMethod<bool(Instance *, FileSize)> Truncate{
-      "Truncate", "bool Truncate(zovra::sys::FileSize size)"};
+  static inline VirtualMethod<bool(Instance *, FileSize)> Truncate{"Truncate",
+                                                                   "bool Truncate(zovra::sys::FileSize size)"};
   /* The length of the file behind input; 0 without input or when it passes 4 GiB. */
   static inline VirtualMethod<uint(Instance *)> GetSize{"GetSize", "uint GetSize(void)"};
   static inline VirtualMethod<void(Instance *)> CloseInput{"CloseInput", "void CloseInput(void)"};
@@ -150,8 +147,8 @@ Instance * TakeLiveFile(uintptr address);
 /* The process's standard input and output as a File. Its streams are never closed by it, except
    that CloseInput closes the standard-input handle. */
 struct ConsoleFile : RuntimeClass<ConsoleFile> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::ConsoleFile", "zovra::sys::File",
-                                                zovra::com::normalClass, zovra::com::publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::sys::ConsoleFile", "zovra::sys::File", zovra::com::normalClass,
+                                                zovra::com::publicAccess};
   struct Data {};
   static bool Construct(Instance * self);
   static void Destruct(Instance * self);

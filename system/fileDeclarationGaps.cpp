@@ -7,7 +7,7 @@
 #include "system/fileDeclarationGaps.h"
 
 #include "object/registry.h"
-#include "system/fileOpen.h"
+#include "system/fileListing.h"
 
 namespace zovra::sys {
 
@@ -30,23 +30,20 @@ static const EnumTable enumerations[] = {
     {"zovra::sys::FileSeekMode", {{"start", 0}, {"current", 1}, {"end", 2}}, 3},
     {"zovra::sys::FileLock", {{"unlocked", 0}, {"shared", 1}, {"exclusive", 2}}, 3},
 };
-static_assert((int)FileOpenMode::appendRead == 6 && (int)FileSeekMode::end == 2 &&
-                  (int)FileLock::exclusive == 2,
+static_assert((int)FileOpenMode::appendRead == 6 && (int)FileSeekMode::end == 2 && (int)FileLock::exclusive == 2,
               "the registered values are the C++ ones");
 
-bool RegisterFileEnumerations(zovra::com::Module * module)
-{
+bool RegisterFileEnumerations(zovra::com::Module * module) {
   bool ok = true;
-  for(const EnumTable & table : enumerations) {
-    Class * _class = zovra::com::eSystem_RegisterClass(zovra::com::enumClass, table.className, nullptr, 0, 0,
-                                                       nullptr, nullptr, module,
-                                                       zovra::com::publicAccess,
-                                                       zovra::com::publicAccess);
-    if(!_class) {
+  for (const EnumTable & table : enumerations) {
+    Class * _class =
+        zovra::com::eSystem_RegisterClass(zovra::com::enumClass, table.className, nullptr, 0, 0, nullptr, nullptr,
+                                          module, zovra::com::publicAccess, zovra::com::publicAccess);
+    if (!_class) {
       ok = false;
       continue;
     }
-    for(int i = 0; i < table.count; i++)
+    for (int i = 0; i < table.count; i++)
       zovra::com::eEnum_AddFixedValue(_class, table.values[i].name, table.values[i].value);
   }
   return ok;
@@ -54,20 +51,19 @@ bool RegisterFileEnumerations(zovra::com::Module * module)
 
 /* ORDER FileAttribs: bit positions 0 to 12. */
 static const char * const attribNames[] = {
-    "isFile",   "isArchive", "isHidden", "isReadOnly",  "isSystem", "isTemporary", "isDirectory",
-    "isDrive",  "isCDROM",   "isRemote", "isRemovable", "isServer", "isShare",
+    "isFile",  "isArchive", "isHidden", "isReadOnly",  "isSystem", "isTemporary", "isDirectory",
+    "isDrive", "isCDROM",   "isRemote", "isRemovable", "isServer", "isShare",
 };
-static_assert(FileAttrib::isShare == 1u << 12 && FileAttrib::isDirectory == 1u << 6,
-              "bit positions as registered");
+static_assert(FileAttrib::isShare == 1u << 12 && FileAttrib::isDirectory == 1u << 6, "bit positions as registered");
 
-bool RegisterFileAttribs(zovra::com::Module * module)
-{
+bool RegisterFileAttribs(zovra::com::Module * module) {
   Class * attribs = zovra::com::RegisterRuntimeClass<FileAttribsClass>(module);
-  if(!attribs) return false;
+  if (!attribs) return false;
   bool ok = true;
-  for(int bit = 0; bit < (int)(sizeof(attribNames) / sizeof(attribNames[0])); bit++)
-    ok = zovra::com::eClass_AddBitMember(attribs, attribNames[bit], "bool", 1, bit,
-                                         zovra::com::publicAccess) != nullptr && ok;
+  for (int bit = 0; bit < (int)(sizeof(attribNames) / sizeof(attribNames[0])); bit++)
+    ok = zovra::com::eClass_AddBitMember(attribs, attribNames[bit], "bool", 1, bit, zovra::com::publicAccess) !=
+             nullptr &&
+         ok;
   return ok;
 }
 
@@ -84,34 +80,44 @@ static const struct {
     {"Find", "bool ::Find(zovra::sys::FileDesc file, char * archive, char * name)"},
     {"FindNext", "bool ::FindNext(zovra::sys::FileDesc file)"},
     {"CloseDir", "void ::CloseDir(zovra::sys::FileDesc file)"},
-    {"OpenArchive",
-     "zovra::sys::Archive ::OpenArchive(char * fileName, zovra::sys::ArchiveOpenFlags create)"},
+    {"OpenArchive", "zovra::sys::Archive ::OpenArchive(char * fileName, zovra::sys::ArchiveOpenFlags create)"},
     {"QuerySize", "bool ::QuerySize(char * fileName, zovra::sys::FileSize * size)"},
 };
-static_assert(sizeof(fileSystemOperations) / sizeof(fileSystemOperations[0]) ==
-                  (size_t)FileSystemSlot::count,
+static_assert(sizeof(fileSystemOperations) / sizeof(fileSystemOperations[0]) == (size_t)FileSystemSlot::count,
               "one registered operation per slot");
 
 static int fileSystemSlots[(int)FileSystemSlot::count] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
-bool RegisterFileSystemSlots(Class * fileSystem)
-{
-  if(!fileSystem) return false;
+bool RegisterFileSystemSlots(Class * fileSystem) {
+  if (!fileSystem) return false;
   bool ok = true;
-  for(int i = 0; i < (int)FileSystemSlot::count; i++) {
+  for (int i = 0; i < (int)FileSystemSlot::count; i++) {
     zovra::com::Method * method = zovra::com::eClass_AddVirtualMethod(
-        fileSystem, fileSystemOperations[i].name, fileSystemOperations[i].prototype, nullptr,
-        zovra::com::publicAccess);
+        fileSystem, fileSystemOperations[i].name, fileSystemOperations[i].prototype, nullptr, zovra::com::publicAccess);
     fileSystemSlots[i] = method ? method->vid : -1;
     ok = method != nullptr && ok;
   }
   return ok;
 }
 
-int FileSystemSlotOf(FileSystemSlot slot)
-{
+int FileSystemSlotOf(FileSystemSlot slot) {
   int index = (int)slot;
   return index >= 0 && index < (int)FileSystemSlot::count ? fileSystemSlots[index] : -1;
+}
+
+/* Properties of a struct class take the structure first; a structure value is answered through
+   a pointer. */
+bool RegisterFileListingProperties(Class * fileListing) {
+  using zovra::com::AsEntry;
+  using zovra::com::eClass_AddProperty;
+  using zovra::com::publicAccess;
+  bool name =
+      eClass_AddProperty(fileListing, "name", "char *", nullptr, AsEntry(FileListing_GetName), publicAccess) != nullptr;
+  bool path =
+      eClass_AddProperty(fileListing, "path", "char *", nullptr, AsEntry(FileListing_GetPath), publicAccess) != nullptr;
+  bool stats = eClass_AddProperty(fileListing, "stats", "zovra::sys::FileStats", nullptr, AsEntry(FileListing_GetStats),
+                                  publicAccess) != nullptr;
+  return name && path && stats;
 }
 
 }  // namespace zovra::sys

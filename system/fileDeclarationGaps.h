@@ -18,4 +18,8 @@ bool RegisterFileAttribs(zovra::com::Module * module);
    their slots are then answered by FileSystemSlotOf (system/fileOpen.h). */
 bool RegisterFileSystemSlots(zovra::com::Class * fileSystem);
 
+/* The get-only properties name, path (texts) and stats (a FileStats structure) of the struct
+   class FileListing. */
+bool RegisterFileListingProperties(zovra::com::Class * fileListing);
+
 }  // namespace zovra::sys

@@ -31,34 +31,30 @@ static Class * archiveFileSystem;
 static URLOpener urlOpener;
 
 void SetArchiveFileSystem(Class * fileSystem) { archiveFileSystem = fileSystem; }
+Class * ArchiveFileSystemClass() { return archiveFileSystem; }
 void SetURLOpener(URLOpener opener) { urlOpener = opener; }
 
-zovra::com::Function ArchiveFileSystemOperation(FileSystemSlot slot)
-{
+zovra::com::Function ArchiveFileSystemOperation(FileSystemSlot slot) {
   int vid = FileSystemSlotOf(slot);
-  if(!archiveFileSystem || vid < 0 || vid >= archiveFileSystem->vTblSize) return nullptr;
+  if (!archiveFileSystem || vid < 0 || vid >= archiveFileSystem->vTblSize) return nullptr;
   return archiveFileSystem->_vTbl[vid];
 }
 
-static bool StartsWith(const char * text, const char * prefix)
-{
-  return strncmp(text, prefix, strlen(prefix)) == 0;
-}
+static bool StartsWith(const char * text, const char * prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 /* The address after "File://": hexadecimal digits of either case, at most a pointer's worth, with
    an optional "0x". Zero for anything else. */
-static uintptr ParseFileIdentity(const char * digits)
-{
-  if(digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits += 2;
+static uintptr ParseFileIdentity(const char * digits) {
+  if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits += 2;
   uintptr value = 0;
   int count = 0;
-  for(; *digits; digits++, count++) {
+  for (; *digits; digits++, count++) {
     char c = *digits;
-    int digit = c >= '0' && c <= '9' ? c - '0'
-              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                     : -1;
-    if(digit < 0 || count == 2 * (int)sizeof(uintptr)) return 0;
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+    if (digit < 0 || count == 2 * (int)sizeof(uintptr)) return 0;
     value = value << 4 | (uintptr)digit;
   }
   return value;
@@ -71,47 +67,45 @@ static const struct {
   const wchar_t * stream;
   bool reads, writes;
 } openModes[] = {
-    {nullptr, false, false}, {L"rb", true, false},  {L"wb", false, true},  {L"ab", false, true},
-    {L"r+b", true, true},    {L"w+b", true, true},  {L"a+b", true, true},
+    {nullptr, false, false}, {L"rb", true, false}, {L"wb", false, true}, {L"ab", false, true},
+    {L"r+b", true, true},    {L"w+b", true, true}, {L"a+b", true, true},
 };
 
-static Instance * OpenSystemFile(const char * fileName, FileOpenMode mode)
-{
+static Instance * OpenSystemFile(const char * fileName, FileOpenMode mode) {
   WideText name(fileName);
-  if(!name) return nullptr;
+  if (!name) return nullptr;
   const int index = (int)mode;
-  if(index == 0) {
+  if (index == 0) {
     ReconnectNetworkPath(name.get());
     return nullptr;
   }
-  if(index < 1 || index > 6) return nullptr;
+  if (index < 1 || index > 6) return nullptr;
   FILE * stream = _wfopen(name.get(), openModes[index].stream);
-  if(!stream) return nullptr;
+  if (!stream) return nullptr;
   Instance * file = File::New();
-  if(!file) {
+  if (!file) {
     fclose(stream);
     return nullptr;
   }
   File::Data * f = File::Of(file);
-  if(openModes[index].reads) f->input = stream;
-  if(openModes[index].writes) f->output = stream;
+  if (openModes[index].reads) f->input = stream;
+  if (openModes[index].writes) f->output = stream;
   return file;
 }
 
-Instance * FileOpen(const char * fileName, FileOpenMode mode)
-{
-  if(!fileName) return nullptr;
+Instance * FileOpen(const char * fileName, FileOpenMode mode) {
+  if (!fileName) return nullptr;
   char archive[MAX_LOCATION];
   const char * inner;
-  if(SplitArchivePath(fileName, archive, &inner)) {
+  if (SplitArchivePath(fileName, archive, &inner)) {
     auto open = reinterpret_cast<FileSystemOpen>(ArchiveFileSystemOperation(FileSystemSlot::Open));
     return open ? open(archive, inner, mode) : nullptr;
   }
-  if(StartsWith(fileName, "http://") || StartsWith(fileName, "https://"))
+  if (StartsWith(fileName, "http://") || StartsWith(fileName, "https://"))
     return urlOpener ? urlOpener(fileName) : nullptr;
-  if(StartsWith(fileName, "File://")) {
+  if (StartsWith(fileName, "File://")) {
     Instance * file = TakeLiveFile(ParseFileIdentity(fileName + strlen("File://")));
-    if(file) File::Seek(file, 0, FileSeekMode::start);
+    if (file) File::Seek(file, 0, FileSeekMode::start);
     return file;
   }
   return OpenSystemFile(fileName, mode);
@@ -120,8 +114,7 @@ Instance * FileOpen(const char * fileName, FileOpenMode mode)
 /* ---- Queries ---- */
 
 /* Whether the network provider knows `name` as a server: its answer's remote name is the name. */
-static bool IsNetworkServer(const wchar_t * name)
-{
+static bool IsNetworkServer(const wchar_t * name) {
   NETRESOURCEW resource{};
   resource.dwScope = RESOURCE_GLOBALNET;
   resource.dwType = RESOURCETYPE_DISK;
@@ -131,67 +124,62 @@ static bool IsNetworkServer(const wchar_t * name)
   void * buffer = nullptr;
   DWORD result = ERROR_MORE_DATA;
   /* The provider names the size it needs; a provider that keeps asking for more is given up on. */
-  for(int attempt = 0; attempt < 4 && result == ERROR_MORE_DATA; attempt++) {
+  for (int attempt = 0; attempt < 4 && result == ERROR_MORE_DATA; attempt++) {
     void * larger = eSystem_Renew(buffer, size);
-    if(!larger) break;
+    if (!larger) break;
     buffer = larger;
     wchar_t * system = nullptr;
     result = WNetGetResourceInformationW(&resource, buffer, &size, &system);
   }
-  bool server = result == NO_ERROR &&
-                static_cast<NETRESOURCEW *>(buffer)->lpRemoteName &&
+  bool server = result == NO_ERROR && static_cast<NETRESOURCEW *>(buffer)->lpRemoteName &&
                 lstrcmpiW(static_cast<NETRESOURCEW *>(buffer)->lpRemoteName, name) == 0;
   eSystem_Delete(buffer);
   return server;
 }
 
-FileAttribs FileExists(const char * fileName)
-{
-  if(!fileName) return 0;
+FileAttribs FileExists(const char * fileName) {
+  if (!fileName) return 0;
   char archive[MAX_LOCATION];
   const char * inner;
-  if(SplitArchivePath(fileName, archive, &inner)) {
+  if (SplitArchivePath(fileName, archive, &inner)) {
     auto exists = reinterpret_cast<FileSystemExists>(ArchiveFileSystemOperation(FileSystemSlot::Exists));
     return exists ? exists(archive, inner) : 0;
   }
-  if(StartsWith(fileName, "http://")) return FileAttrib::isFile;
-  if(!strcmp(fileName, "/") || !strcmp(fileName, "\\\\")) return FileAttrib::isDirectory;
+  if (StartsWith(fileName, "http://")) return FileAttrib::isFile;
+  if (!strcmp(fileName, "/") || !strcmp(fileName, "\\\\")) return FileAttrib::isDirectory;
 
   WideText name(fileName);
-  if(!name) return 0;
+  if (!name) return 0;
   DWORD attributes = GetFileAttributesW(name.get());
-  if(attributes == INVALID_FILE_ATTRIBUTES && ReconnectNetworkPath(name.get()))
+  if (attributes == INVALID_FILE_ATTRIBUTES && ReconnectNetworkPath(name.get()))
     attributes = GetFileAttributesW(name.get());
-  if(attributes == INVALID_FILE_ATTRIBUTES)
-    return StartsWith(fileName, "\\\\") && IsNetworkServer(name.get())
-               ? FileAttrib::isDirectory | FileAttrib::isServer
-               : 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return StartsWith(fileName, "\\\\") && IsNetworkServer(name.get()) ? FileAttrib::isDirectory | FileAttrib::isServer
+                                                                       : 0;
   return attributes & FILE_ATTRIBUTE_DIRECTORY ? FileAttrib::isDirectory : FileAttrib::isFile;
 }
 
-bool FileGetSize(const char * fileName, FileSize * size)
-{
-  if(size) *size = 0;
-  if(!fileName || !size) return false;
+bool FileGetSize(const char * fileName, FileSize * size) {
+  if (size) *size = 0;
+  if (!fileName || !size) return false;
   char archive[MAX_LOCATION];
   const char * inner;
-  if(SplitArchivePath(fileName, archive, &inner)) {
+  if (SplitArchivePath(fileName, archive, &inner)) {
     auto getSize = reinterpret_cast<FileSystemGetSize>(ArchiveFileSystemOperation(FileSystemSlot::GetSize));
     return getSize && getSize(archive, inner, size);
   }
   WideText name(fileName);
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if(!name || !GetFileAttributesExW(name.get(), GetFileExInfoStandard, &data)) return false;
-  if(data.nFileSizeHigh) return false;
+  if (!name || !GetFileAttributesExW(name.get(), GetFileExInfoStandard, &data)) return false;
+  if (data.nFileSizeHigh) return false;
   *size = data.nFileSizeLow;
   return true;
 }
 
-SecSince1970 SecondsFromFileTime(uint32 low, uint32 high)
-{
+SecSince1970 SecondsFromFileTime(uint32 low, uint32 high) {
   FILETIME time{low, high};
   SYSTEMTIME fields;
-  if(!FileTimeToSystemTime(&time, &fields)) return 0;
+  if (!FileTimeToSystemTime(&time, &fields)) return 0;
   DateTime dateTime{};
   dateTime.year = fields.wYear;
   dateTime.month = (Month)(fields.wMonth - 1);
@@ -202,8 +190,7 @@ SecSince1970 SecondsFromFileTime(uint32 low, uint32 high)
   return dateTime.ToSeconds();
 }
 
-void FileTimeFromSeconds(SecSince1970 seconds, uint32 * low, uint32 * high)
-{
+void FileTimeFromSeconds(SecSince1970 seconds, uint32 * low, uint32 * high) {
   DateTime dateTime{};
   dateTime.FromSeconds(seconds);
   SYSTEMTIME fields{};
@@ -219,26 +206,25 @@ void FileTimeFromSeconds(SecSince1970 seconds, uint32 * low, uint32 * high)
   *high = time.dwHighDateTime;
 }
 
-bool FileGetStats(const char * fileName, FileStatsData * stats)
-{
-  if(!fileName || !stats) return false;
+bool FileGetStats(const char * fileName, FileStatsData * stats) {
+  if (!fileName || !stats) return false;
   char archive[MAX_LOCATION];
   const char * inner;
-  if(SplitArchivePath(fileName, archive, &inner)) {
+  if (SplitArchivePath(fileName, archive, &inner)) {
     auto getStats = reinterpret_cast<FileSystemStats>(ArchiveFileSystemOperation(FileSystemSlot::Stats));
     return getStats && getStats(archive, inner, stats);
   }
   WideText name(fileName);
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if(!name || !GetFileAttributesExW(name.get(), GetFileExInfoStandard, &data)) return false;
-  if(data.nFileSizeHigh) return false;
+  if (!name || !GetFileAttributesExW(name.get(), GetFileExInfoStandard, &data)) return false;
+  if (data.nFileSizeHigh) return false;
   stats->size = data.nFileSizeLow;
   stats->attribs = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? FileAttrib::isDirectory : 0;
-  HANDLE handle = CreateFileW(name.get(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if(handle != INVALID_HANDLE_VALUE) {
+  HANDLE handle =
+      CreateFileW(name.get(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
     FILETIME created, accessed, modified;
-    if(GetFileTime(handle, &created, &accessed, &modified)) {
+    if (GetFileTime(handle, &created, &accessed, &modified)) {
       stats->created = SecondsFromFileTime(created.dwLowDateTime, created.dwHighDateTime);
       stats->accessed = SecondsFromFileTime(accessed.dwLowDateTime, accessed.dwHighDateTime);
       stats->modified = SecondsFromFileTime(modified.dwLowDateTime, modified.dwHighDateTime);
@@ -248,22 +234,20 @@ bool FileGetStats(const char * fileName, FileStatsData * stats)
   return true;
 }
 
-bool FileSetTime(const char * fileName, TimeStamp created, TimeStamp accessed, TimeStamp modified)
-{
+bool FileSetTime(const char * fileName, TimeStamp created, TimeStamp accessed, TimeStamp modified) {
   const SecSince1970 now = (SecSince1970)time(nullptr);
-  if(!created) created = now;
-  if(!accessed) accessed = now;
-  if(!modified) modified = now;
-  if(!fileName) return false;
+  if (!created) created = now;
+  if (!accessed) accessed = now;
+  if (!modified) modified = now;
+  if (!fileName) return false;
   WideText name(fileName);
-  if(!name) return false;
-  HANDLE handle = CreateFileW(name.get(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if(handle == INVALID_HANDLE_VALUE) return false;
+  if (!name) return false;
+  HANDLE handle = CreateFileW(name.get(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
   FILETIME times[3];
   const SecSince1970 stamps[3] = {created, accessed, modified};
-  for(int i = 0; i < 3; i++) {
+  for (int i = 0; i < 3; i++) {
     uint32 low, high;
     FileTimeFromSeconds(stamps[i], &low, &high);
     times[i] = {low, high};
@@ -273,15 +257,13 @@ bool FileSetTime(const char * fileName, TimeStamp created, TimeStamp accessed, T
   return set;
 }
 
-bool FileTruncate(const char * fileName, FileSize size)
-{
-  if(!fileName) return false;
+bool FileTruncate(const char * fileName, FileSize size) {
+  if (!fileName) return false;
   WideText name(fileName);
-  if(!name) return false;
-  HANDLE handle = CreateFileW(name.get(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if(handle == INVALID_HANDLE_VALUE) return false;
+  if (!name) return false;
+  HANDLE handle = CreateFileW(name.get(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
   FILE_END_OF_FILE_INFO info;
   info.EndOfFile.QuadPart = size;
   bool set = SetFileInformationByHandle(handle, FileEndOfFileInfo, &info, sizeof(info));
@@ -289,11 +271,10 @@ bool FileTruncate(const char * fileName, FileSize size)
   return set;
 }
 
-bool FileSetAttribs(const char * fileName, FileAttribs attribs)
-{
-  if(!fileName) return false;
+bool FileSetAttribs(const char * fileName, FileAttribs attribs) {
+  if (!fileName) return false;
   WideText name(fileName);
-  if(!name) return false;
+  if (!name) return false;
   DWORD attributes = (attribs & FileAttrib::isHidden ? FILE_ATTRIBUTE_HIDDEN : 0) |
                      (attribs & FileAttrib::isReadOnly ? FILE_ATTRIBUTE_READONLY : 0);
   return SetFileAttributesW(name.get(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
@@ -302,29 +283,26 @@ bool FileSetAttribs(const char * fileName, FileAttribs attribs)
 /* ---- Temporary names ---- */
 
 /* A new unique empty file in the temporary folder, its UTF-8 name into `tempFileName`. */
-static bool MakeTemporaryName(char * tempFileName, const char * prefix)
-{
-  if(!tempFileName) return false;
+static bool MakeTemporaryName(char * tempFileName, const char * prefix) {
+  if (!tempFileName) return false;
   tempFileName[0] = 0;
   wchar_t folder[MAX_PATH + 1];
   wchar_t name[MAX_PATH];
   DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-  if(!length || length > MAX_PATH) return false;
+  if (!length || length > MAX_PATH) return false;
   WideText widePrefix(prefix ? prefix : "");
-  if(!widePrefix || !GetTempFileNameW(folder, widePrefix.get(), 0, name)) return false;
+  if (!widePrefix || !GetTempFileNameW(folder, widePrefix.get(), 0, name)) return false;
   ToUTF8(name, tempFileName, MAX_LOCATION);
   return true;
 }
 
-Instance * CreateTemporaryFile(char * tempFileName, const char * prefix)
-{
-  if(!MakeTemporaryName(tempFileName, prefix)) return nullptr;
+Instance * CreateTemporaryFile(char * tempFileName, const char * prefix) {
+  if (!MakeTemporaryName(tempFileName, prefix)) return nullptr;
   return FileOpen(tempFileName, FileOpenMode::readWrite);
 }
 
-void CreateTemporaryDir(char * tempFileName, const char * prefix)
-{
-  if(!MakeTemporaryName(tempFileName, prefix)) return;
+void CreateTemporaryDir(char * tempFileName, const char * prefix) {
+  if (!MakeTemporaryName(tempFileName, prefix)) return;
   DeleteFile(tempFileName);
   MakeDir(tempFileName);
 }
@@ -336,42 +314,39 @@ struct OwnerSearch {
   HWND found;
 };
 
-static BOOL CALLBACK FirstVisibleWindow(HWND window, LPARAM parameter)
-{
+static BOOL CALLBACK FirstVisibleWindow(HWND window, LPARAM parameter) {
   OwnerSearch * search = reinterpret_cast<OwnerSearch *>(parameter);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  if(!IsWindowVisible(window) || (search->process && process != search->process)) return TRUE;
+  if (!IsWindowVisible(window) || (search->process && process != search->process)) return TRUE;
   search->found = window;
   return FALSE;
 }
 
 /* The window the system's credential prompt belongs to: the calling thread's first visible window,
    else the process's, else none. */
-static HWND PromptOwner()
-{
+static HWND PromptOwner() {
   OwnerSearch search{0, nullptr};
   EnumThreadWindows(GetCurrentThreadId(), FirstVisibleWindow, reinterpret_cast<LPARAM>(&search));
-  if(!search.found) {
+  if (!search.found) {
     search.process = GetCurrentProcessId();
     EnumWindows(FirstVisibleWindow, reinterpret_cast<LPARAM>(&search));
   }
   return search.found;
 }
 
-bool ReconnectNetworkPath(const wchar_t * path)
-{
-  if(!path) return false;
+bool ReconnectNetworkPath(const wchar_t * path) {
+  if (!path) return false;
   wchar_t remote[MAX_LOCATION];
   wchar_t local[MAX_LOCATION];
   const wchar_t * remoteName = path;
   const wchar_t * localName = nullptr;
-  if(!(path[0] == L'\\' && path[1] == L'\\')) {
-    if(!GetVolumePathNameW(path, local, MAX_LOCATION)) return false;
+  if (!(path[0] == L'\\' && path[1] == L'\\')) {
+    if (!GetVolumePathNameW(path, local, MAX_LOCATION)) return false;
     size_t length = wcslen(local);
-    if(length) local[length - 1] = 0;
+    if (length) local[length - 1] = 0;
     DWORD size = MAX_LOCATION;
-    if(WNetGetConnectionW(local, remote, &size) != ERROR_CONNECTION_UNAVAIL) return false;
+    if (WNetGetConnectionW(local, remote, &size) != ERROR_CONNECTION_UNAVAIL) return false;
     remoteName = remote;
     localName = local;
   }
@@ -379,14 +354,12 @@ bool ReconnectNetworkPath(const wchar_t * path)
   resource.dwType = RESOURCETYPE_DISK;
   resource.lpRemoteName = const_cast<wchar_t *>(remoteName);
   resource.lpLocalName = const_cast<wchar_t *>(localName);
-  return WNetAddConnection3W(PromptOwner(), &resource, nullptr, nullptr, CONNECT_INTERACTIVE) ==
-         NO_ERROR;
+  return WNetAddConnection3W(PromptOwner(), &resource, nullptr, nullptr, CONNECT_INTERACTIVE) == NO_ERROR;
 }
 
 /* ---- Registration ---- */
 
-void FileStats::Describe(ClassBuilder<FileStats> & c)
-{
+void FileStats::Describe(ClassBuilder<FileStats> & c) {
   c.Member("attribs", "zovra::sys::FileAttribs", &Data::attribs);
   c.Member("size", "zovra::sys::FileSize", &Data::size);
   c.Member("accessed", "zovra::sys::SecSince1970", &Data::accessed);
@@ -402,8 +375,7 @@ static const struct {
 } functions[] = {
     {"zovra::sys::FileOpen", "zovra::sys::File FileOpen(char * fileName, zovra::sys::FileOpenMode mode)",
      zovra::com::AsEntry(FileOpen)},
-    {"zovra::sys::FileExists", "zovra::sys::FileAttribs FileExists(char * fileName)",
-     zovra::com::AsEntry(FileExists)},
+    {"zovra::sys::FileExists", "zovra::sys::FileAttribs FileExists(char * fileName)", zovra::com::AsEntry(FileExists)},
     {"zovra::sys::FileGetSize", "bool FileGetSize(char * fileName, zovra::sys::FileSize * size)",
      zovra::com::AsEntry(FileGetSize)},
     {"zovra::sys::FileGetStats", "bool FileGetStats(char * fileName, zovra::sys::FileStats stats)",
@@ -416,21 +388,20 @@ static const struct {
      zovra::com::AsEntry(FileTruncate)},
     {"zovra::sys::FileSetAttribs", "bool FileSetAttribs(char * fileName, zovra::sys::FileAttribs attribs)",
      zovra::com::AsEntry(FileSetAttribs)},
-    {"zovra::sys::CreateTemporaryFile",
-     "zovra::sys::File CreateTemporaryFile(char * tempFileName, char * template)",
+    {"zovra::sys::CreateTemporaryFile", "zovra::sys::File CreateTemporaryFile(char * tempFileName, char * template)",
      zovra::com::AsEntry(CreateTemporaryFile)},
     {"zovra::sys::CreateTemporaryDir", "void CreateTemporaryDir(char * tempFileName, char * template)",
      zovra::com::AsEntry(CreateTemporaryDir)},
 };
 
-bool RegisterFileOpenModule(Module * module)
-{
+bool RegisterFileOpenModule(Module * module) {
   bool ok = RegisterFileAttribs(module);
   ok = zovra::com::RegisterRuntimeClass<FileStats>(module) != nullptr && ok;
   ok = RegisterFileSystemSlots(zovra::com::RegisterRuntimeClass<FileSystem>(module)) && ok;
-  for(const auto & f : functions)
-    ok = zovra::com::eSystem_RegisterFunction(f.name, f.prototype, f.function, module,
-                                              zovra::com::baseSystemAccess) != nullptr && ok;
+  for (const auto & f : functions)
+    ok = zovra::com::eSystem_RegisterFunction(f.name, f.prototype, f.function, module, zovra::com::baseSystemAccess) !=
+             nullptr &&
+         ok;
   return ok;
 }
 

@@ -20,7 +20,7 @@ namespace zovra::sys {
 typedef uint32 FileAttribs;
 struct FileAttrib {
   static constexpr FileAttribs isFile = 1u << 0;
-  static constexpr FileAttribs isArchive = 1u << 1;   /* the system's archive attribute */
+  static constexpr FileAttribs isArchive = 1u << 1; /* the system's archive attribute */
   static constexpr FileAttribs isHidden = 1u << 2;
   static constexpr FileAttribs isReadOnly = 1u << 3;
   static constexpr FileAttribs isSystem = 1u << 4;
@@ -36,16 +36,16 @@ struct FileAttrib {
 
 /* The run-time bit class zovra::sys::FileAttribs; its bits are added at registration. */
 struct FileAttribsClass : RuntimeClass<FileAttribsClass> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::FileAttribs", "bool",
-                                                zovra::com::bitClass, zovra::com::publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::sys::FileAttribs", "bool", zovra::com::bitClass,
+                                                zovra::com::publicAccess};
   struct Data {};
   static void Describe(ClassBuilder<FileAttribsClass> &) {}
 };
 
 /* What the system knows of a file. Times are seconds since 1970 UTC. */
 struct FileStats : RuntimeClass<FileStats> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::FileStats", "",
-                                                zovra::com::structClass, zovra::com::publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::sys::FileStats", "", zovra::com::structClass,
+                                                zovra::com::publicAccess};
   struct Data {
     FileAttribs attribs;
     FileSize size;
@@ -60,8 +60,7 @@ using FileStatsData = FileStats::Data;
 /* The file system of resource archives: class-level operations, no instance data. The archive
    module registers the class that implements them and installs it here. */
 struct FileSystem : RuntimeClass<FileSystem> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::FileSystem", "",
-                                                zovra::com::normalClass,
+  static constexpr ClassDeclaration declaration{"zovra::sys::FileSystem", "", zovra::com::normalClass,
                                                 zovra::com::baseSystemAccess};
   struct Data {};
   static void Describe(ClassBuilder<FileSystem> &) {}
@@ -70,7 +69,17 @@ struct FileSystem : RuntimeClass<FileSystem> {
 /* ORDER FileSystem slots: the class-level operations, in their registered order. Their bodies
    take no object. */
 enum class FileSystemSlot : int {
-  Open, Exists, GetSize, Stats, FixCase, Find, FindNext, CloseDir, OpenArchive, QuerySize, count
+  Open,
+  Exists,
+  GetSize,
+  Stats,
+  FixCase,
+  Find,
+  FindNext,
+  CloseDir,
+  OpenArchive,
+  QuerySize,
+  count
 };
 typedef Instance * (*FileSystemOpen)(const char * archive, const char * name, FileOpenMode mode);
 typedef FileAttribs (*FileSystemExists)(const char * archive, const char * fileName);
@@ -82,6 +91,8 @@ typedef void (*FileSystemFixCase)(const char * archive, char * fileName);
 int FileSystemSlotOf(FileSystemSlot slot);
 /* Installs the class serving archive names (derived from FileSystem); null removes it. */
 void SetArchiveFileSystem(zovra::com::Class * fileSystem);
+/* The installed archive file system, or null. */
+zovra::com::Class * ArchiveFileSystemClass();
 /* The installed archive file system's operation at `slot`, or null when none is installed. */
 zovra::com::Function ArchiveFileSystemOperation(FileSystemSlot slot);
 

@@ -26,8 +26,8 @@ struct FileSizeClass : RuntimeClass<FileSizeClass> {
   static void Describe(ClassBuilder<FileSizeClass> & c);
 };
 struct FileSize64Class : RuntimeClass<FileSize64Class> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::FileSize64", "uint64",
-                                                zovra::com::unitClass, zovra::com::publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::sys::FileSize64", "uint64", zovra::com::unitClass,
+                                                zovra::com::publicAccess};
   struct Data {};
   static void Describe(ClassBuilder<FileSize64Class> & c);
 };
@@ -39,15 +39,14 @@ char * FileSize_OnGetString(Class * _class, const FileSize * value, char * tempS
    for a count below 0 or past the type's range. */
 bool FileSize_OnGetDataFromString(Class * _class, FileSize * value, const char * string);
 int FileSize_OnCompare(Class * _class, const FileSize * a, const FileSize * b);
-char * FileSize64_OnGetString(Class * _class, const FileSize64 * value, char * tempString,
-                              void * fieldData, bool * needClass);
+char * FileSize64_OnGetString(Class * _class, const FileSize64 * value, char * tempString, void * fieldData,
+                              bool * needClass);
 /* As FileSize's, with "TB"/"tb" (2^40) and "PB"/"pb" (2^50) too. */
 bool FileSize64_OnGetDataFromString(Class * _class, FileSize64 * value, const char * string);
 int FileSize64_OnCompare(Class * _class, const FileSize64 * a, const FileSize64 * b);
 
 /* The size of the file as a FileSize text; null for a null file. */
-char * File_OnGetString(Class * _class, Instance * file, char * tempString, void * fieldData,
-                        bool * needClass);
+char * File_OnGetString(Class * _class, Instance * file, char * tempString, void * fieldData, bool * needClass);
 /* An empty text gives a null File; otherwise an in-memory copy of the named file (false when it
    cannot be opened). */
 bool File_OnGetDataFromString(Class * _class, Instance ** file, const char * string);

@@ -13,9 +13,8 @@ namespace zovra::sys {
 /* A UTF-16 copy of a UTF-8 text, released with the object. Null for a null text or when memory
    fails; callers treat that as a name that cannot be opened. */
 class WideText {
-public:
-  explicit WideText(const char * utf8)
-    : text(reinterpret_cast<wchar_t *>(UTF8toUTF16(utf8, nullptr))) {}
+ public:
+  explicit WideText(const char * utf8) : text(reinterpret_cast<wchar_t *>(UTF8toUTF16(utf8, nullptr))) {}
   ~WideText() { eSystem_Delete(text); }
   WideText(const WideText &) = delete;
   WideText & operator=(const WideText &) = delete;
@@ -23,15 +22,14 @@ public:
   const wchar_t * get() const { return text; }
   explicit operator bool() const { return text != nullptr; }
 
-private:
+ private:
   wchar_t * text;
 };
 
 /* `wide` as UTF-8 into `utf8` of `max` bytes (cut at a whole character); answers the bytes
    written. */
-inline int ToUTF8(const wchar_t * wide, char * utf8, int max)
-{
-  if(max > 0) utf8[0] = 0;
+inline int ToUTF8(const wchar_t * wide, char * utf8, int max) {
+  if (max > 0) utf8[0] = 0;
   return UTF16toUTF8Buffer(reinterpret_cast<const uint16 *>(wide), reinterpret_cast<byte *>(utf8), max);
 }
 

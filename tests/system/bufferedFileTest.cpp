@@ -11,32 +11,29 @@ using namespace zovra::sys;
 namespace {
 
 class BufferedFileTest : public FileFixture {
-protected:
-  Instance * Open(const std::string & content, FileOpenMode mode = FileOpenMode::readWrite)
-  {
+ protected:
+  Instance * Open(const std::string & content, FileOpenMode mode = FileOpenMode::readWrite) {
     WriteFileBytes(Path("b.bin"), content);
     Instance * file = FileOpenBuffered(Path("b.bin").c_str(), mode);
-    if(file) eInstance_IncRef(file);
+    if (file) eInstance_IncRef(file);
     return file;
   }
 };
 
-TEST_F(BufferedFileTest, GetcReadsToTheEnd)
-{
+TEST_F(BufferedFileTest, GetcReadsToTheEnd) {
   Instance * file = Open("0123456789");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(File::GetSize(file), 10u);
   std::string read;
   char ch;
-  while(File::Getc(file, &ch)) read += ch;
+  while (File::Getc(file, &ch)) read += ch;
   EXPECT_EQ(read, "0123456789");
   EXPECT_TRUE(File::Eof(file));
   eInstance_DecRef(file);
   EXPECT_EQ(FileOpenBuffered(Path("none").c_str(), FileOpenMode::read), nullptr);
 }
 
-TEST_F(BufferedFileTest, SeekToTheEndAndPast)
-{
+TEST_F(BufferedFileTest, SeekToTheEndAndPast) {
   Instance * file = Open("0123456789");
   EXPECT_TRUE(File::Seek(file, 0, FileSeekMode::end));
   EXPECT_EQ(File::Tell(file), 10u);
@@ -48,8 +45,7 @@ TEST_F(BufferedFileTest, SeekToTheEndAndPast)
   eInstance_DecRef(file);
 }
 
-TEST_F(BufferedFileTest, WritesAreSeenByLaterReads)
-{
+TEST_F(BufferedFileTest, WritesAreSeenByLaterReads) {
   Instance * file = Open("0123456789");
   char all[10];
   EXPECT_EQ(File::Read(file, all, 1, 10), 10);
@@ -63,10 +59,9 @@ TEST_F(BufferedFileTest, WritesAreSeenByLaterReads)
   EXPECT_EQ(ReadFileBytes(Path("b.bin")), "01234abc89");
 }
 
-TEST_F(BufferedFileTest, LargeReadsPassThroughTheWindow)
-{
+TEST_F(BufferedFileTest, LargeReadsPassThroughTheWindow) {
   std::string content(2 * 1024 * 1024 + 17, '\0');
-  for(size_t i = 0; i < content.size(); i++) content[i] = (char)(i * 13 + i / 4096);
+  for (size_t i = 0; i < content.size(); i++) content[i] = (char)(i * 13 + i / 4096);
   Instance * file = Open(content, FileOpenMode::read);
   std::string read(content.size(), '\0');
   EXPECT_EQ(File::Read(file, read.data(), 1, (uint)read.size()), (int)read.size());
@@ -74,8 +69,7 @@ TEST_F(BufferedFileTest, LargeReadsPassThroughTheWindow)
   eInstance_DecRef(file);
 }
 
-TEST_F(BufferedFileTest, TruncateFollowsTheHandle)
-{
+TEST_F(BufferedFileTest, TruncateFollowsTheHandle) {
   Instance * file = Open("0123456789");
   EXPECT_TRUE(File::Truncate(file, 4));
   EXPECT_EQ(File::GetSize(file), 4u);
@@ -89,8 +83,7 @@ TEST_F(BufferedFileTest, TruncateFollowsTheHandle)
 
 /* Cutting the file below the position leaves a gap between the window's valid bytes and the
    position; a write there must not make the gap's old bytes valid again. */
-TEST_F(BufferedFileTest, AWriteAfterAGapKeepsTheGapsZeros)
-{
+TEST_F(BufferedFileTest, AWriteAfterAGapKeepsTheGapsZeros) {
   Instance * file = Open("0123456789ABCDEF");
   BufferedFile::bufferSize.Set(file, 32);
   char all[16];
@@ -104,8 +97,7 @@ TEST_F(BufferedFileTest, AWriteAfterAGapKeepsTheGapsZeros)
   eInstance_DecRef(file);
 }
 
-TEST_F(BufferedFileTest, WithoutAHandleNothingMoves)
-{
+TEST_F(BufferedFileTest, WithoutAHandleNothingMoves) {
   Instance * file = BufferedFile::New();
   eInstance_IncRef(file);
   char ch;

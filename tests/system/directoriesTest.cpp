@@ -13,8 +13,7 @@ namespace {
 
 class DirectoriesTest : public FileFixture {};
 
-TEST_F(DirectoriesTest, MakeDirCreatesEveryLevelOnce)
-{
+TEST_F(DirectoriesTest, MakeDirCreatesEveryLevelOnce) {
   std::string deep = Path("a/b\\\\c");
   EXPECT_TRUE(MakeDir(deep.c_str()));
   EXPECT_EQ(FileExists(Path("a\\b\\c").c_str()), FileAttrib::isDirectory);
@@ -23,15 +22,13 @@ TEST_F(DirectoriesTest, MakeDirCreatesEveryLevelOnce)
   EXPECT_FALSE(MakeDir(nullptr));
 }
 
-TEST_F(DirectoriesTest, MakeDirOverAFileFails)
-{
+TEST_F(DirectoriesTest, MakeDirOverAFileFails) {
   WriteFileBytes(Path("plain"), "x");
   EXPECT_FALSE(MakeDir(Path("plain\\sub").c_str()));
   EXPECT_EQ(FileExists(Path("plain\\sub").c_str()), 0u);
 }
 
-TEST_F(DirectoriesTest, RemoveDirAnswersWhetherTheLastLevelWent)
-{
+TEST_F(DirectoriesTest, RemoveDirAnswersWhetherTheLastLevelWent) {
   ASSERT_TRUE(MakeDir(Path("r\\s\\t").c_str()));
   WriteFileBytes(Path("r\\keep.txt"), "x");
   EXPECT_TRUE(RemoveDir(Path("r\\s\\t").c_str()));
@@ -46,8 +43,7 @@ TEST_F(DirectoriesTest, RemoveDirAnswersWhetherTheLastLevelWent)
   EXPECT_FALSE(RemoveDir(nullptr));
 }
 
-TEST_F(DirectoriesTest, RenameAndMoveNeverReplace)
-{
+TEST_F(DirectoriesTest, RenameAndMoveNeverReplace) {
   WriteFileBytes(Path("one"), "1");
   WriteFileBytes(Path("two"), "2");
   EXPECT_FALSE(RenameFile(Path("one").c_str(), Path("two").c_str()));
@@ -64,8 +60,7 @@ TEST_F(DirectoriesTest, RenameAndMoveNeverReplace)
   EXPECT_FALSE(RenameFile(nullptr, Path("x").c_str()));
 }
 
-TEST_F(DirectoriesTest, FreeSpaceIsWin32s)
-{
+TEST_F(DirectoriesTest, FreeSpaceIsWin32s) {
   FileSize64 size = 1;
   GetFreeSpace(scratch.c_str(), &size);
   ULARGE_INTEGER available;

@@ -27,82 +27,79 @@ struct Model {
   bool truncateClamps = false; /* a shrinking Truncate pulls the position back */
 };
 
-int Iterations(int fallback)
-{
+int Iterations(int fallback) {
   const char * text = getenv("SHEETRELAY_FUZZ_ITERATIONS");
   return text && atoi(text) > 0 ? atoi(text) : fallback;
 }
 
 class FileDifferentialTest : public FileFixture {
-protected:
+ protected:
   /* Runs `steps` random operations on `file` and `model`; answers false at the first difference,
      with `trace` telling the way there. */
-  bool Run(Instance * file, Model & model, uint32_t seed, int steps, std::string & trace)
-  {
+  bool Run(Instance * file, Model & model, uint32_t seed, int steps, std::string & trace) {
     std::mt19937 random(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    for(int step = 0; step < steps; step++) {
+    for (int step = 0; step < steps; step++) {
       const int size = (int)model.bytes.size();
       const int op = pick(0, 9);
       char line[96];
-      if(op <= 1) { /* Seek */
+      if (op <= 1) { /* Seek */
         int target = pick(0, size + 8);
         int mode = pick(0, 2);
         int offset = mode == 0 ? target : mode == 1 ? target - (int)model.pos : target - size;
         snprintf(line, sizeof(line), "Seek(%d,%d) ", offset, mode);
         trace += line;
-        if(!File::Seek(file, offset, (FileSeekMode)mode)) return false;
-        if(model.seekGrows && target > size) model.bytes.resize(target, 0);
+        if (!File::Seek(file, offset, (FileSeekMode)mode)) return false;
+        if (model.seekGrows && target > size) model.bytes.resize(target, 0);
         model.pos = target;
-      } else if(op <= 3) { /* Read */
+      } else if (op <= 3) { /* Read */
         int count = pick(0, 12);
         snprintf(line, sizeof(line), "Read(%d) ", count);
         trace += line;
         char buffer[16];
         int read = File::Read(file, buffer, 1, count);
         int expected = model.pos < (uint64_t)size ? std::min<int>(count, size - (int)model.pos) : 0;
-        if(read != expected) return false;
-        if(expected && memcmp(buffer, model.bytes.data() + model.pos, expected)) return false;
+        if (read != expected) return false;
+        if (expected && memcmp(buffer, model.bytes.data() + model.pos, expected)) return false;
         /* A read that starts at the end sets the flag even when it asks for nothing. */
         const bool reachedEnd = expected < count || model.pos >= (uint64_t)size;
         model.pos += expected;
-        if(reachedEnd && !File::Seek(file, (int)model.pos, FileSeekMode::start)) return false;
-      } else if(op <= 5) { /* Getc */
+        if (reachedEnd && !File::Seek(file, (int)model.pos, FileSeekMode::start)) return false;
+      } else if (op <= 5) { /* Getc */
         trace += "Getc ";
         char ch = 0;
         bool got = File::Getc(file, &ch);
-        if(got != (model.pos < (uint64_t)size)) return false;
-        if(got) {
-          if(ch != model.bytes[model.pos]) return false;
+        if (got != (model.pos < (uint64_t)size)) return false;
+        if (got) {
+          if (ch != model.bytes[model.pos]) return false;
           model.pos++;
-        } else if(!File::Seek(file, (int)model.pos, FileSeekMode::start))
+        } else if (!File::Seek(file, (int)model.pos, FileSeekMode::start))
           return false;
-      } else if(op <= 8) { /* Write */
+      } else if (op <= 8) { /* Write */
         int count = pick(1, 12);
         char data[12];
-        for(int i = 0; i < count; i++) data[i] = (char)pick('a', 'z');
+        for (int i = 0; i < count; i++) data[i] = (char)pick('a', 'z');
         snprintf(line, sizeof(line), "Write(%d) ", count);
         trace += line;
-        if(File::Write(file, data, 1, count) != count) return false;
-        if(model.pos + count > model.bytes.size()) model.bytes.resize(model.pos + count, 0);
+        if (File::Write(file, data, 1, count) != count) return false;
+        if (model.pos + count > model.bytes.size()) model.bytes.resize(model.pos + count, 0);
         memcpy(model.bytes.data() + model.pos, data, count);
         model.pos += count;
       } else { /* Truncate */
         int length = pick(0, size + 8);
         snprintf(line, sizeof(line), "Truncate(%d) ", length);
         trace += line;
-        if(!File::Truncate(file, length)) return false;
+        if (!File::Truncate(file, length)) return false;
         model.bytes.resize(length, 0);
-        if(model.truncateClamps && model.pos > (uint64_t)length) model.pos = length;
+        if (model.truncateClamps && model.pos > (uint64_t)length) model.pos = length;
       }
-      if(File::Tell(file) != model.pos) return false;
-      if(File::GetSize(file) != model.bytes.size()) return false;
+      if (File::Tell(file) != model.pos) return false;
+      if (File::GetSize(file) != model.bytes.size()) return false;
     }
     return true;
   }
 
-  void CheckOne(uint32_t seed)
-  {
+  void CheckOne(uint32_t seed) {
     const int steps = 400;
     std::string content(model.bytes.begin(), model.bytes.end());
     {
@@ -130,8 +127,7 @@ protected:
           << BufferedFile::Of(file)->bufferRead << ", seed " << seed << ": " << trace;
       EXPECT_LE(BufferedFile::Of(file)->bufferCount, BufferedFile::Of(file)->bufferSize);
       eInstance_DecRef(file);
-      EXPECT_EQ(ReadFileBytes(Path("buffered.bin")),
-                std::string(buffered.bytes.begin(), buffered.bytes.end()))
+      EXPECT_EQ(ReadFileBytes(Path("buffered.bin")), std::string(buffered.bytes.begin(), buffered.bytes.end()))
           << "seed " << seed;
     }
     {
@@ -151,12 +147,11 @@ protected:
   Model model;
 };
 
-TEST_F(FileDifferentialTest, RandomRunsMatchTheModel)
-{
+TEST_F(FileDifferentialTest, RandomRunsMatchTheModel) {
   const int runs = Iterations(20);
-  for(int run = 0; run < runs; run++) {
+  for (int run = 0; run < runs; run++) {
     CheckOne(0x1234u + (uint32_t)run * 7919u);
-    if(HasFailure()) break;
+    if (HasFailure()) break;
   }
 }
 

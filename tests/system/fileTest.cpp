@@ -27,8 +27,7 @@ struct ReaderCase {
 };
 
 /* The readers answer the same on a disk file and on an in-memory one. */
-std::vector<Instance *> FilesHolding(FileFixture & fixture, const std::string & bytes)
-{
+std::vector<Instance *> FilesHolding(FileFixture & fixture, const std::string & bytes) {
   Instance * disk = fixture.OpenWith("reader.txt", bytes, FileOpenMode::read);
   Instance * memory = TempFile::New();
   eInstance_IncRef(memory);
@@ -37,8 +36,7 @@ std::vector<Instance *> FilesHolding(FileFixture & fixture, const std::string & 
   return {disk, memory};
 }
 
-TEST_F(FileTest, GetLineReadsEveryLineIncludingAShortLastOne)
-{
+TEST_F(FileTest, GetLineReadsEveryLineIncludingAShortLastOne) {
   const ReaderCase cases[] = {
       {"ab\r\ncd", 80, {{true, "ab"}, {true, "cd"}, {false, ""}}},
       /* A last line of one character without a line feed is a line too. */
@@ -49,10 +47,10 @@ TEST_F(FileTest, GetLineReadsEveryLineIncludingAShortLastOne)
       {"abcdef\n", 4, {{true, "abc"}, {true, "def"}, {true, ""}, {false, ""}}},
       {"", 80, {{false, ""}}},
   };
-  for(const ReaderCase & c : cases)
-    for(Instance * file : FilesHolding(*this, c.stream)) {
+  for (const ReaderCase & c : cases)
+    for (Instance * file : FilesHolding(*this, c.stream)) {
       ASSERT_NE(file, nullptr);
-      for(const Piece & piece : c.pieces) {
+      for (const Piece & piece : c.pieces) {
         char line[80] = "junk";
         EXPECT_EQ(File_GetLine(file, line, c.max), piece.result) << c.stream << " " << file->_class->name;
         EXPECT_STREQ(line, piece.text) << c.stream << " " << file->_class->name;
@@ -61,8 +59,7 @@ TEST_F(FileTest, GetLineReadsEveryLineIncludingAShortLastOne)
     }
 }
 
-TEST_F(FileTest, GetLineExCountsAndTellsTheLineFeed)
-{
+TEST_F(FileTest, GetLineExCountsAndTellsTheLineFeed) {
   Instance * file = OpenWith("lines.txt", "ab\r\ncd", FileOpenMode::read);
   char line[80];
   bool newLine = false;
@@ -77,8 +74,7 @@ TEST_F(FileTest, GetLineExCountsAndTellsTheLineFeed)
   eInstance_DecRef(file);
 }
 
-TEST_F(FileTest, GetStringReadsTokens)
-{
+TEST_F(FileTest, GetStringReadsTokens) {
   const ReaderCase cases[] = {
       {"  12, \"a b\",x", 80, {{true, "12"}, {true, "a b"}, {false, "x"}}},
       {"abcde", 4, {{true, "abc"}, {false, "de"}}},
@@ -86,10 +82,10 @@ TEST_F(FileTest, GetStringReadsTokens)
       {" \t,\r\n", 80, {{false, ""}}},
       {"\"a,b\"\t\"\"c", 80, {{true, "a,b"}, {false, "c"}}},
   };
-  for(const ReaderCase & c : cases)
-    for(Instance * file : FilesHolding(*this, c.stream)) {
+  for (const ReaderCase & c : cases)
+    for (Instance * file : FilesHolding(*this, c.stream)) {
       ASSERT_NE(file, nullptr);
-      for(const Piece & piece : c.pieces) {
+      for (const Piece & piece : c.pieces) {
         char token[80] = "junk";
         EXPECT_EQ(File_GetString(file, token, c.max), piece.result) << c.stream;
         EXPECT_STREQ(token, piece.text) << c.stream;
@@ -98,8 +94,7 @@ TEST_F(FileTest, GetStringReadsTokens)
     }
 }
 
-TEST_F(FileTest, NumberReadersConvertTokens)
-{
+TEST_F(FileTest, NumberReadersConvertTokens) {
   Instance * file = OpenWith("numbers.txt", "-12 ff, 2.5 1.25", FileOpenMode::read);
   EXPECT_EQ(File_GetValue(file), -12);
   EXPECT_EQ(File_GetHexValue(file), 0xFFu);
@@ -108,8 +103,7 @@ TEST_F(FileTest, NumberReadersConvertTokens)
   eInstance_DecRef(file);
 }
 
-TEST_F(FileTest, PrintfCutsAt1024Characters)
-{
+TEST_F(FileTest, PrintfCutsAt1024Characters) {
   Instance * file = OpenWith("printf.txt", "", FileOpenMode::write);
   std::string long2000(2000, 'q');
   EXPECT_EQ(File_Printf(file, "%s", long2000.c_str()), 1024);
@@ -119,8 +113,7 @@ TEST_F(FileTest, PrintfCutsAt1024Characters)
   EXPECT_EQ(ReadFileBytes(Path("printf.txt")), std::string(1024, 'q') + "<42>");
 }
 
-TEST_F(FileTest, PrintRendersTypedValues)
-{
+TEST_F(FileTest, PrintRendersTypedValues) {
   Instance * file = OpenWith("print.txt", "", FileOpenMode::write);
   Class * intClass = eSystem_FindClass(app, "int");
   Class * textClass = eSystem_FindClass(app, "char *");
@@ -130,8 +123,7 @@ TEST_F(FileTest, PrintRendersTypedValues)
   EXPECT_EQ(ReadFileBytes(Path("print.txt")), "7 apples!\n");
 }
 
-TEST_F(FileTest, SeekWithAnUnknownModeCountsFromTheStart)
-{
+TEST_F(FileTest, SeekWithAnUnknownModeCountsFromTheStart) {
   Instance * file = OpenWith("seek.bin", "0123456789abcdef", FileOpenMode::read);
   char ch = 0;
   ASSERT_TRUE(File::Seek(file, 4, FileSeekMode::start));
@@ -148,8 +140,7 @@ TEST_F(FileTest, SeekWithAnUnknownModeCountsFromTheStart)
   eInstance_DecRef(file);
 }
 
-TEST_F(FileTest, AWriteOnlyFileHasNoSizeAndIsAtItsEnd)
-{
+TEST_F(FileTest, AWriteOnlyFileHasNoSizeAndIsAtItsEnd) {
   Instance * file = OpenWith("write.bin", "", FileOpenMode::write);
   EXPECT_EQ(File::Write(file, "hello", 1, 5), 5);
   EXPECT_EQ(File::GetSize(file), 0u);
@@ -161,8 +152,7 @@ TEST_F(FileTest, AWriteOnlyFileHasNoSizeAndIsAtItsEnd)
   EXPECT_EQ(ReadFileBytes(Path("write.bin")), "hello");
 }
 
-TEST_F(FileTest, ReadWriteFileTurnsBetweenReadingAndWriting)
-{
+TEST_F(FileTest, ReadWriteFileTurnsBetweenReadingAndWriting) {
   Instance * file = OpenWith("turn.bin", "abcdef", FileOpenMode::readWrite);
   char two[2];
   EXPECT_EQ(File::Read(file, two, 1, 2), 2);
@@ -179,8 +169,7 @@ TEST_F(FileTest, ReadWriteFileTurnsBetweenReadingAndWriting)
   EXPECT_EQ(ReadFileBytes(Path("turn.bin")), "abX");
 }
 
-TEST_F(FileTest, ClosingOneDirectionOfASharedStreamEndsBoth)
-{
+TEST_F(FileTest, ClosingOneDirectionOfASharedStreamEndsBoth) {
   Instance * file = OpenWith("shared.bin", "abc", FileOpenMode::readWrite);
   File::CloseInput(file);
   EXPECT_EQ(File::input.Get(file), nullptr);
@@ -198,18 +187,16 @@ TEST_F(FileTest, ClosingOneDirectionOfASharedStreamEndsBoth)
   EXPECT_EQ(ReadFileBytes(Path("shared.bin")), "abc");
 }
 
-TEST_F(FileTest, TruncateExtendsWithZeros)
-{
+TEST_F(FileTest, TruncateExtendsWithZeros) {
   Instance * file = OpenWith("grow.bin", "ab", FileOpenMode::append);
   EXPECT_TRUE(File::Truncate(file, 5));
   eInstance_DecRef(file);
   EXPECT_EQ(ReadFileBytes(Path("grow.bin")), std::string("ab\0\0\0", 5));
 }
 
-TEST_F(FileTest, CopyToCopiesTheWholeFileAndRewinds)
-{
+TEST_F(FileTest, CopyToCopiesTheWholeFileAndRewinds) {
   std::string content;
-  for(int i = 0; i < 200000; i++) content += (char)(i * 7);
+  for (int i = 0; i < 200000; i++) content += (char)(i * 7);
   Instance * file = OpenWith("source.bin", content, FileOpenMode::read);
   File::Seek(file, 100, FileSeekMode::start);
   EXPECT_TRUE(File_CopyTo(file, Path("copy.bin").c_str()));
@@ -219,8 +206,7 @@ TEST_F(FileTest, CopyToCopiesTheWholeFileAndRewinds)
   eInstance_DecRef(file);
 }
 
-TEST_F(FileTest, FilesAreChannelsForSerialisation)
-{
+TEST_F(FileTest, FilesAreChannelsForSerialisation) {
   Instance * file = OpenWith("channel.bin", "", FileOpenMode::writeRead);
   Class * intClass = eSystem_FindClass(app, "int");
   int value = 0x01020304;
@@ -240,15 +226,13 @@ struct LockWaiter {
   bool result;
 };
 
-DWORD WINAPI LockAndWait(void * argument)
-{
+DWORD WINAPI LockAndWait(void * argument) {
   LockWaiter * waiter = static_cast<LockWaiter *>(argument);
   waiter->result = File::Lock(waiter->file, FileLock::exclusive, 0, 0, true);
   return 0;
 }
 
-TEST_F(FileTest, LockedRegionFailsAtOnceOrWaits)
-{
+TEST_F(FileTest, LockedRegionFailsAtOnceOrWaits) {
   Instance * first = OpenWith("lock.bin", "0123456789", FileOpenMode::readWrite);
   Instance * second = FileOpen(Path("lock.bin").c_str(), FileOpenMode::readWrite);
   ASSERT_NE(second, nullptr);
@@ -273,8 +257,7 @@ TEST_F(FileTest, LockedRegionFailsAtOnceOrWaits)
   eInstance_DecRef(first);
 }
 
-TEST_F(FileTest, ConsoleFileLeavesTheStandardStreamsOpen)
-{
+TEST_F(FileTest, ConsoleFileLeavesTheStandardStreamsOpen) {
   Instance * console = ConsoleFile::New();
   ASSERT_NE(console, nullptr);
   eInstance_IncRef(console);

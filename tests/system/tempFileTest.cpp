@@ -12,23 +12,20 @@ using namespace zovra::sys;
 namespace {
 
 class TempFileTest : public FileFixture {
-protected:
-  Instance * Make(FileOpenMode mode, const std::string & content)
-  {
+ protected:
+  Instance * Make(FileOpenMode mode, const std::string & content) {
     Instance * file = TempFile::New();
     eInstance_IncRef(file);
     TempFile::openMode.Set(file, mode);
-    if(!content.empty()) File::Write(file, content.data(), 1, (uint)content.size());
+    if (!content.empty()) File::Write(file, content.data(), 1, (uint)content.size());
     return file;
   }
-  static std::string Content(Instance * file)
-  {
+  static std::string Content(Instance * file) {
     return std::string((const char *)TempFile::buffer.Get(file), File::GetSize(file));
   }
 };
 
-TEST_F(TempFileTest, ANewFileIsEmpty)
-{
+TEST_F(TempFileTest, ANewFileIsEmpty) {
   Instance * file = Make(FileOpenMode::writeRead, "");
   EXPECT_EQ(TempFile::openMode.Get(TempFile::New()), FileOpenMode::writeRead);
   EXPECT_EQ(File::GetSize(file), 0u);
@@ -40,8 +37,7 @@ TEST_F(TempFileTest, ANewFileIsEmpty)
   eInstance_DecRef(file);
 }
 
-TEST_F(TempFileTest, ShortReadThenEof)
-{
+TEST_F(TempFileTest, ShortReadThenEof) {
   Instance * file = Make(FileOpenMode::writeRead, "12345");
   ASSERT_TRUE(File::Seek(file, 0, FileSeekMode::start));
   char buffer[10];
@@ -59,8 +55,7 @@ TEST_F(TempFileTest, ShortReadThenEof)
   eInstance_DecRef(file);
 }
 
-TEST_F(TempFileTest, EofIsStickyUntilASeek)
-{
+TEST_F(TempFileTest, EofIsStickyUntilASeek) {
   Instance * file = Make(FileOpenMode::writeRead, "ab");
   File::Read(file, nullptr, 1, 1); /* at the end: Eof */
   File::Seek(file, 0, FileSeekMode::start);
@@ -84,23 +79,17 @@ struct SeekCase {
   uint size;
 };
 
-TEST_F(TempFileTest, SeeksInBothModes)
-{
+TEST_F(TempFileTest, SeeksInBothModes) {
   const FileOpenMode rw = FileOpenMode::readWrite, wr = FileOpenMode::writeRead;
   const SeekCase cases[] = {
-      {wr, 3, 0, true, 3, 10},   {rw, 3, 0, true, 3, 10},
-      {wr, 10, 0, false, 10, 10}, {rw, 10, 0, true, 10, 10},
-      {wr, 0, 2, false, 10, 10}, {rw, 0, 2, true, 10, 10},
-      {wr, 100, 0, false, 10, 10}, {rw, 100, 0, true, 100, 100},
-      {wr, 5, 2, false, 10, 10}, {rw, 5, 2, true, 15, 15},
-      {wr, -4, 2, true, 6, 10},  {rw, -4, 2, true, 6, 10},
-      {wr, -11, 2, false, 0, 10}, {rw, -11, 2, false, 0, 10},
-      {wr, -1, 0, false, 10, 10}, {rw, -1, 0, false, 10, 10},
-      {wr, 2, 1, true, 6, 10},   {rw, 7, 1, true, 11, 11},
-      {wr, -5, 1, false, 10, 10}, {rw, -5, 1, false, 10, 10},
-      {wr, 1, 3, true, 4, 10},   {rw, 77, 9, true, 4, 10},
+      {wr, 3, 0, true, 3, 10},    {rw, 3, 0, true, 3, 10},    {wr, 10, 0, false, 10, 10},  {rw, 10, 0, true, 10, 10},
+      {wr, 0, 2, false, 10, 10},  {rw, 0, 2, true, 10, 10},   {wr, 100, 0, false, 10, 10}, {rw, 100, 0, true, 100, 100},
+      {wr, 5, 2, false, 10, 10},  {rw, 5, 2, true, 15, 15},   {wr, -4, 2, true, 6, 10},    {rw, -4, 2, true, 6, 10},
+      {wr, -11, 2, false, 0, 10}, {rw, -11, 2, false, 0, 10}, {wr, -1, 0, false, 10, 10},  {rw, -1, 0, false, 10, 10},
+      {wr, 2, 1, true, 6, 10},    {rw, 7, 1, true, 11, 11},   {wr, -5, 1, false, 10, 10},  {rw, -5, 1, false, 10, 10},
+      {wr, 1, 3, true, 4, 10},    {rw, 77, 9, true, 4, 10},
   };
-  for(const SeekCase & c : cases) {
+  for (const SeekCase & c : cases) {
     Instance * file = Make(c.openMode, "0123456789");
     File::Seek(file, 4, FileSeekMode::start);
     EXPECT_EQ(File::Seek(file, c.offset, (FileSeekMode)c.mode), c.result)
@@ -114,8 +103,7 @@ TEST_F(TempFileTest, SeeksInBothModes)
   }
 }
 
-TEST_F(TempFileTest, TruncateCutsAndGrowsWithZeros)
-{
+TEST_F(TempFileTest, TruncateCutsAndGrowsWithZeros) {
   Instance * file = Make(FileOpenMode::writeRead, "0123456789");
   File::Seek(file, 8, FileSeekMode::start);
   EXPECT_TRUE(File::Truncate(file, 3));
@@ -131,8 +119,7 @@ TEST_F(TempFileTest, TruncateCutsAndGrowsWithZeros)
 }
 
 /* Growth that would pass 4 GiB writes nothing and fails; the content is unchanged. */
-TEST_F(TempFileTest, GrowthPastFourGigabytesFails)
-{
+TEST_F(TempFileTest, GrowthPastFourGigabytesFails) {
   Instance * file = Make(FileOpenMode::readWrite, "abc");
   EXPECT_EQ(File::Write(file, "x", 0x10000, 0x10001), 0);
   EXPECT_EQ(Content(file), "abc");
