@@ -2,6 +2,7 @@
    byte-range locks between handles, and the console File. */
 #include <gtest/gtest.h>
 
+#include <io.h>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,22 @@ TEST_F(FileTest, ConsoleFileLeavesTheStandardStreamsOpen) {
   eInstance_DecRef(console);
   EXPECT_NE(fputs("", stdout), EOF);
   EXPECT_EQ(fflush(stdout), 0);
+}
+
+/* CloseInput of the console closes the standard-input handle (a reader at the other end of a pipe
+   sees its end); the stream object stays. */
+TEST_F(FileTest, ConsoleCloseInputClosesTheStandardInputHandle) {
+  FILE * input = GetStandardInput();
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(input)));
+  DWORD flags = 0;
+  if (input == stdin || !GetHandleInformation(handle, &flags)) GTEST_SKIP() << "no standard-input handle here";
+  Instance * console = ConsoleFile::New();
+  eInstance_IncRef(console);
+  File::CloseInput(console);
+  EXPECT_FALSE(GetHandleInformation(handle, &flags));
+  EXPECT_EQ(File::input.Get(console), input);
+  File::CloseInput(console); /* once only */
+  eInstance_DecRef(console);
 }
 
 }  // namespace
