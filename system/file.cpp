@@ -18,7 +18,6 @@
 #include "object/printing.h"
 #include "object/registry.h"
 #include "object/stringUtilities.h"
-#include "system/fileDeclarationGaps.h"
 #include "system/fileOpen.h"
 #include "system/fileValues.h"
 #include "system/win32.h"
@@ -419,10 +418,10 @@ void File::Describe(ClassBuilder<File> & c) {
   c.Virtual(Unlock, File_Unlock);
   c.Virtual(Close, File_Close);
   /* A File as a data value (fileValues.cpp). */
-  c.Method("OnGetString", nullptr, File_OnGetString);
-  c.Method("OnGetDataFromString", nullptr, File_OnGetDataFromString);
-  c.Method("OnSerialize", nullptr, File_OnSerialize);
-  c.Method("OnUnserialize", nullptr, File_OnUnserialize);
+  c.OnGetString(File_OnGetString);
+  c.OnGetDataFromString(File_OnGetDataFromString);
+  c.OnSerialize(File_OnSerialize);
+  c.OnUnserialize(File_OnUnserialize);
   c.Method("CopyTo", "bool CopyTo(char * outputFileName)", File_CopyTo);
   c.Method("Flush", "bool Flush(void)", File_Flush);
   c.Method("GetDouble", "double GetDouble(void)", File_GetDouble);
@@ -490,7 +489,9 @@ static void ConsoleFile_CloseInput(Instance *) {
 void ConsoleFile::Describe(ClassBuilder<ConsoleFile> & c) { c.Override(File::CloseInput, ConsoleFile_CloseInput); }
 
 bool RegisterFileModule(Module * module) {
-  bool enums = RegisterFileEnumerations(module);
+  bool enums = zovra::com::RegisterRuntimeClass<FileOpenModeClass>(module) &&
+               zovra::com::RegisterRuntimeClass<FileSeekModeClass>(module) &&
+               zovra::com::RegisterRuntimeClass<FileLockClass>(module);
   bool file = zovra::com::RegisterRuntimeClass<File>(module) != nullptr;
   bool console = zovra::com::RegisterRuntimeClass<ConsoleFile>(module) != nullptr;
   return enums && file && console;

@@ -42,12 +42,35 @@ typedef uint FileSize;
 /* A byte count beyond 4 GiB. */
 typedef uint64 FileSize64;
 
-/* ORDER FileOpenMode: the registered values (fileDeclarationGaps.cpp). */
+/* ORDER FileOpenMode: the registered values (FileOpenModeClass below). */
 enum class FileOpenMode : int32_t { read = 1, write = 2, append = 3, readWrite = 4, writeRead = 5, appendRead = 6 };
 /* ORDER FileSeekMode */
 enum class FileSeekMode : int32_t { start = 0, current = 1, end = 2 };
 /* ORDER FileLock */
 enum class FileLock : int32_t { unlocked = 0, shared = 1, exclusive = 2 };
+
+/* The run-time enumerations of the three. */
+struct FileOpenModeClass : RuntimeClass<FileOpenModeClass> {
+  static constexpr ClassDeclaration declaration{"zovra::sys::FileOpenMode", "", zovra::com::enumClass,
+                                                zovra::com::publicAccess};
+  static constexpr zovra::com::EnumEntry values[] = {
+      {"read", (int)FileOpenMode::read},           {"write", (int)FileOpenMode::write},
+      {"append", (int)FileOpenMode::append},       {"readWrite", (int)FileOpenMode::readWrite},
+      {"writeRead", (int)FileOpenMode::writeRead}, {"appendRead", (int)FileOpenMode::appendRead}};
+};
+struct FileSeekModeClass : RuntimeClass<FileSeekModeClass> {
+  static constexpr ClassDeclaration declaration{"zovra::sys::FileSeekMode", "", zovra::com::enumClass,
+                                                zovra::com::publicAccess};
+  static constexpr zovra::com::EnumEntry values[] = {
+      {"start", (int)FileSeekMode::start}, {"current", (int)FileSeekMode::current}, {"end", (int)FileSeekMode::end}};
+};
+struct FileLockClass : RuntimeClass<FileLockClass> {
+  static constexpr ClassDeclaration declaration{"zovra::sys::FileLock", "", zovra::com::enumClass,
+                                                zovra::com::publicAccess};
+  static constexpr zovra::com::EnumEntry values[] = {{"unlocked", (int)FileLock::unlocked},
+                                                     {"shared", (int)FileLock::shared},
+                                                     {"exclusive", (int)FileLock::exclusive}};
+};
 
 struct File : RuntimeClass<File> {
   static constexpr ClassDeclaration declaration{"zovra::sys::File", "zovra::com::IOChannel", zovra::com::normalClass,

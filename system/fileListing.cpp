@@ -13,7 +13,6 @@
 #include "object/memory.h"
 #include "object/pathUtilities.h"
 #include "object/registry.h"
-#include "system/fileDeclarationGaps.h"
 #include "system/wideText.h"
 #include "system/win32.h"
 
@@ -383,11 +382,13 @@ void FileListing::Describe(ClassBuilder<FileListing> & c) {
   c.Member("current", "void *", &Data::current, zovra::com::privateAccess);
   c.Method("Find", "bool Find(void)", FileListing_Find);
   c.Method("Stop", "void Stop(void)", FileListing_Stop);
+  c.Property(name, nullptr, FileListing_GetName);
+  c.Property(path, nullptr, FileListing_GetPath);
+  c.Property(stats, nullptr, FileListing_GetStats);
 }
 
 bool RegisterFileListingModule(Module * module) {
-  Class * listing = zovra::com::RegisterRuntimeClass<FileListing>(module);
-  return listing && RegisterFileListingProperties(listing);
+  return zovra::com::RegisterRuntimeClass<FileListing>(module) != nullptr;
 }
 
 }  // namespace zovra::sys

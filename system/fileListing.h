@@ -36,6 +36,10 @@ struct FileListing : RuntimeClass<FileListing> {
                                 is not a letter, digit or underscore ("png, JPG", "png|jpg") */
     FileDesc * current;      /* the entry reached; null before the first Find and after the end */
   };
+  /* Get only: the current entry's name, full path and stats. */
+  static inline zovra::com::PropertyRef<const char *, Data> name{"name", "char *"};
+  static inline zovra::com::PropertyRef<const char *, Data> path{"path", "char *"};
+  static inline zovra::com::StructPropertyRef<FileStatsData, Data> stats{"stats", "zovra::sys::FileStats"};
   static void Describe(ClassBuilder<FileListing> & c);
 };
 using FileListingData = FileListing::Data;

@@ -395,7 +395,7 @@ static const struct {
 };
 
 bool RegisterFileOpenModule(Module * module) {
-  bool ok = RegisterFileAttribs(module);
+  bool ok = zovra::com::RegisterRuntimeClass<FileAttribsClass>(module) != nullptr;
   ok = zovra::com::RegisterRuntimeClass<FileStats>(module) != nullptr && ok;
   ok = RegisterFileSystemSlots(zovra::com::RegisterRuntimeClass<FileSystem>(module)) && ok;
   for (const auto & f : functions)

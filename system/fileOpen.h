@@ -34,12 +34,17 @@ struct FileAttrib {
   static constexpr FileAttribs isShare = 1u << 12;
 };
 
-/* The run-time bit class zovra::sys::FileAttribs; its bits are added at registration. */
+/* The run-time bit class zovra::sys::FileAttribs. */
 struct FileAttribsClass : RuntimeClass<FileAttribsClass> {
   static constexpr ClassDeclaration declaration{"zovra::sys::FileAttribs", "bool", zovra::com::bitClass,
                                                 zovra::com::publicAccess};
-  struct Data {};
-  static void Describe(ClassBuilder<FileAttribsClass> &) {}
+  static constexpr zovra::com::BitField bits[] = {
+      {"isFile", "bool", 1, 0},      {"isArchive", "bool", 1, 1},    {"isHidden", "bool", 1, 2},
+      {"isReadOnly", "bool", 1, 3},  {"isSystem", "bool", 1, 4},     {"isTemporary", "bool", 1, 5},
+      {"isDirectory", "bool", 1, 6}, {"isDrive", "bool", 1, 7},      {"isCDROM", "bool", 1, 8},
+      {"isRemote", "bool", 1, 9},    {"isRemovable", "bool", 1, 10}, {"isServer", "bool", 1, 11},
+      {"isShare", "bool", 1, 12}};
+  static_assert(FileAttrib::isShare == 1u << 12 && FileAttrib::isDirectory == 1u << 6, "ORDER FileAttribs");
 };
 
 /* What the system knows of a file. Times are seconds since 1970 UTC. */

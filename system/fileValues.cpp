@@ -82,15 +82,15 @@ int FileSize64_OnCompare(Class *, const FileSize64 * a, const FileSize64 * b) {
 }
 
 void FileSizeClass::Describe(ClassBuilder<FileSizeClass> & c) {
-  c.Method("OnCompare", nullptr, FileSize_OnCompare);
-  c.Method("OnGetString", nullptr, FileSize_OnGetString);
-  c.Method("OnGetDataFromString", nullptr, FileSize_OnGetDataFromString);
+  c.OnCompare(FileSize_OnCompare);
+  c.OnGetString(FileSize_OnGetString);
+  c.OnGetDataFromString(FileSize_OnGetDataFromString);
 }
 
 void FileSize64Class::Describe(ClassBuilder<FileSize64Class> & c) {
-  c.Method("OnCompare", nullptr, FileSize64_OnCompare);
-  c.Method("OnGetString", nullptr, FileSize64_OnGetString);
-  c.Method("OnGetDataFromString", nullptr, FileSize64_OnGetDataFromString);
+  c.OnCompare(FileSize64_OnCompare);
+  c.OnGetString(FileSize64_OnGetString);
+  c.OnGetDataFromString(FileSize64_OnGetDataFromString);
 }
 
 /* ---- File values ---- */
