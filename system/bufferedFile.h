@@ -16,11 +16,9 @@
 
 namespace zovra::sys {
 
-using zovra::com::byte;
-
 struct BufferedFile : RuntimeClass<BufferedFile> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::BufferedFile", "zovra::sys::File", zovra::com::normalClass,
-                                                zovra::com::publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::sys::BufferedFile", "zovra::sys::File", normalClass,
+                                                publicAccess};
   struct Data {
     Instance * handle; /* the underlying File; one counted reference held */
     uint bufferSize;   /* capacity of the window */

@@ -19,23 +19,10 @@
 #include <cstdio>
 
 #include "object/cUtilities.h"
-#include "object/runtimeClass.h"
+#include "object/runtime.h"
 #include "object/serialization.h"
 
 namespace zovra::sys {
-
-using zovra::com::bool32;
-using zovra::com::ClassBuilder;
-using zovra::com::ClassDeclaration;
-using zovra::com::Instance;
-using zovra::com::Module;
-using zovra::com::PropertyRef;
-using zovra::com::RuntimeClass;
-using zovra::com::uint;
-using zovra::com::uint32;
-using zovra::com::uint64;
-using zovra::com::uintptr;
-using zovra::com::VirtualMethod;
 
 /* A byte count up to 4 GiB: the form stored records rely on, 32 bits on both targets. */
 typedef uint FileSize;
@@ -51,30 +38,26 @@ enum class FileLock : int32_t { unlocked = 0, shared = 1, exclusive = 2 };
 
 /* The run-time enumerations of the three. */
 struct FileOpenModeClass : RuntimeClass<FileOpenModeClass> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::FileOpenMode", "", zovra::com::enumClass,
-                                                zovra::com::publicAccess};
-  static constexpr zovra::com::EnumEntry values[] = {
+  static constexpr ClassDeclaration declaration{"zovra::sys::FileOpenMode", "", enumClass, publicAccess};
+  static constexpr EnumEntry values[] = {
       {"read", (int)FileOpenMode::read},           {"write", (int)FileOpenMode::write},
       {"append", (int)FileOpenMode::append},       {"readWrite", (int)FileOpenMode::readWrite},
       {"writeRead", (int)FileOpenMode::writeRead}, {"appendRead", (int)FileOpenMode::appendRead}};
 };
 struct FileSeekModeClass : RuntimeClass<FileSeekModeClass> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::FileSeekMode", "", zovra::com::enumClass,
-                                                zovra::com::publicAccess};
-  static constexpr zovra::com::EnumEntry values[] = {
+  static constexpr ClassDeclaration declaration{"zovra::sys::FileSeekMode", "", enumClass, publicAccess};
+  static constexpr EnumEntry values[] = {
       {"start", (int)FileSeekMode::start}, {"current", (int)FileSeekMode::current}, {"end", (int)FileSeekMode::end}};
 };
 struct FileLockClass : RuntimeClass<FileLockClass> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::FileLock", "", zovra::com::enumClass,
-                                                zovra::com::publicAccess};
-  static constexpr zovra::com::EnumEntry values[] = {{"unlocked", (int)FileLock::unlocked},
-                                                     {"shared", (int)FileLock::shared},
-                                                     {"exclusive", (int)FileLock::exclusive}};
+  static constexpr ClassDeclaration declaration{"zovra::sys::FileLock", "", enumClass, publicAccess};
+  static constexpr EnumEntry values[] = {{"unlocked", (int)FileLock::unlocked},
+                                         {"shared", (int)FileLock::shared},
+                                         {"exclusive", (int)FileLock::exclusive}};
 };
 
 struct File : RuntimeClass<File> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::File", "zovra::com::IOChannel", zovra::com::normalClass,
-                                                zovra::com::publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::sys::File", "zovra::com::IOChannel", normalClass, publicAccess};
   struct Data {
     FILE * input;   /* the stream reads come from; null when the file is not readable */
     FILE * output;  /* the stream writes go to; null when not writable. The read-and-write modes
@@ -143,8 +126,8 @@ float File_GetFloat(Instance * self);
 double File_GetDouble(Instance * self);
 /* Typed values (see object/printing.h) rendered into a 4096-byte text and written with Puts;
    PrintLn adds a line feed. */
-void File_Print(Instance * self, zovra::com::Class * _class, const void * object, ...);
-void File_PrintLn(Instance * self, zovra::com::Class * _class, const void * object, ...);
+void File_Print(Instance * self, Class * _class, const void * object, ...);
+void File_PrintLn(Instance * self, Class * _class, const void * object, ...);
 /* Formats into MAX_F_STRING bytes (longer text is cut to 1024 characters) and writes it; answers
    the length written, 0 for a null format or a failed write. */
 int File_Printf(Instance * self, const char * format, ...) ZOVRA_PRINTF_FORMAT(2, 3);
@@ -170,8 +153,8 @@ Instance * TakeLiveFile(uintptr address);
 /* The process's standard input and output as a File. Its streams are never closed by it, except
    that CloseInput closes the standard-input handle. */
 struct ConsoleFile : RuntimeClass<ConsoleFile> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::ConsoleFile", "zovra::sys::File", zovra::com::normalClass,
-                                                zovra::com::publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::sys::ConsoleFile", "zovra::sys::File", normalClass,
+                                                publicAccess};
   struct Data {};
   static bool Construct(Instance * self);
   static void Destruct(Instance * self);

@@ -21,15 +21,14 @@ struct Dir;
 /* The entry reached by the last Find, and the listing state behind it (private to the runtime). */
 struct FileDesc {
   FileStatsData stats;
-  char name[MAX_FILENAME];        /* UTF-8 */
-  char path[MAX_LOCATION];        /* full path of the entry */
-  zovra::com::Class * fileSystem; /* the archive file system listing this folder, or null */
-  Dir * dir;                      /* the state of an operating-system listing */
+  char name[MAX_FILENAME]; /* UTF-8 */
+  char path[MAX_LOCATION]; /* full path of the entry */
+  Class * fileSystem;      /* the archive file system listing this folder, or null */
+  Dir * dir;               /* the state of an operating-system listing */
 };
 
 struct FileListing : RuntimeClass<FileListing> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::FileListing", "", zovra::com::structClass,
-                                                zovra::com::publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::sys::FileListing", "", structClass, publicAccess};
   struct Data {
     const char * directory;  /* the place to list; not owned */
     const char * extensions; /* null for every entry, else extensions separated by anything that
@@ -37,9 +36,9 @@ struct FileListing : RuntimeClass<FileListing> {
     FileDesc * current;      /* the entry reached; null before the first Find and after the end */
   };
   /* Get only: the current entry's name, full path and stats. */
-  static inline zovra::com::PropertyRef<const char *, Data> name{"name", "char *"};
-  static inline zovra::com::PropertyRef<const char *, Data> path{"path", "char *"};
-  static inline zovra::com::StructPropertyRef<FileStatsData, Data> stats{"stats", "zovra::sys::FileStats"};
+  static inline PropertyRef<const char *, Data> name{"name", "char *"};
+  static inline PropertyRef<const char *, Data> path{"path", "char *"};
+  static inline StructPropertyRef<FileStatsData, Data> stats{"stats", "zovra::sys::FileStats"};
   static void Describe(ClassBuilder<FileListing> & c);
 };
 using FileListingData = FileListing::Data;

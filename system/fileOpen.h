@@ -36,9 +36,8 @@ struct FileAttrib {
 
 /* The run-time bit class zovra::sys::FileAttribs. */
 struct FileAttribsClass : RuntimeClass<FileAttribsClass> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::FileAttribs", "bool", zovra::com::bitClass,
-                                                zovra::com::publicAccess};
-  static constexpr zovra::com::BitField bits[] = {
+  static constexpr ClassDeclaration declaration{"zovra::sys::FileAttribs", "bool", bitClass, publicAccess};
+  static constexpr BitField bits[] = {
       {"isFile", "bool", 1, 0},      {"isArchive", "bool", 1, 1},    {"isHidden", "bool", 1, 2},
       {"isReadOnly", "bool", 1, 3},  {"isSystem", "bool", 1, 4},     {"isTemporary", "bool", 1, 5},
       {"isDirectory", "bool", 1, 6}, {"isDrive", "bool", 1, 7},      {"isCDROM", "bool", 1, 8},
@@ -49,8 +48,7 @@ struct FileAttribsClass : RuntimeClass<FileAttribsClass> {
 
 /* What the system knows of a file. Times are seconds since 1970 UTC. */
 struct FileStats : RuntimeClass<FileStats> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::FileStats", "", zovra::com::structClass,
-                                                zovra::com::publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::sys::FileStats", "", structClass, publicAccess};
   struct Data {
     FileAttribs attribs;
     FileSize size;
@@ -65,8 +63,7 @@ using FileStatsData = FileStats::Data;
 /* The file system of resource archives: class-level operations, no instance data. The archive
    module registers the class that implements them and installs it here. */
 struct FileSystem : RuntimeClass<FileSystem> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::FileSystem", "", zovra::com::normalClass,
-                                                zovra::com::baseSystemAccess};
+  static constexpr ClassDeclaration declaration{"zovra::sys::FileSystem", "", normalClass, baseSystemAccess};
   struct Data {};
   static void Describe(ClassBuilder<FileSystem> &) {}
 };
@@ -95,9 +92,9 @@ typedef void (*FileSystemFixCase)(const char * archive, char * fileName);
 /* The slot of a FileSystem operation, as registered. */
 int FileSystemSlotOf(FileSystemSlot slot);
 /* Installs the class serving archive names (derived from FileSystem); null removes it. */
-void SetArchiveFileSystem(zovra::com::Class * fileSystem);
+void SetArchiveFileSystem(Class * fileSystem);
 /* The installed archive file system, or null. */
-zovra::com::Class * ArchiveFileSystemClass();
+Class * ArchiveFileSystemClass();
 /* The installed archive file system's operation at `slot`, or null when none is installed. */
 zovra::com::Function ArchiveFileSystemOperation(FileSystemSlot slot);
 

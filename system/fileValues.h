@@ -16,18 +16,14 @@
 
 namespace zovra::sys {
 
-using zovra::com::Class;
-
 /* The unit classes zovra::sys::FileSize (over uint) and zovra::sys::FileSize64 (over uint64). */
 struct FileSizeClass : RuntimeClass<FileSizeClass> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::FileSize", "uint", zovra::com::unitClass,
-                                                zovra::com::publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::sys::FileSize", "uint", unitClass, publicAccess};
   struct Data {};
   static void Describe(ClassBuilder<FileSizeClass> & c);
 };
 struct FileSize64Class : RuntimeClass<FileSize64Class> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::FileSize64", "uint64", zovra::com::unitClass,
-                                                zovra::com::publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::sys::FileSize64", "uint64", unitClass, publicAccess};
   struct Data {};
   static void Describe(ClassBuilder<FileSize64Class> & c);
 };

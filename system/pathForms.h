@@ -9,7 +9,7 @@
  */
 #pragma once
 
-#include "object/records.h"
+#include "object/runtime.h"
 
 namespace zovra::sys {
 
@@ -29,6 +29,6 @@ void MakeSlashPath(char * p);
 char * GetSlashPathBuffer(char * d, const char * p);
 char * CopyUnixPath(const char * p);
 
-bool RegisterPathFormsModule(zovra::com::Module * module);
+bool RegisterPathFormsModule(Module * module);
 
 }  // namespace zovra::sys

@@ -13,11 +13,8 @@
 
 namespace zovra::sys {
 
-using zovra::com::byte;
-
 struct TempFile : RuntimeClass<TempFile> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::TempFile", "zovra::sys::File", zovra::com::normalClass,
-                                                zovra::com::publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::sys::TempFile", "zovra::sys::File", normalClass, publicAccess};
   struct Data {
     byte * buffer;         /* the content, `allocated` bytes; owned */
     uint size;             /* content length */
