@@ -1,0 +1,93 @@
+/* GuiApplication: construction and destruction, the application lock and the GUI semaphore.
+ *
+ * The GUI semaphore is the system record's event semaphore (initial 0, maximum 1): the network
+ * thread, the connect threads and, later, the file monitor and the driver's timer release it to
+ * end the GUI thread's wait early. Only the first GuiApplication (guiApp) makes and destroys it
+ * and the file-monitor mutex, so that a second application object cannot replace them under the
+ * first one.
+ */
+#include "gui/guiApplication.h"
+
+#include "object/registry.h"
+#include "system/mutex.h"
+#include "system/net/network.h"
+#include "system/semaphore.h"
+#include "system/systemRecord.h"
+#include "system/thread.h"
+
+namespace zovra::gui {
+
+using zovra::sys::Mutex;
+using zovra::sys::Semaphore;
+using zovra::sys::systemRecord;
+
+Instance * guiApp = nullptr;
+
+bool GuiApplication::Construct(Instance * self)
+{
+  Data * g = Of(self);
+  g->waitMutex = Mutex::New();
+  g->lockMutex = Mutex::New();
+  g->mainThread = zovra::sys::GetCurrentThreadID();
+  if(!guiApp) {
+    guiApp = self;
+    systemRecord.eventSemaphore = Semaphore::New();
+    systemRecord.fileMonitorMutex = Mutex::New();
+  }
+  return g->waitMutex && g->lockMutex && systemRecord.eventSemaphore;
+}
+
+void GuiApplication::Destruct(Instance * self)
+{
+  Data * g = Of(self);
+  zovra::net::Network_Terminate();
+  if(guiApp == self) {
+    Semaphore::DeleteBlock(systemRecord.eventSemaphore);
+    Mutex::DeleteBlock(systemRecord.fileMonitorMutex);
+    systemRecord.eventSemaphore = nullptr;
+    systemRecord.fileMonitorMutex = nullptr;
+    guiApp = nullptr;
+  }
+  Mutex::DeleteBlock(g->waitMutex);
+  Mutex::DeleteBlock(g->lockMutex);
+  g->waitMutex = g->lockMutex = nullptr;
+}
+
+void GuiApplication::Lock(Instance * self) { Mutex::Wait(Of(self)->lockMutex); }
+void GuiApplication::Unlock(Instance * self) { Mutex::Release(Of(self)->lockMutex); }
+void GuiApplication::SignalEvent(Instance *) { zovra::sys::SignalSystemEvent(); }
+void GuiApplication::WaitEvent(Instance *) { Semaphore::Wait(systemRecord.eventSemaphore); }
+
+void GuiApplication::PauseNetworkEvents(Instance *)
+{
+  if(zovra::net::network.networkInitialized) Mutex::Wait(zovra::net::network.processMutex);
+}
+
+void GuiApplication::ResumeNetworkEvents(Instance *)
+{
+  if(zovra::net::network.networkInitialized) Mutex::Release(zovra::net::network.processMutex);
+}
+
+void GuiApplication::Describe(ClassBuilder<GuiApplication> & c)
+{
+  using zovra::com::privateAccess;
+  c.Member("waitMutex", "zovra::sys::Mutex", &Data::waitMutex, privateAccess);
+  c.Member("waiting", "bool", &Data::waiting, privateAccess);
+  c.Member("lockMutex", "zovra::sys::Mutex", &Data::lockMutex, privateAccess);
+  c.Member("mainThread", "int64", &Data::mainThread, privateAccess);
+  c.Method("Lock", "void Lock(void)", Lock);
+  c.Method("Unlock", "void Unlock(void)", Unlock);
+  c.Method("SignalEvent", "void SignalEvent(void)", SignalEvent);
+  c.Method("WaitEvent", "void WaitEvent(void)", WaitEvent);
+  c.Method("PauseNetworkEvents", "void PauseNetworkEvents(void)", PauseNetworkEvents);
+  c.Method("ResumeNetworkEvents", "void ResumeNetworkEvents(void)", ResumeNetworkEvents);
+  c.Method("ProcessNetworkEvents", "bool ProcessNetworkEvents(void)", ProcessNetworkEvents);
+  c.Method("WaitNetworkEvent", "void WaitNetworkEvent(void)", WaitNetworkEvent);
+}
+
+bool RegisterGuiApplicationModule(Module * module)
+{
+  return zovra::com::RegisterRuntimeClass<GuiApplication>(module) != nullptr;
+}
+
+}  // namespace zovra::gui

@@ -1,0 +1,196 @@
+/* Socket: the system's TCP and UDP endpoint.
+ *
+ * A socket connects by host name or dotted address, sends bytes or framed packets, and receives
+ * into a buffer that it offers to its virtual OnReceive until the data is consumed. Shared
+ * sockets are watched by the network thread and their callbacks run on the GUI thread's dispatch
+ * pass; a socket with processAlone set is processed only by its owner's Process/ProcessTimeOut
+ * calls, on the owner's thread. A socket accepted by a listening service is made by setting its
+ * `service` property from the service's OnAccept.
+ *
+ * Connect is synchronous unless the class overrides OnConnect: then a SocketConnectThread
+ * resolves and connects, and OnConnect or OnDisconnect reports the outcome from the dispatch.
+ *
+ * Received bytes are outside data: the receive buffer never grows beyond the socket's
+ * receiveLimit, and a packet whose size field is below 4 or beyond that limit ends the
+ * connection with `protocolError`.
+ *
+ * References: a socket in connectSockets, in `sockets` or in a service's client list holds one
+ * reference for that list; a running connect thread holds one on its socket.
+ */
+#pragma once
+
+#include "system/net/network.h"
+
+namespace zovra::net {
+
+enum class SocketType : int32_t { tcp = 0, udp = 1 };
+
+/* Why a connection ended. A socket's code is also -1 while a connection runs and 0 when it was
+   closed or never connected. */
+enum DisconnectCode : int32_t {
+  remoteLost = 1,    /* the receive call failed, or the handle reported an error */
+  remoteClosed = 2,  /* the peer closed the connection */
+  resolveFailed = 3, /* the host name did not resolve */
+  connectFailed = 4, /* the TCP connection or OnEstablishConnection failed */
+  protocolError = 5, /* the peer sent what the framing refuses, or more than the buffer holds */
+};
+
+/* The largest receive buffer a new socket may grow to (its receiveLimit property). */
+constexpr uint DEFAULT_RECEIVE_LIMIT = 64u << 20;
+
+/* The run-time enumerations; their values are added at registration (socket.cpp). */
+struct SocketTypeClass : RuntimeClass<SocketTypeClass> {
+  static constexpr ClassDeclaration declaration{"zovra::net::SocketType", "", zovra::com::enumClass,
+                                                zovra::com::publicAccess};
+  struct Data {};
+  static void Describe(ClassBuilder<SocketTypeClass> &) {}
+};
+struct DisconnectCodeClass : RuntimeClass<DisconnectCodeClass> {
+  static constexpr ClassDeclaration declaration{"zovra::net::DisconnectCode", "",
+                                                zovra::com::enumClass, zovra::com::publicAccess};
+  struct Data {};
+  static void Describe(ClassBuilder<DisconnectCodeClass> &) {}
+};
+
+/* A framed packet: a plain block starting with its total size (size field included), sent
+   little-endian. Packet types add their data after it. */
+struct Packet : RuntimeClass<Packet> {
+  static constexpr ClassDeclaration declaration{"zovra::net::Packet", "", zovra::com::noHeadClass,
+                                                zovra::com::publicAccess};
+  struct Data {
+    uint32 size;
+  };
+  static void Describe(ClassBuilder<Packet> & c);
+};
+
+/* An IPv4 socket address (sockaddr_in): family, port and address in network order, padding. */
+struct PeerAddress {
+  alignas(4) byte bytes[16];
+};
+
+struct Socket : RuntimeClass<Socket> {
+  static constexpr ClassDeclaration declaration{"zovra::net::Socket", "", zovra::com::normalClass,
+                                                zovra::com::publicAccess};
+  struct Data {
+    Instance * service;     /* the service that accepted this socket; null otherwise */
+    bool32 leftOver;        /* the last pass left bytes to offer again without new data */
+    char inetAddress[20];   /* the peer's IPv4 address, dotted */
+    int32_t inetPort;       /* the peer's port, host order */
+    Instance * prev;        /* links in the network list or service client list holding it */
+    Instance * next;
+    SocketHandle handle;    /* INVALID_HANDLE after closing; 0 when it never had one */
+    char * address;         /* private copy of the address given to Connect */
+    Instance * connectThread; /* the running or finished, not yet dispatched, attempt */
+    int32_t disconnectCode; /* a DisconnectCode, -1 while connected, 0 closed */
+    bool32 destroyed;       /* Disconnect was called; a running attempt gives up */
+    int32_t connectState;   /* 0 none, -2 connecting, 1 connected, -1 attempt failed */
+    bool32 disconnected;    /* no connection is owed its OnDisconnect */
+    byte * receiveBuffer;   /* received bytes not consumed yet */
+    uint receivedBytes;     /* bytes held in receiveBuffer */
+    uint receiveBufferSize; /* allocated size of receiveBuffer */
+    int32_t type;           /* SocketType */
+    bool32 processAlone;    /* processed only by its own Process/ProcessTimeOut */
+    PeerAddress peer;       /* host connected to, peer accepted from, last datagram's sender */
+    void * mutex;           /* Mutex held while received data is processed */
+    uint receiveLimit;      /* the most receiveBuffer may hold; beyond it the peer is cut off */
+    OldList * list;         /* the list holding the socket and its reference for it; null: none */
+  };
+
+  /* Virtual operations, in slot order. */
+  static inline VirtualMethod<void(Instance *)> OnConnect{"OnConnect", "void OnConnect(void)"};
+  static inline VirtualMethod<uint(Instance *, const byte *, uint)> OnReceive{
+      "OnReceive", "uint OnReceive(const byte * buffer, unsigned int count)"};
+  static inline VirtualMethod<void(Instance *, int)> OnDisconnect{"OnDisconnect",
+                                                                  "void OnDisconnect(int code)"};
+  static inline VirtualMethod<void(Instance *, void *)> OnReceivePacket{
+      "OnReceivePacket", "void OnReceivePacket(zovra::net::Packet packet)"};
+  static inline VirtualMethod<int(Instance *, byte *, int, uint)> ReceiveData{
+      "ReceiveData", "int ReceiveData(byte * buffer, int count, unsigned int flags)"};
+  static inline VirtualMethod<int(Instance *, byte *, int, uint)> SendData{
+      "SendData", "int SendData(byte * buffer, int count, unsigned int flags)"};
+  static inline VirtualMethod<bool(Instance *, int)> OnEstablishConnection{
+      "OnEstablishConnection", "bool OnEstablishConnection(int s)"};
+
+  static inline PropertyRef<Instance *> service{"service", "zovra::net::Service"};
+  static inline PropertyRef<const char *> inetAddress{"inetAddress", "char *"};
+  static inline PropertyRef<int> inetPort{"inetPort", "int"};
+  static inline PropertyRef<Instance *> next{"next", "zovra::net::Socket"};
+  static inline PropertyRef<bool32> connected{"connected", "bool"};
+  static inline PropertyRef<bool32> processAlone{"processAlone", "bool"};
+  static inline PropertyRef<uint> receiveLimit{"receiveLimit", "uint"};
+
+  /* Connects over TCP (synchronously unless OnConnect is overridden). False when no handle can be
+     made, the watch sets are full, the socket is connecting or connected already, or (when
+     synchronous) the name does not resolve or the connection fails. */
+  static bool Connect(Instance * self, const char * address, int port);
+  /* The same for a UDP socket sending to `sendAddress`. */
+  static bool DatagramConnect(Instance * self, const char * sendAddress, int port);
+  /* Binds a UDP socket to `port` on any local address and watches it. */
+  static bool DatagramHost(Instance * self, int port);
+  /* Ends the connection from this side: OnDisconnect(code) when one is owed, the handle shut
+     down and no longer watched. */
+  static void Disconnect(Instance * self, DisconnectCode code);
+  /* ProcessTimeOut(0): waits without limit for activity. */
+  static bool Process(Instance * self);
+  /* Processes this socket's input on the calling thread, waiting at most `timeOut` seconds
+     (0: without limit); true when anything was processed. */
+  static bool ProcessTimeOut(Instance * self, double timeOut);
+  /* Sends all `size` bytes, or answers false. */
+  static bool Send(Instance * self, const void * buffer, int size);
+  static bool SendPacket(Instance * self, void * packet);
+  static bool SendString(Instance * self, const char * string);
+  /* Formats at most 1024 characters (longer output is cut) and sends them. */
+  static bool Sendf(Instance * self, const char * format, ...);
+
+  static bool Construct(Instance * self);
+  static void Destruct(Instance * self);
+  static void Describe(ClassBuilder<Socket> & c);
+};
+
+/* The connect thread of one asynchronous (or, run inline, synchronous) connection attempt. */
+struct SocketConnectThread : RuntimeClass<SocketConnectThread> {
+  static constexpr ClassDeclaration declaration{"Socket_zc}zovra::net::SocketConnectThread",
+                                                "zovra::sys::Thread", zovra::com::normalClass,
+                                                zovra::com::privateAccess};
+  struct Data {
+    Instance * socket;    /* the socket whose attempt this is */
+    char * address;       /* private copy of the address to resolve */
+    SocketHandle handle;  /* the handle being connected */
+    void * networkMutex;  /* the network mutex of the layer the attempt started in */
+    bool32 ownsSocket;    /* running on a thread of its own: holds a reference on the socket */
+    bool32 abandoned;     /* the layer shut down without it: it owns its handle, touches nothing */
+    Instance * prev;      /* links in the list of running connect threads */
+    Instance * next;
+  };
+  static void Destruct(Instance * self);
+  static void Describe(ClassBuilder<SocketConnectThread> & c);
+};
+
+/* Runs the attempt of `thread` on the calling thread (the connect thread's Main). */
+zovra::com::uint SocketConnectThread_Run(Instance * thread);
+/* Starts the attempt on a thread of its own, which holds a reference on the socket while it
+   runs. The caller holds the network mutex. */
+void SocketConnectThread_Start(Instance * thread);
+/* Network_Terminate's use: waits a bounded time for every running connect thread to end. True
+   when all did; otherwise each one left is abandoned (it keeps its handle, which it closes itself,
+   and its socket reference, and touches nothing shared when its system call returns) and the
+   answer is false. The caller holds `processMutex`, not `mutex`. */
+bool SocketConnectThread_WaitAll();
+
+/* One receive pass after a select (the three result sets); true when anything was processed. */
+bool Socket_ProcessEvents(Instance * self, const SocketSet * rs, const SocketSet * ws,
+                          const SocketSet * es);
+/* Leaves the list holding the socket, delivers OnDisconnect when owed, closes the handle and
+   stops watching it. `takeMutex`: whether to take the network mutex (false when held). */
+void Socket_Close(Instance * self, bool takeMutex);
+/* The default OnReceive: packet framing. */
+uint Socket_OnReceive(Instance * self, const byte * buffer, uint count);
+
+/* Moves a socket whose attempt succeeded from the write set to the read and exception sets.
+   The caller holds the network mutex. */
+void Socket_WatchConnected(Instance * self);
+
+/* Registers SocketType, DisconnectCode, Packet, SocketConnectThread and Socket into `module`. */
+bool RegisterSocketModule(Module * module);
+
+}  // namespace zovra::net

@@ -1,0 +1,190 @@
+/* The connect thread: resolution and connection of one attempt, off the caller's thread.
+ *
+ * An asynchronous attempt runs SocketConnectThread_Run on a thread of its own; a synchronous one
+ * runs it inline on the thread calling Connect. It resolves the address (reentrantly: attempts run
+ * concurrently), connects, asks OnEstablishConnection, records the outcome in the socket's state
+ * and tells the dispatch through connectEvent and the GUI thread's signal.
+ *
+ * The threads of running asynchronous attempts are kept in a list so that the layer's shut-down
+ * can wait for them with a bound. A thread still blocked in a system call after that bound (a
+ * name server that does not answer) is abandoned: the shut-down takes the handle off its socket,
+ * and the thread, once the call returns, closes that handle itself and ends without touching the
+ * network state, whose mutex the shut-down leaves in place for that last look. The list and the
+ * abandoned marks are guarded by `gate`, the innermost lock: nothing else is taken while it is
+ * held.
+ */
+#include <winsock2.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "object/memory.h"
+#include "object/registry.h"
+#include "object/stringUtilities.h"
+#include "system/mutex.h"
+#include "system/net/socket.h"
+#include "system/systemRecord.h"
+#include "system/thread.h"
+
+namespace zovra::net {
+
+using zovra::com::eInstance_DecRef;
+using zovra::com::eInstance_IncRef;
+using zovra::sys::Mutex;
+
+static SRWLOCK gate = SRWLOCK_INIT;
+static OldList running; /* SocketConnectThreads whose thread has not ended its attempt */
+
+/* How long the layer's shut-down waits for connect threads, all together. */
+static constexpr DWORD SHUTDOWN_WAIT_MS = 3000;
+
+/* Takes the attempt's network mutex; false (mutex not held) when the attempt was abandoned. */
+static bool Enter(SocketConnectThread::Data * t)
+{
+  Mutex::Wait(t->networkMutex);
+  AcquireSRWLockShared(&gate);
+  bool abandoned = t->abandoned;
+  ReleaseSRWLockShared(&gate);
+  if(abandoned) Mutex::Release(t->networkMutex);
+  return !abandoned;
+}
+
+static void Leave(SocketConnectThread::Data * t) { Mutex::Release(t->networkMutex); }
+
+static void Unregister(Instance * thread)
+{
+  AcquireSRWLockExclusive(&gate);
+  running.Remove(thread);
+  ReleaseSRWLockExclusive(&gate);
+}
+
+/* Records the failure of the attempt; `code` 0 keeps the code there. Mutex held. */
+static void Fail(Socket::Data * s, int code)
+{
+  if(code) s->disconnectCode = code;
+  s->connectState = -1;
+}
+
+zovra::com::uint SocketConnectThread_Run(Instance * thread)
+{
+  SocketConnectThread::Data * t = SocketConnectThread::Of(thread);
+  Instance * self = t->socket;
+  Socket::Data * s = Socket::Of(self);
+  sockaddr_in peer = {};
+  bool resolved = ResolveInetAddress(t->address, &peer.sin_addr);
+
+  bool entered = Enter(t);
+  /* A newer attempt of the same socket (after a disconnection) owns its state now. */
+  bool current = entered && s->connectThread == thread;
+  if(current) {
+    if(!resolved) Fail(s, resolveFailed);
+    else if(s->destroyed) Fail(s, 0);
+    else {
+      sockaddr_in * socketPeer = reinterpret_cast<sockaddr_in *>(s->peer.bytes);
+      socketPeer->sin_addr = peer.sin_addr;
+      peer = *socketPeer;
+    }
+  }
+  if(entered && current && s->connectState == -2) {
+    bool udp = s->type == (int32_t)SocketType::udp;
+    Leave(t);
+    bool connected = udp || connect((SOCKET)t->handle, (sockaddr *)&peer, sizeof peer) == 0;
+    entered = Enter(t);
+    current = entered && s->connectThread == thread;
+    if(current && !connected) Fail(s, connectFailed);
+    if(current && connected) {
+      FormatInetAddress(&peer.sin_addr, s->inetAddress);
+      s->inetPort = ntohs(peer.sin_port);
+      Leave(t);
+      bool established = Socket::OnEstablishConnection(self, (int)t->handle);
+      entered = Enter(t);
+      current = entered && s->connectThread == thread;
+      if(current && !established) Fail(s, connectFailed);
+      else if(current) s->connectState = s->destroyed ? -1 : 1;
+    }
+  }
+  if(entered) {
+    network.connectEvent = 1;
+    zovra::sys::SignalSystemEvent();
+    Leave(t);
+  }
+  if(!t->ownsSocket) return 0;
+  if(!entered) {
+    /* Abandoned (and out of the running list already): the handle is ours now, and the socket,
+       with our reference on it, is left as it is. */
+    closesocket((SOCKET)t->handle);
+    return 0;
+  }
+  eInstance_DecRef(self);
+  Unregister(thread);
+  return 0;
+}
+
+void SocketConnectThread_Start(Instance * thread)
+{
+  SocketConnectThread::Data * t = SocketConnectThread::Of(thread);
+  t->ownsSocket = 1;
+  eInstance_IncRef(t->socket);
+  AcquireSRWLockExclusive(&gate);
+  if(running.offset == 0)
+    running.offset = SocketConnectThread::_class->offset + offsetof(SocketConnectThread::Data, prev);
+  running.Add(thread);
+  ReleaseSRWLockExclusive(&gate);
+  zovra::sys::Thread::Create(thread);
+  if(zovra::sys::Thread::created.Get(thread) || SocketConnectThread::Of(thread)->abandoned) return;
+  /* No thread could be made: the attempt fails as if it had run (the caller holds the mutex). */
+  Unregister(thread);
+  Socket::Data * s = Socket::Of(t->socket);
+  if(s->connectThread == thread) Fail(s, connectFailed);
+  network.connectEvent = 1;
+  zovra::sys::SignalSystemEvent();
+  eInstance_DecRef(t->socket);
+}
+
+bool SocketConnectThread_WaitAll()
+{
+  DWORD start = GetTickCount();
+  for(;;) {
+    AcquireSRWLockShared(&gate);
+    int left = running.count;
+    ReleaseSRWLockShared(&gate);
+    if(left == 0) return true;
+    if(GetTickCount() - start >= SHUTDOWN_WAIT_MS) break;
+    ::Sleep(5);
+  }
+  Network_Lock();
+  AcquireSRWLockExclusive(&gate);
+  for(Instance * i = (Instance *)running.first; i; i = SocketConnectThread::Of(i)->next) {
+    SocketConnectThread::Data * t = SocketConnectThread::Of(i);
+    t->abandoned = 1;
+    Socket::Of(t->socket)->handle = INVALID_HANDLE;
+  }
+  running.Clear();
+  ReleaseSRWLockExclusive(&gate);
+  Network_Unlock();
+  return false;
+}
+
+static zovra::com::uint SocketConnectThread_Main(Instance * thread) { return SocketConnectThread_Run(thread); }
+
+void SocketConnectThread::Destruct(Instance * self)
+{
+  eSystem_Delete(Of(self)->address);
+  Of(self)->address = nullptr;
+}
+
+void SocketConnectThread::Describe(ClassBuilder<SocketConnectThread> & c)
+{
+  using zovra::com::privateAccess;
+  c.Member("socket", "zovra::net::Socket", &Data::socket);
+  c.Member("address", "char *", &Data::address, privateAccess);
+  c.Member("handle", "uintptr", &Data::handle, privateAccess);
+  c.Member("networkMutex", "zovra::sys::Mutex", &Data::networkMutex, privateAccess);
+  c.Member("ownsSocket", "bool", &Data::ownsSocket, privateAccess);
+  c.Member("abandoned", "bool", &Data::abandoned, privateAccess);
+  c.Member("prev", "thisclass", &Data::prev, privateAccess);
+  c.Member("next", "thisclass", &Data::next, privateAccess);
+  c.Override(zovra::sys::Thread::Main, SocketConnectThread_Main);
+}
+
+}  // namespace zovra::net

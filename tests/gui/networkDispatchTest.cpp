@@ -1,0 +1,271 @@
+/* The GUI thread's side of networking: a test "GUI loop" thread that waits on the GUI semaphore
+   (at most 54 ms, like the main loop) and runs a dispatch pass after each wait. Shared sockets
+   and services get their callbacks on that thread; a socket processed alone by another thread
+   never does. The Application is evolved into a GuiApplication, the way the program's own
+   application class makes it one. */
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "gui/guiApplication.h"
+#include "system/systemRecord.h"
+#include "tests/system/net/netFixture.h"
+#include "tests/system/net/peer.h"
+#include "tests/system/net/recordingSocket.h"
+
+using namespace zovra::com;
+using zovra::gui::GuiApplication;
+using zovra::net::Service;
+using zovra::net::Socket;
+
+namespace {
+
+void SharedAcceptor_OnAccept(Instance * self);
+
+/* A shared service whose OnAccept makes a shared RecordingSocket and notes its thread. */
+struct SharedAcceptor : RuntimeClass<SharedAcceptor> {
+  static constexpr ClassDeclaration declaration{"test::SharedAcceptor", "zovra::net::Service", normalClass,
+                                                publicAccess};
+  struct Data {
+    Record * record;
+  };
+  static void Describe(ClassBuilder<SharedAcceptor> & c)
+  {
+    c.Member("record", "void *", &Data::record);
+    c.Override(Service::OnAccept, SharedAcceptor_OnAccept);
+  }
+};
+
+void SharedAcceptor_OnAccept(Instance * self)
+{
+  Record * r = SharedAcceptor::Of(self)->record;
+  Instance * s = RecordingSocket::New();
+  RecordingSocket::Of(s)->record = r;
+  Socket::service.Set(s, self);
+  std::lock_guard<std::mutex> g(r->lock);
+  r->connects++;
+  r->Note(GetCurrentThreadId());
+}
+
+class NetworkDispatchTest : public NetFixture {
+protected:
+  void SetUp() override
+  {
+    NetFixture::SetUp();
+    ASSERT_TRUE(zovra::gui::RegisterGuiApplicationModule(app));
+    ASSERT_NE(RegisterRuntimeClass<RecordingSocket>(app), nullptr);
+    ASSERT_NE(RegisterRuntimeClass<AsyncSocket>(app), nullptr);
+    ASSERT_NE(RegisterRuntimeClass<SharedAcceptor>(app), nullptr);
+    Instance * instance = app;
+    eInstance_Evolve(&instance, GuiApplication::_class);
+    app = static_cast<Application *>(instance);
+    ASSERT_NE(app, nullptr);
+    ASSERT_EQ(zovra::gui::guiApp, app);
+  }
+  void TearDown() override
+  {
+    StopLoop();
+    NetFixture::TearDown();
+  }
+
+  /* Starts the GUI loop thread: wait (at most 54 ms) on the GUI semaphore, dispatch, again. */
+  void StartLoop()
+  {
+    loop = std::thread([this] {
+      loopThread = GetCurrentThreadId();
+      HANDLE semaphore = zovra::sys::Semaphore::Of(zovra::sys::systemRecord.eventSemaphore)->handle;
+      while(!stop) {
+        WaitForSingleObject(semaphore, 54);
+        if(GuiApplication::ProcessNetworkEvents(app)) passes++;
+      }
+    });
+    while(!loopThread) ::Sleep(1);
+  }
+  void StopLoop()
+  {
+    stop = true;
+    if(loop.joinable()) loop.join();
+  }
+
+  /* Waits (bounded) until `done`, the loop dispatching meanwhile. */
+  template<typename Done>
+  static bool WaitFor(Done done)
+  {
+    for(DWORD start = GetTickCount(); !done(); ::Sleep(2))
+      if(GetTickCount() - start > BOUND_MS) return false;
+    return true;
+  }
+
+  std::thread loop;
+  std::atomic<bool> stop{false};
+  std::atomic<DWORD> loopThread{0};
+  std::atomic<int> passes{0};
+  Record record;
+};
+
+TEST_F(NetworkDispatchTest, SharedCallbacksRunOnTheLoopAloneOnesOnTheirOwner)
+{
+  StartLoop();
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  auto script = [&](PeerConnection & c) {
+    for(int i = 0; i < 3; i++) {
+      c.SendText(PacketBytes("packet " + std::to_string(i)));
+      ::Sleep(40);
+    }
+    WaitForSingleObject(done, BOUND_MS);
+  };
+  Peer sharedPeer(script), alonePeer(script);
+
+  Instance * shared = RecordingSocket::Make(record);
+  ASSERT_TRUE(Socket::Connect(shared, "127.0.0.1", sharedPeer.port));
+
+  Record aloneRecord;
+  DWORD ownerThread = 0;
+  std::thread owner([&] {
+    ownerThread = GetCurrentThreadId();
+    Instance * alone = RecordingSocket::Make(aloneRecord);
+    Socket::processAlone.Set(alone, 1);
+    EXPECT_TRUE(Socket::Connect(alone, "127.0.0.1", alonePeer.port));
+    for(DWORD start = GetTickCount(); aloneRecord.Packets() < 3 && GetTickCount() - start < BOUND_MS;)
+      Socket::ProcessTimeOut(alone, 0.1);
+    Socket::Disconnect(alone, zovra::net::remoteClosed);
+    eInstance_DecRef(alone);
+  });
+
+  EXPECT_TRUE(WaitFor([&] { return record.Packets() >= 3; }));
+  owner.join();
+  SetEvent(done);
+  ASSERT_EQ(aloneRecord.Packets(), 3u);
+  for(DWORD t : aloneRecord.threads) EXPECT_EQ(t, ownerThread);
+  ASSERT_EQ(record.Packets(), 3u);
+  for(int i = 0; i < 3; i++) EXPECT_EQ(record.packets[i], PacketBytes("packet " + std::to_string(i)));
+  {
+    std::lock_guard<std::mutex> g(record.lock);
+    for(DWORD t : record.threads) EXPECT_EQ(t, loopThread.load());
+  }
+  EXPECT_TRUE(WaitFor([&] { return record.Disconnects() >= 1; }));
+  EXPECT_EQ(record.disconnects[0], zovra::net::remoteClosed);
+  eInstance_DecRef(shared);
+  CloseHandle(done);
+}
+
+TEST_F(NetworkDispatchTest, AsynchronousConnectIsFinishedOnTheLoop)
+{
+  StartLoop();
+  Peer peer([](PeerConnection & c) { c.WaitClosed(); });
+  Instance * good = AsyncSocket::Make(record);
+  ASSERT_TRUE(Socket::Connect(good, "127.0.0.1", peer.port));
+  EXPECT_TRUE(Socket::connected.Get(good));
+  Record failedRecord;
+  Instance * failed = AsyncSocket::Make(failedRecord);
+  ASSERT_TRUE(Socket::Connect(failed, "127.0.0.1", ClosedPort()));
+
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> g(record.lock);
+    return record.connects == 1;
+  }));
+  ASSERT_TRUE(WaitFor([&] { return failedRecord.Disconnects() == 1; }));
+  EXPECT_EQ(failedRecord.disconnects[0], zovra::net::connectFailed);
+  EXPECT_EQ(failedRecord.connects, 0);
+  EXPECT_FALSE(Socket::connected.Get(failed));
+  EXPECT_EQ(record.threads[0], loopThread.load());
+  EXPECT_EQ(failedRecord.threads[0], loopThread.load());
+  Socket::Disconnect(good, zovra::net::remoteClosed);
+  eInstance_DecRef(good);
+  eInstance_DecRef(failed);
+}
+
+TEST_F(NetworkDispatchTest, ASharedServiceAcceptsOnTheLoop)
+{
+  StartLoop();
+  Instance * service = SharedAcceptor::New();
+  eInstance_IncRef(service);
+  SharedAcceptor::Of(service)->record = &record;
+  Service::port.Set(service, ClosedPort());
+  ASSERT_TRUE(Service::Start(service));
+  PeerConnection peer;
+  ASSERT_TRUE(ConnectPeer(Service::port.Get(service), peer));
+  peer.SendText(PacketBytes("to the service"));
+  ASSERT_TRUE(WaitFor([&] { return record.Packets() == 1; }));
+  EXPECT_EQ(record.connects, 1);
+  for(DWORD t : record.threads) EXPECT_EQ(t, loopThread.load());
+  peer.Close();
+  ASSERT_TRUE(WaitFor([&] { return record.Disconnects() == 1; }));
+  EXPECT_EQ(record.disconnects[0], zovra::net::remoteClosed);
+  EXPECT_EQ(Service::firstClient.Get(service), nullptr);
+  eInstance_DecRef(service);
+}
+
+TEST_F(NetworkDispatchTest, SilentAndHalfPacketPeersDoNotHoldUpOthers)
+{
+  StartLoop();
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Peer silent([&](PeerConnection &) { WaitForSingleObject(done, BOUND_MS); });
+  Peer half([&](PeerConnection & c) {
+    c.SendText(PacketBytes("never finished").substr(0, 7));
+    WaitForSingleObject(done, BOUND_MS);
+  });
+  Peer talker([&](PeerConnection & c) {
+    for(int i = 0; i < 5; i++) {
+      c.SendText(PacketBytes("tick"));
+      ::Sleep(20);
+    }
+    WaitForSingleObject(done, BOUND_MS);
+  });
+  Record silentRecord, halfRecord;
+  Instance * a = RecordingSocket::Make(silentRecord);
+  Instance * b = RecordingSocket::Make(halfRecord);
+  Instance * c = RecordingSocket::Make(record);
+  ASSERT_TRUE(Socket::Connect(a, "127.0.0.1", silent.port));
+  ASSERT_TRUE(Socket::Connect(b, "127.0.0.1", half.port));
+  ASSERT_TRUE(Socket::Connect(c, "127.0.0.1", talker.port));
+  EXPECT_TRUE(WaitFor([&] { return record.Packets() == 5; }));
+  EXPECT_EQ(halfRecord.Packets(), 0u);
+  EXPECT_EQ(silentRecord.Packets(), 0u);
+  SetEvent(done);
+  for(Instance * s : {a, b, c}) {
+    Socket::Disconnect(s, zovra::net::remoteClosed);
+    eInstance_DecRef(s);
+  }
+  CloseHandle(done);
+}
+
+TEST_F(NetworkDispatchTest, WaitNetworkEventReturnsAfterADispatch)
+{
+  StartLoop();
+  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Peer peer([&](PeerConnection & c) {
+    WaitForSingleObject(go, BOUND_MS);
+    c.SendText(PacketBytes("wake up"));
+    c.WaitClosed();
+  });
+  Instance * s = RecordingSocket::Make(record);
+  ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
+  std::atomic<bool> woken{false};
+  std::thread waiter([&] {
+    GuiApplication::PauseNetworkEvents(app);
+    SetEvent(go);
+    GuiApplication::WaitNetworkEvent(app);
+    woken = true;
+    GuiApplication::ResumeNetworkEvents(app);
+  });
+  EXPECT_TRUE(WaitFor([&] { return woken.load(); }));
+  /* A waiter never woken stays blocked: leave it behind rather than hang the run. */
+  if(woken) waiter.join();
+  else waiter.detach();
+  EXPECT_EQ(record.Packets(), 1u);
+  Socket::Disconnect(s, zovra::net::remoteClosed);
+  eInstance_DecRef(s);
+  CloseHandle(go);
+}
+
+TEST_F(NetworkDispatchTest, NothingIsDispatchedWhileTheLayerIsDown)
+{
+  EXPECT_FALSE(GuiApplication::ProcessNetworkEvents(app));
+  GuiApplication::PauseNetworkEvents(app);
+  GuiApplication::ResumeNetworkEvents(app);
+  GuiApplication::WaitNetworkEvent(app);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+/* A fresh Application with the thread, network, socket and service classes, for network tests.
+ *
+ * Threads allocate here (the network thread, connect threads, peers), so a Mutex is installed as
+ * the allocator lock the way the runtime library's load does it. TearDown shuts the network layer
+ * down before the Application goes, so every test starts with the layer down.
+ *
+ * Waits are bounded everywhere: BOUND_MS is the longest a test waits for anything before it calls
+ * the attempt a failure.
+ */
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+
+#include "object/memory.h"
+#include "system/mutex.h"
+#include "system/net/network.h"
+#include "system/net/service.h"
+#include "system/net/socket.h"
+#include "system/semaphore.h"
+#include "system/thread.h"
+#include "tests/object/registryFixture.h"
+
+constexpr DWORD BOUND_MS = 20000;
+
+class NetFixture : public RegistryFixture {
+protected:
+  void SetUp() override
+  {
+    RegistryFixture::SetUp();
+    ASSERT_TRUE(zovra::sys::RegisterMutexModule(app));
+    ASSERT_TRUE(zovra::sys::RegisterSemaphoreModule(app));
+    ASSERT_TRUE(zovra::sys::RegisterThreadModule(app));
+    ASSERT_TRUE(zovra::net::RegisterNetworkModule(app));
+    ASSERT_TRUE(zovra::net::RegisterSocketModule(app));
+    ASSERT_TRUE(zovra::net::RegisterServiceModule(app));
+    allocatorLock = zovra::sys::Mutex::New();
+    ASSERT_NE(allocatorLock, nullptr);
+    eSystem_SetAllocatorLock(zovra::sys::Mutex::CriticalSection(allocatorLock));
+  }
+  void TearDown() override
+  {
+    zovra::net::Network_Terminate();
+    eSystem_SetAllocatorLock(nullptr);
+    zovra::sys::Mutex::DeleteBlock(allocatorLock);
+    RegistryFixture::TearDown();
+  }
+
+  void * allocatorLock = nullptr;
+};

@@ -1,0 +1,277 @@
+/* Sockets against an independent peer on 127.0.0.1: connecting, the packet framing, sending,
+   processing on the owner's thread and disconnection codes.
+
+   The sockets here process themselves (processAlone) and are pumped with ProcessTimeOut by the
+   test, so callbacks run on the test's thread; the dispatch on a GUI thread is tested in
+   tests/gui. The peer is plain Winsock on a thread of its own (peer.h). */
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tests/system/net/netFixture.h"
+#include "tests/system/net/peer.h"
+#include "tests/system/net/recordingSocket.h"
+
+using namespace zovra::com;
+using zovra::net::Socket;
+
+namespace {
+
+class SocketTest : public NetFixture {
+protected:
+  void SetUp() override
+  {
+    NetFixture::SetUp();
+    ASSERT_NE(RegisterRuntimeClass<RecordingSocket>(app), nullptr);
+    ASSERT_NE(RegisterRuntimeClass<AsyncSocket>(app), nullptr);
+  }
+
+  /* A recording socket processed by the test's own calls, connected to 127.0.0.1:port. */
+  Instance * ConnectAlone(int port)
+  {
+    Instance * s = RecordingSocket::Make(record);
+    Socket::processAlone.Set(s, 1);
+    EXPECT_TRUE(Socket::Connect(s, "127.0.0.1", port));
+    return s;
+  }
+
+  /* Pumps `s` until `done` or BOUND_MS pass; true when done. */
+  template<typename Done>
+  bool PumpUntil(Instance * s, Done done)
+  {
+    DWORD start = GetTickCount();
+    while(!done()) {
+      if(GetTickCount() - start > BOUND_MS) return false;
+      if(!Socket::ProcessTimeOut(s, 0.1)) ::Sleep(1);
+    }
+    return true;
+  }
+
+  Record record;
+};
+
+TEST_F(SocketTest, SynchronousConnectReachesThePeer)
+{
+  Peer peer([](PeerConnection & c) { c.WaitClosed(); });
+  Instance * s = ConnectAlone(peer.port);
+  EXPECT_TRUE(Socket::connected.Get(s));
+  EXPECT_STREQ(Socket::inetAddress.Get(s), "127.0.0.1");
+  EXPECT_EQ(Socket::inetPort.Get(s), peer.port);
+  /* The network list holds the connected socket: only Disconnect ends it. */
+  eInstance_IncRef(s);
+  eInstance_DecRef(s);
+  EXPECT_TRUE(record.disconnects.empty());
+  Socket::Disconnect(s, zovra::net::remoteClosed);
+  peer.Join();
+  EXPECT_EQ(peer.accepted, 1);
+  ASSERT_EQ(record.disconnects.size(), 1u);
+  EXPECT_EQ(record.disconnects[0], zovra::net::remoteClosed);
+  EXPECT_FALSE(Socket::connected.Get(s));
+  eInstance_DecRef(s);
+  EXPECT_EQ(record.disconnects.size(), 1u);
+}
+
+TEST_F(SocketTest, SynchronousConnectFailuresKeepTheirCode)
+{
+  const struct {
+    const char * name;
+    const char * address;
+    int port;
+    int code;
+  } cases[] = {
+      {"refused", "127.0.0.1", ClosedPort(), zovra::net::connectFailed},
+      {"unknown name", "no such host", 80, zovra::net::resolveFailed},
+      {"no address", nullptr, 80, zovra::net::resolveFailed},
+  };
+  for(const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    Record r;
+    Instance * s = RecordingSocket::Make(r);
+    EXPECT_FALSE(Socket::Connect(s, c.address, c.port));
+    EXPECT_FALSE(Socket::connected.Get(s));
+    EXPECT_TRUE(r.disconnects.empty());
+    /* The failure is reported once, when the socket is closed. */
+    eInstance_DecRef(s);
+    ASSERT_EQ(r.disconnects.size(), 1u);
+    EXPECT_EQ(r.disconnects[0], c.code);
+  }
+}
+
+TEST_F(SocketTest, TwoPacketsInOneSegmentArriveOnePerPass)
+{
+  Peer peer([](PeerConnection & c) {
+    c.SendText(PacketBytes("first") + PacketBytes("second!"));
+    c.WaitClosed();
+  });
+  Instance * s = ConnectAlone(peer.port);
+  ASSERT_TRUE(PumpUntil(s, [&] { return record.Packets() >= 1; }));
+  EXPECT_EQ(record.Packets(), 1u);
+  /* The second comes from the bytes held, without new data. */
+  EXPECT_TRUE(Socket::ProcessTimeOut(s, 5));
+  ASSERT_EQ(record.Packets(), 2u);
+  EXPECT_EQ(record.packets[0], PacketBytes("first"));
+  EXPECT_EQ(record.packets[1], PacketBytes("second!"));
+  Socket::Disconnect(s, zovra::net::remoteClosed);
+  eInstance_DecRef(s);
+}
+
+TEST_F(SocketTest, APacketSplitOverSegmentsArrivesOnceWhole)
+{
+  const std::string packet = PacketBytes(std::string(300, 'p'));
+  Peer peer([&](PeerConnection & c) {
+    const size_t cuts[] = {0, 2, 3, 5, 150, packet.size()};
+    for(size_t i = 0; i + 1 < std::size(cuts); i++) {
+      c.SendAll(packet.data() + cuts[i], cuts[i + 1] - cuts[i]);
+      ::Sleep(30);
+    }
+    c.WaitClosed();
+  });
+  Instance * s = ConnectAlone(peer.port);
+  ASSERT_TRUE(PumpUntil(s, [&] { return record.Packets() >= 1; }));
+  ::Sleep(50);
+  Socket::ProcessTimeOut(s, 0.1);
+  ASSERT_EQ(record.Packets(), 1u);
+  EXPECT_EQ(record.packets[0], packet);
+  Socket::Disconnect(s, zovra::net::remoteClosed);
+  eInstance_DecRef(s);
+}
+
+TEST_F(SocketTest, ASizeFieldTheFramingRefusesEndsTheConnection)
+{
+  const std::string sizes[] = {
+      std::string("\0\0\0\0", 4),         /* 0: would be delivered again on every pass */
+      std::string("\3\0\0\0xyz", 7),      /* 3: shorter than the size field itself */
+      std::string("\1\0\1\0", 4),         /* 65537: beyond the receive limit set below */
+      std::string("\xff\xff\xff\xff", 4), /* 4 GiB */
+  };
+  for(const std::string & bytes : sizes) {
+    SCOPED_TRACE((unsigned char)bytes[0]);
+    Record r;
+    bool closed = false;
+    Peer peer([&](PeerConnection & c) {
+      c.SendText(PacketBytes("fine") + bytes);
+      closed = c.WaitClosed();
+    });
+    Instance * s = RecordingSocket::Make(r);
+    Socket::processAlone.Set(s, 1);
+    Socket::receiveLimit.Set(s, 65536);
+    ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
+    ASSERT_TRUE(PumpUntil(s, [&] { return r.Disconnects() >= 1; }));
+    peer.Join();
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(r.packets.size(), 1u);
+    EXPECT_EQ(r.packets[0], PacketBytes("fine"));
+    ASSERT_EQ(r.disconnects.size(), 1u);
+    EXPECT_EQ(r.disconnects[0], zovra::net::protocolError);
+    eInstance_DecRef(s);
+    EXPECT_EQ(r.disconnects.size(), 1u);
+  }
+}
+
+TEST_F(SocketTest, SendfIsCutAt1024Characters)
+{
+  std::string received;
+  Peer peer([&](PeerConnection & c) { received = c.ReadToEnd(); });
+  Instance * s = ConnectAlone(peer.port);
+  const std::string longText(2000, 'x');
+  EXPECT_TRUE(Socket::Sendf(s, "%s-%d", longText.c_str(), 7));
+  EXPECT_TRUE(Socket::Sendf(s, "|%d|", 42));
+  Socket::Disconnect(s, zovra::net::remoteClosed);
+  peer.Join();
+  EXPECT_EQ(received, std::string(1024, 'x') + "|42|");
+  eInstance_DecRef(s);
+}
+
+TEST_F(SocketTest, TenMegabytesArriveWholeBothWays)
+{
+  std::string big(10 << 20, '\0');
+  for(size_t i = 0; i < big.size(); i++) big[i] = (char)(i * 2654435761u >> 13);
+  const std::string packet = PacketBytes(big);
+  std::string received;
+  Peer peer([&](PeerConnection & c) {
+    received = c.ReadExactly(big.size());
+    c.SendAll(packet.data(), packet.size());
+    c.WaitClosed();
+  });
+  Instance * s = ConnectAlone(peer.port);
+  EXPECT_TRUE(Socket::Send(s, big.data(), (int)big.size()));
+  ASSERT_TRUE(PumpUntil(s, [&] { return record.Packets() >= 1; }));
+  Socket::Disconnect(s, zovra::net::remoteClosed);
+  peer.Join();
+  EXPECT_TRUE(received == big);
+  EXPECT_TRUE(record.packets[0] == packet);
+  eInstance_DecRef(s);
+}
+
+TEST_F(SocketTest, ProcessTimeOutAnswersFalseWhenNothingWholeArrives)
+{
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Peer peer([&](PeerConnection & c) {
+    c.SendText(PacketBytes("half a packet").substr(0, 9));
+    WaitForSingleObject(done, BOUND_MS);
+  });
+  Instance * s = ConnectAlone(peer.port);
+  /* The half packet is read once; after that nothing new comes, and the socket waits for it
+     instead of offering the same bytes again and again. */
+  Socket::ProcessTimeOut(s, 2);
+  EXPECT_FALSE(Socket::ProcessTimeOut(s, 0.5));
+  EXPECT_FALSE(Socket::ProcessTimeOut(s, 0.2));
+  EXPECT_EQ(record.Packets(), 0u);
+  SetEvent(done);
+  ASSERT_TRUE(PumpUntil(s, [&] { return record.Disconnects() >= 1; }));
+  EXPECT_EQ(record.disconnects[0], zovra::net::remoteClosed);
+  eInstance_DecRef(s);
+  CloseHandle(done);
+}
+
+TEST_F(SocketTest, OnDisconnectComesOnceWhenThePeerCloses)
+{
+  Peer peer([&](PeerConnection & p) { p.SendText(PacketBytes("last words")); });
+  Instance * s = ConnectAlone(peer.port);
+  ASSERT_TRUE(PumpUntil(s, [&] { return record.Disconnects() >= 1; }));
+  EXPECT_FALSE(Socket::connected.Get(s));
+  EXPECT_FALSE(Socket::ProcessTimeOut(s, 0.1));
+  Socket::Disconnect(s, zovra::net::remoteLost);
+  eInstance_DecRef(s);
+  ASSERT_EQ(record.disconnects.size(), 1u);
+  EXPECT_EQ(record.disconnects[0], zovra::net::remoteClosed);
+  EXPECT_EQ(record.packets.size(), 1u);
+}
+
+TEST_F(SocketTest, DisconnectOfANeverConnectedSocketDeliversNothing)
+{
+  Instance * s = RecordingSocket::Make(record);
+  Socket::Disconnect(s, zovra::net::remoteClosed);
+  EXPECT_TRUE(record.disconnects.empty());
+  EXPECT_EQ(s->_refCount, 1);
+  eInstance_DecRef(s);
+  EXPECT_TRUE(record.disconnects.empty());
+}
+
+TEST_F(SocketTest, AConnectedSocketRefusesASecondConnect)
+{
+  Peer peer([](PeerConnection & c) { c.WaitClosed(); }, 1);
+  Instance * s = ConnectAlone(peer.port);
+  EXPECT_FALSE(Socket::Connect(s, "127.0.0.1", peer.port));
+  EXPECT_TRUE(Socket::connected.Get(s));
+  Socket::Disconnect(s, zovra::net::remoteClosed);
+  eInstance_DecRef(s);
+}
+
+TEST_F(SocketTest, HostNamesResolveToDottedText)
+{
+  char address[16] = "unchanged";
+  EXPECT_TRUE(zovra::net::GetAddressFromName("127.0.0.1", address));
+  EXPECT_STREQ(address, "127.0.0.1");
+  EXPECT_TRUE(zovra::net::GetAddressFromName("localhost", address));
+  EXPECT_STREQ(address, "127.0.0.1");
+  strcpy(address, "unchanged");
+  EXPECT_FALSE(zovra::net::GetAddressFromName("no such host", address));
+  EXPECT_STREQ(address, "unchanged");
+  char name[256];
+  EXPECT_TRUE(zovra::net::GetHostName(name, sizeof name));
+  EXPECT_GT(strlen(name), 0u);
+}
+
+}  // namespace
