@@ -23,13 +23,12 @@ using zovra::sys::systemRecord;
 
 Instance * guiApp = nullptr;
 
-bool GuiApplication::Construct(Instance * self)
-{
+bool GuiApplication::Construct(Instance * self) {
   Data * g = Of(self);
   g->waitMutex = Mutex::New();
   g->lockMutex = Mutex::New();
   g->mainThread = zovra::sys::GetCurrentThreadID();
-  if(!guiApp) {
+  if (!guiApp) {
     guiApp = self;
     systemRecord.eventSemaphore = Semaphore::New();
     systemRecord.fileMonitorMutex = Mutex::New();
@@ -37,11 +36,10 @@ bool GuiApplication::Construct(Instance * self)
   return g->waitMutex && g->lockMutex && systemRecord.eventSemaphore;
 }
 
-void GuiApplication::Destruct(Instance * self)
-{
+void GuiApplication::Destruct(Instance * self) {
   Data * g = Of(self);
   zovra::net::Network_Terminate();
-  if(guiApp == self) {
+  if (guiApp == self) {
     Semaphore::DeleteBlock(systemRecord.eventSemaphore);
     Mutex::DeleteBlock(systemRecord.fileMonitorMutex);
     systemRecord.eventSemaphore = nullptr;
@@ -58,18 +56,15 @@ void GuiApplication::Unlock(Instance * self) { Mutex::Release(Of(self)->lockMute
 void GuiApplication::SignalEvent(Instance *) { zovra::sys::SignalSystemEvent(); }
 void GuiApplication::WaitEvent(Instance *) { Semaphore::Wait(systemRecord.eventSemaphore); }
 
-void GuiApplication::PauseNetworkEvents(Instance *)
-{
-  if(zovra::net::network.networkInitialized) Mutex::Wait(zovra::net::network.processMutex);
+void GuiApplication::PauseNetworkEvents(Instance *) {
+  if (zovra::net::network.networkInitialized) Mutex::Wait(zovra::net::network.processMutex);
 }
 
-void GuiApplication::ResumeNetworkEvents(Instance *)
-{
-  if(zovra::net::network.networkInitialized) Mutex::Release(zovra::net::network.processMutex);
+void GuiApplication::ResumeNetworkEvents(Instance *) {
+  if (zovra::net::network.networkInitialized) Mutex::Release(zovra::net::network.processMutex);
 }
 
-void GuiApplication::Describe(ClassBuilder<GuiApplication> & c)
-{
+void GuiApplication::Describe(ClassBuilder<GuiApplication> & c) {
   using zovra::com::privateAccess;
   c.Member("waitMutex", "zovra::sys::Mutex", &Data::waitMutex, privateAccess);
   c.Member("waiting", "bool", &Data::waiting, privateAccess);
@@ -85,8 +80,7 @@ void GuiApplication::Describe(ClassBuilder<GuiApplication> & c)
   c.Method("WaitNetworkEvent", "void WaitNetworkEvent(void)", WaitNetworkEvent);
 }
 
-bool RegisterGuiApplicationModule(Module * module)
-{
+bool RegisterGuiApplicationModule(Module * module) {
   return zovra::com::RegisterRuntimeClass<GuiApplication>(module) != nullptr;
 }
 

@@ -28,10 +28,10 @@ struct GuiApplication : RuntimeClass<GuiApplication> {
   static constexpr ClassDeclaration declaration{"zovra::gui::GuiApplication", "zovra::com::Application",
                                                 zovra::com::normalClass, zovra::com::publicAccess};
   struct Data {
-    void * waitMutex;  /* Mutex held by the GUI thread for the whole of its sleep */
-    bool32 waiting;    /* the GUI thread sleeps */
-    void * lockMutex;  /* Mutex: the application lock */
-    int64 mainThread;  /* the thread that constructed the application */
+    void * waitMutex; /* Mutex held by the GUI thread for the whole of its sleep */
+    bool32 waiting;   /* the GUI thread sleeps */
+    void * lockMutex; /* Mutex: the application lock */
+    int64 mainThread; /* the thread that constructed the application */
   };
 
   /* Take and release the application lock (recursive). */

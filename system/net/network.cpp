@@ -44,25 +44,22 @@ static SRWLOCK layerLock = SRWLOCK_INIT;
 /* One period of the network thread's poll: 1/18.2 s, truncated to milliseconds. */
 static constexpr DWORD POLL_PERIOD_MS = 54;
 
-bool SocketSet_Add(SocketSet & set, SocketHandle handle)
-{
-  if(set.count >= SOCKET_SET_SIZE) return false;
+bool SocketSet_Add(SocketSet & set, SocketHandle handle) {
+  if (set.count >= SOCKET_SET_SIZE) return false;
   set.handles[set.count++] = handle;
   return true;
 }
 
-void SocketSet_Remove(SocketSet & set, SocketHandle handle)
-{
-  for(uint32 i = 0; i < set.count && i < SOCKET_SET_SIZE; i++) {
-    if(set.handles[i] != handle) continue;
+void SocketSet_Remove(SocketSet & set, SocketHandle handle) {
+  for (uint32 i = 0; i < set.count && i < SOCKET_SET_SIZE; i++) {
+    if (set.handles[i] != handle) continue;
     memmove(&set.handles[i], &set.handles[i + 1], (set.count - i - 1) * sizeof(SocketHandle));
     set.count--;
     return;
   }
 }
 
-bool SocketSet_Has(const SocketSet & set, SocketHandle handle)
-{
+bool SocketSet_Has(const SocketSet & set, SocketHandle handle) {
   return __WSAFDIsSet((SOCKET)handle, (fd_set *)&set) != 0;
 }
 
@@ -71,45 +68,41 @@ void Network_Unlock() { Mutex::Release(network.mutex); }
 
 bool Network_CanWatch() { return network.readSet.count + network.writeSet.count < SOCKET_SET_SIZE; }
 
-void Network_RaiseMaxSocket(SocketHandle handle)
-{
-  if((int64)handle < network.ns) return;
+void Network_RaiseMaxSocket(SocketHandle handle) {
+  if ((int64)handle < network.ns) return;
   network.ns = (int32_t)handle + 1;
   Semaphore::Release(network.socketsSemaphore);
 }
 
-static void RaiseTo(int32_t & ns, SocketHandle handle)
-{
-  if(handle != INVALID_HANDLE && handle != 0 && (int64)handle >= ns) ns = (int32_t)handle + 1;
+static void RaiseTo(int32_t & ns, SocketHandle handle) {
+  if (handle != INVALID_HANDLE && handle != 0 && (int64)handle >= ns) ns = (int32_t)handle + 1;
 }
 
-void Network_DetermineMaxSocket()
-{
+void Network_DetermineMaxSocket() {
   Network_Lock();
   int32_t ns = 0;
-  for(Instance * s = (Instance *)network.sockets.first; s; s = Socket::Of(s)->next)
-    if(!Socket::Of(s)->processAlone && !Socket::Of(s)->destroyed) RaiseTo(ns, Socket::Of(s)->handle);
-  for(Instance * s = (Instance *)network.connectSockets.first; s; s = Socket::Of(s)->next)
-    if(!Socket::Of(s)->processAlone && !Socket::Of(s)->destroyed) RaiseTo(ns, Socket::Of(s)->handle);
-  for(Instance * v = (Instance *)network.services.first; v; v = Service::Of(v)->next) {
-    if(Service::Of(v)->processAlone) continue;
+  for (Instance * s = (Instance *)network.sockets.first; s; s = Socket::Of(s)->next)
+    if (!Socket::Of(s)->processAlone && !Socket::Of(s)->destroyed) RaiseTo(ns, Socket::Of(s)->handle);
+  for (Instance * s = (Instance *)network.connectSockets.first; s; s = Socket::Of(s)->next)
+    if (!Socket::Of(s)->processAlone && !Socket::Of(s)->destroyed) RaiseTo(ns, Socket::Of(s)->handle);
+  for (Instance * v = (Instance *)network.services.first; v; v = Service::Of(v)->next) {
+    if (Service::Of(v)->processAlone) continue;
     RaiseTo(ns, Service::Of(v)->handle);
-    for(Instance * c = (Instance *)Service::Of(v)->clients.first; c; c = Socket::Of(c)->next)
-      if(!Socket::Of(c)->processAlone && !Socket::Of(c)->destroyed) RaiseTo(ns, Socket::Of(c)->handle);
+    for (Instance * c = (Instance *)Service::Of(v)->clients.first; c; c = Socket::Of(c)->next)
+      if (!Socket::Of(c)->processAlone && !Socket::Of(c)->destroyed) RaiseTo(ns, Socket::Of(c)->handle);
   }
   network.ns = ns;
   Network_Unlock();
 }
 
-static zovra::com::uint NetworkThread_Main(Instance *)
-{
-  for(;;) {
+static zovra::com::uint NetworkThread_Main(Instance *) {
+  for (;;) {
     Network_Lock();
-    if(network.networkTerminated) {
+    if (network.networkTerminated) {
       Network_Unlock();
       return 0;
     }
-    if(network.ns == 0) {
+    if (network.ns == 0) {
       Network_Unlock();
       Semaphore::Wait(network.socketsSemaphore);
       continue;
@@ -122,12 +115,12 @@ static zovra::com::uint NetworkThread_Main(Instance *)
 
     /* Winsock refuses a poll of three empty sets; ns can stay above a handle that left them. */
     int ready = 0;
-    if(anything) {
+    if (anything) {
       timeval now = {0, 0};
-      ready = select(network.ns, (fd_set *)&network.selectRS, (fd_set *)&network.selectWS,
-                     (fd_set *)&network.selectES, &now);
+      ready = select(network.ns, (fd_set *)&network.selectRS, (fd_set *)&network.selectWS, (fd_set *)&network.selectES,
+                     &now);
     }
-    if(ready <= 0) {
+    if (ready <= 0) {
       ::Sleep(POLL_PERIOD_MS);
       continue;
     }
@@ -139,22 +132,19 @@ static zovra::com::uint NetworkThread_Main(Instance *)
   }
 }
 
-template<typename T>
-static uint32 LinkOffset(zovra::com::Class * cls)
-{
+template <typename T>
+static uint32 LinkOffset(zovra::com::Class * cls) {
   return cls ? (uint32)(cls->offset + offsetof(typename T::Data, prev)) : 0;
 }
 
-static void ResetList(OldList & list, uint32 offset)
-{
+static void ResetList(OldList & list, uint32 offset) {
   list.Clear();
   list.offset = offset;
 }
 
-bool Network_Initialize()
-{
+bool Network_Initialize() {
   AcquireSRWLockExclusive(&layerLock);
-  if(network.networkInitialized) {
+  if (network.networkInitialized) {
     ReleaseSRWLockExclusive(&layerLock);
     return true;
   }
@@ -184,20 +174,18 @@ bool Network_Initialize()
 
 /* Closes every socket of `list` (delivering OnDisconnect where owed) and drops the list's
    reference on each. */
-static void CloseAll(OldList & list)
-{
-  while(Instance * s = (Instance *)list.first) {
+static void CloseAll(OldList & list) {
+  while (Instance * s = (Instance *)list.first) {
     Socket_Close(s, true);
-    if(list.first == s) list.Remove(s); /* not linked by its state: take it out all the same */
+    if (list.first == s) list.Remove(s); /* not linked by its state: take it out all the same */
     Socket::Of(s)->list = nullptr;
     zovra::com::eInstance_DecRef(s);
   }
 }
 
-void Network_Terminate()
-{
+void Network_Terminate() {
   AcquireSRWLockExclusive(&layerLock);
-  if(!network.networkInitialized) {
+  if (!network.networkInitialized) {
     ReleaseSRWLockExclusive(&layerLock);
     return;
   }
@@ -216,9 +204,9 @@ void Network_Terminate()
 
   CloseAll(network.sockets);
   CloseAll(network.connectSockets);
-  while(Instance * v = (Instance *)network.services.first) {
+  while (Instance * v = (Instance *)network.services.first) {
     Service::Stop(v);
-    if(network.services.first == v) network.services.Remove(v);
+    if (network.services.first == v) network.services.Remove(v);
   }
   network.ns = 0;
   WSACleanup();
@@ -232,36 +220,33 @@ void Network_Terminate()
   Mutex::DeleteBlock(processMutex);
   /* An abandoned connect thread still takes the mutex it started with, once, to learn that it
      was abandoned: that mutex stays. */
-  if(!abandoned) Mutex::DeleteBlock(network.mutex);
+  if (!abandoned) Mutex::DeleteBlock(network.mutex);
   network.mutex = nullptr;
   network.networkInitialized = 0;
   ReleaseSRWLockExclusive(&layerLock);
 }
 
-bool GetHostName(char * hostName, int size)
-{
+bool GetHostName(char * hostName, int size) {
   Network_Initialize();
-  if(!hostName || size <= 0) return false;
+  if (!hostName || size <= 0) return false;
   return gethostname(hostName, size) == 0;
 }
 
 /* Writes the dotted form of an IPv4 address (network order) into at least 16 bytes. */
-void FormatInetAddress(const void * address, char * text)
-{
+void FormatInetAddress(const void * address, char * text) {
   const byte * b = static_cast<const byte *>(address);
   snprintf(text, 16, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
 }
 
-bool ResolveInetAddress(const char * hostName, void * address)
-{
-  if(!hostName) return false;
+bool ResolveInetAddress(const char * hostName, void * address) {
+  if (!hostName) return false;
   addrinfo hints = {};
   hints.ai_family = AF_INET;
   addrinfo * result = nullptr;
-  if(getaddrinfo(hostName, nullptr, &hints, &result) != 0 || !result) return false;
+  if (getaddrinfo(hostName, nullptr, &hints, &result) != 0 || !result) return false;
   bool found = false;
-  for(addrinfo * a = result; a && !found; a = a->ai_next) {
-    if(a->ai_family != AF_INET || a->ai_addrlen < (int)sizeof(sockaddr_in)) continue;
+  for (addrinfo * a = result; a && !found; a = a->ai_next) {
+    if (a->ai_family != AF_INET || a->ai_addrlen < (int)sizeof(sockaddr_in)) continue;
     memcpy(address, &((sockaddr_in *)a->ai_addr)->sin_addr, 4);
     found = true;
   }
@@ -269,27 +254,24 @@ bool ResolveInetAddress(const char * hostName, void * address)
   return found;
 }
 
-bool GetAddressFromName(const char * hostName, char * inetAddress)
-{
+bool GetAddressFromName(const char * hostName, char * inetAddress) {
   Network_Initialize();
   byte address[4];
-  if(!inetAddress || !ResolveInetAddress(hostName, address)) return false;
+  if (!inetAddress || !ResolveInetAddress(hostName, address)) return false;
   FormatInetAddress(address, inetAddress);
   return true;
 }
 
-bool GetNameFromAddress(const char * inetAddress, char * hostName, int size)
-{
+bool GetNameFromAddress(const char * inetAddress, char * hostName, int size) {
   Network_Initialize();
-  if(!inetAddress || !hostName || size <= 0) return false;
+  if (!inetAddress || !hostName || size <= 0) return false;
   sockaddr_in a = {};
   a.sin_family = AF_INET;
-  if(inet_pton(AF_INET, inetAddress, &a.sin_addr) != 1) return false;
+  if (inet_pton(AF_INET, inetAddress, &a.sin_addr) != 1) return false;
   return getnameinfo((sockaddr *)&a, sizeof a, hostName, (DWORD)size, nullptr, 0, NI_NAMEREQD) == 0;
 }
 
-void NetworkData::Describe(ClassBuilder<NetworkData> & c)
-{
+void NetworkData::Describe(ClassBuilder<NetworkData> & c) {
   c.Member("sockets", "OldList", &Data::sockets);
   c.Member("services", "OldList", &Data::services);
   c.Member("connectSockets", "OldList", &Data::connectSockets);
@@ -318,8 +300,7 @@ void NetworkData::Describe(ClassBuilder<NetworkData> & c)
 
 void NetworkThread::Describe(ClassBuilder<NetworkThread> & c) { c.Override(Thread::Main, NetworkThread_Main); }
 
-bool RegisterNetworkModule(Module * module)
-{
+bool RegisterNetworkModule(Module * module) {
   using namespace zovra::com;
   bool ok = RegisterRuntimeClass<NetworkData>(module) && RegisterRuntimeClass<NetworkThread>(module);
   struct Entry {
@@ -330,15 +311,15 @@ bool RegisterNetworkModule(Module * module)
   } functions[] = {
       {"Network_Initialize", "bool Network_Initialize(void)", AsEntry(Network_Initialize), privateAccess},
       {"Network_Terminate", "void Network_Terminate(void)", AsEntry(Network_Terminate), privateAccess},
-      {"Network_DetermineMaxSocket", "void Network_DetermineMaxSocket(void)",
-       AsEntry(Network_DetermineMaxSocket), privateAccess},
+      {"Network_DetermineMaxSocket", "void Network_DetermineMaxSocket(void)", AsEntry(Network_DetermineMaxSocket),
+       privateAccess},
       {"GetHostName", "bool GetHostName(char * hostName, int size)", AsEntry(GetHostName), publicAccess},
       {"GetAddressFromName", "bool GetAddressFromName(const char * hostName, char * inetAddress)",
        AsEntry(GetAddressFromName), publicAccess},
       {"GetNameFromAddress", "bool GetNameFromAddress(const char * inetAddress, char * hostName, int size)",
        AsEntry(GetNameFromAddress), publicAccess},
   };
-  for(const Entry & f : functions)
+  for (const Entry & f : functions)
     ok = eSystem_RegisterFunction(f.name, f.prototype, f.function, module, f.access) && ok;
   return ok;
 }

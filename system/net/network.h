@@ -74,7 +74,7 @@ struct NetworkData : RuntimeClass<NetworkData> {
     SocketSet selectRS;     /* the network thread's working copies of the three sets */
     SocketSet selectWS;
     SocketSet selectES;
-    int32_t ns;             /* one more than the highest watched handle; 0 when none is watched */
+    int32_t ns; /* one more than the highest watched handle; 0 when none is watched */
     Instance * networkThread;
     void * socketsSemaphore; /* Semaphore: wakes the network thread when ns grows */
     void * selectSemaphore;  /* Semaphore: the dispatch pass lets the network thread poll again */
@@ -105,9 +105,8 @@ extern NetworkData::Data network;
 
 /* The thread that polls the watch sets. */
 struct NetworkThread : RuntimeClass<NetworkThread> {
-  static constexpr ClassDeclaration declaration{"network_zc}zovra::net::NetworkThread",
-                                                "zovra::sys::Thread", zovra::com::normalClass,
-                                                zovra::com::privateAccess};
+  static constexpr ClassDeclaration declaration{"network_zc}zovra::net::NetworkThread", "zovra::sys::Thread",
+                                                zovra::com::normalClass, zovra::com::privateAccess};
   struct Data {};
   static void Describe(ClassBuilder<NetworkThread> & c);
 };

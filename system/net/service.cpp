@@ -19,8 +19,7 @@ using zovra::com::eInstance_DecRef;
 
 static bool Listening(const Service::Data * v) { return v->handle != INVALID_HANDLE && v->handle != 0; }
 
-bool Service::Construct(Instance * self)
-{
+bool Service::Construct(Instance * self) {
   Of(self)->handle = INVALID_HANDLE;
   Network_Initialize();
   return true;
@@ -28,36 +27,35 @@ bool Service::Construct(Instance * self)
 
 void Service::Destruct(Instance * self) { Stop(self); }
 
-bool Service::Start(Instance * self)
-{
-  if(!self) return false;
+bool Service::Start(Instance * self) {
+  if (!self) return false;
   Data * v = Of(self);
   /* A second listening socket would link the service into the network list twice. */
-  if(Listening(v)) return false;
+  if (Listening(v)) return false;
   SOCKET handle = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if(handle == INVALID_SOCKET) return false;
+  if (handle == INVALID_SOCKET) return false;
   BOOL reuse = TRUE;
   setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, (const char *)&reuse, sizeof reuse);
   sockaddr_in local = {};
   local.sin_family = AF_INET;
   local.sin_port = htons((u_short)v->port);
   local.sin_addr.s_addr = htonl(INADDR_ANY);
-  if(bind(handle, (sockaddr *)&local, sizeof local) != 0 || listen(handle, 5) != 0) {
+  if (bind(handle, (sockaddr *)&local, sizeof local) != 0 || listen(handle, 5) != 0) {
     closesocket(handle);
     return false;
   }
   Network_Lock();
-  if(!v->processAlone && !Network_CanWatch()) {
+  if (!v->processAlone && !Network_CanWatch()) {
     Network_Unlock();
     closesocket(handle);
     return false;
   }
-  if(network.services.offset == 0) network.services.offset = Service::_class->offset + offsetof(Service::Data, prev);
+  if (network.services.offset == 0) network.services.offset = Service::_class->offset + offsetof(Service::Data, prev);
   network.services.Add(self);
   v->handle = handle;
   v->clients.Clear();
   v->clients.offset = Socket::_class->offset + offsetof(Socket::Data, prev);
-  if(!v->processAlone) {
+  if (!v->processAlone) {
     SocketSet_Add(network.readSet, handle);
     SocketSet_Add(network.exceptSet, handle);
     Network_RaiseMaxSocket(handle);
@@ -66,56 +64,52 @@ bool Service::Start(Instance * self)
   return true;
 }
 
-bool Service::Stop(Instance * self)
-{
-  if(!self) return false;
+bool Service::Stop(Instance * self) {
+  if (!self) return false;
   Data * v = Of(self);
   Network_Lock();
-  while(Instance * client = (Instance *)v->clients.first) {
+  while (Instance * client = (Instance *)v->clients.first) {
     Socket_Close(client, false);
-    if(v->clients.first == client) v->clients.Remove(client);
+    if (v->clients.first == client) v->clients.Remove(client);
     Socket::Of(client)->list = nullptr;
     eInstance_DecRef(client);
   }
   SocketHandle handle = v->handle;
-  if(Listening(v)) {
+  if (Listening(v)) {
     v->handle = INVALID_HANDLE;
     network.services.Remove(self);
     SocketSet_Remove(network.readSet, handle);
     SocketSet_Remove(network.exceptSet, handle);
   }
   Network_Unlock();
-  if(handle != INVALID_HANDLE && handle != 0) closesocket((SOCKET)handle);
+  if (handle != INVALID_HANDLE && handle != 0) closesocket((SOCKET)handle);
   Network_DetermineMaxSocket();
   return true;
 }
 
-void Service_AcceptPending(Instance * self)
-{
+void Service_AcceptPending(Instance * self) {
   Service::Data * v = Service::Of(self);
   v->accepted = 0;
   Service::OnAccept(self);
-  if(v->accepted || !Listening(v)) return;
+  if (v->accepted || !Listening(v)) return;
   SOCKET handle = accept((SOCKET)v->handle, nullptr, nullptr);
-  if(handle != INVALID_SOCKET) closesocket(handle);
+  if (handle != INVALID_SOCKET) closesocket(handle);
 }
 
-bool Service::Process(Instance * self)
-{
-  if(!self || !Listening(Of(self))) return false;
+bool Service::Process(Instance * self) {
+  if (!self || !Listening(Of(self))) return false;
   SocketHandle handle = Of(self)->handle;
   SocketSet rs = {}, es = {};
   SocketSet_Add(rs, handle);
   SocketSet_Add(es, handle);
   timeval wait = {0, 200000};
-  if(select(0, (fd_set *)&rs, nullptr, (fd_set *)&es, &wait) <= 0 || !SocketSet_Has(rs, handle)) return false;
+  if (select(0, (fd_set *)&rs, nullptr, (fd_set *)&es, &wait) <= 0 || !SocketSet_Has(rs, handle)) return false;
   Service_AcceptPending(self);
   return true;
 }
 
 static int Service_GetPort(Instance * self) { return Service::Of(self)->port; }
-static void Service_SetPort(Instance * self, int port)
-{
+static void Service_SetPort(Instance * self, int port) {
   Service::Of(self)->port = port;
   zovra::com::NotifyWatchers(self, Service::port.property);
 }
@@ -123,17 +117,16 @@ static Instance * Service_GetFirstClient(Instance * self) { return (Instance *)S
 static bool32 Service_GetProcessAlone(Instance * self) { return Service::Of(self)->processAlone; }
 
 /* Moves a listening handle into or out of the watch sets: only shared services are watched. */
-static void Service_SetProcessAlone(Instance * self, bool32 value)
-{
+static void Service_SetProcessAlone(Instance * self, bool32 value) {
   Service::Data * v = Service::Of(self);
   Network_Lock();
   bool changed = (bool)v->processAlone != (bool)value;
   v->processAlone = value ? 1 : 0;
-  if(changed && Listening(v)) {
-    if(value) {
+  if (changed && Listening(v)) {
+    if (value) {
       SocketSet_Remove(network.readSet, v->handle);
       SocketSet_Remove(network.exceptSet, v->handle);
-      if((int64)v->handle == network.ns - 1) Network_DetermineMaxSocket();
+      if ((int64)v->handle == network.ns - 1) Network_DetermineMaxSocket();
     } else {
       SocketSet_Add(network.readSet, v->handle);
       SocketSet_Add(network.exceptSet, v->handle);
@@ -144,8 +137,7 @@ static void Service_SetProcessAlone(Instance * self, bool32 value)
   zovra::com::NotifyWatchers(self, Service::processAlone.property);
 }
 
-void Service::Describe(ClassBuilder<Service> & c)
-{
+void Service::Describe(ClassBuilder<Service> & c) {
   using zovra::com::privateAccess;
   c.Member("port", "int", &Data::port, privateAccess);
   c.Member("prev", "zovra::net::Service", &Data::prev, privateAccess);

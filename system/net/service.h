@@ -16,8 +16,8 @@ struct Service : RuntimeClass<Service> {
   static constexpr ClassDeclaration declaration{"zovra::net::Service", "", zovra::com::normalClass,
                                                 zovra::com::publicAccess};
   struct Data {
-    int32_t port;        /* TCP port to listen on */
-    Instance * prev;     /* links in the network's services list */
+    int32_t port;    /* TCP port to listen on */
+    Instance * prev; /* links in the network's services list */
     Instance * next;
     SocketHandle handle; /* the listening socket; INVALID_HANDLE when not started */
     OldList clients;     /* accepted sockets, linked through their own links */

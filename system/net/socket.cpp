@@ -28,40 +28,35 @@ using zovra::sys::Mutex;
 
 static bool HasHandle(const Socket::Data * s) { return s->handle != 0 && s->handle != INVALID_HANDLE; }
 
-static void Unlink(Socket::Data * s, Instance * self)
-{
-  if(s->list) s->list->Remove(self);
+static void Unlink(Socket::Data * s, Instance * self) {
+  if (s->list) s->list->Remove(self);
   s->list = nullptr;
 }
 
-static void LinkInto(Socket::Data * s, Instance * self, OldList * list)
-{
+static void LinkInto(Socket::Data * s, Instance * self, OldList * list) {
   /* The layer may have come up before the class was registered. */
-  if(list->offset == 0) list->offset = Socket::_class->offset + offsetof(Socket::Data, prev);
+  if (list->offset == 0) list->offset = Socket::_class->offset + offsetof(Socket::Data, prev);
   list->Add(self);
   s->list = list;
 }
 
-static void Unwatch(SocketHandle handle)
-{
+static void Unwatch(SocketHandle handle) {
   SocketSet_Remove(network.readSet, handle);
   SocketSet_Remove(network.writeSet, handle);
   SocketSet_Remove(network.exceptSet, handle);
 }
 
-void Socket_WatchConnected(Instance * self)
-{
+void Socket_WatchConnected(Instance * self) {
   Socket::Data * s = Socket::Of(self);
   SocketSet_Remove(network.writeSet, s->handle);
-  if(s->processAlone) return;
+  if (s->processAlone) return;
   SocketSet_Add(network.readSet, s->handle);
   SocketSet_Add(network.exceptSet, s->handle);
   Network_RaiseMaxSocket(s->handle);
 }
 
 /* Calls OnDisconnect with the network mutex released and a reference held for the call. */
-static void DeliverDisconnect(Instance * self, int code)
-{
+static void DeliverDisconnect(Instance * self, int code) {
   eInstance_IncRef(self);
   Network_Unlock();
   Socket::OnDisconnect(self, code);
@@ -69,39 +64,37 @@ static void DeliverDisconnect(Instance * self, int code)
   eInstance_DecRef(self);
 }
 
-void Socket_Close(Instance * self, bool takeMutex)
-{
+void Socket_Close(Instance * self, bool takeMutex) {
   Socket::Data * s = Socket::Of(self);
-  if(takeMutex) Network_Lock();
-  if(!s->service && s->connectState != 0) {
+  if (takeMutex) Network_Lock();
+  if (!s->service && s->connectState != 0) {
     Unlink(s, self);
     s->connectState = 0;
   }
-  if(!s->disconnected) {
+  if (!s->disconnected) {
     s->disconnected = 1;
     DeliverDisconnect(self, s->disconnectCode);
   }
-  if(s->service) {
+  if (s->service) {
     Unlink(s, self);
     s->service = nullptr;
     s->connectState = 0;
   }
   SocketHandle old = s->handle;
-  if(HasHandle(s)) closesocket((SOCKET)s->handle);
-  if(old != 0) s->handle = INVALID_HANDLE;
+  if (HasHandle(s)) closesocket((SOCKET)s->handle);
+  if (old != 0) s->handle = INVALID_HANDLE;
   eSystem_Delete(s->address);
   eSystem_Delete(s->receiveBuffer);
   s->address = nullptr;
   s->receiveBuffer = nullptr;
   s->receiveBufferSize = s->receivedBytes = 0;
   s->leftOver = 0;
-  if(old != 0 && old != INVALID_HANDLE) Unwatch(old);
+  if (old != 0 && old != INVALID_HANDLE) Unwatch(old);
   s->disconnectCode = 0;
-  if(takeMutex) Network_Unlock();
+  if (takeMutex) Network_Unlock();
 }
 
-bool Socket::Construct(Instance * self)
-{
+bool Socket::Construct(Instance * self) {
   Data * s = Of(self);
   s->mutex = Mutex::New();
   s->disconnected = 1;
@@ -110,15 +103,14 @@ bool Socket::Construct(Instance * self)
   return s->mutex != nullptr;
 }
 
-void Socket::Destruct(Instance * self)
-{
+void Socket::Destruct(Instance * self) {
   Data * s = Of(self);
   /* Callbacks run by the close may take and release references: none of them may delete the
      socket a second time. */
   eInstance_IncRef(self);
   Socket_Close(self, true);
   self->_refCount--;
-  if(s->connectThread) eInstance_DecRef(s->connectThread);
+  if (s->connectThread) eInstance_DecRef(s->connectThread);
   s->connectThread = nullptr;
   Mutex::DeleteBlock(s->mutex);
   s->mutex = nullptr;
@@ -126,20 +118,18 @@ void Socket::Destruct(Instance * self)
 
 /* Whether the instance still has Socket's own OnConnect: then a connection attempt runs on the
    caller's thread. */
-static bool ConnectsSynchronously(Instance * self)
-{
+static bool ConnectsSynchronously(Instance * self) {
   return self->_vTbl[Socket::OnConnect.vid] == Socket::_class->_vTbl[Socket::OnConnect.vid];
 }
 
 /* The connection procedure of Connect and DatagramConnect, for a fresh handle that it owns. */
-static bool StartConnection(Instance * self, SocketHandle handle, const char * address, int port)
-{
+static bool StartConnection(Instance * self, SocketHandle handle, const char * address, int port) {
   Socket::Data * s = Socket::Of(self);
   Network_Lock();
   /* A socket that is connecting or connected already, or whose last attempt still runs, would be
      linked twice; a shared socket needs room in the watch sets. */
   bool busy = s->connectState != 0 || (s->connectThread && zovra::sys::Thread::created.Get(s->connectThread));
-  if(busy || (!s->processAlone && !Network_CanWatch())) {
+  if (busy || (!s->processAlone && !Network_CanWatch())) {
     Network_Unlock();
     closesocket((SOCKET)handle);
     return false;
@@ -156,9 +146,9 @@ static bool StartConnection(Instance * self, SocketHandle handle, const char * a
   s->disconnectCode = -1;
   s->connectState = -2;
   s->service = nullptr;
-  if(s->connectThread) eInstance_DecRef(s->connectThread);
+  if (s->connectThread) eInstance_DecRef(s->connectThread);
   s->connectThread = nullptr;
-  if(!s->processAlone) {
+  if (!s->processAlone) {
     SocketSet_Add(network.writeSet, handle);
     Network_RaiseMaxSocket(handle);
   }
@@ -173,16 +163,16 @@ static bool StartConnection(Instance * self, SocketHandle handle, const char * a
   s->connectThread = thread;
 
   bool result = true;
-  if(ConnectsSynchronously(self)) {
+  if (ConnectsSynchronously(self)) {
     Network_Unlock();
     SocketConnectThread_Run(thread);
     Network_Lock();
-    if(s->connectState == -1 || s->destroyed) {
+    if (s->connectState == -1 || s->destroyed) {
       s->connectState = 0;
       SocketSet_Remove(network.writeSet, handle);
       closesocket((SOCKET)handle);
       s->handle = INVALID_HANDLE;
-      if((int64)handle == network.ns - 1) Network_DetermineMaxSocket();
+      if ((int64)handle == network.ns - 1) Network_DetermineMaxSocket();
       result = false;
     } else {
       Socket_WatchConnected(self);
@@ -200,30 +190,27 @@ static bool StartConnection(Instance * self, SocketHandle handle, const char * a
   return result;
 }
 
-bool Socket::Connect(Instance * self, const char * address, int port)
-{
-  if(!self) return false;
+bool Socket::Connect(Instance * self, const char * address, int port) {
+  if (!self) return false;
   SOCKET handle = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if(handle == INVALID_SOCKET) return false;
+  if (handle == INVALID_SOCKET) return false;
   return StartConnection(self, handle, address, port);
 }
 
-bool Socket::DatagramConnect(Instance * self, const char * sendAddress, int port)
-{
-  if(!self) return false;
+bool Socket::DatagramConnect(Instance * self, const char * sendAddress, int port) {
+  if (!self) return false;
   SOCKET handle = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  if(handle == INVALID_SOCKET) return false;
+  if (handle == INVALID_SOCKET) return false;
   /* A datagram socket has nothing to connect: the attempt resolves the address and is done. */
   Of(self)->type = (int32_t)SocketType::udp;
   return StartConnection(self, handle, sendAddress, port);
 }
 
-bool Socket::DatagramHost(Instance * self, int port)
-{
-  if(!self) return false;
+bool Socket::DatagramHost(Instance * self, int port) {
+  if (!self) return false;
   Data * s = Of(self);
   SOCKET handle = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  if(handle == INVALID_SOCKET) return false;
+  if (handle == INVALID_SOCKET) return false;
   BOOL reuse = TRUE;
   setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, (const char *)&reuse, sizeof reuse);
   sockaddr_in local = {};
@@ -233,7 +220,7 @@ bool Socket::DatagramHost(Instance * self, int port)
   Network_Lock();
   bool refused = s->connectState != 0 || (!s->processAlone && !Network_CanWatch()) ||
                  bind(handle, (sockaddr *)&local, sizeof local) != 0;
-  if(refused) {
+  if (refused) {
     Network_Unlock();
     closesocket(handle);
     return false;
@@ -249,60 +236,56 @@ bool Socket::DatagramHost(Instance * self, int port)
   return true;
 }
 
-void Socket::Disconnect(Instance * self, DisconnectCode code)
-{
-  if(!self) return;
+void Socket::Disconnect(Instance * self, DisconnectCode code) {
+  if (!self) return;
   Data * s = Of(self);
   Network_Lock();
   bool wasDisconnected = s->disconnected;
   bool listed = s->list != nullptr;
   s->destroyed = 1;
   s->disconnectCode = code;
-  if(!wasDisconnected) {
+  if (!wasDisconnected) {
     s->disconnected = 1;
     Unlink(s, self);
     s->service = nullptr;
     s->connectState = 0;
     DeliverDisconnect(self, s->disconnectCode);
   }
-  if(HasHandle(s)) {
+  if (HasHandle(s)) {
     Unwatch(s->handle);
-    if((int64)s->handle == network.ns - 1) Network_DetermineMaxSocket();
+    if ((int64)s->handle == network.ns - 1) Network_DetermineMaxSocket();
     shutdown((SOCKET)s->handle, SD_BOTH);
   }
   /* Only a reference that a list really held goes: a socket whose synchronous attempt failed
      was in no list. */
-  if(!wasDisconnected && listed) eInstance_DecRef(self);
+  if (!wasDisconnected && listed) eInstance_DecRef(self);
   Network_Unlock();
 }
 
-bool Socket::Send(Instance * self, const void * buffer, int size)
-{
-  if(!self || !HasHandle(Of(self)) || size < 0 || (!buffer && size)) return false;
+bool Socket::Send(Instance * self, const void * buffer, int size) {
+  if (!self || !HasHandle(Of(self)) || size < 0 || (!buffer && size)) return false;
   Data * s = Of(self);
   byte * bytes = (byte *)buffer;
-  if(s->type == (int32_t)SocketType::udp) {
-    int sent = sendto((SOCKET)s->handle, (const char *)bytes, size, 0, (const sockaddr *)s->peer.bytes,
-                      sizeof(sockaddr_in));
+  if (s->type == (int32_t)SocketType::udp) {
+    int sent =
+        sendto((SOCKET)s->handle, (const char *)bytes, size, 0, (const sockaddr *)s->peer.bytes, sizeof(sockaddr_in));
     return sent == size;
   }
   /* A stream send may take part of the buffer: the rest follows until every byte is gone. */
-  for(int sent = 0; sent < size;) {
+  for (int sent = 0; sent < size;) {
     int n = SendData(self, bytes + sent, size - sent, 0);
-    if(n <= 0) return false;
+    if (n <= 0) return false;
     sent += n;
   }
   return true;
 }
 
-bool Socket::SendString(Instance * self, const char * string)
-{
+bool Socket::SendString(Instance * self, const char * string) {
   return string && Send(self, string, (int)strlen(string));
 }
 
-bool Socket::Sendf(Instance * self, const char * format, ...)
-{
-  if(!format) return false;
+bool Socket::Sendf(Instance * self, const char * format, ...) {
+  if (!format) return false;
   char text[1025];
   va_list args;
   va_start(args, format);
@@ -312,37 +295,32 @@ bool Socket::Sendf(Instance * self, const char * format, ...)
   return Send(self, text, (int)strlen(text));
 }
 
-static void PutLittleEndian(void * to, uint32 value)
-{
+static void PutLittleEndian(void * to, uint32 value) {
   byte * b = static_cast<byte *>(to);
-  for(int i = 0; i < 4; i++) b[i] = (byte)(value >> (8 * i));
+  for (int i = 0; i < 4; i++) b[i] = (byte)(value >> (8 * i));
 }
 
-bool Socket::SendPacket(Instance * self, void * packet)
-{
-  if(!self || !packet) return false;
+bool Socket::SendPacket(Instance * self, void * packet) {
+  if (!self || !packet) return false;
   uint32 size = Packet::Of(packet)->size;
-  if(size < sizeof(uint32) || size > 0x7fffffffu) return false;
+  if (size < sizeof(uint32) || size > 0x7fffffffu) return false;
   PutLittleEndian(packet, size);
   bool sent = Send(self, packet, (int)size);
   Packet::Of(packet)->size = size;
   return sent;
 }
 
-static int Socket_ReceiveData(Instance * self, byte * buffer, int count, uint flags)
-{
+static int Socket_ReceiveData(Instance * self, byte * buffer, int count, uint flags) {
   return recv((SOCKET)Socket::Of(self)->handle, (char *)buffer, count, (int)flags);
 }
 
-static int Socket_SendData(Instance * self, byte * buffer, int count, uint flags)
-{
+static int Socket_SendData(Instance * self, byte * buffer, int count, uint flags) {
   return send((SOCKET)Socket::Of(self)->handle, (const char *)buffer, count, (int)flags);
 }
 
 /* Accepting: the `service` setter, called from the service's OnAccept. */
-static void Socket_SetService(Instance * self, Instance * svc)
-{
-  if(!self || !svc) return;
+static void Socket_SetService(Instance * self, Instance * svc) {
+  if (!self || !svc) return;
   Socket::Data * s = Socket::Of(self);
   Service::Data * v = Service::Of(svc);
   v->accepted = 1;
@@ -350,9 +328,8 @@ static void Socket_SetService(Instance * self, Instance * svc)
   int length = sizeof from;
   SOCKET handle = accept((SOCKET)v->handle, (sockaddr *)&from, &length);
   Network_Lock();
-  bool ok = handle != INVALID_SOCKET && s->connectState == 0 &&
-            (s->processAlone || Network_CanWatch());
-  if(ok) {
+  bool ok = handle != INVALID_SOCKET && s->connectState == 0 && (s->processAlone || Network_CanWatch());
+  if (ok) {
     int size = 65536;
     setsockopt(handle, SOL_SOCKET, SO_SNDBUF, (const char *)&size, sizeof size);
     setsockopt(handle, SOL_SOCKET, SO_RCVBUF, (const char *)&size, sizeof size);
@@ -364,7 +341,7 @@ static void Socket_SetService(Instance * self, Instance * svc)
     FormatInetAddress(&from.sin_addr, s->inetAddress);
     s->inetPort = ntohs(from.sin_port);
     s->handle = handle;
-    if(s->connectThread) eInstance_DecRef(s->connectThread);
+    if (s->connectThread) eInstance_DecRef(s->connectThread);
     s->connectThread = nullptr;
     s->disconnectCode = -1;
     s->service = svc;
@@ -372,13 +349,13 @@ static void Socket_SetService(Instance * self, Instance * svc)
     LinkInto(s, self, &v->clients);
     eInstance_IncRef(self);
     Socket_WatchConnected(self);
-  } else if(handle != INVALID_SOCKET) {
+  } else if (handle != INVALID_SOCKET) {
     closesocket(handle);
   }
   Network_Unlock();
   zovra::com::NotifyWatchers(self, Socket::service.property);
   /* Nobody holds a socket whose accept failed: it goes. */
-  if(!ok && self->_refCount == 0) {
+  if (!ok && self->_refCount == 0) {
     eInstance_IncRef(self);
     eInstance_DecRef(self);
   }
@@ -388,8 +365,7 @@ static Instance * Socket_GetService(Instance * self) { return Socket::Of(self)->
 static const char * Socket_GetInetAddress(Instance * self) { return Socket::Of(self)->inetAddress; }
 static int Socket_GetInetPort(Instance * self) { return Socket::Of(self)->inetPort; }
 static Instance * Socket_GetNext(Instance * self) { return Socket::Of(self)->next; }
-static bool32 Socket_GetConnected(Instance * self)
-{
+static bool32 Socket_GetConnected(Instance * self) {
   int state = Socket::Of(self)->connectState;
   return state == -2 || state == 1;
 }
@@ -397,20 +373,19 @@ static bool32 Socket_GetProcessAlone(Instance * self) { return Socket::Of(self)-
 static uint Socket_GetReceiveLimit(Instance * self) { return Socket::Of(self)->receiveLimit; }
 
 /* Moves the handle into or out of the watch sets: only shared sockets are watched. */
-static void Socket_SetProcessAlone(Instance * self, bool32 value)
-{
+static void Socket_SetProcessAlone(Instance * self, bool32 value) {
   Socket::Data * s = Socket::Of(self);
   Network_Lock();
   bool changed = (bool)s->processAlone != (bool)value;
   s->processAlone = value ? 1 : 0;
-  if(changed && HasHandle(s) && !s->destroyed) {
-    if(value) {
+  if (changed && HasHandle(s) && !s->destroyed) {
+    if (value) {
       Unwatch(s->handle);
-      if((int64)s->handle == network.ns - 1) Network_DetermineMaxSocket();
-    } else if(s->connectState == -2 || (s->connectState == 1 && s->list == &network.connectSockets)) {
+      if ((int64)s->handle == network.ns - 1) Network_DetermineMaxSocket();
+    } else if (s->connectState == -2 || (s->connectState == 1 && s->list == &network.connectSockets)) {
       SocketSet_Add(network.writeSet, s->handle);
       Network_RaiseMaxSocket(s->handle);
-    } else if(s->connectState == 1) {
+    } else if (s->connectState == 1) {
       Socket_WatchConnected(self);
     }
   }
@@ -419,8 +394,7 @@ static void Socket_SetProcessAlone(Instance * self, bool32 value)
 }
 
 /* The limit cannot go below one read's worth, nor below what the buffer holds already. */
-static void Socket_SetReceiveLimit(Instance * self, uint value)
-{
+static void Socket_SetReceiveLimit(Instance * self, uint value) {
   Socket::Data * s = Socket::Of(self);
   uint floor = s->receiveBufferSize > 65536 ? s->receiveBufferSize : 65536;
   s->receiveLimit = value < floor ? floor : value;
@@ -429,8 +403,7 @@ static void Socket_SetReceiveLimit(Instance * self, uint value)
 
 void Packet::Describe(ClassBuilder<Packet> & c) { c.Member("size", "uint", &Data::size); }
 
-void Socket::Describe(ClassBuilder<Socket> & c)
-{
+void Socket::Describe(ClassBuilder<Socket> & c) {
   using zovra::com::privateAccess;
   c.Member("service", "zovra::net::Service", &Data::service, privateAccess);
   c.Member("leftOver", "bool", &Data::leftOver, privateAccess);
@@ -488,20 +461,20 @@ void Socket::Describe(ClassBuilder<Socket> & c)
 static const struct {
   const char * name;
   int value;
-} socketTypeValues[] = {{"tcp", 0}, {"udp", 1}},
-  disconnectCodeValues[] = {{"remoteLost", remoteLost},       {"remoteClosed", remoteClosed},
-                            {"resolveFailed", resolveFailed}, {"connectFailed", connectFailed},
-                            {"protocolError", protocolError}};
+} socketTypeValues[] = {{"tcp", 0}, {"udp", 1}}, disconnectCodeValues[] = {{"remoteLost", remoteLost},
+                                                                           {"remoteClosed", remoteClosed},
+                                                                           {"resolveFailed", resolveFailed},
+                                                                           {"connectFailed", connectFailed},
+                                                                           {"protocolError", protocolError}};
 
-bool RegisterSocketModule(Module * module)
-{
+bool RegisterSocketModule(Module * module) {
   using namespace zovra::com;
   Class * type = RegisterRuntimeClass<SocketTypeClass>(module);
-  if(type)
-    for(const auto & v : socketTypeValues) eEnum_AddFixedValue(type, v.name, v.value);
+  if (type)
+    for (const auto & v : socketTypeValues) eEnum_AddFixedValue(type, v.name, v.value);
   Class * code = RegisterRuntimeClass<DisconnectCodeClass>(module);
-  if(code)
-    for(const auto & v : disconnectCodeValues) eEnum_AddFixedValue(code, v.name, v.value);
+  if (code)
+    for (const auto & v : disconnectCodeValues) eEnum_AddFixedValue(code, v.name, v.value);
   bool ok = type && code;
   ok = RegisterRuntimeClass<Packet>(module) && ok;
   ok = RegisterRuntimeClass<SocketConnectThread>(module) && ok;

@@ -46,8 +46,8 @@ struct SocketTypeClass : RuntimeClass<SocketTypeClass> {
   static void Describe(ClassBuilder<SocketTypeClass> &) {}
 };
 struct DisconnectCodeClass : RuntimeClass<DisconnectCodeClass> {
-  static constexpr ClassDeclaration declaration{"zovra::net::DisconnectCode", "",
-                                                zovra::com::enumClass, zovra::com::publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::net::DisconnectCode", "", zovra::com::enumClass,
+                                                zovra::com::publicAccess};
   struct Data {};
   static void Describe(ClassBuilder<DisconnectCodeClass> &) {}
 };
@@ -72,44 +72,43 @@ struct Socket : RuntimeClass<Socket> {
   static constexpr ClassDeclaration declaration{"zovra::net::Socket", "", zovra::com::normalClass,
                                                 zovra::com::publicAccess};
   struct Data {
-    Instance * service;     /* the service that accepted this socket; null otherwise */
-    bool32 leftOver;        /* the last pass left bytes to offer again without new data */
-    char inetAddress[20];   /* the peer's IPv4 address, dotted */
-    int32_t inetPort;       /* the peer's port, host order */
-    Instance * prev;        /* links in the network list or service client list holding it */
+    Instance * service;   /* the service that accepted this socket; null otherwise */
+    bool32 leftOver;      /* the last pass left bytes to offer again without new data */
+    char inetAddress[20]; /* the peer's IPv4 address, dotted */
+    int32_t inetPort;     /* the peer's port, host order */
+    Instance * prev;      /* links in the network list or service client list holding it */
     Instance * next;
-    SocketHandle handle;    /* INVALID_HANDLE after closing; 0 when it never had one */
-    char * address;         /* private copy of the address given to Connect */
+    SocketHandle handle;      /* INVALID_HANDLE after closing; 0 when it never had one */
+    char * address;           /* private copy of the address given to Connect */
     Instance * connectThread; /* the running or finished, not yet dispatched, attempt */
-    int32_t disconnectCode; /* a DisconnectCode, -1 while connected, 0 closed */
-    bool32 destroyed;       /* Disconnect was called; a running attempt gives up */
-    int32_t connectState;   /* 0 none, -2 connecting, 1 connected, -1 attempt failed */
-    bool32 disconnected;    /* no connection is owed its OnDisconnect */
-    byte * receiveBuffer;   /* received bytes not consumed yet */
-    uint receivedBytes;     /* bytes held in receiveBuffer */
-    uint receiveBufferSize; /* allocated size of receiveBuffer */
-    int32_t type;           /* SocketType */
-    bool32 processAlone;    /* processed only by its own Process/ProcessTimeOut */
-    PeerAddress peer;       /* host connected to, peer accepted from, last datagram's sender */
-    void * mutex;           /* Mutex held while received data is processed */
-    uint receiveLimit;      /* the most receiveBuffer may hold; beyond it the peer is cut off */
-    OldList * list;         /* the list holding the socket and its reference for it; null: none */
+    int32_t disconnectCode;   /* a DisconnectCode, -1 while connected, 0 closed */
+    bool32 destroyed;         /* Disconnect was called; a running attempt gives up */
+    int32_t connectState;     /* 0 none, -2 connecting, 1 connected, -1 attempt failed */
+    bool32 disconnected;      /* no connection is owed its OnDisconnect */
+    byte * receiveBuffer;     /* received bytes not consumed yet */
+    uint receivedBytes;       /* bytes held in receiveBuffer */
+    uint receiveBufferSize;   /* allocated size of receiveBuffer */
+    int32_t type;             /* SocketType */
+    bool32 processAlone;      /* processed only by its own Process/ProcessTimeOut */
+    PeerAddress peer;         /* host connected to, peer accepted from, last datagram's sender */
+    void * mutex;             /* Mutex held while received data is processed */
+    uint receiveLimit;        /* the most receiveBuffer may hold; beyond it the peer is cut off */
+    OldList * list;           /* the list holding the socket and its reference for it; null: none */
   };
 
   /* Virtual operations, in slot order. */
   static inline VirtualMethod<void(Instance *)> OnConnect{"OnConnect", "void OnConnect(void)"};
   static inline VirtualMethod<uint(Instance *, const byte *, uint)> OnReceive{
       "OnReceive", "uint OnReceive(const byte * buffer, unsigned int count)"};
-  static inline VirtualMethod<void(Instance *, int)> OnDisconnect{"OnDisconnect",
-                                                                  "void OnDisconnect(int code)"};
+  static inline VirtualMethod<void(Instance *, int)> OnDisconnect{"OnDisconnect", "void OnDisconnect(int code)"};
   static inline VirtualMethod<void(Instance *, void *)> OnReceivePacket{
       "OnReceivePacket", "void OnReceivePacket(zovra::net::Packet packet)"};
   static inline VirtualMethod<int(Instance *, byte *, int, uint)> ReceiveData{
       "ReceiveData", "int ReceiveData(byte * buffer, int count, unsigned int flags)"};
   static inline VirtualMethod<int(Instance *, byte *, int, uint)> SendData{
       "SendData", "int SendData(byte * buffer, int count, unsigned int flags)"};
-  static inline VirtualMethod<bool(Instance *, int)> OnEstablishConnection{
-      "OnEstablishConnection", "bool OnEstablishConnection(int s)"};
+  static inline VirtualMethod<bool(Instance *, int)> OnEstablishConnection{"OnEstablishConnection",
+                                                                           "bool OnEstablishConnection(int s)"};
 
   static inline PropertyRef<Instance *> service{"service", "zovra::net::Service"};
   static inline PropertyRef<const char *> inetAddress{"inetAddress", "char *"};
@@ -149,17 +148,16 @@ struct Socket : RuntimeClass<Socket> {
 
 /* The connect thread of one asynchronous (or, run inline, synchronous) connection attempt. */
 struct SocketConnectThread : RuntimeClass<SocketConnectThread> {
-  static constexpr ClassDeclaration declaration{"Socket_zc}zovra::net::SocketConnectThread",
-                                                "zovra::sys::Thread", zovra::com::normalClass,
-                                                zovra::com::privateAccess};
+  static constexpr ClassDeclaration declaration{"Socket_zc}zovra::net::SocketConnectThread", "zovra::sys::Thread",
+                                                zovra::com::normalClass, zovra::com::privateAccess};
   struct Data {
-    Instance * socket;    /* the socket whose attempt this is */
-    char * address;       /* private copy of the address to resolve */
-    SocketHandle handle;  /* the handle being connected */
-    void * networkMutex;  /* the network mutex of the layer the attempt started in */
-    bool32 ownsSocket;    /* running on a thread of its own: holds a reference on the socket */
-    bool32 abandoned;     /* the layer shut down without it: it owns its handle, touches nothing */
-    Instance * prev;      /* links in the list of running connect threads */
+    Instance * socket;   /* the socket whose attempt this is */
+    char * address;      /* private copy of the address to resolve */
+    SocketHandle handle; /* the handle being connected */
+    void * networkMutex; /* the network mutex of the layer the attempt started in */
+    bool32 ownsSocket;   /* running on a thread of its own: holds a reference on the socket */
+    bool32 abandoned;    /* the layer shut down without it: it owns its handle, touches nothing */
+    Instance * prev;     /* links in the list of running connect threads */
     Instance * next;
   };
   static void Destruct(Instance * self);
@@ -178,8 +176,7 @@ void SocketConnectThread_Start(Instance * thread);
 bool SocketConnectThread_WaitAll();
 
 /* One receive pass after a select (the three result sets); true when anything was processed. */
-bool Socket_ProcessEvents(Instance * self, const SocketSet * rs, const SocketSet * ws,
-                          const SocketSet * es);
+bool Socket_ProcessEvents(Instance * self, const SocketSet * rs, const SocketSet * ws, const SocketSet * es);
 /* Leaves the list holding the socket, delivers OnDisconnect when owed, closes the handle and
    stops watching it. `takeMutex`: whether to take the network mutex (false when held). */
 void Socket_Close(Instance * self, bool takeMutex);

@@ -39,34 +39,37 @@ static OldList running; /* SocketConnectThreads whose thread has not ended its a
 static constexpr DWORD SHUTDOWN_WAIT_MS = 3000;
 
 /* Takes the attempt's network mutex; false (mutex not held) when the attempt was abandoned. */
-static bool Enter(SocketConnectThread::Data * t)
-{
+static bool Enter(SocketConnectThread::Data * t) {
   Mutex::Wait(t->networkMutex);
   AcquireSRWLockShared(&gate);
   bool abandoned = t->abandoned;
   ReleaseSRWLockShared(&gate);
-  if(abandoned) Mutex::Release(t->networkMutex);
+  if (abandoned) Mutex::Release(t->networkMutex);
   return !abandoned;
 }
 
 static void Leave(SocketConnectThread::Data * t) { Mutex::Release(t->networkMutex); }
 
-static void Unregister(Instance * thread)
-{
+static void Unregister(Instance * thread) {
   AcquireSRWLockExclusive(&gate);
   running.Remove(thread);
   ReleaseSRWLockExclusive(&gate);
 }
 
 /* Records the failure of the attempt; `code` 0 keeps the code there. Mutex held. */
-static void Fail(Socket::Data * s, int code)
-{
-  if(code) s->disconnectCode = code;
+static void Fail(Socket::Data * s, int code) {
+  if (code) s->disconnectCode = code;
   s->connectState = -1;
 }
 
-zovra::com::uint SocketConnectThread_Run(Instance * thread)
-{
+/* Whether the socket still waits for this attempt: not when a newer attempt owns its state, nor
+   when the socket was disconnected (taken out of connectSockets) meanwhile. Mutex held. */
+static bool Current(SocketConnectThread::Data * t, Instance * thread) {
+  Socket::Data * s = Socket::Of(t->socket);
+  return s->connectThread == thread && (!t->ownsSocket || s->list == &network.connectSockets);
+}
+
+zovra::com::uint SocketConnectThread_Run(Instance * thread) {
   SocketConnectThread::Data * t = SocketConnectThread::Of(thread);
   Instance * self = t->socket;
   Socket::Data * s = Socket::Of(self);
@@ -74,42 +77,45 @@ zovra::com::uint SocketConnectThread_Run(Instance * thread)
   bool resolved = ResolveInetAddress(t->address, &peer.sin_addr);
 
   bool entered = Enter(t);
-  /* A newer attempt of the same socket (after a disconnection) owns its state now. */
-  bool current = entered && s->connectThread == thread;
-  if(current) {
-    if(!resolved) Fail(s, resolveFailed);
-    else if(s->destroyed) Fail(s, 0);
+  bool current = entered && Current(t, thread);
+  if (current) {
+    if (!resolved)
+      Fail(s, resolveFailed);
+    else if (s->destroyed)
+      Fail(s, 0);
     else {
       sockaddr_in * socketPeer = reinterpret_cast<sockaddr_in *>(s->peer.bytes);
       socketPeer->sin_addr = peer.sin_addr;
       peer = *socketPeer;
     }
   }
-  if(entered && current && s->connectState == -2) {
+  if (entered && current && s->connectState == -2) {
     bool udp = s->type == (int32_t)SocketType::udp;
     Leave(t);
     bool connected = udp || connect((SOCKET)t->handle, (sockaddr *)&peer, sizeof peer) == 0;
     entered = Enter(t);
-    current = entered && s->connectThread == thread;
-    if(current && !connected) Fail(s, connectFailed);
-    if(current && connected) {
+    current = entered && Current(t, thread);
+    if (current && !connected) Fail(s, connectFailed);
+    if (current && connected) {
       FormatInetAddress(&peer.sin_addr, s->inetAddress);
       s->inetPort = ntohs(peer.sin_port);
       Leave(t);
       bool established = Socket::OnEstablishConnection(self, (int)t->handle);
       entered = Enter(t);
-      current = entered && s->connectThread == thread;
-      if(current && !established) Fail(s, connectFailed);
-      else if(current) s->connectState = s->destroyed ? -1 : 1;
+      current = entered && Current(t, thread);
+      if (current && !established)
+        Fail(s, connectFailed);
+      else if (current)
+        s->connectState = s->destroyed ? -1 : 1;
     }
   }
-  if(entered) {
+  if (entered) {
     network.connectEvent = 1;
     zovra::sys::SignalSystemEvent();
     Leave(t);
   }
-  if(!t->ownsSocket) return 0;
-  if(!entered) {
+  if (!t->ownsSocket) return 0;
+  if (!entered) {
     /* Abandoned (and out of the running list already): the handle is ours now, and the socket,
        with our reference on it, is left as it is. */
     closesocket((SOCKET)t->handle);
@@ -120,41 +126,39 @@ zovra::com::uint SocketConnectThread_Run(Instance * thread)
   return 0;
 }
 
-void SocketConnectThread_Start(Instance * thread)
-{
+void SocketConnectThread_Start(Instance * thread) {
   SocketConnectThread::Data * t = SocketConnectThread::Of(thread);
   t->ownsSocket = 1;
   eInstance_IncRef(t->socket);
   AcquireSRWLockExclusive(&gate);
-  if(running.offset == 0)
+  if (running.offset == 0)
     running.offset = SocketConnectThread::_class->offset + offsetof(SocketConnectThread::Data, prev);
   running.Add(thread);
   ReleaseSRWLockExclusive(&gate);
   zovra::sys::Thread::Create(thread);
-  if(zovra::sys::Thread::created.Get(thread) || SocketConnectThread::Of(thread)->abandoned) return;
+  if (zovra::sys::Thread::created.Get(thread) || SocketConnectThread::Of(thread)->abandoned) return;
   /* No thread could be made: the attempt fails as if it had run (the caller holds the mutex). */
   Unregister(thread);
   Socket::Data * s = Socket::Of(t->socket);
-  if(s->connectThread == thread) Fail(s, connectFailed);
+  if (s->connectThread == thread) Fail(s, connectFailed);
   network.connectEvent = 1;
   zovra::sys::SignalSystemEvent();
   eInstance_DecRef(t->socket);
 }
 
-bool SocketConnectThread_WaitAll()
-{
+bool SocketConnectThread_WaitAll() {
   DWORD start = GetTickCount();
-  for(;;) {
+  for (;;) {
     AcquireSRWLockShared(&gate);
     int left = running.count;
     ReleaseSRWLockShared(&gate);
-    if(left == 0) return true;
-    if(GetTickCount() - start >= SHUTDOWN_WAIT_MS) break;
+    if (left == 0) return true;
+    if (GetTickCount() - start >= SHUTDOWN_WAIT_MS) break;
     ::Sleep(5);
   }
   Network_Lock();
   AcquireSRWLockExclusive(&gate);
-  for(Instance * i = (Instance *)running.first; i; i = SocketConnectThread::Of(i)->next) {
+  for (Instance * i = (Instance *)running.first; i; i = SocketConnectThread::Of(i)->next) {
     SocketConnectThread::Data * t = SocketConnectThread::Of(i);
     t->abandoned = 1;
     Socket::Of(t->socket)->handle = INVALID_HANDLE;
@@ -167,14 +171,12 @@ bool SocketConnectThread_WaitAll()
 
 static zovra::com::uint SocketConnectThread_Main(Instance * thread) { return SocketConnectThread_Run(thread); }
 
-void SocketConnectThread::Destruct(Instance * self)
-{
+void SocketConnectThread::Destruct(Instance * self) {
   eSystem_Delete(Of(self)->address);
   Of(self)->address = nullptr;
 }
 
-void SocketConnectThread::Describe(ClassBuilder<SocketConnectThread> & c)
-{
+void SocketConnectThread::Describe(ClassBuilder<SocketConnectThread> & c) {
   using zovra::com::privateAccess;
   c.Member("socket", "zovra::net::Socket", &Data::socket);
   c.Member("address", "char *", &Data::address, privateAccess);

@@ -3,8 +3,10 @@
  *
  * A receive pass reads what the handle has into the receive buffer and offers the buffer to
  * OnReceive, from the oldest byte, until it is consumed or OnReceive answers 0 (it waits for more
- * data). The buffer grows in steps of 64 KiB so that one read can always take up to 64 KiB, but
- * never beyond the socket's receiveLimit: a peer that fills it with bytes nobody consumes is cut
+ * data). Whenever less than 64 KiB is free before a read the buffer grows, by half its size but at
+ * least 64 KiB, so that one read can always take up to 64 KiB and a large transfer is read in few,
+ * large reads (in 64 KiB steps a 10 MB packet took eight times as long under Wine); it never grows
+ * beyond the socket's receiveLimit: a peer that fills it with bytes nobody consumes is cut
  * off with `protocolError`. A pass that ends with unconsumed bytes offers them again on the next
  * pass without new data only when its last offer made progress (the framing delivers one packet
  * per pass and moves the rest down itself); an offer that changed nothing would change nothing
@@ -33,40 +35,37 @@ static constexpr uint READ_STEP = 65536;
 
 static bool HasHandle(const Socket::Data * s) { return s->handle != 0 && s->handle != INVALID_HANDLE; }
 
-static uint32 GetLittleEndian(const byte * b)
-{
+static uint32 GetLittleEndian(const byte * b) {
   return (uint32)b[0] | (uint32)b[1] << 8 | (uint32)b[2] << 16 | (uint32)b[3] << 24;
 }
 
 /* Ends the connection at the end of this pass: the peer sent what cannot be taken. That is the
    reason given even when the peer has closed meanwhile. */
-static void MarkProtocolError(Socket::Data * s)
-{
+static void MarkProtocolError(Socket::Data * s) {
   Network_Lock();
   int code = s->disconnectCode;
-  if(code == -1 || code == remoteClosed || code == remoteLost) s->disconnectCode = protocolError;
+  if (code == -1 || code == remoteClosed || code == remoteLost) s->disconnectCode = protocolError;
   Network_Unlock();
 }
 
-uint Socket_OnReceive(Instance * self, const byte * buffer, uint count)
-{
+uint Socket_OnReceive(Instance * self, const byte * buffer, uint count) {
   Socket::Data * s = Socket::Of(self);
-  if(count < 4 || buffer != s->receiveBuffer) return 0;
+  if (count < 4 || buffer != s->receiveBuffer) return 0;
   uint32 size = GetLittleEndian(buffer);
   /* The size field counts itself: below 4 it cannot be a packet, and beyond the limit it could
      never arrive whole. */
-  if(size < 4 || size > s->receiveLimit) {
+  if (size < 4 || size > s->receiveLimit) {
     MarkProtocolError(s);
     return 0;
   }
-  if(count < size) return 0;
-  if(size == s->receivedBytes) {
+  if (count < size) return 0;
+  if (size == s->receivedBytes) {
     s->receivedBytes = 0;
     Socket::OnReceivePacket(self, s->receiveBuffer);
     return 0;
   }
   byte * packet = static_cast<byte *>(eSystem_New(size));
-  if(!packet) {
+  if (!packet) {
     MarkProtocolError(s);
     return 0;
   }
@@ -79,11 +78,11 @@ uint Socket_OnReceive(Instance * self, const byte * buffer, uint count)
 }
 
 /* Makes room for one read when less than 64 KiB is free, within the limit. */
-static void GrowBuffer(Socket::Data * s)
-{
-  if(s->receiveBufferSize - s->receivedBytes >= READ_STEP || s->receiveBufferSize >= s->receiveLimit) return;
-  uint size = s->receiveLimit - s->receiveBufferSize < READ_STEP ? s->receiveLimit : s->receiveBufferSize + READ_STEP;
-  if(byte * grown = static_cast<byte *>(eSystem_Renew(s->receiveBuffer, size))) {
+static void GrowBuffer(Socket::Data * s) {
+  if (s->receiveBufferSize - s->receivedBytes >= READ_STEP || s->receiveBufferSize >= s->receiveLimit) return;
+  uint step = s->receiveBufferSize / 2 > READ_STEP ? s->receiveBufferSize / 2 : READ_STEP;
+  uint size = s->receiveLimit - s->receiveBufferSize < step ? s->receiveLimit : s->receiveBufferSize + step;
+  if (byte * grown = static_cast<byte *>(eSystem_Renew(s->receiveBuffer, size))) {
     s->receiveBuffer = grown;
     s->receiveBufferSize = size;
   }
@@ -91,22 +90,21 @@ static void GrowBuffer(Socket::Data * s)
 
 /* Reads what the handle has into the free part of the buffer; the count read, 0 when nothing
    was (the code then tells why). */
-static int ReadInto(Instance * self, Socket::Data * s)
-{
+static int ReadInto(Instance * self, Socket::Data * s) {
   uint room = s->receiveBufferSize - s->receivedBytes;
-  if(room == 0) {
+  if (room == 0) {
     /* Full of bytes the handler still takes, one packet a pass: read once they are gone. Full of
        bytes it refused: the peer sent more than the limit without letting any of it be used. */
-    if(!s->leftOver) MarkProtocolError(s);
+    if (!s->leftOver) MarkProtocolError(s);
     return 0;
   }
   byte * free = s->receiveBuffer + s->receivedBytes;
   int count;
-  if(s->type == (int32_t)SocketType::udp) {
+  if (s->type == (int32_t)SocketType::udp) {
     sockaddr_in from = {};
     int length = sizeof from;
     count = recvfrom((SOCKET)s->handle, (char *)free, (int)room, 0, (sockaddr *)&from, &length);
-    if(count >= 0) {
+    if (count >= 0) {
       memcpy(s->peer.bytes, &from, sizeof from);
       FormatInetAddress(&from.sin_addr, s->inetAddress);
       s->inetPort = ntohs(from.sin_port);
@@ -114,59 +112,56 @@ static int ReadInto(Instance * self, Socket::Data * s)
   } else {
     count = Socket::ReceiveData(self, free, (int)room, 0);
   }
-  if(count < 0 || count > (int)room) {
+  if (count < 0 || count > (int)room) {
     Network_Lock();
-    if(s->disconnectCode == -1) s->disconnectCode = remoteLost;
+    if (s->disconnectCode == -1) s->disconnectCode = remoteLost;
     Network_Unlock();
     return 0;
   }
-  if(count == 0 && s->type != (int32_t)SocketType::udp) {
+  if (count == 0 && s->type != (int32_t)SocketType::udp) {
     Network_Lock();
-    if(s->disconnectCode == -1) s->disconnectCode = remoteClosed;
+    if (s->disconnectCode == -1) s->disconnectCode = remoteClosed;
     Network_Unlock();
   }
   return count;
 }
 
 /* Offers the buffer to OnReceive until it is consumed or refused. */
-static void OfferReceived(Instance * self, Socket::Data * s)
-{
+static void OfferReceived(Instance * self, Socket::Data * s) {
   uint offset = 0;
-  while(offset < s->receivedBytes && s->disconnectCode != protocolError) {
+  while (offset < s->receivedBytes && s->disconnectCode != protocolError) {
     uint before = s->receivedBytes;
     uint used = Socket::OnReceive(self, s->receiveBuffer + offset, s->receivedBytes - offset);
-    if(used == 0) {
+    if (used == 0) {
       bool progress = s->receivedBytes != before;
       s->leftOver = progress && s->receivedBytes > 0 ? 1 : 0;
-      if(s->leftOver && !s->processAlone) network.leftOverBytes = 1;
+      if (s->leftOver && !s->processAlone) network.leftOverBytes = 1;
       break;
     }
     offset = used > s->receivedBytes - offset ? s->receivedBytes : offset + used;
   }
-  if(offset >= s->receivedBytes) {
+  if (offset >= s->receivedBytes) {
     s->receivedBytes = 0;
-  } else if(offset > 0) {
+  } else if (offset > 0) {
     memmove(s->receiveBuffer, s->receiveBuffer + offset, s->receivedBytes - offset);
     s->receivedBytes -= offset;
   }
 }
 
 /* Disconnects a TCP socket from the receive pass with `code`, dropping the list's reference. */
-static void DisconnectFromPass(Instance * self, int code)
-{
+static void DisconnectFromPass(Instance * self, int code) {
   Socket::Data * s = Socket::Of(self);
   Network_Lock();
   s->disconnectCode = code;
   bool listed = s->list != nullptr;
   SocketHandle handle = s->handle;
   Socket_Close(self, false);
-  if(listed) eInstance_DecRef(self);
-  if((int64)handle == network.ns - 1) Network_DetermineMaxSocket();
+  if (listed) eInstance_DecRef(self);
+  if ((int64)handle == network.ns - 1) Network_DetermineMaxSocket();
   Network_Unlock();
 }
 
-bool Socket_ProcessEvents(Instance * self, const SocketSet * rs, const SocketSet * ws, const SocketSet * es)
-{
+bool Socket_ProcessEvents(Instance * self, const SocketSet * rs, const SocketSet * ws, const SocketSet * es) {
   (void)ws;
   Socket::Data * s = Socket::Of(self);
   eInstance_IncRef(self);
@@ -174,28 +169,28 @@ bool Socket_ProcessEvents(Instance * self, const SocketSet * rs, const SocketSet
   bool processed = false;
   bool tcp = s->type != (int32_t)SocketType::udp;
   bool readable = HasHandle(s) && rs && SocketSet_Has(*rs, s->handle);
-  if(readable || s->leftOver) {
+  if (readable || s->leftOver) {
     GrowBuffer(s);
     int count = readable && s->disconnectCode == -1 ? ReadInto(self, s) : 0;
-    if(count > 0 || s->leftOver) {
+    if (count > 0 || s->leftOver) {
       s->leftOver = 0;
       s->receivedBytes += (uint)count;
       OfferReceived(self, s);
     }
     processed = true;
-  } else if(HasHandle(s) && es && SocketSet_Has(*es, s->handle)) {
+  } else if (HasHandle(s) && es && SocketSet_Has(*es, s->handle)) {
     processed = true;
-    if(tcp) {
+    if (tcp) {
       /* Dropped below with the rest: the connection is over. */
       Network_Lock();
-      if(s->disconnectCode == -1) s->disconnectCode = remoteLost;
+      if (s->disconnectCode == -1) s->disconnectCode = remoteLost;
       Network_Unlock();
     }
   }
   /* Bytes that arrived before the end of the connection are still offered while the handler
      makes progress on them (one packet a pass); once it does not, nothing left will be taken. */
   bool draining = s->leftOver && s->disconnectCode != protocolError;
-  if(s->disconnectCode >= 0 && s->connectState != 0 && tcp && !draining) {
+  if (s->disconnectCode >= 0 && s->connectState != 0 && tcp && !draining) {
     s->receivedBytes = 0;
     s->leftOver = 0;
     processed = true;
@@ -206,32 +201,31 @@ bool Socket_ProcessEvents(Instance * self, const SocketSet * rs, const SocketSet
   return processed;
 }
 
-bool Socket::ProcessTimeOut(Instance * self, double timeOut)
-{
-  if(!self) return false;
+bool Socket::ProcessTimeOut(Instance * self, double timeOut) {
+  if (!self) return false;
   Data * s = Of(self);
-  if(s->disconnectCode > 0 && !s->leftOver) return false;
+  if (s->disconnectCode > 0 && !s->leftOver) return false;
   eInstance_IncRef(self);
   SocketSet rs = {}, ws = {}, es = {};
   int ready = 0;
-  if(HasHandle(s)) {
+  if (HasHandle(s)) {
     SocketSet_Add(rs, s->handle);
     SocketSet_Add(es, s->handle);
     timeval wait = {0, 0};
     timeval * limit = &wait;
-    if(!s->leftOver && timeOut > 0) {
+    if (!s->leftOver && timeOut > 0) {
       wait.tv_sec = (long)timeOut;
       wait.tv_usec = (long)((timeOut - (double)wait.tv_sec) * 1000000.0);
-    } else if(!s->leftOver) {
+    } else if (!s->leftOver) {
       limit = nullptr;
     }
     ready = select(0, (fd_set *)&rs, (fd_set *)&ws, (fd_set *)&es, limit);
     /* A failed poll says nothing about the handle: read nothing on its word. */
-    if(ready < 0) rs = ws = es = SocketSet{};
+    if (ready < 0) rs = ws = es = SocketSet{};
   }
   bool processed = false;
   Mutex::Wait(s->mutex);
-  if(HasHandle(s) && self->_refCount > 1 && (s->leftOver || ready != 0))
+  if (HasHandle(s) && self->_refCount > 1 && (s->leftOver || ready != 0))
     processed = Socket_ProcessEvents(self, &rs, &ws, &es);
   Mutex::Release(s->mutex);
   eInstance_DecRef(self);

@@ -30,15 +30,13 @@ struct SharedAcceptor : RuntimeClass<SharedAcceptor> {
   struct Data {
     Record * record;
   };
-  static void Describe(ClassBuilder<SharedAcceptor> & c)
-  {
+  static void Describe(ClassBuilder<SharedAcceptor> & c) {
     c.Member("record", "void *", &Data::record);
     c.Override(Service::OnAccept, SharedAcceptor_OnAccept);
   }
 };
 
-void SharedAcceptor_OnAccept(Instance * self)
-{
+void SharedAcceptor_OnAccept(Instance * self) {
   Record * r = SharedAcceptor::Of(self)->record;
   Instance * s = RecordingSocket::New();
   RecordingSocket::Of(s)->record = r;
@@ -49,9 +47,8 @@ void SharedAcceptor_OnAccept(Instance * self)
 }
 
 class NetworkDispatchTest : public NetFixture {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     NetFixture::SetUp();
     ASSERT_TRUE(zovra::gui::RegisterGuiApplicationModule(app));
     ASSERT_NE(RegisterRuntimeClass<RecordingSocket>(app), nullptr);
@@ -63,37 +60,33 @@ protected:
     ASSERT_NE(app, nullptr);
     ASSERT_EQ(zovra::gui::guiApp, app);
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     StopLoop();
     NetFixture::TearDown();
   }
 
   /* Starts the GUI loop thread: wait (at most 54 ms) on the GUI semaphore, dispatch, again. */
-  void StartLoop()
-  {
+  void StartLoop() {
     loop = std::thread([this] {
       loopThread = GetCurrentThreadId();
       HANDLE semaphore = zovra::sys::Semaphore::Of(zovra::sys::systemRecord.eventSemaphore)->handle;
-      while(!stop) {
+      while (!stop) {
         WaitForSingleObject(semaphore, 54);
-        if(GuiApplication::ProcessNetworkEvents(app)) passes++;
+        if (GuiApplication::ProcessNetworkEvents(app)) passes++;
       }
     });
-    while(!loopThread) ::Sleep(1);
+    while (!loopThread) ::Sleep(1);
   }
-  void StopLoop()
-  {
+  void StopLoop() {
     stop = true;
-    if(loop.joinable()) loop.join();
+    if (loop.joinable()) loop.join();
   }
 
   /* Waits (bounded) until `done`, the loop dispatching meanwhile. */
-  template<typename Done>
-  static bool WaitFor(Done done)
-  {
-    for(DWORD start = GetTickCount(); !done(); ::Sleep(2))
-      if(GetTickCount() - start > BOUND_MS) return false;
+  template <typename Done>
+  static bool WaitFor(Done done) {
+    for (DWORD start = GetTickCount(); !done(); ::Sleep(2))
+      if (GetTickCount() - start > BOUND_MS) return false;
     return true;
   }
 
@@ -104,12 +97,11 @@ protected:
   Record record;
 };
 
-TEST_F(NetworkDispatchTest, SharedCallbacksRunOnTheLoopAloneOnesOnTheirOwner)
-{
+TEST_F(NetworkDispatchTest, SharedCallbacksRunOnTheLoopAloneOnesOnTheirOwner) {
   StartLoop();
   HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   auto script = [&](PeerConnection & c) {
-    for(int i = 0; i < 3; i++) {
+    for (int i = 0; i < 3; i++) {
       c.SendText(PacketBytes("packet " + std::to_string(i)));
       ::Sleep(40);
     }
@@ -127,7 +119,7 @@ TEST_F(NetworkDispatchTest, SharedCallbacksRunOnTheLoopAloneOnesOnTheirOwner)
     Instance * alone = RecordingSocket::Make(aloneRecord);
     Socket::processAlone.Set(alone, 1);
     EXPECT_TRUE(Socket::Connect(alone, "127.0.0.1", alonePeer.port));
-    for(DWORD start = GetTickCount(); aloneRecord.Packets() < 3 && GetTickCount() - start < BOUND_MS;)
+    for (DWORD start = GetTickCount(); aloneRecord.Packets() < 3 && GetTickCount() - start < BOUND_MS;)
       Socket::ProcessTimeOut(alone, 0.1);
     Socket::Disconnect(alone, zovra::net::remoteClosed);
     eInstance_DecRef(alone);
@@ -137,12 +129,12 @@ TEST_F(NetworkDispatchTest, SharedCallbacksRunOnTheLoopAloneOnesOnTheirOwner)
   owner.join();
   SetEvent(done);
   ASSERT_EQ(aloneRecord.Packets(), 3u);
-  for(DWORD t : aloneRecord.threads) EXPECT_EQ(t, ownerThread);
+  for (DWORD t : aloneRecord.threads) EXPECT_EQ(t, ownerThread);
   ASSERT_EQ(record.Packets(), 3u);
-  for(int i = 0; i < 3; i++) EXPECT_EQ(record.packets[i], PacketBytes("packet " + std::to_string(i)));
+  for (int i = 0; i < 3; i++) EXPECT_EQ(record.packets[i], PacketBytes("packet " + std::to_string(i)));
   {
     std::lock_guard<std::mutex> g(record.lock);
-    for(DWORD t : record.threads) EXPECT_EQ(t, loopThread.load());
+    for (DWORD t : record.threads) EXPECT_EQ(t, loopThread.load());
   }
   EXPECT_TRUE(WaitFor([&] { return record.Disconnects() >= 1; }));
   EXPECT_EQ(record.disconnects[0], zovra::net::remoteClosed);
@@ -150,8 +142,7 @@ TEST_F(NetworkDispatchTest, SharedCallbacksRunOnTheLoopAloneOnesOnTheirOwner)
   CloseHandle(done);
 }
 
-TEST_F(NetworkDispatchTest, AsynchronousConnectIsFinishedOnTheLoop)
-{
+TEST_F(NetworkDispatchTest, AsynchronousConnectIsFinishedOnTheLoop) {
   StartLoop();
   Peer peer([](PeerConnection & c) { c.WaitClosed(); });
   Instance * good = AsyncSocket::Make(record);
@@ -176,8 +167,7 @@ TEST_F(NetworkDispatchTest, AsynchronousConnectIsFinishedOnTheLoop)
   eInstance_DecRef(failed);
 }
 
-TEST_F(NetworkDispatchTest, ASharedServiceAcceptsOnTheLoop)
-{
+TEST_F(NetworkDispatchTest, ASharedServiceAcceptsOnTheLoop) {
   StartLoop();
   Instance * service = SharedAcceptor::New();
   eInstance_IncRef(service);
@@ -189,7 +179,7 @@ TEST_F(NetworkDispatchTest, ASharedServiceAcceptsOnTheLoop)
   peer.SendText(PacketBytes("to the service"));
   ASSERT_TRUE(WaitFor([&] { return record.Packets() == 1; }));
   EXPECT_EQ(record.connects, 1);
-  for(DWORD t : record.threads) EXPECT_EQ(t, loopThread.load());
+  for (DWORD t : record.threads) EXPECT_EQ(t, loopThread.load());
   peer.Close();
   ASSERT_TRUE(WaitFor([&] { return record.Disconnects() == 1; }));
   EXPECT_EQ(record.disconnects[0], zovra::net::remoteClosed);
@@ -197,8 +187,7 @@ TEST_F(NetworkDispatchTest, ASharedServiceAcceptsOnTheLoop)
   eInstance_DecRef(service);
 }
 
-TEST_F(NetworkDispatchTest, SilentAndHalfPacketPeersDoNotHoldUpOthers)
-{
+TEST_F(NetworkDispatchTest, SilentAndHalfPacketPeersDoNotHoldUpOthers) {
   StartLoop();
   HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   Peer silent([&](PeerConnection &) { WaitForSingleObject(done, BOUND_MS); });
@@ -207,7 +196,7 @@ TEST_F(NetworkDispatchTest, SilentAndHalfPacketPeersDoNotHoldUpOthers)
     WaitForSingleObject(done, BOUND_MS);
   });
   Peer talker([&](PeerConnection & c) {
-    for(int i = 0; i < 5; i++) {
+    for (int i = 0; i < 5; i++) {
       c.SendText(PacketBytes("tick"));
       ::Sleep(20);
     }
@@ -224,15 +213,14 @@ TEST_F(NetworkDispatchTest, SilentAndHalfPacketPeersDoNotHoldUpOthers)
   EXPECT_EQ(halfRecord.Packets(), 0u);
   EXPECT_EQ(silentRecord.Packets(), 0u);
   SetEvent(done);
-  for(Instance * s : {a, b, c}) {
+  for (Instance * s : {a, b, c}) {
     Socket::Disconnect(s, zovra::net::remoteClosed);
     eInstance_DecRef(s);
   }
   CloseHandle(done);
 }
 
-TEST_F(NetworkDispatchTest, WaitNetworkEventReturnsAfterADispatch)
-{
+TEST_F(NetworkDispatchTest, WaitNetworkEventReturnsAfterADispatch) {
   StartLoop();
   HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   Peer peer([&](PeerConnection & c) {
@@ -252,16 +240,17 @@ TEST_F(NetworkDispatchTest, WaitNetworkEventReturnsAfterADispatch)
   });
   EXPECT_TRUE(WaitFor([&] { return woken.load(); }));
   /* A waiter never woken stays blocked: leave it behind rather than hang the run. */
-  if(woken) waiter.join();
-  else waiter.detach();
+  if (woken)
+    waiter.join();
+  else
+    waiter.detach();
   EXPECT_EQ(record.Packets(), 1u);
   Socket::Disconnect(s, zovra::net::remoteClosed);
   eInstance_DecRef(s);
   CloseHandle(go);
 }
 
-TEST_F(NetworkDispatchTest, NothingIsDispatchedWhileTheLayerIsDown)
-{
+TEST_F(NetworkDispatchTest, NothingIsDispatchedWhileTheLayerIsDown) {
   EXPECT_FALSE(GuiApplication::ProcessNetworkEvents(app));
   GuiApplication::PauseNetworkEvents(app);
   GuiApplication::ResumeNetworkEvents(app);

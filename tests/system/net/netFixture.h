@@ -25,9 +25,8 @@
 constexpr DWORD BOUND_MS = 20000;
 
 class NetFixture : public RegistryFixture {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     RegistryFixture::SetUp();
     ASSERT_TRUE(zovra::sys::RegisterMutexModule(app));
     ASSERT_TRUE(zovra::sys::RegisterSemaphoreModule(app));
@@ -39,8 +38,7 @@ protected:
     ASSERT_NE(allocatorLock, nullptr);
     eSystem_SetAllocatorLock(zovra::sys::Mutex::CriticalSection(allocatorLock));
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     zovra::net::Network_Terminate();
     eSystem_SetAllocatorLock(nullptr);
     zovra::sys::Mutex::DeleteBlock(allocatorLock);

@@ -19,12 +19,11 @@
 struct PeerConnection {
   SOCKET handle = INVALID_SOCKET;
 
-  bool SendAll(const void * data, size_t size) const
-  {
+  bool SendAll(const void * data, size_t size) const {
     const char * p = static_cast<const char *>(data);
-    while(size) {
+    while (size) {
       int n = send(handle, p, (int)(size > 1 << 20 ? 1 << 20 : size), 0);
-      if(n <= 0) return false;
+      if (n <= 0) return false;
       p += n;
       size -= (size_t)n;
     }
@@ -32,56 +31,56 @@ struct PeerConnection {
   }
   bool SendText(const std::string & text) const { return SendAll(text.data(), text.size()); }
   /* Reads until the other side closes (or `limit` bytes, or 20 s pass). */
-  std::string ReadToEnd(size_t limit = (size_t)64 << 20) const
-  {
+  std::string ReadToEnd(size_t limit = (size_t)64 << 20) const {
     DWORD timeout = 20000;
     setsockopt(handle, SOL_SOCKET, SO_RCVTIMEO, (const char *)&timeout, sizeof timeout);
     std::string all;
     char buffer[65536];
-    while(all.size() < limit) {
+    while (all.size() < limit) {
       int n = recv(handle, buffer, sizeof buffer, 0);
-      if(n <= 0) break;
+      if (n <= 0) break;
       all.append(buffer, (size_t)n);
     }
     return all;
   }
   /* Reads exactly `size` bytes (fewer when the other side closes or 20 s pass). */
-  std::string ReadExactly(size_t size) const
-  {
+  std::string ReadExactly(size_t size) const {
     DWORD timeout = 20000;
     setsockopt(handle, SOL_SOCKET, SO_RCVTIMEO, (const char *)&timeout, sizeof timeout);
     std::string all(size, '\0');
     size_t got = 0;
-    while(got < size) {
+    while (got < size) {
       int n = recv(handle, &all[got], (int)(size - got > 65536 ? 65536 : size - got), 0);
-      if(n <= 0) break;
+      if (n <= 0) break;
       got += (size_t)n;
     }
     all.resize(got);
     return all;
   }
-  /* Waits until the other side closes; true when it did within 20 s. */
-  bool WaitClosed() const
-  {
+  /* Waits until the other side ends the connection, skipping what it still sends; true when it
+     closed it (or, having left data unread, reset it) within 20 s. */
+  bool WaitClosed() const {
     DWORD timeout = 20000;
     setsockopt(handle, SOL_SOCKET, SO_RCVTIMEO, (const char *)&timeout, sizeof timeout);
-    char c;
-    return recv(handle, &c, 1, 0) == 0;
+    char buffer[4096];
+    for (;;) {
+      int n = recv(handle, buffer, sizeof buffer, 0);
+      if (n == 0) return true;
+      if (n < 0) return WSAGetLastError() != WSAETIMEDOUT;
+    }
   }
-  void Close()
-  {
-    if(handle != INVALID_SOCKET) closesocket(handle);
+  void Close() {
+    if (handle != INVALID_SOCKET) closesocket(handle);
     handle = INVALID_SOCKET;
   }
 };
 
 class Peer {
-public:
+ public:
   using Script = std::function<void(PeerConnection &)>;
 
   /* Listens, then runs `script` on the first accepted connection (and closes it after). */
-  explicit Peer(Script script, int connections = 1) : script(std::move(script))
-  {
+  explicit Peer(Script script, int connections = 1) : script(std::move(script)) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -95,32 +94,29 @@ public:
     port = ntohs(a.sin_port);
     thread = std::thread([this, connections] { Run(connections); });
   }
-  ~Peer()
-  {
+  ~Peer() {
     Join();
     closesocket(listener);
     WSACleanup();
   }
-  void Join()
-  {
-    if(thread.joinable()) thread.join();
+  void Join() {
+    if (thread.joinable()) thread.join();
   }
 
   int port = 0;
   int accepted = 0;
 
-private:
-  void Run(int connections)
-  {
-    for(int i = 0; i < connections; i++) {
+ private:
+  void Run(int connections) {
+    for (int i = 0; i < connections; i++) {
       fd_set rs;
       FD_ZERO(&rs);
       FD_SET(listener, &rs);
       timeval wait = {20, 0};
-      if(select(0, &rs, nullptr, nullptr, &wait) <= 0) return;
+      if (select(0, &rs, nullptr, nullptr, &wait) <= 0) return;
       PeerConnection c;
       c.handle = accept(listener, nullptr, nullptr);
-      if(c.handle == INVALID_SOCKET) return;
+      if (c.handle == INVALID_SOCKET) return;
       accepted++;
       script(c);
       c.Close();
@@ -133,8 +129,7 @@ private:
 };
 
 /* A port on 127.0.0.1 where nothing listens (bound, then closed again). */
-inline int ClosedPort()
-{
+inline int ClosedPort() {
   WSADATA data;
   WSAStartup(MAKEWORD(2, 2), &data);
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -150,8 +145,7 @@ inline int ClosedPort()
 }
 
 /* A connecting peer: connects to 127.0.0.1:port and runs `script`. */
-inline bool ConnectPeer(int port, PeerConnection & c)
-{
+inline bool ConnectPeer(int port, PeerConnection & c) {
   c.handle = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   sockaddr_in a = {};
   a.sin_family = AF_INET;

@@ -24,18 +24,15 @@ struct Record {
   HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 
   ~Record() { CloseHandle(event); }
-  void Note(DWORD thread)
-  {
+  void Note(DWORD thread) {
     threads.push_back(thread);
     SetEvent(event);
   }
-  size_t Packets()
-  {
+  size_t Packets() {
     std::lock_guard<std::mutex> g(lock);
     return packets.size();
   }
-  size_t Disconnects()
-  {
+  size_t Disconnects() {
     std::lock_guard<std::mutex> g(lock);
     return disconnects.size();
   }
@@ -51,15 +48,13 @@ struct RecordingSocket : zovra::com::RuntimeClass<RecordingSocket> {
   struct Data {
     Record * record;
   };
-  static void Describe(zovra::com::ClassBuilder<RecordingSocket> & c)
-  {
+  static void Describe(zovra::com::ClassBuilder<RecordingSocket> & c) {
     c.Member("record", "void *", &Data::record);
     c.Override(zovra::net::Socket::OnReceivePacket, RecordingSocket_OnReceivePacket);
     c.Override(zovra::net::Socket::OnDisconnect, RecordingSocket_OnDisconnect);
   }
   /* A new socket recording into `record`, with one reference held by the caller. */
-  static zovra::com::Instance * Make(Record & record)
-  {
+  static zovra::com::Instance * Make(Record & record) {
     zovra::com::Instance * s = New();
     zovra::com::eInstance_IncRef(s);
     Of(s)->record = &record;
@@ -71,12 +66,10 @@ struct AsyncSocket : zovra::com::RuntimeClass<AsyncSocket> {
   static constexpr zovra::com::ClassDeclaration declaration{"test::AsyncSocket", "test::RecordingSocket",
                                                             zovra::com::normalClass, zovra::com::publicAccess};
   struct Data {};
-  static void Describe(zovra::com::ClassBuilder<AsyncSocket> & c)
-  {
+  static void Describe(zovra::com::ClassBuilder<AsyncSocket> & c) {
     c.Override(zovra::net::Socket::OnConnect, AsyncSocket_OnConnect);
   }
-  static zovra::com::Instance * Make(Record & record)
-  {
+  static zovra::com::Instance * Make(Record & record) {
     zovra::com::Instance * s = New();
     zovra::com::eInstance_IncRef(s);
     RecordingSocket::Of(s)->record = &record;
@@ -84,8 +77,7 @@ struct AsyncSocket : zovra::com::RuntimeClass<AsyncSocket> {
   }
 };
 
-inline void RecordingSocket_OnReceivePacket(zovra::com::Instance * self, void * packet)
-{
+inline void RecordingSocket_OnReceivePacket(zovra::com::Instance * self, void * packet) {
   Record * r = RecordingSocket::Of(self)->record;
   const unsigned char * b = static_cast<const unsigned char *>(packet);
   uint32_t size = (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
@@ -94,16 +86,14 @@ inline void RecordingSocket_OnReceivePacket(zovra::com::Instance * self, void * 
   r->Note(GetCurrentThreadId());
 }
 
-inline void RecordingSocket_OnDisconnect(zovra::com::Instance * self, int code)
-{
+inline void RecordingSocket_OnDisconnect(zovra::com::Instance * self, int code) {
   Record * r = RecordingSocket::Of(self)->record;
   std::lock_guard<std::mutex> g(r->lock);
   r->disconnects.push_back(code);
   r->Note(GetCurrentThreadId());
 }
 
-inline void AsyncSocket_OnConnect(zovra::com::Instance * self)
-{
+inline void AsyncSocket_OnConnect(zovra::com::Instance * self) {
   Record * r = RecordingSocket::Of(self)->record;
   std::lock_guard<std::mutex> g(r->lock);
   r->connects++;
@@ -111,10 +101,9 @@ inline void AsyncSocket_OnConnect(zovra::com::Instance * self)
 }
 
 /* The wire form of a packet: its size (4 bytes included), little-endian, then `body`. */
-inline std::string PacketBytes(const std::string & body)
-{
+inline std::string PacketBytes(const std::string & body) {
   uint32_t size = (uint32_t)body.size() + 4;
   std::string p(4, '\0');
-  for(int i = 0; i < 4; i++) p[i] = (char)(size >> (8 * i));
+  for (int i = 0; i < 4; i++) p[i] = (char)(size >> (8 * i));
   return p + body;
 }

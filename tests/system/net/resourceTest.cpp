@@ -23,39 +23,34 @@ struct AloneAcceptor : RuntimeClass<AloneAcceptor> {
   struct Data {
     Record * record;
   };
-  static void Describe(ClassBuilder<AloneAcceptor> & c)
-  {
+  static void Describe(ClassBuilder<AloneAcceptor> & c) {
     c.Member("record", "void *", &Data::record);
     c.Override(Service::OnAccept, AloneAcceptor_OnAccept);
   }
 };
 
-void AloneAcceptor_OnAccept(Instance * self)
-{
+void AloneAcceptor_OnAccept(Instance * self) {
   Instance * s = RecordingSocket::New();
   RecordingSocket::Of(s)->record = AloneAcceptor::Of(self)->record;
   Socket::processAlone.Set(s, 1);
   Socket::service.Set(s, self);
 }
 
-DWORD Handles()
-{
+DWORD Handles() {
   DWORD count = 0;
   GetProcessHandleCount(GetCurrentProcess(), &count);
   return count;
 }
 
 class ResourceTest : public NetFixture {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     NetFixture::SetUp();
     ASSERT_NE(RegisterRuntimeClass<RecordingSocket>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<AloneAcceptor>(app), nullptr);
   }
 
-  Instance * StartAlone(Instance * service)
-  {
+  Instance * StartAlone(Instance * service) {
     eInstance_IncRef(service);
     Service::processAlone.Set(service, 1);
     Service::port.Set(service, ClosedPort());
@@ -63,16 +58,14 @@ protected:
     return service;
   }
 
-  static bool ProcessOne(Instance * service)
-  {
-    for(DWORD start = GetTickCount(); GetTickCount() - start < BOUND_MS;)
-      if(Service::Process(service)) return true;
+  static bool ProcessOne(Instance * service) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < BOUND_MS;)
+      if (Service::Process(service)) return true;
     return false;
   }
 };
 
-TEST_F(ResourceTest, AThousandConnectCloseCyclesLeaveNothingBehind)
-{
+TEST_F(ResourceTest, AThousandConnectCloseCyclesLeaveNothingBehind) {
   Instance * service = StartAlone(Service::New());
   int port = Service::port.Get(service);
   Record record;
@@ -84,10 +77,10 @@ TEST_F(ResourceTest, AThousandConnectCloseCyclesLeaveNothingBehind)
     eInstance_DecRef(s);
     return connected && accepted;
   };
-  for(int i = 0; i < 20; i++) ASSERT_TRUE(cycle());
+  for (int i = 0; i < 20; i++) ASSERT_TRUE(cycle());
   DWORD handles = Handles();
   int blocks = LivePooledBlocks();
-  for(int i = 0; i < 1000; i++) ASSERT_TRUE(cycle()) << "cycle " << i;
+  for (int i = 0; i < 1000; i++) ASSERT_TRUE(cycle()) << "cycle " << i;
   EXPECT_EQ(Handles(), handles);
   EXPECT_EQ(LivePooledBlocks(), blocks);
   EXPECT_EQ(zovra::net::network.readSet.count, 0u);
@@ -96,8 +89,7 @@ TEST_F(ResourceTest, AThousandConnectCloseCyclesLeaveNothingBehind)
   eInstance_DecRef(service);
 }
 
-TEST_F(ResourceTest, AThousandAcceptedConnectionsClosingAtOnceLeaveNothingBehind)
-{
+TEST_F(ResourceTest, AThousandAcceptedConnectionsClosingAtOnceLeaveNothingBehind) {
   Record record;
   Instance * service = StartAlone(AloneAcceptor::New());
   AloneAcceptor::Of(service)->record = &record;
@@ -106,33 +98,32 @@ TEST_F(ResourceTest, AThousandAcceptedConnectionsClosingAtOnceLeaveNothingBehind
     PeerConnection peer;
     bool connected = ConnectPeer(port, peer);
     peer.Close();
-    if(!connected || !ProcessOne(service)) return false;
+    if (!connected || !ProcessOne(service)) return false;
     Instance * client = Service::firstClient.Get(service);
-    if(!client) return false;
+    if (!client) return false;
     size_t before = record.Disconnects();
     eInstance_IncRef(client);
-    for(DWORD start = GetTickCount(); record.Disconnects() == before && GetTickCount() - start < BOUND_MS;)
+    for (DWORD start = GetTickCount(); record.Disconnects() == before && GetTickCount() - start < BOUND_MS;)
       Socket::ProcessTimeOut(client, 0.5);
     eInstance_DecRef(client);
     return record.Disconnects() == before + 1 && Service::firstClient.Get(service) == nullptr;
   };
-  for(int i = 0; i < 20; i++) ASSERT_TRUE(cycle());
+  for (int i = 0; i < 20; i++) ASSERT_TRUE(cycle());
   DWORD handles = Handles();
   int blocks = LivePooledBlocks();
-  for(int i = 0; i < 1000; i++) ASSERT_TRUE(cycle()) << "cycle " << i;
+  for (int i = 0; i < 1000; i++) ASSERT_TRUE(cycle()) << "cycle " << i;
   EXPECT_EQ(Handles(), handles);
   EXPECT_EQ(LivePooledBlocks(), blocks);
-  for(int code : record.disconnects) ASSERT_EQ(code, zovra::net::remoteClosed);
+  for (int code : record.disconnects) ASSERT_EQ(code, zovra::net::remoteClosed);
   eInstance_DecRef(service);
 }
 
-TEST_F(ResourceTest, ASixtyFifthWatchedSocketIsRefused)
-{
+TEST_F(ResourceTest, ASixtyFifthWatchedSocketIsRefused) {
   /* The peer's backlog takes the connections; nothing is accepted or read. */
   Peer peer([](PeerConnection &) {}, 0);
   Record record;
   std::vector<Instance *> sockets;
-  for(int i = 0; i < zovra::net::SOCKET_SET_SIZE; i++) {
+  for (int i = 0; i < zovra::net::SOCKET_SET_SIZE; i++) {
     Instance * s = RecordingSocket::Make(record);
     ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port)) << "socket " << i;
     sockets.push_back(s);
@@ -152,7 +143,7 @@ TEST_F(ResourceTest, ASixtyFifthWatchedSocketIsRefused)
   Socket::Disconnect(sockets.front(), zovra::net::remoteClosed);
   EXPECT_TRUE(Service::Start(service));
   eInstance_DecRef(service);
-  for(Instance * s : sockets) {
+  for (Instance * s : sockets) {
     Socket::Disconnect(s, zovra::net::remoteClosed);
     eInstance_DecRef(s);
   }

@@ -20,15 +20,13 @@ struct Acceptor : RuntimeClass<Acceptor> {
   struct Data {
     Record * record;
   };
-  static void Describe(ClassBuilder<Acceptor> & c)
-  {
+  static void Describe(ClassBuilder<Acceptor> & c) {
     c.Member("record", "void *", &Data::record);
     c.Override(Service::OnAccept, Acceptor_OnAccept);
   }
 };
 
-void Acceptor_OnAccept(Instance * self)
-{
+void Acceptor_OnAccept(Instance * self) {
   Instance * s = RecordingSocket::New();
   RecordingSocket::Of(s)->record = Acceptor::Of(self)->record;
   Socket::processAlone.Set(s, 1);
@@ -36,17 +34,15 @@ void Acceptor_OnAccept(Instance * self)
 }
 
 class ServiceTest : public NetFixture {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     NetFixture::SetUp();
     ASSERT_NE(RegisterRuntimeClass<RecordingSocket>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<Acceptor>(app), nullptr);
   }
 
   /* A started service processed alone, listening on a free port, one reference held. */
-  Instance * StartAlone(Instance * service)
-  {
+  Instance * StartAlone(Instance * service) {
     eInstance_IncRef(service);
     Service::processAlone.Set(service, 1);
     Service::port.Set(service, ClosedPort());
@@ -55,18 +51,16 @@ protected:
   }
 
   /* Calls Process until it handles a connection, within the bound. */
-  static bool ProcessOne(Instance * service)
-  {
-    for(DWORD start = GetTickCount(); GetTickCount() - start < BOUND_MS;)
-      if(Service::Process(service)) return true;
+  static bool ProcessOne(Instance * service) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < BOUND_MS;)
+      if (Service::Process(service)) return true;
     return false;
   }
 
   Record record;
 };
 
-TEST_F(ServiceTest, WithoutOnAcceptAConnectionIsClosedAtOnce)
-{
+TEST_F(ServiceTest, WithoutOnAcceptAConnectionIsClosedAtOnce) {
   Instance * service = StartAlone(Service::New());
   PeerConnection peer;
   ASSERT_TRUE(ConnectPeer(Service::port.Get(service), peer));
@@ -77,8 +71,7 @@ TEST_F(ServiceTest, WithoutOnAcceptAConnectionIsClosedAtOnce)
   eInstance_DecRef(service);
 }
 
-TEST_F(ServiceTest, OnAcceptMakesAClientThatReceives)
-{
+TEST_F(ServiceTest, OnAcceptMakesAClientThatReceives) {
   Instance * service = StartAlone(Acceptor::New());
   Acceptor::Of(service)->record = &record;
   PeerConnection peer;
@@ -90,7 +83,7 @@ TEST_F(ServiceTest, OnAcceptMakesAClientThatReceives)
   EXPECT_EQ(Socket::service.Get(client), service);
   EXPECT_EQ(Socket::next.Get(client), nullptr);
   peer.SendText(PacketBytes("hello"));
-  for(DWORD start = GetTickCount(); record.Packets() == 0 && GetTickCount() - start < BOUND_MS;)
+  for (DWORD start = GetTickCount(); record.Packets() == 0 && GetTickCount() - start < BOUND_MS;)
     Socket::ProcessTimeOut(client, 0.1);
   ASSERT_EQ(record.Packets(), 1u);
   EXPECT_EQ(record.packets[0], PacketBytes("hello"));
@@ -102,13 +95,12 @@ TEST_F(ServiceTest, OnAcceptMakesAClientThatReceives)
   eInstance_DecRef(service);
 }
 
-TEST_F(ServiceTest, StopTellsEveryClientThenClosesTheListener)
-{
+TEST_F(ServiceTest, StopTellsEveryClientThenClosesTheListener) {
   Instance * service = StartAlone(Acceptor::New());
   Acceptor::Of(service)->record = &record;
   int port = Service::port.Get(service);
   PeerConnection peers[2];
-  for(PeerConnection & p : peers) {
+  for (PeerConnection & p : peers) {
     ASSERT_TRUE(ConnectPeer(port, p));
     ASSERT_TRUE(ProcessOne(service));
   }
@@ -120,7 +112,7 @@ TEST_F(ServiceTest, StopTellsEveryClientThenClosesTheListener)
   EXPECT_EQ(record.disconnects[0], -1);
   EXPECT_EQ(record.disconnects[1], -1);
   EXPECT_EQ(Service::firstClient.Get(service), nullptr);
-  for(PeerConnection & p : peers) {
+  for (PeerConnection & p : peers) {
     EXPECT_TRUE(p.WaitClosed());
     p.Close();
   }
@@ -130,8 +122,7 @@ TEST_F(ServiceTest, StopTellsEveryClientThenClosesTheListener)
   eInstance_DecRef(service);
 }
 
-TEST_F(ServiceTest, StartAndStopBookkeeping)
-{
+TEST_F(ServiceTest, StartAndStopBookkeeping) {
   Instance * service = StartAlone(Service::New());
   /* Already listening: a second start is refused. */
   EXPECT_FALSE(Service::Start(service));

@@ -19,17 +19,15 @@ using zovra::net::Socket;
 namespace {
 
 class SocketTest : public NetFixture {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     NetFixture::SetUp();
     ASSERT_NE(RegisterRuntimeClass<RecordingSocket>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<AsyncSocket>(app), nullptr);
   }
 
   /* A recording socket processed by the test's own calls, connected to 127.0.0.1:port. */
-  Instance * ConnectAlone(int port)
-  {
+  Instance * ConnectAlone(int port) {
     Instance * s = RecordingSocket::Make(record);
     Socket::processAlone.Set(s, 1);
     EXPECT_TRUE(Socket::Connect(s, "127.0.0.1", port));
@@ -37,13 +35,12 @@ protected:
   }
 
   /* Pumps `s` until `done` or BOUND_MS pass; true when done. */
-  template<typename Done>
-  bool PumpUntil(Instance * s, Done done)
-  {
+  template <typename Done>
+  bool PumpUntil(Instance * s, Done done) {
     DWORD start = GetTickCount();
-    while(!done()) {
-      if(GetTickCount() - start > BOUND_MS) return false;
-      if(!Socket::ProcessTimeOut(s, 0.1)) ::Sleep(1);
+    while (!done()) {
+      if (GetTickCount() - start > BOUND_MS) return false;
+      if (!Socket::ProcessTimeOut(s, 0.1)) ::Sleep(1);
     }
     return true;
   }
@@ -51,8 +48,7 @@ protected:
   Record record;
 };
 
-TEST_F(SocketTest, SynchronousConnectReachesThePeer)
-{
+TEST_F(SocketTest, SynchronousConnectReachesThePeer) {
   Peer peer([](PeerConnection & c) { c.WaitClosed(); });
   Instance * s = ConnectAlone(peer.port);
   EXPECT_TRUE(Socket::connected.Get(s));
@@ -72,8 +68,7 @@ TEST_F(SocketTest, SynchronousConnectReachesThePeer)
   EXPECT_EQ(record.disconnects.size(), 1u);
 }
 
-TEST_F(SocketTest, SynchronousConnectFailuresKeepTheirCode)
-{
+TEST_F(SocketTest, SynchronousConnectFailuresKeepTheirCode) {
   const struct {
     const char * name;
     const char * address;
@@ -84,7 +79,7 @@ TEST_F(SocketTest, SynchronousConnectFailuresKeepTheirCode)
       {"unknown name", "no such host", 80, zovra::net::resolveFailed},
       {"no address", nullptr, 80, zovra::net::resolveFailed},
   };
-  for(const auto & c : cases) {
+  for (const auto & c : cases) {
     SCOPED_TRACE(c.name);
     Record r;
     Instance * s = RecordingSocket::Make(r);
@@ -98,8 +93,7 @@ TEST_F(SocketTest, SynchronousConnectFailuresKeepTheirCode)
   }
 }
 
-TEST_F(SocketTest, TwoPacketsInOneSegmentArriveOnePerPass)
-{
+TEST_F(SocketTest, TwoPacketsInOneSegmentArriveOnePerPass) {
   Peer peer([](PeerConnection & c) {
     c.SendText(PacketBytes("first") + PacketBytes("second!"));
     c.WaitClosed();
@@ -116,12 +110,11 @@ TEST_F(SocketTest, TwoPacketsInOneSegmentArriveOnePerPass)
   eInstance_DecRef(s);
 }
 
-TEST_F(SocketTest, APacketSplitOverSegmentsArrivesOnceWhole)
-{
+TEST_F(SocketTest, APacketSplitOverSegmentsArrivesOnceWhole) {
   const std::string packet = PacketBytes(std::string(300, 'p'));
   Peer peer([&](PeerConnection & c) {
     const size_t cuts[] = {0, 2, 3, 5, 150, packet.size()};
-    for(size_t i = 0; i + 1 < std::size(cuts); i++) {
+    for (size_t i = 0; i + 1 < std::size(cuts); i++) {
       c.SendAll(packet.data() + cuts[i], cuts[i + 1] - cuts[i]);
       ::Sleep(30);
     }
@@ -137,15 +130,14 @@ TEST_F(SocketTest, APacketSplitOverSegmentsArrivesOnceWhole)
   eInstance_DecRef(s);
 }
 
-TEST_F(SocketTest, ASizeFieldTheFramingRefusesEndsTheConnection)
-{
+TEST_F(SocketTest, ASizeFieldTheFramingRefusesEndsTheConnection) {
   const std::string sizes[] = {
       std::string("\0\0\0\0", 4),         /* 0: would be delivered again on every pass */
       std::string("\3\0\0\0xyz", 7),      /* 3: shorter than the size field itself */
       std::string("\1\0\1\0", 4),         /* 65537: beyond the receive limit set below */
       std::string("\xff\xff\xff\xff", 4), /* 4 GiB */
   };
-  for(const std::string & bytes : sizes) {
+  for (const std::string & bytes : sizes) {
     SCOPED_TRACE((unsigned char)bytes[0]);
     Record r;
     bool closed = false;
@@ -169,8 +161,7 @@ TEST_F(SocketTest, ASizeFieldTheFramingRefusesEndsTheConnection)
   }
 }
 
-TEST_F(SocketTest, SendfIsCutAt1024Characters)
-{
+TEST_F(SocketTest, SendfIsCutAt1024Characters) {
   std::string received;
   Peer peer([&](PeerConnection & c) { received = c.ReadToEnd(); });
   Instance * s = ConnectAlone(peer.port);
@@ -183,10 +174,9 @@ TEST_F(SocketTest, SendfIsCutAt1024Characters)
   eInstance_DecRef(s);
 }
 
-TEST_F(SocketTest, TenMegabytesArriveWholeBothWays)
-{
+TEST_F(SocketTest, TenMegabytesArriveWholeBothWays) {
   std::string big(10 << 20, '\0');
-  for(size_t i = 0; i < big.size(); i++) big[i] = (char)(i * 2654435761u >> 13);
+  for (size_t i = 0; i < big.size(); i++) big[i] = (char)(i * 2654435761u >> 13);
   const std::string packet = PacketBytes(big);
   std::string received;
   Peer peer([&](PeerConnection & c) {
@@ -204,8 +194,7 @@ TEST_F(SocketTest, TenMegabytesArriveWholeBothWays)
   eInstance_DecRef(s);
 }
 
-TEST_F(SocketTest, ProcessTimeOutAnswersFalseWhenNothingWholeArrives)
-{
+TEST_F(SocketTest, ProcessTimeOutAnswersFalseWhenNothingWholeArrives) {
   HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   Peer peer([&](PeerConnection & c) {
     c.SendText(PacketBytes("half a packet").substr(0, 9));
@@ -225,8 +214,7 @@ TEST_F(SocketTest, ProcessTimeOutAnswersFalseWhenNothingWholeArrives)
   CloseHandle(done);
 }
 
-TEST_F(SocketTest, OnDisconnectComesOnceWhenThePeerCloses)
-{
+TEST_F(SocketTest, OnDisconnectComesOnceWhenThePeerCloses) {
   Peer peer([&](PeerConnection & p) { p.SendText(PacketBytes("last words")); });
   Instance * s = ConnectAlone(peer.port);
   ASSERT_TRUE(PumpUntil(s, [&] { return record.Disconnects() >= 1; }));
@@ -239,8 +227,7 @@ TEST_F(SocketTest, OnDisconnectComesOnceWhenThePeerCloses)
   EXPECT_EQ(record.packets.size(), 1u);
 }
 
-TEST_F(SocketTest, DisconnectOfANeverConnectedSocketDeliversNothing)
-{
+TEST_F(SocketTest, DisconnectOfANeverConnectedSocketDeliversNothing) {
   Instance * s = RecordingSocket::Make(record);
   Socket::Disconnect(s, zovra::net::remoteClosed);
   EXPECT_TRUE(record.disconnects.empty());
@@ -249,8 +236,7 @@ TEST_F(SocketTest, DisconnectOfANeverConnectedSocketDeliversNothing)
   EXPECT_TRUE(record.disconnects.empty());
 }
 
-TEST_F(SocketTest, AConnectedSocketRefusesASecondConnect)
-{
+TEST_F(SocketTest, AConnectedSocketRefusesASecondConnect) {
   Peer peer([](PeerConnection & c) { c.WaitClosed(); }, 1);
   Instance * s = ConnectAlone(peer.port);
   EXPECT_FALSE(Socket::Connect(s, "127.0.0.1", peer.port));
@@ -259,8 +245,7 @@ TEST_F(SocketTest, AConnectedSocketRefusesASecondConnect)
   eInstance_DecRef(s);
 }
 
-TEST_F(SocketTest, HostNamesResolveToDottedText)
-{
+TEST_F(SocketTest, HostNamesResolveToDottedText) {
   char address[16] = "unchanged";
   EXPECT_TRUE(zovra::net::GetAddressFromName("127.0.0.1", address));
   EXPECT_STREQ(address, "127.0.0.1");
