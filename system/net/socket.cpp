@@ -55,6 +55,15 @@ void Socket_WatchConnected(Instance * self) {
   Network_RaiseMaxSocket(s->handle);
 }
 
+/* Closes the handle a disconnected socket kept (shut down but open until the socket is closed)
+   before a new connection takes its place. Mutex held. */
+static void DropOldHandle(Socket::Data * s) {
+  if (!HasHandle(s)) return;
+  Unwatch(s->handle);
+  closesocket((SOCKET)s->handle);
+  s->handle = INVALID_HANDLE;
+}
+
 /* Calls OnDisconnect with the network mutex released and a reference held for the call. */
 static void DeliverDisconnect(Instance * self, int code) {
   eInstance_IncRef(self);
@@ -134,6 +143,7 @@ static bool StartConnection(Instance * self, SocketHandle handle, const char * a
     closesocket((SOCKET)handle);
     return false;
   }
+  DropOldHandle(s);
   eSystem_Delete(s->address);
   s->destroyed = 0;
   s->address = zovra::sys::CopyString(address);
@@ -225,6 +235,7 @@ bool Socket::DatagramHost(Instance * self, int port) {
     closesocket(handle);
     return false;
   }
+  DropOldHandle(s);
   s->type = (int32_t)SocketType::udp;
   s->handle = handle;
   LinkInto(s, self, &network.sockets);
@@ -328,11 +339,14 @@ static void Socket_SetService(Instance * self, Instance * svc) {
   int length = sizeof from;
   SOCKET handle = accept((SOCKET)v->handle, (sockaddr *)&from, &length);
   Network_Lock();
-  bool ok = handle != INVALID_SOCKET && s->connectState == 0 && (s->processAlone || Network_CanWatch());
+  /* Not into a socket that is connected, or whose last attempt still runs on its handle. */
+  bool busy = s->connectState != 0 || (s->connectThread && zovra::sys::Thread::created.Get(s->connectThread));
+  bool ok = handle != INVALID_SOCKET && !busy && (s->processAlone || Network_CanWatch());
   if (ok) {
     int size = 65536;
     setsockopt(handle, SOL_SOCKET, SO_SNDBUF, (const char *)&size, sizeof size);
     setsockopt(handle, SOL_SOCKET, SO_RCVBUF, (const char *)&size, sizeof size);
+    DropOldHandle(s);
     s->destroyed = 0;
     s->connectState = 1;
     eSystem_Delete(s->address);

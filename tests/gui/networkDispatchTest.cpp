@@ -148,9 +148,11 @@ TEST_F(NetworkDispatchTest, AsynchronousConnectIsFinishedOnTheLoop) {
   Instance * good = AsyncSocket::Make(record);
   ASSERT_TRUE(Socket::Connect(good, "127.0.0.1", peer.port));
   EXPECT_TRUE(Socket::connected.Get(good));
-  Record failedRecord;
+  Record failedRecord, unknownRecord;
   Instance * failed = AsyncSocket::Make(failedRecord);
   ASSERT_TRUE(Socket::Connect(failed, "127.0.0.1", ClosedPort()));
+  Instance * unknown = AsyncSocket::Make(unknownRecord);
+  ASSERT_TRUE(Socket::Connect(unknown, "no such host", 80));
 
   ASSERT_TRUE(WaitFor([&] {
     std::lock_guard<std::mutex> g(record.lock);
@@ -162,9 +164,11 @@ TEST_F(NetworkDispatchTest, AsynchronousConnectIsFinishedOnTheLoop) {
   EXPECT_FALSE(Socket::connected.Get(failed));
   EXPECT_EQ(record.threads[0], loopThread.load());
   EXPECT_EQ(failedRecord.threads[0], loopThread.load());
+  ASSERT_TRUE(WaitFor([&] { return unknownRecord.Disconnects() == 1; }));
+  EXPECT_EQ(unknownRecord.disconnects[0], zovra::net::resolveFailed);
+  EXPECT_EQ(unknownRecord.threads[0], loopThread.load());
   Socket::Disconnect(good, zovra::net::remoteClosed);
-  eInstance_DecRef(good);
-  eInstance_DecRef(failed);
+  for (Instance * s : {good, failed, unknown}) eInstance_DecRef(s);
 }
 
 TEST_F(NetworkDispatchTest, ASharedServiceAcceptsOnTheLoop) {

@@ -181,6 +181,42 @@ TEST_F(SocketBoundsTest, ShutDownDoesNotWaitForAStuckConnectThread) {
   ASSERT_EQ(record.disconnects.size(), 1u);
 }
 
+TEST_F(SocketBoundsTest, DisconnectWhileConnectingLeavesTheSocketFreeToConnectAgain) {
+  letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  stalling = false;
+  Peer peer([](PeerConnection & c) { c.WaitClosed(); }, 2);
+  Instance * s = StallingSocket::New();
+  eInstance_IncRef(s);
+  RecordingSocket::Of(s)->record = &record;
+  ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
+  for (DWORD start = GetTickCount(); !stalling && GetTickCount() - start < BOUND_MS;) ::Sleep(1);
+  ASSERT_TRUE(stalling);
+  Socket::Disconnect(s, zovra::net::remoteClosed);
+  ASSERT_EQ(record.disconnects.size(), 1u);
+  EXPECT_EQ(record.disconnects[0], zovra::net::remoteClosed);
+  /* The attempt still runs: a new one waits for it to end. */
+  EXPECT_FALSE(Socket::Connect(s, "127.0.0.1", peer.port));
+  Instance * thread = Socket::Of(s)->connectThread;
+  eInstance_IncRef(thread);
+  SetEvent(letGo);
+  zovra::sys::Thread::Wait(thread);
+  eInstance_DecRef(thread);
+  /* The finished attempt did not mark the disconnected socket as failed or connected. */
+  EXPECT_EQ(Socket::Of(s)->connectState, 0);
+  EXPECT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
+  EXPECT_TRUE(Socket::connected.Get(s));
+  Socket::Disconnect(s, zovra::net::remoteClosed);
+  EXPECT_EQ(record.disconnects.size(), 2u);
+  Instance * last = Socket::Of(s)->connectThread;
+  if (last) {
+    eInstance_IncRef(last);
+    zovra::sys::Thread::Wait(last);
+    eInstance_DecRef(last);
+  }
+  eInstance_DecRef(s);
+  CloseHandle(letGo);
+}
+
 TEST_F(SocketBoundsTest, ALayerShutDownCanBeBroughtUpAgain) {
   for (int round = 0; round < 3; round++) {
     Peer peer([](PeerConnection & c) { c.WaitClosed(); });
