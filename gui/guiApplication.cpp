@@ -70,14 +70,14 @@ void GuiApplication::Describe(ClassBuilder<GuiApplication> & c) {
   c.Member("waiting", "bool", &Data::waiting, privateAccess);
   c.Member("lockMutex", "zovra::sys::Mutex", &Data::lockMutex, privateAccess);
   c.Member("mainThread", "int64", &Data::mainThread, privateAccess);
-  c.Method("Lock", "void Lock(void)", Lock);
-  c.Method("Unlock", "void Unlock(void)", Unlock);
-  c.Method("SignalEvent", "void SignalEvent(void)", SignalEvent);
-  c.Method("WaitEvent", "void WaitEvent(void)", WaitEvent);
-  c.Method("PauseNetworkEvents", "void PauseNetworkEvents(void)", PauseNetworkEvents);
-  c.Method("ResumeNetworkEvents", "void ResumeNetworkEvents(void)", ResumeNetworkEvents);
-  c.Method("ProcessNetworkEvents", "bool ProcessNetworkEvents(void)", ProcessNetworkEvents);
-  c.Method("WaitNetworkEvent", "void WaitNetworkEvent(void)", WaitNetworkEvent);
+  c.Method("void Lock(void)", Lock);
+  c.Method("void Unlock(void)", Unlock);
+  c.Method("void SignalEvent(void)", SignalEvent);
+  c.Method("void WaitEvent(void)", WaitEvent);
+  c.Method("void PauseNetworkEvents(void)", PauseNetworkEvents);
+  c.Method("void ResumeNetworkEvents(void)", ResumeNetworkEvents);
+  c.Method("bool ProcessNetworkEvents(void)", ProcessNetworkEvents);
+  c.Method("void WaitNetworkEvent(void)", WaitNetworkEvent);
 }
 
 bool RegisterGuiApplicationModule(Module * module) {

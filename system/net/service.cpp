@@ -108,11 +108,6 @@ bool Service::Process(Instance * self) {
   return true;
 }
 
-static int Service_GetPort(Instance * self) { return Service::Of(self)->port; }
-static void Service_SetPort(Instance * self, int port) {
-  Service::Of(self)->port = port;
-  zovra::com::NotifyWatchers(self, Service::port.property);
-}
 static Instance * Service_GetFirstClient(Instance * self) { return (Instance *)Service::Of(self)->clients.first; }
 static bool32 Service_GetProcessAlone(Instance * self) { return Service::Of(self)->processAlone; }
 
@@ -147,10 +142,10 @@ void Service::Describe(ClassBuilder<Service> & c) {
   c.Member("accepted", "bool", &Data::accepted, privateAccess);
   c.Member("processAlone", "bool", &Data::processAlone, privateAccess);
   c.Virtual(OnAccept);
-  c.Method("Start", "bool Start()", Start);
-  c.Method("Stop", "bool Stop(void)", Stop);
-  c.Method("Process", "bool Process()", Process);
-  c.Property(port, Service_SetPort, Service_GetPort);
+  c.Method("bool Start()", Start);
+  c.Method("bool Stop(void)", Stop);
+  c.Method("bool Process()", Process);
+  c.Property<&Data::port>(port);
   c.Property(firstClient, nullptr, Service_GetFirstClient);
   c.Property(processAlone, Service_SetProcessAlone, Service_GetProcessAlone);
 }

@@ -26,7 +26,7 @@ struct Service : RuntimeClass<Service> {
   };
 
   /* Called when a connection is pending. No default body. */
-  static inline VirtualMethod<void(Instance *)> OnAccept{"OnAccept", "void OnAccept()"};
+  static inline VirtualMethod<void(Instance *)> OnAccept{"void OnAccept()"};
 
   static inline PropertyRef<int> port{"port", "int"};
   static inline PropertyRef<Instance *> firstClient{"firstClient", "zovra::net::Socket"};

@@ -450,16 +450,16 @@ void Socket::Describe(ClassBuilder<Socket> & c) {
   c.Virtual(SendData, Socket_SendData);
   c.Virtual(OnEstablishConnection);
 
-  c.Method("Connect", "bool Connect(const char * address, int port)", Connect);
-  c.Method("DatagramConnect", "bool DatagramConnect(const char * sendAddress, int port)", DatagramConnect);
-  c.Method("DatagramHost", "bool DatagramHost(int port)", DatagramHost);
-  c.Method("Disconnect", "void Disconnect(zovra::net::DisconnectCode code)", Disconnect);
-  c.Method("Process", "bool Process()", Process);
-  c.Method("ProcessTimeOut", "bool ProcessTimeOut(zovra::sys::Seconds timeOut)", ProcessTimeOut);
-  c.Method("Send", "bool Send(void * buffer, int size)", Send);
-  c.Method("SendPacket", "bool SendPacket(zovra::net::Packet packet)", SendPacket);
-  c.Method("SendString", "bool SendString(const char * string)", SendString);
-  c.Method("Sendf", "bool Sendf(const char * format, ...)", Sendf);
+  c.Method("bool Connect(const char * address, int port)", Connect);
+  c.Method("bool DatagramConnect(const char * sendAddress, int port)", DatagramConnect);
+  c.Method("bool DatagramHost(int port)", DatagramHost);
+  c.Method("void Disconnect(zovra::net::DisconnectCode code)", Disconnect);
+  c.Method("bool Process()", Process);
+  c.Method("bool ProcessTimeOut(zovra::sys::Seconds timeOut)", ProcessTimeOut);
+  c.Method("bool Send(void * buffer, int size)", Send);
+  c.Method("bool SendPacket(zovra::net::Packet packet)", SendPacket);
+  c.Method("bool SendString(const char * string)", SendString);
+  c.Method("bool Sendf(const char * format, ...)", Sendf);
 
   c.Property(service, Socket_SetService, Socket_GetService);
   c.Property(inetAddress, nullptr, Socket_GetInetAddress);
@@ -470,26 +470,10 @@ void Socket::Describe(ClassBuilder<Socket> & c) {
   c.Property(receiveLimit, Socket_SetReceiveLimit, Socket_GetReceiveLimit);
 }
 
-/* ORDER SocketType, DisconnectCode. Enumeration values are still added by hand: the declaration
-   form has no tables for them yet. */
-static const struct {
-  const char * name;
-  int value;
-} socketTypeValues[] = {{"tcp", 0}, {"udp", 1}}, disconnectCodeValues[] = {{"remoteLost", remoteLost},
-                                                                           {"remoteClosed", remoteClosed},
-                                                                           {"resolveFailed", resolveFailed},
-                                                                           {"connectFailed", connectFailed},
-                                                                           {"protocolError", protocolError}};
-
 bool RegisterSocketModule(Module * module) {
-  using namespace zovra::com;
-  Class * type = RegisterRuntimeClass<SocketTypeClass>(module);
-  if (type)
-    for (const auto & v : socketTypeValues) eEnum_AddFixedValue(type, v.name, v.value);
-  Class * code = RegisterRuntimeClass<DisconnectCodeClass>(module);
-  if (code)
-    for (const auto & v : disconnectCodeValues) eEnum_AddFixedValue(code, v.name, v.value);
-  bool ok = type && code;
+  using zovra::com::RegisterRuntimeClass;
+  bool ok = RegisterRuntimeClass<SocketTypeClass>(module) != nullptr;
+  ok = RegisterRuntimeClass<DisconnectCodeClass>(module) && ok;
   ok = RegisterRuntimeClass<Packet>(module) && ok;
   ok = RegisterRuntimeClass<SocketConnectThread>(module) && ok;
   ok = RegisterRuntimeClass<Socket>(module) && ok;

@@ -38,18 +38,20 @@ enum DisconnectCode : int32_t {
 /* The largest receive buffer a new socket may grow to (its receiveLimit property). */
 constexpr uint DEFAULT_RECEIVE_LIMIT = 64u << 20;
 
-/* The run-time enumerations; their values are added at registration (socket.cpp). */
+/* The run-time enumerations. ORDER SocketType, DisconnectCode. */
 struct SocketTypeClass : RuntimeClass<SocketTypeClass> {
   static constexpr ClassDeclaration declaration{"zovra::net::SocketType", "", zovra::com::enumClass,
                                                 zovra::com::publicAccess};
-  struct Data {};
-  static void Describe(ClassBuilder<SocketTypeClass> &) {}
+  static constexpr zovra::com::EnumEntry values[] = {{"tcp", 0}, {"udp", 1}};
 };
 struct DisconnectCodeClass : RuntimeClass<DisconnectCodeClass> {
   static constexpr ClassDeclaration declaration{"zovra::net::DisconnectCode", "", zovra::com::enumClass,
                                                 zovra::com::publicAccess};
-  struct Data {};
-  static void Describe(ClassBuilder<DisconnectCodeClass> &) {}
+  static constexpr zovra::com::EnumEntry values[] = {{"remoteLost", remoteLost},
+                                                     {"remoteClosed", remoteClosed},
+                                                     {"resolveFailed", resolveFailed},
+                                                     {"connectFailed", connectFailed},
+                                                     {"protocolError", protocolError}};
 };
 
 /* A framed packet: a plain block starting with its total size (size field included), sent
@@ -97,18 +99,17 @@ struct Socket : RuntimeClass<Socket> {
   };
 
   /* Virtual operations, in slot order. */
-  static inline VirtualMethod<void(Instance *)> OnConnect{"OnConnect", "void OnConnect(void)"};
+  static inline VirtualMethod<void(Instance *)> OnConnect{"void OnConnect(void)"};
   static inline VirtualMethod<uint(Instance *, const byte *, uint)> OnReceive{
-      "OnReceive", "uint OnReceive(const byte * buffer, unsigned int count)"};
-  static inline VirtualMethod<void(Instance *, int)> OnDisconnect{"OnDisconnect", "void OnDisconnect(int code)"};
+      "uint OnReceive(const byte * buffer, unsigned int count)"};
+  static inline VirtualMethod<void(Instance *, int)> OnDisconnect{"void OnDisconnect(int code)"};
   static inline VirtualMethod<void(Instance *, void *)> OnReceivePacket{
-      "OnReceivePacket", "void OnReceivePacket(zovra::net::Packet packet)"};
+      "void OnReceivePacket(zovra::net::Packet packet)"};
   static inline VirtualMethod<int(Instance *, byte *, int, uint)> ReceiveData{
-      "ReceiveData", "int ReceiveData(byte * buffer, int count, unsigned int flags)"};
+      "int ReceiveData(byte * buffer, int count, unsigned int flags)"};
   static inline VirtualMethod<int(Instance *, byte *, int, uint)> SendData{
-      "SendData", "int SendData(byte * buffer, int count, unsigned int flags)"};
-  static inline VirtualMethod<bool(Instance *, int)> OnEstablishConnection{"OnEstablishConnection",
-                                                                           "bool OnEstablishConnection(int s)"};
+      "int SendData(byte * buffer, int count, unsigned int flags)"};
+  static inline VirtualMethod<bool(Instance *, int)> OnEstablishConnection{"bool OnEstablishConnection(int s)"};
 
   static inline PropertyRef<Instance *> service{"service", "zovra::net::Service"};
   static inline PropertyRef<const char *> inetAddress{"inetAddress", "char *"};
