@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "object/classDeclaration.h"
+#include "object/diagnostics.h"
 #include "object/registry.h"
 
 namespace zovra::com {
@@ -152,8 +153,7 @@ protected:
   {
     if(passed) return;
     ok = false;
-    printf("error: %s of class %s does not match its declaration\n", entry,
-           cls ? cls->fullName : "(none)");
+    Diagnose(message::declarationMismatch, entry, cls ? cls->fullName : "(none)");
   }
 
   Class * cls;

@@ -12,6 +12,7 @@
  */
 #include <cstring>
 
+#include "object/diagnostics.h"
 #include "object/memory.h"
 #include "object/registry.h"
 #include "object/registryInternal.h"
@@ -225,6 +226,29 @@ void Class_MoveOwnWatcherLists(Class * _class, int oldOffset) {
     _class->destructionWatchOffset += growth;
 }
 
+void Class_CheckLayout([[maybe_unused]] Class * _class) {
+#ifndef NDEBUG
+  using namespace message;
+  const char * name = _class->fullName;
+  if (HasDataOffset(_class)) {
+    const int alignment = Class_DataAlignment(_class);
+    ZOVRA_CHECK(_class->offset % alignment == 0, dataMisaligned, name, _class->offset, alignment);
+    const Class * base = _class->base;
+    const int baseEnd = BaseStructSize(base);
+    ZOVRA_CHECK(_class->offset >= baseEnd, dataOverlapsBase, name, _class->offset, base ? base->fullName : "",
+                baseEnd);
+    ZOVRA_CHECK(_class->structSize >= _class->offset, sizeBeforeData, name, _class->structSize, _class->offset);
+  }
+  /* An instantiation's methods are its template's, checked with the template. */
+  if (_class->templateClass) return;
+  ForEachRecord<Method>(_class->methods.root, [&](Method * method) {
+    if (method->type != virtualMethod) return;
+    ZOVRA_CHECK(method->vid >= 0 && method->vid < _class->vTblSize, slotOutsideTable, method->name, name,
+                method->vid, _class->vTblSize);
+  });
+#endif
+}
+
 /* The class's data moves to `offset`, its own size kept; its watcher lists, instantiations and
    derivatives follow. */
 static void MoveDataTo(Class * _class, int offset) {
@@ -232,6 +256,7 @@ static void MoveDataTo(Class * _class, int offset) {
   _class->structSize += offset - oldOffset;
   _class->offset = offset;
   Class_MoveOwnWatcherLists(_class, oldOffset);
+  Class_CheckLayout(_class);
   Class_MoveDerivatives(_class);
 }
 
@@ -283,6 +308,7 @@ static void FixDerivative(Class * base, Class * derived, Class * changed, const 
   if (category == normalClass || category == noHeadClass || category == structClass)
     FixMembers(base, derived, changed, oldType);
 
+  Class_CheckLayout(derived);
   FixDerivativesOf(derived, changed, &shift);
 
   for (Class * c = changed->base; c; c = c->base)

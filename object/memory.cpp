@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "object/diagnostics.h"
+
 using zovra::com::BlockPool;
 using zovra::com::MAX_POOLED_SIZE;
 using zovra::com::MEMBLOCK_ALIGNMENT;
@@ -125,8 +127,37 @@ void * AllocateBlock(unsigned int size) {
   return MemoryOf(block);
 }
 
+// Debug builds stop unless `block` is the header of a block in use: a pooled block lies in a part
+// of one of the pools at a whole stride, holds no more than its pool's block size and is linked in
+// the pool's used list (a freed block is not); a C-heap block has no links. Freeing a block twice,
+// or memory that never came from here, or writing over a header from in front shows up here rather
+// than as a corrupt pool much later. Called with the lock held (or by the lock's owner, alone).
+void CheckBlockInUse([[maybe_unused]] MemBlock * block) {
+#ifndef NDEBUG
+  using namespace zovra::com::message;
+  void * memory = MemoryOf(block);
+  const MemPart * part = block->part;
+  if (!part) {
+    ZOVRA_CHECK(!block->prev && !block->next, blockHeaderDamaged, memory, block->size);
+    return;
+  }
+  const BlockPool * pool = part->pool;
+  const uintptr_t poolAddress = reinterpret_cast<uintptr_t>(pool);
+  const uintptr_t tableStart = reinterpret_cast<uintptr_t>(pools);
+  ZOVRA_CHECK(poolAddress >= tableStart && poolAddress < tableStart + sizeof(pools) &&
+                  (poolAddress - tableStart) % sizeof(BlockPool) == 0,
+              blockHeaderDamaged, memory, block->size);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(part->memory);
+  ZOVRA_CHECK(at % pool->blockSpace == 0 && at / pool->blockSpace < static_cast<uintptr_t>(part->size) &&
+                  block->size <= pool->blockSize,
+              blockHeaderDamaged, memory, block->size);
+  ZOVRA_CHECK(block->prev ? block->prev->next == block : pool->first == block, blockNotInUse, memory);
+#endif
+}
+
 // Called with the lock held, or unlocked when the block holds the lock itself.
 void FreeBlock(MemBlock * block) {
+  CheckBlockInUse(block);
   if (block->part)
     block->part->pool->Remove(block);
   else
@@ -145,6 +176,7 @@ void * ResizeBlock(void * memory, unsigned int size, bool zeroFill) {
     return fresh;
   }
   MemBlock * block = HeaderOf(memory);
+  CheckBlockInUse(block);
   const unsigned int oldSize = block->size;
   if (block->part) {
     // Same size class: the block already has the room, so nothing moves.

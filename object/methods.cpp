@@ -8,9 +8,9 @@
  * are only named records in the class's `methods` tree. Modules look methods up by name once, at
  * load time, through eClass_FindMethod and its visibility rules (object/memberLookup.h).
  */
-#include <cstdio>
 #include <cstring>
 
+#include "object/diagnostics.h"
 #include "object/memberLookup.h"
 #include "object/memory.h"
 #include "object/registry.h"
@@ -21,8 +21,6 @@ namespace zovra::com {
 
 using zovra::sys::CopyString;
 using zovra::sys::OldLink;
-
-static const char OVERRIDING_FAILURE[] = "error: virtual methods overriding failure\n";
 
 bool DefaultFunction() { return true; }
 
@@ -35,10 +33,7 @@ static Method * FindOwnMethod(Class * _class, const char * name) {
   return reinterpret_cast<Method *>(_class->methods.FindString(name));
 }
 
-static void ReportOverridingFailure() {
-  fputs(OVERRIDING_FAILURE, stdout);
-  fflush(stdout);
-}
+static void ReportOverridingFailure() { Diagnose(message::overridingFailure); }
 
 void Method_Free(Method * method) {
   if (!method) return;

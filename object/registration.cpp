@@ -11,9 +11,9 @@
  * Functions and defines are simpler: a record linked under its short name in the name space the
  * declaration access chooses, and kept in the registering module's list.
  */
-#include <cstdio>
 #include <cstring>
 
+#include "object/diagnostics.h"
 #include "object/memory.h"
 #include "object/nameSpace.h"
 #include "object/registry.h"
@@ -26,7 +26,6 @@ using zovra::sys::BTNode;
 using zovra::sys::CopyString;
 using zovra::sys::OldLink;
 
-static const char REDEFINITION_MESSAGE[] = "error: Redefinition of class %s\n";
 static const char INSTANCE_CLASS_NAME[] = "zovra::com::Instance";
 /* The type text of every normal class: the instance header structure. */
 static const char INSTANCE_TYPE_TEXT[] = "struct __zovraNameSpace__zovra__com__Instance";
@@ -152,8 +151,7 @@ static Class * RecordFor(const char * name, const char * shortName, Module * mod
       record->comRedefinition = 1;
       *existing = record;
     } else {
-      printf(REDEFINITION_MESSAGE, name);
-      fflush(stdout);
+      Diagnose(message::classRedefinition, name);
     }
     return nullptr;
   }
@@ -331,6 +329,7 @@ Class * eSystem_RegisterClass(ClassType type, const char * name, const char * ba
     }
   }
 
+  Class_CheckLayout(_class);
   Class_FixDerivatives(_class, _class);
   return _class;
 }

@@ -3,7 +3,7 @@
  * These are the functions every module uses to register its classes, functions, defines and
  * enumeration values, to find them again by name, to add methods, properties and members, and to
  * create, reference, evolve and delete instances. They report failure by a null or false result,
- * never by an exception; the two registry messages go to standard output.
+ * never by an exception; the messages they print are those of object/diagnostics.h.
  *
  * The records they work on are in object/records.h; the typed C++ layer over them (how a run-time
  * class is declared once and called from C++) is object/runtimeClass.h.

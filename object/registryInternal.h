@@ -55,6 +55,12 @@ void Class_RaiseAlignment(Class * _class, int alignment);
    new layout; recursively. Nothing else of the derivatives is laid out again. */
 void Class_MoveDerivatives(Class * base);
 
+/* Debug builds stop with a message when the class's layout breaks an invariant the registry keeps
+   (fixup.cpp): a normal or noHead class's data starts at a multiple of its alignment, behind its
+   base's data, and before its own end; every virtual method of its own has a slot inside its
+   table. Release builds do nothing. */
+void Class_CheckLayout(Class * _class);
+
 /* The class's data moved from `oldOffset` to its current `offset` (fixup.cpp): the watcher lists
    reserved for its own properties and its destruction-watcher list, which sit in its own part of
    the instance, move with it. */

@@ -41,6 +41,7 @@
 #include <type_traits>
 
 #include "object/classDeclaration.h"
+#include "object/diagnostics.h"
 #include "object/memory.h"
 #include "object/registry.h"
 #include "object/stringUtilities.h"
@@ -559,7 +560,7 @@ private:
   {
     if(passed) return;
     ok = false;
-    printf("error: %s of class %s does not match its declaration\n", entry, cls->fullName);
+    Diagnose(message::declarationMismatch, entry, cls->fullName);
   }
 
   struct PendingMember {

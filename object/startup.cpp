@@ -13,12 +13,12 @@
  */
 #include "object/startup.h"
 
-#include <cassert>
 #include <cstddef>
 #include <cstring>
 
 #include "object/cFunctions.h"
 #include "object/dataTypes.h"
+#include "object/diagnostics.h"
 #include "object/memory.h"
 #include "object/module.h"
 #include "object/nameSpace.h"
@@ -87,8 +87,8 @@ template <size_t N>
 static void AddDataMembers(Class * _class, const MemberLayout (&members)[N]) {
   for (const MemberLayout & layout : members) {
     DataMember * member = eClass_AddDataMember(_class, layout.name, layout.type, layout.size, layout.alignment, publicAccess);
-    (void)member;
-    assert(member && (size_t)member->offset == layout.offset);
+    ZOVRA_CHECK(member && (size_t)member->offset == layout.offset, message::rootLayoutMismatch, layout.name,
+                _class->fullName, member ? member->offset : -1, (int)layout.offset);
   }
 }
 
@@ -150,7 +150,8 @@ static void RegisterModuleClass(Application * app) {
   eClass_AddMethod(module, "Unload", "void(Module module)", reinterpret_cast<void *>(eModule_Unload),
                    publicAccess);
   AddDataMembers(module, moduleMembers);
-  assert(module->offset == INSTANCE_HEADER_SIZE);
+  ZOVRA_CHECK(module->offset == INSTANCE_HEADER_SIZE, message::rootLayoutMismatch, "data", module->fullName,
+              module->offset, INSTANCE_HEADER_SIZE);
   /* The Application was made before the class: it counts as one live instance. */
   module->count++;
   module->fixed = 1;
@@ -161,7 +162,8 @@ static void RegisterApplicationClass(Application * app) {
                                      0, nullptr, Application_Destructor, app);
   eClass_AddVirtualMethod(application, "Main", "void()", nullptr, publicAccess);
   AddDataMembers(application, applicationMembers);
-  assert(application->offset == (int)sizeof(Module));
+  ZOVRA_CHECK(application->offset == (int)sizeof(Module), message::rootLayoutMismatch, "data",
+              application->fullName, application->offset, (int)sizeof(Module));
   application->count++;
   application->fixed = 1;
 }
