@@ -8,8 +8,10 @@
  * an instance into one of a derived class in place; when that instance is the application, every
  * pointer the registry keeps into it follows the block.
  *
- * Nothing here takes a lock: the registry runs on one thread. The exception is the reference
- * count, which threads sharing an instance change with atomic operations.
+ * The registry itself runs on one thread, but instances are made, shared and deleted on any: the
+ * reference counts and the classes' instance counts change with atomic operations, and a class's
+ * Initialize runs under a lock of its own so that no other thread constructs the class before it
+ * has ended.
  */
 #include <cstring>
 
@@ -41,6 +43,56 @@ static int32_t AtomicIncrement(int32_t * value) { return __atomic_add_fetch(valu
 static int32_t AtomicDecrement(int32_t * value) { return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST); }
 #endif
 
+/* A class's `count` changes the same way: instances of one class are made and deleted on many
+   threads, and a lost update would leave a class of a gone module registered for good, or release
+   it while instances still use it. */
+static int32_t CountUp(Class * c) { return AtomicIncrement(&c->count); }
+static int32_t CountDown(Class * c) { return AtomicDecrement(&c->count); }
+
+/* Stands in the `Initialize` field while the function taken from it runs. */
+static void InitializeRunning(Module *) {}
+
+#ifdef _WIN32
+/* Serialises the Initialize functions of all classes. Recursive, because an Initialize may make
+   instances of classes with an Initialize of their own (its own class included). */
+static INIT_ONCE initializeLockOnce = INIT_ONCE_STATIC_INIT;
+static CRITICAL_SECTION initializeLock;
+
+static BOOL CALLBACK MakeInitializeLock(PINIT_ONCE, PVOID, PVOID *) {
+  InitializeCriticalSection(&initializeLock);
+  return TRUE;
+}
+
+static void TakeInitializeLock() {
+  InitOnceExecuteOnce(&initializeLockOnce, MakeInitializeLock, nullptr, nullptr);
+  EnterCriticalSection(&initializeLock);
+}
+static void LeaveInitializeLock() { LeaveCriticalSection(&initializeLock); }
+#else
+static void TakeInitializeLock() {}
+static void LeaveInitializeLock() {}
+#endif
+
+/* Runs the Initialize function of `own` once, the first time any thread constructs the class, and
+   makes every other thread that constructs it meanwhile wait until it has ended. The field holds
+   InitializeRunning while the function runs and null afterwards, so that a construction of the
+   class from inside its own Initialize (on the thread holding the lock) goes on as if the field
+   were cleared, and the function runs once even when that construction fails. One lock serves
+   all classes: an Initialize must not wait for another thread that constructs a class whose own
+   Initialize has not run yet. */
+static void InitializeOnce(Class * own) {
+  using Initializer = void (*)(Module *);
+  if (!__atomic_load_n(&own->Initialize, __ATOMIC_ACQUIRE)) return;
+  TakeInitializeLock();
+  Initializer initialize = __atomic_load_n(&own->Initialize, __ATOMIC_ACQUIRE);
+  if (initialize && initialize != InitializeRunning) {
+    __atomic_store_n(&own->Initialize, &InitializeRunning, __ATOMIC_RELEASE);
+    initialize(own->module);
+    __atomic_store_n(&own->Initialize, static_cast<Initializer>(nullptr), __ATOMIC_RELEASE);
+  }
+  LeaveInitializeLock();
+}
+
 /* Runs the construction of `instance` for class `c`, stopping at class `stop` (null: the whole
    chain; for an evolve, the instance's previous class, already constructed). Bases first; each
    class runs its Initialize once, then its constructor, and counts the instance. When a
@@ -51,20 +103,16 @@ static bool Construct(Instance * instance, Class * c, Class * stop) {
   Class * own = Class_LookupClass(c);
   if (own->base && own->base != stop && !Construct(instance, own->base, stop)) return false;
 
-  if (own->Initialize) {
-    void (*initialize)(Module *) = own->Initialize;
-    own->Initialize = nullptr; /* cleared first: it runs once even if this construction fails */
-    initialize(own->module);
-  }
+  InitializeOnce(own);
   if (own->Constructor && !own->Constructor(instance)) {
     for (Class * k = own; k; k = k->base) {
       Class * t = Class_LookupClass(k);
       if (t->Destructor) t->Destructor(instance);
     }
-    for (Class * k = own->base; k && k != stop; k = k->base) Class_LookupClass(k)->count--;
+    for (Class * k = own->base; k && k != stop; k = k->base) CountDown(Class_LookupClass(k));
     return false;
   }
-  own->count++;
+  CountUp(own);
   return true;
 }
 
@@ -133,9 +181,9 @@ void eInstance_Delete(Instance * instance) {
   for (Class * c = instance->_class; c;) {
     Class * own = Class_LookupClass(c);
     Class * base = own->base;
-    own->count--;
-    /* A class that outlived its module is in no module's list, so it can go right away. */
-    if (own->type == normalClass && own->count == 0 && !own->module) eClass_Unregister(own);
+    /* A class that outlived its module is in no module's list, so it can go right away. Only the
+       thread whose decrement reached 0 sees 0, so it goes once. */
+    if (CountDown(own) == 0 && own->type == normalClass && !own->module) eClass_Unregister(own);
     c = base;
   }
 
@@ -255,8 +303,8 @@ void eInstance_Evolve(Instance ** instancePtr, Class * _class) {
 
   for (Class * c = previous; c; c = c->base) {
     Class * own = Class_LookupClass(c);
-    if (own->type != normalClass || !own->count) break;
-    own->count--;
+    if (own->type != normalClass || !__atomic_load_n(&own->count, __ATOMIC_SEQ_CST)) break;
+    CountDown(own);
   }
 
   /* A private table belongs to the previous class's layout; the new class's table replaces it. */

@@ -345,14 +345,16 @@ struct Class {
   void * dataType;             /* kept for tools */
   int32_t typeSize;            /* size of a value held in a variable or member */
   int32_t defaultAlignment;
-  void (*Initialize)(Module *); /* run once before the first construction, then cleared */
+  void (*Initialize)(Module *); /* run once before the first construction, then cleared; a
+                                   marker stands in while it runs (other threads wait) */
   int32_t memberOffset;        /* the next free offset (bits in a bit class) for data members */
   OldList selfWatchers;        /* SelfWatcher records */
   char * designerClass;        /* name of the designer class, for form designers */
   bool32 noExpansion;          /* kept for tools */
   char * defaultProperty;      /* kept for tools */
   bool32 comRedefinition;      /* registered again with baseSystemAccess: no more additions */
-  int32_t count;               /* live instances through this class (plus fixed references) */
+  int32_t count;               /* live instances through this class (plus fixed references);
+                                  changed atomically */
   bool32 isRemote;             /* kept for tools */
   bool32 internalDecl;         /* a forward declaration made when the name was used as a base */
   void * data;                 /* class data, sizeClass bytes; EnumClassData for enum classes */

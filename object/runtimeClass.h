@@ -685,13 +685,15 @@ struct RuntimeClass {
 
   /* Frees a block of a noHead class made by New() (a noHead block has no header, so
      eInstance_Delete cannot be used): runs each class's destructor, most derived first, takes back
-     the counts its construction gave, then frees the memory. Null does nothing. */
+     the counts its construction gave, then frees the memory. Null does nothing. The counts change
+     atomically, as eInstance_Delete changes them: blocks such as Mutexes and Semaphores are made
+     and freed on many threads. */
   static void DeleteBlock(void * block)
   {
     if(!block) return;
     for(Class * c = _class; c; c = c->base) {
       if(c->Destructor) c->Destructor(block);
-      c->count--;
+      __atomic_sub_fetch(&c->count, 1, __ATOMIC_SEQ_CST);
     }
     eSystem_Delete(block);
   }

@@ -2,9 +2,15 @@
  *
  * The condition's own Mutex guards two counters: the threads inside Wait and the signals given
  * but not yet taken. Signal gives a signal only when more threads wait than signals are pending,
- * releases `semaphore` for one of them and then blocks on `waitSemaphore` until that waiter,
- * back under the own Mutex, has counted the signal as taken. Both semaphores have a maximum of 1,
- * which this one-at-a-time hand-over never exceeds.
+ * releases `semaphore` for one of them and then blocks on `waitSemaphore` until a waiter, back
+ * under the own Mutex, has counted a signal as taken.
+ *
+ * Both semaphores count without a practical limit. Several signallers can each release
+ * `semaphore` before any waiter has woken, and several waiters can each release `waitSemaphore`
+ * before any signaller has woken; a semaphore of maximum 1 would refuse the second release, and
+ * the waiter or signaller it was meant for would sleep for good. With counting semaphores every
+ * release is kept: `semaphore` never holds more counts than pending signals, `waitSemaphore` never
+ * more than signallers still waiting for their hand-over.
  */
 #include "system/condition.h"
 
@@ -16,12 +22,27 @@ namespace zovra {
 using zovra::sys::Mutex;
 using zovra::sys::Semaphore;
 
+/* The largest count a kernel semaphore takes; never reached, since outstanding releases are
+   bounded by the threads inside Wait and Signal. */
+constexpr int UNBOUNDED_COUNT = 0x7fffffff;
+
+/* A Semaphore of count 0 that keeps every release; null when it cannot be made. */
+static void * NewCountingSemaphore()
+{
+  void * s = Semaphore::New();
+  if(!s) return nullptr;
+  Semaphore::maxCount.Set(static_cast<Instance *>(s), UNBOUNDED_COUNT);
+  if(Semaphore::Of(s)->handle) return s;
+  Semaphore::DeleteBlock(s);
+  return nullptr;
+}
+
 bool Condition::Construct(void * condition)
 {
   Data * c = Of(condition);
   c->mutex = Mutex::New();
-  c->semaphore = Semaphore::New();
-  c->waitSemaphore = Semaphore::New();
+  c->semaphore = NewCountingSemaphore();
+  c->waitSemaphore = NewCountingSemaphore();
   /* When one is missing the registry runs Destruct, which frees the others. */
   return c->mutex && c->semaphore && c->waitSemaphore;
 }

@@ -41,8 +41,8 @@ struct Condition : RuntimeClass<Condition> {
   /* Get and Set take the condition block where they name an instance. */
   static inline PropertyRef<char *> name{"name", "char *"};
 
-  /* Makes the Mutex and the two Semaphores (count 0, maximum 1); refused when the Mutex or
-     Semaphore class is not registered. */
+  /* Makes the Mutex and the two Semaphores (count 0, no practical maximum); refused when the
+     Mutex or Semaphore class is not registered or a kernel object cannot be made. */
   static bool Construct(void * condition);
   static void Destruct(void * condition);
 
@@ -50,8 +50,8 @@ struct Condition : RuntimeClass<Condition> {
      signal, and takes the level again. A caller holding it several times keeps it locked while
      it waits. */
   static void Wait(void * condition, void * mutex);
-  /* Wakes one thread waiting for a further signal and returns once it has taken the signal;
-     returns at once when none waits. */
+  /* Wakes one thread waiting for a further signal and returns once a waiter has taken a signal;
+     returns at once when none waits. Several threads may signal at once. */
   static void Signal(void * condition);
 
   static void Describe(ClassBuilder<Condition> & c);

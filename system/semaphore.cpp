@@ -10,19 +10,30 @@
 
 namespace zovra::sys {
 
+static void * MakeKernelSemaphore(int initCount, int maxCount)
+{
+  return CreateSemaphoreA(nullptr, initCount, maxCount, nullptr);
+}
+
+static SemaphoreMaker makeSemaphore = MakeKernelSemaphore;
+
+void SetSemaphoreMaker(SemaphoreMaker maker) { makeSemaphore = maker ? maker : MakeKernelSemaphore; }
+
 /* Closes the current kernel semaphore and makes one with these counts. */
 static void Recreate(Semaphore::Data * s, int initCount, int maxCount)
 {
   if(s->handle) CloseHandle(s->handle);
-  s->handle = CreateSemaphoreA(nullptr, initCount, maxCount, nullptr);
+  s->handle = makeSemaphore(initCount, maxCount);
   s->initCount = initCount;
   s->maxCount = maxCount;
 }
 
+/* A semaphore without its kernel object would let every wait return at once, so construction
+   fails instead (the handle is null, so the destructor that follows has nothing to close). */
 bool Semaphore::Construct(void * semaphore)
 {
   Recreate(Of(semaphore), 0, 1);
-  return true;
+  return Of(semaphore)->handle != nullptr;
 }
 
 void Semaphore::Destruct(void * semaphore)

@@ -35,7 +35,7 @@ struct Semaphore : RuntimeClass<Semaphore> {
   static inline PropertyRef<int> initCount{"initCount", "int"};
   static inline PropertyRef<int> maxCount{"maxCount", "int"};
 
-  /* A kernel semaphore of count 0, maximum 1. */
+  /* A kernel semaphore of count 0, maximum 1; refused when the kernel cannot make one. */
   static bool Construct(void * semaphore);
   static void Destruct(void * semaphore);
 
@@ -49,6 +49,12 @@ struct Semaphore : RuntimeClass<Semaphore> {
 
   static void Describe(ClassBuilder<Semaphore> & c);
 };
+
+/* Makes a kernel semaphore with these counts; null when it cannot. */
+typedef void * (*SemaphoreMaker)(int initCount, int maxCount);
+/* Installs a maker that semaphores use instead of the operating system's, so that tests can see
+   what a refused kernel semaphore does; null goes back to the operating system's. For tests. */
+void SetSemaphoreMaker(SemaphoreMaker maker);
 
 /* Registers zovra::sys::Semaphore into `module`. False when the registry refused the class or an
    entry of it. */

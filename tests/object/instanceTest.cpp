@@ -129,6 +129,28 @@ TEST_F(InstanceTest, InitializeRunsOnceBeforeTheFirstConstructorEvenWhenThatFail
   eInstance_Delete(instance);
 }
 
+/* Other threads wait while an Initialize runs; the thread running it may still make instances of
+   the class it initializes. */
+Class * initializing = nullptr;
+void InitializeByMakingOne(Module *) {
+  events.push_back("I3");
+  Instance * inner = eInstance_New(initializing);
+  events.push_back(inner ? "made" : "refused");
+  eInstance_Delete(inner);
+}
+
+TEST_F(InstanceTest, InitializeMayMakeAnInstanceOfItsOwnClass) {
+  RegisterChain();
+  initializing = level3;
+  level3->Initialize = InitializeByMakingOne;
+  Instance * instance = eInstance_New(level3);
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(events, (Events{"C1", "C2", "I3", "C1", "C2", "C3", "made", "D3", "D2", "D1", "C3"}));
+  EXPECT_EQ(level3->Initialize, nullptr);
+  EXPECT_EQ(level3->count, 1);
+  eInstance_Delete(instance);
+}
+
 TEST_F(InstanceTest, NullIsAcceptedEverywhere) {
   EXPECT_EQ(eInstance_New(nullptr), nullptr);
   eInstance_IncRef(nullptr);

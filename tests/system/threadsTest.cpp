@@ -1,94 +1,14 @@
 /* Threads and locks: the recursive Mutex, the Semaphore's counts, Thread objects running their
-   Main on native threads, and the Condition hand-shake between two threads.
-
-   Every test runs in a fresh Application with the four modules registered and a Mutex installed
-   as the allocator lock, the way the runtime library's load will do it, since threads here
-   allocate and free. Worker, a Thread class made for these tests, runs a job function on its
-   thread and releases its `finished` semaphore when the job returns; Join waits for that with a
-   bound, so a broken lock fails a test instead of hanging the run. Nothing asserts on time. */
-#include <gtest/gtest.h>
-
+   Main on native threads, and the Condition hand-shake between two threads. The fixture and its
+   Worker thread class are in threadsFixture.h. */
 #include <atomic>
 #include <cstring>
 
-#include "object/memory.h"
-#include "system/condition.h"
-#include "system/mutex.h"
-#include "system/semaphore.h"
-#include "system/thread.h"
-#include "tests/object/registryFixture.h"
+#include "tests/system/threadsFixture.h"
 
-#include <windows.h>
-
-using namespace zovra::com;
-using zovra::Condition;
-using zovra::sys::Mutex;
-using zovra::sys::Semaphore;
-using zovra::sys::Thread;
 using zovra::sys::ThreadPriority;
 
 namespace {
-
-/* The longest a test waits for another thread before it calls the attempt a failure. */
-constexpr DWORD BOUND_MS = 20000;
-
-using Job = uint (*)(void * context);
-
-uint Worker_Main(Instance * self);
-
-struct Worker : RuntimeClass<Worker> {
-  static constexpr ClassDeclaration declaration{"test::Worker", "zovra::sys::Thread", normalClass,
-                                                publicAccess};
-  struct Data {
-    Job job;          /* run by Main */
-    void * context;   /* handed to job */
-    void * finished;  /* Semaphore released each time job returns */
-    void * destroyed; /* Semaphore released by the destructor, when set */
-    HANDLE ownHandle; /* the native thread's handle, duplicated by Main for Join; Join closes it */
-  };
-  static bool Construct(Instance * self)
-  {
-    Of(self)->finished = Semaphore::New();
-    return Of(self)->finished != nullptr;
-  }
-  static void Destruct(Instance * self)
-  {
-    Semaphore::DeleteBlock(Of(self)->finished);
-    Semaphore::Release(Of(self)->destroyed);
-  }
-  static void Describe(ClassBuilder<Worker> & c)
-  {
-    c.Member("job", "void *", &Data::job);
-    c.Member("context", "void *", &Data::context);
-    c.Member("finished", "zovra::sys::Semaphore", &Data::finished);
-    c.Member("destroyed", "zovra::sys::Semaphore", &Data::destroyed);
-    c.Member("ownHandle", "void *", &Data::ownHandle);
-    c.Override(Thread::Main, Worker_Main);
-  }
-};
-
-/* Called on the worker's thread: keeps a handle to it for Ended. */
-void KeepOwnHandle(Instance * self)
-{
-  Worker::Data * w = Worker::Of(self);
-  HANDLE process = GetCurrentProcess();
-  if(!DuplicateHandle(process, GetCurrentThread(), process, &w->ownHandle, SYNCHRONIZE, FALSE, 0))
-    w->ownHandle = nullptr;
-}
-
-uint Worker_Main(Instance * self)
-{
-  KeepOwnHandle(self);
-  Worker::Data * w = Worker::Of(self);
-  uint result = w->job(w->context);
-  Semaphore::Release(w->finished);
-  return result;
-}
-
-HANDLE HandleOf(void * semaphore) { return static_cast<HANDLE>(Semaphore::Of(semaphore)->handle); }
-
-/* Waits at most BOUND_MS for `semaphore`; true when a count was taken. */
-bool BoundedWait(void * semaphore) { return WaitForSingleObject(HandleOf(semaphore), BOUND_MS) == WAIT_OBJECT_0; }
 
 /* Counts that can be taken from `semaphore` without waiting (taking them). */
 int Drain(void * semaphore)
@@ -97,74 +17,6 @@ int Drain(void * semaphore)
   while(taken < 100 && WaitForSingleObject(HandleOf(semaphore), 0) == WAIT_OBJECT_0) taken++;
   return taken;
 }
-
-class ThreadsFixture : public RegistryFixture {
-protected:
-  void SetUp() override
-  {
-    RegistryFixture::SetUp();
-    ASSERT_TRUE(zovra::sys::RegisterMutexModule(app));
-    ASSERT_TRUE(zovra::sys::RegisterSemaphoreModule(app));
-    ASSERT_TRUE(zovra::sys::RegisterThreadModule(app));
-    ASSERT_TRUE(zovra::RegisterConditionModule(app));
-    ASSERT_NE(RegisterRuntimeClass<Worker>(app), nullptr);
-    allocatorLock = Mutex::New();
-    ASSERT_NE(allocatorLock, nullptr);
-    eSystem_SetAllocatorLock(Mutex::CriticalSection(allocatorLock));
-  }
-  void TearDown() override
-  {
-    eSystem_SetAllocatorLock(nullptr);
-    Mutex::DeleteBlock(allocatorLock);
-    RegistryFixture::TearDown();
-  }
-
-  /* A Worker running `job(context)`, with one reference held by the test. */
-  Instance * NewWorker(Job job, void * context)
-  {
-    Instance * w = Worker::New();
-    eInstance_IncRef(w);
-    Worker::Of(w)->job = job;
-    Worker::Of(w)->context = context;
-    return w;
-  }
-
-  /* Waits (bounded) for the job of `w` to return, then for its native thread to end, which is
-     after the thread released its reference: Thread::Wait may return before that, once Main
-     has returned. A job that does not return in time is killed, so the test can end. */
-  bool Join(Instance * w)
-  {
-    Worker::Data * d = Worker::Of(w);
-    bool returned = BoundedWait(d->finished);
-    if(!returned) Thread::Kill(w);
-    Thread::Wait(w);
-    return returned && Ended(w);
-  }
-
-  /* Waits (bounded) until the native thread that ran Main of `w` has ended. */
-  static bool Ended(Instance * w)
-  {
-    Worker::Data * d = Worker::Of(w);
-    if(!d->ownHandle) return false;
-    bool ended = WaitForSingleObject(d->ownHandle, BOUND_MS) == WAIT_OBJECT_0;
-    CloseHandle(d->ownHandle);
-    d->ownHandle = nullptr;
-    return ended;
-  }
-
-  /* Runs `job(context)` on a thread of its own and answers what it returned. */
-  uint RunOnOtherThread(Job job, void * context)
-  {
-    Instance * w = NewWorker(job, context);
-    Thread::Create(w);
-    EXPECT_TRUE(Join(w));
-    uint result = Thread::Of(w)->returnCode;
-    eInstance_DecRef(w);
-    return result;
-  }
-
-  void * allocatorLock = nullptr;
-};
 
 /* ---- Registration ---- */
 
@@ -390,6 +242,42 @@ TEST_F(SemaphoreTest, NullSemaphoreDoesNothing)
   Semaphore::TryWait(nullptr);
   Semaphore::Release(nullptr);
   Semaphore::DeleteBlock(nullptr);
+}
+
+/* Kernel semaphores for the refusal case: the n-th one asked for is refused, the others made. */
+int semaphoresAsked = 0;
+int refusedSemaphore = 0;
+void * RefuseOneSemaphore(int initCount, int maxCount)
+{
+  if(++semaphoresAsked == refusedSemaphore) return nullptr;
+  return CreateSemaphoreA(nullptr, initCount, maxCount, nullptr);
+}
+
+TEST_F(SemaphoreTest, ConstructionFailsWithoutAKernelSemaphore)
+{
+  const int before = LivePooledBlocks();
+  const int mutexes = Mutex::_class->count;
+  /* A condition asks for four: each of its semaphores is made, then remade without a limit. */
+  const struct {
+    bool condition;
+    int refused;
+  } cases[] = {{false, 1}, {true, 1}, {true, 2}, {true, 3}, {true, 4}};
+  for(const auto & c : cases) {
+    semaphoresAsked = 0;
+    refusedSemaphore = c.refused;
+    zovra::sys::SetSemaphoreMaker(RefuseOneSemaphore);
+    void * made = c.condition ? Condition::New() : Semaphore::New();
+    zovra::sys::SetSemaphoreMaker(nullptr);
+    EXPECT_EQ(made, nullptr) << (c.condition ? "condition, " : "semaphore, ") << c.refused;
+    if(made) {
+      if(c.condition) Condition::DeleteBlock(made);
+      else Semaphore::DeleteBlock(made);
+    }
+  }
+  EXPECT_EQ(Semaphore::_class->count, 0);
+  EXPECT_EQ(Condition::_class->count, 0);
+  EXPECT_EQ(Mutex::_class->count, mutexes);
+  EXPECT_EQ(LivePooledBlocks(), before);
 }
 
 void CountCall(void * object, void *) { ++*static_cast<int *>(object); }
