@@ -5,7 +5,8 @@
  * "Array<String>" that is not registered is made on first lookup (eSystem_FindClass): an
  * instantiation, a copy of its template's record that shares everything (table, methods, members,
  * properties, sizes) except its names and its argument array. Code that works on values of any type
- * reads the arguments from an object's class (a container's argument 0 is its T).
+ * reads the arguments from an object's class (a container's argument 0 is its T). Names nest at
+ * most MAX_TEMPLATE_NESTING deep; a deeper name makes nothing and is not found.
  *
  * An argument array holds one argument per parameter of the whole chain: the root-most class's
  * parameters first, the class's own last. Arrays are computed, never patched: the layout fix-up
@@ -566,9 +567,25 @@ static Class * FindRegistered(Module * module, const char * name) {
   return static_cast<Class *>(found);
 }
 
+/* Template names nest this deep at most ("Map<String, Array<int>>" nests twice). Each level of a
+   name is a class made with a copy of the rest of the name, so a name from outside nesting
+   without end would take memory growing with the square of its depth and a stack frame per level;
+   no class of the system nests near this deep. */
+constexpr int MAX_TEMPLATE_NESTING = 16;
+
+/* The deepest nesting of "<" in `name`, counted until it passes MAX_TEMPLATE_NESTING. */
+static int TemplateNesting(const char * name) {
+  int level = 0, deepest = 0;
+  for (const char * p = name; *p && deepest <= MAX_TEMPLATE_NESTING; p++) {
+    if (*p == '<' && ++level > deepest) deepest = level;
+    else if (*p == '>' && level > 0) level--;
+  }
+  return deepest;
+}
+
 Class * Class_Instantiate(Module * module, const char * name) {
   const char * open = module && name ? strchr(name, '<') : nullptr;
-  if (!open) return nullptr;
+  if (!open || TemplateNesting(open) > MAX_TEMPLATE_NESTING) return nullptr;
   char * templateName = CopyRange(name, open);
   Class * templateClass = templateName ? FindRegistered(module, templateName) : nullptr;
   eSystem_Delete(templateName);

@@ -101,6 +101,34 @@ TEST_F(TemplatesTest, SameTextAnswersSameRecordAnotherTextAnotherRecord) {
   EXPECT_EQ(Find("Nothing<Word>"), nullptr);
 }
 
+/* A name nesting deeper than any class of the system needs makes nothing: it is not followed down
+   the stack nor copied level by level; a name within the bound is made, and found again by its
+   own name. */
+TEST_F(TemplatesTest, NestingOfNamesIsBounded) {
+  Register("Word");
+  OneParameterTemplate("Array");
+  auto nested = [](int depth, const char * inner) {
+    std::string name;
+    for (int level = 0; level < depth; level++) name += "Array<";
+    name += inner;
+    for (int level = 0; level < depth; level++) name += ">";
+    return name;
+  };
+  const int live = LivePooledBlocks();
+  for (int depth : {17, 1600, 3200}) {
+    EXPECT_EQ(Find(nested(depth, "Word").c_str()), nullptr) << depth;
+    EXPECT_EQ(Find(("Array<" + std::string((size_t)depth, '<') + ">").c_str()), nullptr) << depth;
+  }
+  EXPECT_EQ(LivePooledBlocks(), live);
+
+  Class * deepest = Find(nested(16, "Word").c_str());
+  ASSERT_NE(deepest, nullptr);
+  EXPECT_EQ(Find(deepest->name), deepest);
+  EXPECT_EQ(TypeText(deepest, 0), nested(15, "Word"));
+  ASSERT_NE(deepest->templateArgs[0].dataTypeClass, nullptr);
+  EXPECT_EQ(deepest->templateArgs[0].dataTypeClass, Find(nested(15, "Word").c_str()));
+}
+
 TEST_F(TemplatesTest, PositionalNamedAndDefaultArguments) {
   Class * trio = Register("Trio", nullptr, 4);
   AddType(trio, "A");
