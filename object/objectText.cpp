@@ -6,7 +6,7 @@
  *
  *     1, 2             members in order, unnamed while they follow each other
  *     y = 5            a member after one that gave no text is named
- *     pos = { 1, 2 }   a nested structure between braces
+ *     pos = { 1, 2 }   a nested structure (or bit class) between braces
  *     name = "a\"b"    texts between double quotes, with backslash escapes
  *
  * The parser reads the same form: items separated by commas, each either "name = value" or a bare
@@ -86,12 +86,14 @@ MemberText DataMemberText(Class * valueClass, const byte * storage, char * buffe
     return NestedText(valueClass, value, buffer, "{ ", " }", !HasTypeText(valueClass, "char *"));
   }
   if (valueClass->noExpansion) return none;
+  /* A bit class's members are a list of their own: braced, so that its commas stay inside it. */
+  const bool braced = valueClass->type == bitClass;
   if (valueClass->typeSize <= 4 || valueClass->byValueSystemClass) {
     const uint64 value = CopyOutValue(storage, ValueWidth(valueClass));
     if (!value) return none;
-    return NestedText(valueClass, SlotArgument(valueClass, value), buffer, "", "", false);
+    return NestedText(valueClass, SlotArgument(valueClass, value), buffer, "{ ", " }", braced);
   }
-  return NestedText(valueClass, storage, buffer, "", "", false);
+  return NestedText(valueClass, storage, buffer, "{ ", " }", braced);
 }
 
 MemberText BitMemberText(BitMember * member, Class * valueClass, const void * data, int wordSize, char * buffer) {
@@ -229,8 +231,9 @@ struct Item {
   char value[MAX_TEXT_ITEM];
 };
 
-void TrimTrailingSpaces(char * text, size_t & length) {
-  while (length && text[length - 1] == ' ') length--;
+/* Drops the spaces ending text[0, length), down to `kept` at most (what a quote protected). */
+void TrimTrailingSpaces(char * text, size_t & length, size_t kept = 0) {
+  while (length > kept && text[length - 1] == ' ') length--;
   text[length] = '\0';
 }
 
@@ -241,6 +244,7 @@ void TrimTrailingSpaces(char * text, size_t & length) {
    character between apostrophes ('A', ',') is taken as it stands, separators included. */
 const char * ScanValue(const char * p, char * value, char * name, bool & named) {
   size_t length = 0;
+  size_t kept = 0; /* the value's characters up to here came from quotes: no trimming of them */
   bool quoted = false, escaped = false;
   int depth = 0;
   named = false;
@@ -252,6 +256,7 @@ const char * ScanValue(const char * p, char * value, char * name, bool & named) 
     if (quoted && escaped) {
       escaped = false;
       collect(c);
+      kept = length;
     } else if (c == '"') {
       quoted = !quoted;
       if (depth > 0) collect(c);
@@ -261,6 +266,7 @@ const char * ScanValue(const char * p, char * value, char * name, bool & named) 
         if (depth > 0) collect(c);
       } else {
         collect(c);
+        kept = length;
       }
     } else if (c == '\'' && p[1] && p[2] == '\'' && length + 3 < MAX_TEXT_ITEM) {
       collect(c);
@@ -274,7 +280,7 @@ const char * ScanValue(const char * p, char * value, char * name, bool & named) 
       break;
     } else if (c == '{') {
       if (depth == 0)
-        length = 0; /* a class name written before the braces */
+        length = kept = 0; /* a class name written before the braces */
       else
         collect(c);
       depth++;
@@ -286,12 +292,12 @@ const char * ScanValue(const char * p, char * value, char * name, bool & named) 
       memcpy(name, value, nameLength);
       name[nameLength] = '\0';
       named = true;
-      length = 0;
+      length = kept = 0;
     } else {
       collect(c);
     }
   }
-  TrimTrailingSpaces(value, length);
+  TrimTrailingSpaces(value, length, kept);
   return p;
 }
 

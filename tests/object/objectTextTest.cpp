@@ -211,7 +211,8 @@ TEST_F(ObjectTextTest, NestedValueThatFailsIsFreed) {
 }
 
 /* What an object writes it reads back as the same text and values: a char written between
-   apostrophes (separators included), a size in hexadecimal, an Array and a List. */
+   apostrophes (separators included), a size in hexadecimal, a text ending in a space, an Array
+   and a List. */
 TEST_F(ObjectTextTest, ObjectReadsBackItsOwnText) {
   const int live = LivePooledBlocks();
   const struct {
@@ -220,7 +221,7 @@ TEST_F(ObjectTextTest, ObjectReadsBackItsOwnText) {
   } cases[] = {{'A', 16}, {',', 0x10000}, {'{', 1}, {'"', 255}, {'\'', 10}, {'=', (uintptr_t)-1}, {' ', 7}};
   for (const auto & c : cases) {
     bool ok = false;
-    Instance * node = Read("id = 5, text = \"a, \\\"b\\\"\", numbers = { 1, 2, 3 }, list = { 4, 5 }", &ok);
+    Instance * node = Read("id = 5, text = \" a, \\\"b\\\" \", numbers = { 1, 2, 3 }, list = { 4, 5 }", &ok);
     ASSERT_TRUE(ok);
     Node::Of(node)->letter = c.letter;
     Node::Of(node)->size = c.size;
@@ -230,7 +231,7 @@ TEST_F(ObjectTextTest, ObjectReadsBackItsOwnText) {
     EXPECT_TRUE(ok) << text;
     EXPECT_EQ(Node::Of(back)->letter, c.letter) << text;
     EXPECT_EQ(Node::Of(back)->size, c.size) << text;
-    EXPECT_STREQ(Node::Of(back)->text, "a, \"b\"") << text;
+    EXPECT_STREQ(Node::Of(back)->text, " a, \"b\" ") << text; /* spaces inside the quotes kept */
     ASSERT_NE(Node::Of(back)->numbers, nullptr) << text;
     ASSERT_NE(Node::Of(back)->list, nullptr) << text;
     EXPECT_EQ(Values(Node::Of(back)->numbers), (std::vector<ElementSlot>{1, 2, 3})) << text;
@@ -240,6 +241,36 @@ TEST_F(ObjectTextTest, ObjectReadsBackItsOwnText) {
     Release(back);
   }
   EXPECT_EQ(LivePooledBlocks(), live);
+}
+
+}  // namespace
+
+namespace {
+
+/* A bit class inside a structure is written between braces, its own commas inside them, so that
+   the structure reads back its text (before, "3, 7, 5" gave the bit class 3 and the int 7). */
+TEST_F(ObjectTextTest, BitClassMemberReadsBack) {
+  Class * flags = eSystem_RegisterClass(bitClass, "Flags", nullptr, 0, 0, nullptr, nullptr, app, publicAccess,
+                                        publicAccess);
+  eClass_AddBitMember(flags, "low", "int", 4, 0, publicAccess);
+  eClass_AddBitMember(flags, "high", "int", 4, 4, publicAccess);
+  struct Holder {
+    uint32_t flags;
+    int after;
+  };
+  Class * holder = eSystem_RegisterClass(structClass, "Holder", nullptr, sizeof(Holder), 0, nullptr, nullptr, app,
+                                         publicAccess, publicAccess);
+  eClass_AddDataMember(holder, "flags", "Flags", 4, 4, publicAccess);
+  eClass_AddDataMember(holder, "after", "int", 4, 4, publicAccess);
+
+  const Holder value{0x73, 5};
+  char buffer[MAX_F_STRING];
+  const std::string text = CallOnGetString(holder, &value, buffer, nullptr, nullptr);
+  EXPECT_EQ(text, "{ 3, 7 }, 5");
+  Holder back{};
+  EXPECT_TRUE(CallOnGetDataFromString(holder, &back, text.c_str()));
+  EXPECT_EQ(back.flags, value.flags);
+  EXPECT_EQ(back.after, value.after);
 }
 
 }  // namespace

@@ -129,6 +129,23 @@ TEST_F(TemplatesTest, NestingOfNamesIsBounded) {
   EXPECT_EQ(deepest->templateArgs[0].dataTypeClass, Find(nested(15, "Word").c_str()));
 }
 
+/* A name whose argument list does not end it cannot be found again by that name (the lookup takes
+   the text after ">" for a name-space part), so it makes nothing: before, every lookup of the same
+   text made one more class. */
+TEST_F(TemplatesTest, NameGoingOnAfterItsArgumentsMakesNothing) {
+  Register("Word");
+  OneParameterTemplate("demo::Array");
+  const int live = LivePooledBlocks();
+  for (const char * name : {"demo::Array<Word>x::y>", "demo::Array<Word>::z", "demo::Array<Word> x", "demo::Array<Word>>",
+                            "demo::Array<demo::Array<Word>", "demo::Array<"}) {
+    for (int round = 0; round < 3; round++) EXPECT_EQ(Find(name), nullptr) << name;
+    EXPECT_EQ(LivePooledBlocks(), live) << name;
+  }
+  Class * made = Find("demo::Array<demo::Array<Word> >");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Find(made->fullName), made);
+}
+
 TEST_F(TemplatesTest, PositionalNamedAndDefaultArguments) {
   Class * trio = Register("Trio", nullptr, 4);
   AddType(trio, "A");
