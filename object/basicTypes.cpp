@@ -10,7 +10,9 @@
  * Texts are the C library's in its default locale, written as the Windows C runtime writes them
  * whatever runtime the program is linked with: 64-bit integers as "%I64d" prints them, and a
  * double's exponent with at least three digits ("1.5e+020"). The pointer-sized types (intsize,
- * uintsize, intptr, uintptr) have the size of a pointer and are written and parsed whole.
+ * uintsize, intptr, uintptr) have the size of a pointer and are written and parsed whole; the
+ * unsigned ones are written in hexadecimal with "0x", a char inside an object's text between
+ * apostrophes, and both forms are read back.
  *
  * RegisterDataTypesModule is the data-types module's register function: the numeric-limit and
  * 64-bit format defines and the methods published by name.
@@ -79,8 +81,10 @@ char * WriteUnsigned(char * tempString, unsigned long long value) {
   return tempString;
 }
 
+/* Hexadecimal with its "0x", so that the parsers (base from the prefix) read back the value
+   written rather than its digits taken as decimal. */
 char * WriteHex(char * tempString, unsigned long long value) {
-  snprintf(tempString, MAX_F_STRING, "%llx", value);
+  snprintf(tempString, MAX_F_STRING, "0x%llx", value);
   return tempString;
 }
 
@@ -212,6 +216,17 @@ bool UInt16_OnGetDataFromString(Class *, void * data, const char * string) {
 bool Byte_OnGetDataFromString(Class *, void * data, const char * string) {
   return StoreParsed<byte>(data, string, strtoul);
 }
+
+/* A character is parsed from its number, or from the quoted form it is written in inside an
+   object's text ('A'). */
+bool Char_OnGetDataFromString(Class * _class, void * data, const char * string) {
+  if (data && string && string[0] == '\'' && string[1] && string[2] == '\'') {
+    *static_cast<char *>(data) = string[1];
+    return true;
+  }
+  return Byte_OnGetDataFromString(_class, data, string);
+}
+
 bool IntPtr_OnGetDataFromString(Class *, void * data, const char * string) {
   return StoreParsed<intptr_t>(data, string, ParsePointerSigned);
 }
@@ -319,7 +334,7 @@ const BasicType laterNumberTypes[] = {
     {"uint64", "uint64", 8, false, Entry(OnCompareOf<uint64>), Entry(UInt64_OnGetString),
      Entry(UInt64_OnGetDataFromString)},
     {"byte", "unsigned char", 1, false, Entry(OnCompareOf<byte>), Entry(Byte_OnGetString), Entry(Byte_OnGetDataFromString)},
-    {"char", "char", 1, false, Entry(OnCompareOf<byte>), Entry(Char_OnGetString), Entry(Byte_OnGetDataFromString)},
+    {"char", "char", 1, false, Entry(OnCompareOf<byte>), Entry(Char_OnGetString), Entry(Char_OnGetDataFromString)},
     {"intsize", "ssize_t", POINTER_SIZE, false, Entry(OnCompareOf<intptr_t>), Entry(IntSize_OnGetString),
      Entry(IntPtr_OnGetDataFromString)},
     {"uintsize", "size_t", POINTER_SIZE, false, Entry(OnCompareOf<uintptr_t>), Entry(UIntSize_OnGetString),

@@ -4,7 +4,9 @@
  * Everything here works through the operations' slots of the container's own table, so each
  * concrete container (Array, the lists, the trees, Map) gets walking, searching, copying, text and
  * serialisation from its GetFirst, GetNext, GetData and Add alone, and overrides what it can do
- * better. See container.h for the value slots and the element classes.
+ * better. A container reads its text form back as its own list of elements: no member of it (its
+ * storage pointer, its count) is ever set from a text. See container.h for the value slots and the
+ * element classes.
  */
 #include "object/container.h"
 
@@ -176,31 +178,99 @@ static void Container_GetLastIterator(Instance * self, Iterator * value)
 
 /* ---- Standard methods of a container ---- */
 
+/* Whether `type` is a text class ("char *" or a class derived from it, such as String): its values
+   are texts without an instance header. */
+static bool IsTextClass(const Class * type)
+{
+  for(const Class * c = type; c; c = c->base)
+    if(c->fullName && !strcmp(c->fullName, "char *")) return true;
+  return false;
+}
+
 /* The text form: each element's text, separated by ", ", cut to what the caller's buffer of
-   MAX_F_STRING bytes holds. */
-static char * Container_OnGetString(Class *, Instance * self, char * tempString, void *, bool *)
+   MAX_F_STRING bytes holds. Asked for the form that stands inside an object's text (needClass
+   set), it is the form the container reads back: texts quoted, and a structure's or an object's
+   members between braces, so that their own commas stay inside one element. */
+static char * Container_OnGetString(Class *, Instance * self, char * tempString, void *, bool * needClass)
 {
   tempString[0] = '\0';
   if(!self) return tempString;
+  TextNesting nesting;
+  if(!nesting.allowed) return tempString;
   Class * type = Container_ElementClass(self, containerD);
-  size_t length = 0;
-  auto append = [&](const char * text) {
-    for(; text && *text && length < (size_t)MAX_F_STRING - 1; text++) tempString[length++] = *text;
-    tempString[length] = '\0';
-  };
+  const bool nested = needClass && *needClass;
+  const bool quoted = nested && IsTextClass(type);
+  TextWriter out(tempString, MAX_F_STRING);
   bool first = true;
   for(IteratorPointer * i = Container::GetFirst(self); i; i = Container::GetNext(self, i)) {
     const ElementSlot value = Container::GetData(self, i);
     char scratch[4096];
     scratch[0] = '\0';
-    const char * text = type ? CallOnGetString(type, Element_Argument(type, value), scratch,
-                                               nullptr, nullptr)
+    bool elementNeedsClass = true;
+    const char * text = type ? CallOnGetString(type, Element_Argument(type, value), scratch, nullptr,
+                                               nested ? &elementNeedsClass : nullptr)
                              : nullptr;
-    if(!first) append(", ");
-    append(text);
+    if(!first) out.Append(", ");
     first = false;
+    if(quoted) {
+      out.AppendChar('"');
+      for(const char * c = text; c && *c; c++) {
+        if(*c == '"' || *c == '\\') out.AppendChar('\\');
+        out.AppendChar(*c);
+      }
+      out.AppendChar('"');
+    } else if(nested && elementNeedsClass && type && (IsObjectCategory(type->type) || type->type == structClass)) {
+      out.Append("{ ");
+      out.Append(text);
+      out.Append(" }");
+    } else {
+      out.Append(text);
+    }
   }
   return tempString;
+}
+
+/* Reads the element list the text form writes ("1, 2, 3"; texts quoted, structures and objects
+   between braces) into a new container of `_class`, one reference held by the destination, as
+   for any object read from text. The empty text gives null. A container refuses (false, null
+   stored, nothing made) what it cannot hold as a list of its values: an element that does not
+   parse, a class without an element class, one whose elements are not the values it is given
+   (a map), or one that takes no elements. */
+static bool Container_OnGetDataFromString(Class * _class, Instance ** data, const char * string)
+{
+  if(!data || !string) return false;
+  *data = nullptr;
+  if(!*string) return true;
+  TextNesting nesting;
+  if(!nesting.allowed) return false;
+  Instance * self = eInstance_New(_class);
+  if(!self) return false;
+  Class * type = Container_ElementClass(self, containerD);
+  char * item = static_cast<char *>(eSystem_New((uint)MAX_TEXT_ITEM));
+  void * structure = type && Element_IsStruct(type)
+      ? eSystem_New0((uint)(type->structSize > 0 ? type->structSize : 1)) : nullptr;
+  bool ok = type && type == Container_ElementClass(self, containerT) && item &&
+            (structure || !Element_IsStruct(type));
+  for(const char * p = string; ok && *p;) {
+    p = ScanListElement(p, item);
+    ElementSlot slot = 0;
+    if(structure) memset(structure, 0, (size_t)(type->structSize > 0 ? type->structSize : 1));
+    const bool parsed = CallOnGetDataFromString(type, structure ? structure : &slot, item);
+    if(parsed && Container::Add(self, structure ? Element_FromPointer(structure) : slot)) continue;
+    /* What the element's reader made is freed; a structure's contents are its own to free. */
+    if(!structure) Element_Free(type, slot);
+    ok = false;
+  }
+  eSystem_Delete(structure);
+  eSystem_Delete(item);
+  if(!ok) {
+    Container::Free(self);
+    eInstance_Delete(self);
+    return false;
+  }
+  eInstance_IncRef(self);
+  *data = self;
+  return true;
 }
 
 /* A new container of the source's own class holding the source's values (shared, not
@@ -222,15 +292,6 @@ static void Container_OnFree(Class *, Instance * self)
   if(!self) return;
   Container::Free(self);
   eInstance_DecRef(self);
-}
-
-/* Whether `type` is a text class ("char *" or a class derived from it, such as String): its values
-   are texts without an instance header. */
-static bool IsTextClass(const Class * type)
-{
-  for(const Class * c = type; c; c = c->base)
-    if(c->fullName && !strcmp(c->fullName, "char *")) return true;
-  return false;
 }
 
 /* The count as a uint, then each element in walking order. An element of an object class is
@@ -328,6 +389,7 @@ void Container::Describe(ClassBuilder<Container> & c)
   c.OnCopy(Container_OnCopy);
   c.OnFree(Container_OnFree);
   c.OnGetString(Container_OnGetString);
+  c.OnGetDataFromString(Container_OnGetDataFromString);
   c.OnSerialize(Container_OnSerialize);
   c.OnUnserialize(Container_OnUnserialize);
   c.Property(copySrc, Container_SetCopySrc, nullptr);

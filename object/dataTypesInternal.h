@@ -70,6 +70,36 @@ uint64 Property_GetValue(Property * property, Class * valueClass, void * object)
    normal and noHead classes and by-value system classes, else the slot's address. */
 const void * SlotArgument(Class * valueClass, const uint64 & slot);
 
+/* How deep values nest in a text form: objects, structures and containers inside each other.
+   Texts read from outside nest no deeper (the readers refuse), and a cycle of references being
+   written ends there. */
+constexpr int MAX_TEXT_NESTING = 32;
+
+/* One level of nesting of the text writers and readers on this thread, for as long as it lives;
+   `allowed` is false past MAX_TEXT_NESTING, where the caller goes no deeper. */
+class TextNesting {
+public:
+  TextNesting() : allowed(depth < MAX_TEXT_NESTING) { depth++; }
+  ~TextNesting() { depth--; }
+  TextNesting(const TextNesting &) = delete;
+  TextNesting & operator=(const TextNesting &) = delete;
+  const bool allowed;
+
+private:
+  static thread_local int depth;
+};
+
+/* Largest text of one item of an object's or a container's text form (one member's or element's
+   value), NUL included. */
+constexpr size_t MAX_TEXT_ITEM = 10240;
+
+/* Scans one element of a list such as 1, { 2, 3 }, "a, b", 'c' from `p` into `value`
+   (MAX_TEXT_ITEM bytes): up to a comma outside braces, quotes and apostrophes; leading and trailing
+   spaces dropped, one level of braces and the quotes of a text taken off (and a text's escapes
+   resolved), anything nested kept as written for its own reader. Answers where the next element
+   starts. */
+const char * ScanListElement(const char * p, char * value);
+
 /* The generic to-text and from-text defaults of the root type (objectText.cpp). */
 char * Generic_OnGetString(Class * _class, const void * data, char * tempString, void * fieldData,
                            bool * needClass);

@@ -6,12 +6,17 @@
  *
  *     1, 2             members in order, unnamed while they follow each other
  *     y = 5            a member after one that gave no text is named
- *     pos = { 1, 2 }   a nested structure between braces
+ *     pos = { 1, 2 }   a nested structure (or bit class) between braces
  *     name = "a\"b"    texts between double quotes, with backslash escapes
  *
  * The parser reads the same form: items separated by commas, each either "name = value" or a bare
  * value for the member after the previous one. Both stay inside their buffers: a text is cut at
- * MAX_F_STRING - 1 characters, an item at MAX_ITEM - 1.
+ * MAX_F_STRING - 1 characters, an item at MAX_TEXT_ITEM - 1.
+ *
+ * The text comes from outside (settings, forms, files people edit), so reading it is bounded and
+ * owns what it makes: values nest at most MAX_TEXT_NESTING deep, a pointer member is never given a
+ * value from text (a container reads its own element list), a value replaced by a later item of
+ * the same text is freed, and so is a nested value whose text does not parse.
  */
 #include <cstdint>
 #include <cstdlib>
@@ -27,16 +32,10 @@ namespace zovra::com {
 
 namespace {
 
-/* Limits of the parser: one item's value, one member name (both NUL included), and the anonymous
-   struct and union members a member may sit in. */
-constexpr size_t MAX_ITEM = 10240;
+/* Limits of the parser: one member name (NUL included), and the anonymous struct and union
+   members a member may sit in. */
 constexpr size_t MAX_MEMBER_NAME = 1024;
 constexpr int MAX_SUB_MEMBERS = 256;
-/* Objects holding objects are written this deep at most: a cycle of references ends here
-   instead of exhausting the stack. */
-constexpr int MAX_OBJECT_DEPTH = 32;
-
-thread_local int objectDepth = 0;
 
 bool AllZero(const void * storage, int size) {
   const byte * bytes = static_cast<const byte *>(storage);
@@ -87,12 +86,14 @@ MemberText DataMemberText(Class * valueClass, const byte * storage, char * buffe
     return NestedText(valueClass, value, buffer, "{ ", " }", !HasTypeText(valueClass, "char *"));
   }
   if (valueClass->noExpansion) return none;
+  /* A bit class's members are a list of their own: braced, so that its commas stay inside it. */
+  const bool braced = valueClass->type == bitClass;
   if (valueClass->typeSize <= 4 || valueClass->byValueSystemClass) {
     const uint64 value = CopyOutValue(storage, ValueWidth(valueClass));
     if (!value) return none;
-    return NestedText(valueClass, SlotArgument(valueClass, value), buffer, "", "", false);
+    return NestedText(valueClass, SlotArgument(valueClass, value), buffer, "{ ", " }", braced);
   }
-  return NestedText(valueClass, storage, buffer, "", "", false);
+  return NestedText(valueClass, storage, buffer, "{ ", " }", braced);
 }
 
 MemberText BitMemberText(BitMember * member, Class * valueClass, const void * data, int wordSize, char * buffer) {
@@ -227,30 +228,35 @@ char * Unit_OnGetString(Class * _class, const void * data, char * tempString, vo
 struct Item {
   char name[MAX_MEMBER_NAME];
   bool named;
-  char value[MAX_ITEM];
+  char value[MAX_TEXT_ITEM];
 };
 
-void TrimTrailingSpaces(char * text, size_t & length) {
-  while (length && text[length - 1] == ' ') length--;
+/* Drops the spaces ending text[0, length), down to `kept` at most (what a quote protected). */
+void TrimTrailingSpaces(char * text, size_t & length, size_t kept = 0) {
+  while (length > kept && text[length - 1] == ' ') length--;
   text[length] = '\0';
 }
 
-/* Scans one item from `p` and answers where the next one starts. Inside braces, quotes and
-   backslashes are kept, so that the nested value is read by its own class with its texts intact;
-   they still protect commas and braces inside quoted texts. */
-const char * ScanItem(const char * p, Item & item) {
+/* Scans one item from `p` into `value` (MAX_TEXT_ITEM bytes) and answers where the next one
+   starts. With a `name` buffer (MAX_MEMBER_NAME bytes), a "name =" in front is taken apart.
+   Inside braces, quotes and backslashes are kept, so that the nested value is read by its own
+   class with its texts intact; they still protect commas and braces inside quoted texts. A
+   character between apostrophes ('A', ',') is taken as it stands, separators included. */
+const char * ScanValue(const char * p, char * value, char * name, bool & named) {
   size_t length = 0;
+  size_t kept = 0; /* the value's characters up to here came from quotes: no trimming of them */
   bool quoted = false, escaped = false;
   int depth = 0;
-  item.named = false;
-  item.name[0] = '\0';
-  auto collect = [&](char c) { item.value[length++] = c; };
+  named = false;
+  if (name) name[0] = '\0';
+  auto collect = [&](char c) { value[length++] = c; };
   for (; *p; p++) {
-    if (length >= MAX_ITEM - 1) break; /* the rest is read as the next item */
+    if (length >= MAX_TEXT_ITEM - 1) break; /* the rest is read as the next item */
     const char c = *p;
     if (quoted && escaped) {
       escaped = false;
       collect(c);
+      kept = length;
     } else if (c == '"') {
       quoted = !quoted;
       if (depth > 0) collect(c);
@@ -260,7 +266,13 @@ const char * ScanItem(const char * p, Item & item) {
         if (depth > 0) collect(c);
       } else {
         collect(c);
+        kept = length;
       }
+    } else if (c == '\'' && p[1] && p[2] == '\'' && length + 3 < MAX_TEXT_ITEM) {
+      collect(c);
+      collect(p[1]);
+      collect(p[2]);
+      p += 2;
     } else if (c == ' ') {
       if (length) collect(c);
     } else if (c == ',' && depth == 0) {
@@ -268,26 +280,28 @@ const char * ScanItem(const char * p, Item & item) {
       break;
     } else if (c == '{') {
       if (depth == 0)
-        length = 0; /* a class name written before the braces */
+        length = kept = 0; /* a class name written before the braces */
       else
         collect(c);
       depth++;
     } else if (c == '}' && depth > 0) {
       if (--depth > 0) collect(c);
-    } else if (c == '=' && depth == 0) {
-      TrimTrailingSpaces(item.value, length);
+    } else if (c == '=' && depth == 0 && name) {
+      TrimTrailingSpaces(value, length);
       const size_t nameLength = length < MAX_MEMBER_NAME - 1 ? length : MAX_MEMBER_NAME - 1;
-      memcpy(item.name, item.value, nameLength);
-      item.name[nameLength] = '\0';
-      item.named = true;
-      length = 0;
+      memcpy(name, value, nameLength);
+      name[nameLength] = '\0';
+      named = true;
+      length = kept = 0;
     } else {
       collect(c);
     }
   }
-  TrimTrailingSpaces(item.value, length);
+  TrimTrailingSpaces(value, length, kept);
   return p;
 }
+
+const char * ScanItem(const char * p, Item & item) { return ScanValue(p, item.value, item.name, item.named); }
 
 /* The member an item goes to, with the place of its storage. */
 struct Target {
@@ -342,6 +356,24 @@ bool FindNext(Class * _class, Cursor & cursor, Target & target) {
   return true;
 }
 
+/* Whether `name` is a type parameter of `_class` or of one of its bases. */
+bool IsTypeParameter(Class * _class, const char * name) {
+  for (Class * c = _class; c; c = c->base)
+    for (auto * p = static_cast<ClassTemplateParameter *>(Class_LookupClass(c)->templateParams.first); p; p = p->next)
+      if (p->type == TemplateParameterType::type && p->name && !strcmp(p->name, name)) return true;
+  return false;
+}
+
+/* The class a member's value is read with. A type without a class of its own is read as an `int`,
+   except a pointer ("T *", "void *") or a template parameter ("T"): no text gives a pointer its
+   value, so those members are refused (null). */
+Class * ReadingClass(const Target & target, Module * module) {
+  if (Class * valueClass = Member_Class(target.member, module)) return valueClass;
+  const char * type = target.member->dataTypeString;
+  if (!type || strchr(type, '*') || IsTypeParameter(target.owner, type)) return nullptr;
+  return FindTypeClass(target.owner, "int");
+}
+
 /* Hands a parsed value to a property's setter, typed as the property's class. */
 void SetProperty(Property * property, Class * valueClass, void * object, const uint64 & slot) {
   if (!property->Set) return;
@@ -362,24 +394,115 @@ void SetProperty(Property * property, Class * valueClass, void * object, const u
   }
 }
 
-/* Parses one item's value into its member; false when the value does not parse. */
-bool StoreItem(const Target & target, Class * valueClass, void * object, const char * value) {
+/* Frees what a structure read from text owns: the objects and texts of its members, and those of
+   its nested structures, each member then cleared. Anonymous struct and union members are left
+   alone (a union's bytes may hold a number where another member's pointer would be). */
+void FreeStructureValues(Class * _class, byte * data, int depth = 0) {
+  if (depth >= MAX_TEXT_NESTING) return;
+  for (Class * c = _class; c && c->type == structClass; c = c->base) {
+    Module * module = Class_LookupModule(c);
+    for (auto * member = static_cast<DataMember *>(c->membersAndProperties.first); member; member = member->next) {
+      if (member->isProperty || member->type != normalMember || member->id < 0) continue;
+      Class * valueClass = Member_Class(member, module);
+      if (!valueClass) continue;
+      byte * storage = data + member->offset;
+      if (valueClass->type == structClass) {
+        FreeStructureValues(valueClass, storage, depth + 1);
+      } else if (IsObjectCategory(valueClass->type)) {
+        void * value = nullptr;
+        memcpy(&value, storage, sizeof value);
+        CallOnFree(valueClass, value);
+        memset(storage, 0, sizeof value);
+      }
+    }
+  }
+}
+
+/* The values one read has stored into data members: a member given again frees the value it
+   replaces, and any value whose bytes a later member overwrites (a union) goes first. */
+class StoredValues {
+public:
+  ~StoredValues() { eSystem_Delete(values); }
+
+  /* Frees every stored value overlapping [storage, storage + size) and forgets it. */
+  void FreeOverlapping(byte * storage, int size) {
+    for (int i = 0; i < count;) {
+      Value & v = values[i];
+      if (v.storage < storage + size && storage < v.storage + v.size) {
+        Free(v);
+        v = values[--count];
+      } else {
+        i++;
+      }
+    }
+  }
+
+  /* Remembers a value of `valueClass` now owned at `storage`. Under memory exhaustion the value
+     is not remembered, so a repetition would leave it behind rather than free it twice. */
+  void Add(Class * valueClass, byte * storage, int size) {
+    if (count == capacity) {
+      const int grown = capacity ? capacity * 2 : 8;
+      auto * more = static_cast<Value *>(eSystem_Renew(values, (uint)(sizeof(Value) * (size_t)grown)));
+      if (!more) return;
+      values = more;
+      capacity = grown;
+    }
+    values[count++] = {valueClass, storage, size};
+  }
+
+private:
+  struct Value {
+    Class * valueClass; /* an object class (the storage holds the pointer) or a struct class */
+    byte * storage;
+    int size;
+  };
+
+  static void Free(const Value & v) {
+    if (v.valueClass->type == structClass) {
+      FreeStructureValues(v.valueClass, v.storage);
+      return;
+    }
+    void * value = nullptr;
+    memcpy(&value, v.storage, sizeof value);
+    CallOnFree(v.valueClass, value);
+    memset(v.storage, 0, sizeof value);
+  }
+
+  Value * values = nullptr;
+  int count = 0, capacity = 0;
+};
+
+/* A struct-class property: the value is read into a scratch structure handed to the setter. */
+bool StoreStructProperty(Property * property, Class * valueClass, void * object, const char * value) {
+  void * structure = eSystem_New0((uint)(valueClass->structSize > 0 ? valueClass->structSize : 1));
+  if (!structure) return false;
+  const bool parsed = CallOnGetDataFromString(valueClass, structure, value);
+  if (parsed && property->Set) reinterpret_cast<void (*)(void *, void *)>(property->Set)(object, structure);
+  eSystem_Delete(structure);
+  return parsed;
+}
+
+/* Parses one item's value into its member; false when the value does not parse (a value made on
+   the way is then freed, and the member keeps what it held). */
+bool StoreItem(const Target & target, Class * valueClass, void * object, const char * value, StoredValues & stored) {
   DataMember * member = target.member;
   byte * storage = static_cast<byte *>(object) + Class_MemberBase(target.owner) + target.offset;
 
   if (valueClass->type == structClass) {
-    if (!member->isProperty) return CallOnGetDataFromString(valueClass, storage, value);
-    void * structure = eSystem_New0((uint)(valueClass->structSize > 0 ? valueClass->structSize : 1));
-    if (!structure) return false;
-    const bool parsed = CallOnGetDataFromString(valueClass, structure, value);
-    if (parsed && member->isProperty && reinterpret_cast<Property *>(member)->Set)
-      reinterpret_cast<void (*)(void *, void *)>(reinterpret_cast<Property *>(member)->Set)(object, structure);
-    eSystem_Delete(structure);
+    if (member->isProperty)
+      return StoreStructProperty(reinterpret_cast<Property *>(member), valueClass, object, value);
+    const int size = valueClass->structSize > 0 ? valueClass->structSize : 0;
+    stored.FreeOverlapping(storage, size);
+    const bool parsed = CallOnGetDataFromString(valueClass, storage, value);
+    stored.Add(valueClass, storage, size);
     return parsed;
   }
 
   uint64 slot = 0;
-  if (!CallOnGetDataFromString(valueClass, &slot, value)) return false;
+  if (!CallOnGetDataFromString(valueClass, &slot, value)) {
+    if (IsObjectCategory(valueClass->type)) CallOnFree(valueClass, reinterpret_cast<void *>((uintptr_t)slot));
+    return false;
+  }
   if (member->isProperty) {
     SetProperty(reinterpret_cast<Property *>(member), valueClass, object, slot);
   } else if (target.owner->type == bitClass) {
@@ -392,7 +515,9 @@ bool StoreItem(const Target & target, Class * valueClass, void * object, const c
   } else {
     int width = ValueWidth(valueClass);
     if (member->memberOffset > 0 && member->memberOffset < width) width = member->memberOffset;
+    stored.FreeOverlapping(storage, width);
     memcpy(storage, &slot, (size_t)width);
+    if (IsObjectCategory(valueClass->type) && width == (int)sizeof(void *)) stored.Add(valueClass, storage, width);
   }
   return true;
 }
@@ -411,6 +536,8 @@ void * PrepareObject(Class * _class, void * data) {
 }
 
 bool ReadMembers(Class * _class, void * data, const char * string) {
+  TextNesting nesting;
+  if (!nesting.allowed) return false;
   void * object = PrepareObject(_class, data);
   if (!object) return false;
   Item * item = static_cast<Item *>(eSystem_New(sizeof(Item)));
@@ -421,6 +548,7 @@ bool ReadMembers(Class * _class, void * data, const char * string) {
     return false;
   }
   Module * module = Class_LookupModule(_class);
+  StoredValues stored;
   bool result = true;
   for (const char * p = string; *p;) {
     p = ScanItem(p, *item);
@@ -430,9 +558,8 @@ bool ReadMembers(Class * _class, void * data, const char * string) {
       result = false;
       continue;
     }
-    Class * valueClass = Member_Class(target.member, module);
-    if (!valueClass) valueClass = FindTypeClass(_class, "int");
-    if (!valueClass || !StoreItem(target, valueClass, object, item->value)) result = false;
+    Class * valueClass = ReadingClass(target, module);
+    if (!valueClass || !StoreItem(target, valueClass, object, item->value, stored)) result = false;
   }
   eSystem_Delete(item);
   eSystem_Delete(cursor);
@@ -524,11 +651,17 @@ char * Generic_OnGetString(Class * _class, const void * data, char * tempString,
 
   ObjectWriter writer{TextWriter(tempString, MAX_F_STRING)};
   if (!data && IsObjectCategory(_class->type)) return tempString;
-  if (objectDepth >= MAX_OBJECT_DEPTH) return tempString;
-  objectDepth++;
-  WriteClassMembers(_class, data, writer);
-  objectDepth--;
+  /* A cycle of references ends here instead of exhausting the stack. */
+  TextNesting nesting;
+  if (nesting.allowed) WriteClassMembers(_class, data, writer);
   return tempString;
+}
+
+thread_local int TextNesting::depth = 0;
+
+const char * ScanListElement(const char * p, char * value) {
+  bool named = false;
+  return ScanValue(p, value, nullptr, named);
 }
 
 bool Generic_OnGetDataFromString(Class * _class, void * data, const char * string) {

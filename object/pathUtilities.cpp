@@ -4,7 +4,8 @@
  * is split into an archive name set aside ("<archive>" or ":") and a working path, the addition is
  * read for what replaces the working path (a URL scheme, a drive, a network root, a root) and then
  * added component by component, "." and ".." resolved on the way; the result is put back together
- * in the caller's buffer only when it fits.
+ * in the caller's buffer only when it fits and something was added: a refused call changes
+ * nothing.
  */
 #include "object/pathUtilities.h"
 
@@ -248,7 +249,8 @@ char * CatPath(char * string, const char * addedPath, bool slashes)
   else
     added = false;
   if(AddComponents(path, rest, slashes)) added = true;
-  if(path.tooLong) return nullptr;
+  /* A refusal leaves the caller's path as it was, in whatever form it was written. */
+  if(path.tooLong || !added) return nullptr;
 
   if(inArchive)
   {
@@ -261,7 +263,7 @@ char * CatPath(char * string, const char * addedPath, bool slashes)
   }
   else
     memcpy(string, path.text, path.length + 1);
-  return added ? string : nullptr;
+  return string;
 }
 
 }  // namespace

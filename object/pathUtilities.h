@@ -52,8 +52,9 @@ char * StripLastDirectory(const char * string, char * output);
 
 /* Appends `addedPath` to the path in `string` (a MAX_LOCATION buffer), in place, resolving "." and
    "..", absolute and drive paths, URLs and queries. Answers `string` when something was added or
-   set; null for a null or empty addition, for a result that does not fit (string unchanged) and,
-   on Windows, for a relative addition to the root "/" above the drives (string unchanged). */
+   set; null, with `string` unchanged, for an addition that adds nothing (null, empty or blanks),
+   for a result that does not fit and, on Windows, for a relative addition to the
+   root "/" above the drives. */
 char * PathCat(char * string, const char * addedPath);
 /* PathCat writing "/" between components, keeping a ".." that cannot go up as "/..", and allowing
    additions to the root "/". */

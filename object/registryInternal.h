@@ -82,7 +82,8 @@ inline Class * Class_LookupClass(Class * _class) {
 
 /* Template classes (templates.cpp). */
 /* The instantiation named `name` (Name<args>), made from its template on first use; null when the
-   name has no "<" or its template is not registered. eSystem_FindClass's last step. */
+   name has no "<", its template is not registered, or its argument list does not end the name or
+   nests too deep. eSystem_FindClass's last step. */
 Class * Class_Instantiate(Module * module, const char * name);
 /* Recomputes the class's argument array (from the text after "<" in its name, when there is one). */
 void Class_ComputeTemplateArguments(Class * _class);

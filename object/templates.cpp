@@ -5,7 +5,8 @@
  * "Array<String>" that is not registered is made on first lookup (eSystem_FindClass): an
  * instantiation, a copy of its template's record that shares everything (table, methods, members,
  * properties, sizes) except its names and its argument array. Code that works on values of any type
- * reads the arguments from an object's class (a container's argument 0 is its T).
+ * reads the arguments from an object's class (a container's argument 0 is its T). A name whose
+ * argument list does not end it, or nests deeper than MAX_TEMPLATE_NESTING, makes nothing.
  *
  * An argument array holds one argument per parameter of the whole chain: the root-most class's
  * parameters first, the class's own last. Arrays are computed, never patched: the layout fix-up
@@ -566,9 +567,27 @@ static Class * FindRegistered(Module * module, const char * name) {
   return static_cast<Class *>(found);
 }
 
+/* Template names nest this deep at most ("Map<String, Array<int>>" nests twice). Each level of a
+   name is a class made with a copy of the rest of the name, so a name from outside nesting
+   without end would take memory growing with the square of its depth and a stack frame per level;
+   no class of the system nests near this deep. */
+constexpr int MAX_TEMPLATE_NESTING = 16;
+
+/* Whether the argument list opening at `open` is closed by the name's last character and nests
+   at most MAX_TEMPLATE_NESTING deep. Text after the closing ">" would be taken for a name-space
+   part by every later lookup of the name, which would miss the class made and make another. */
+static bool IsArgumentList(const char * open) {
+  int level = 0;
+  for (const char * p = open; *p; p++) {
+    if (*p == '<' && ++level > MAX_TEMPLATE_NESTING) return false;
+    if (*p == '>' && --level == 0) return p[1] == '\0';
+  }
+  return false;
+}
+
 Class * Class_Instantiate(Module * module, const char * name) {
   const char * open = module && name ? strchr(name, '<') : nullptr;
-  if (!open) return nullptr;
+  if (!open || !IsArgumentList(open)) return nullptr;
   char * templateName = CopyRange(name, open);
   Class * templateClass = templateName ? FindRegistered(module, templateName) : nullptr;
   eSystem_Delete(templateName);

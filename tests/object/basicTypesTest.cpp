@@ -115,8 +115,9 @@ TEST_F(BasicTypesTest, NumbersAreWrittenAsTheWindowsRuntimeWritesThem) {
       {"short", 0x8000, "-32768"},
       {"short", 0x7FFF, "32767"},
       {"byte", 200, "200"},
-      {"uintsize", 255, "ff"},
-      {"uintptr", 0xABCDEF, "abcdef"},
+      {"uintsize", 255, "0xff"}, /* hexadecimal read back as such */
+      {"uintsize", 0, "0x0"},
+      {"uintptr", 0xABCDEF, "0xabcdef"},
       {"int64", 0x8000000000000000ull, "-9223372036854775808"},
       {"int64", 0x7FFFFFFFFFFFFFFFull, "9223372036854775807"},
       {"int64", 0x100000000ull, "4294967296"},
@@ -191,6 +192,10 @@ TEST_F(BasicTypesTest, NumbersAreParsedAndNarrowedToTheirWidth) {
       {"byte", "x", false, 0},
       {"char", "65", true, 65},
       {"char", "A", false, 0},
+      {"char", "'A'", true, 'A'}, /* the form written inside an object's text */
+      {"char", "','", true, ','},
+      {"char", "'''", true, '\''},
+      {"char", "''", false, 0},
       {"int64", "123", true, 123},
       {"int64", "-9223372036854775808", true, 0x8000000000000000ull},
       {"int64", "0x10", true, 16},
@@ -215,6 +220,39 @@ TEST_F(BasicTypesTest, NumbersAreParsedAndNarrowedToTheirWidth) {
       EXPECT_EQ(slot >> (type->typeSize * 8), untouched >> (type->typeSize * 8)) << c.type << " " << c.text;
     }
   }
+}
+
+/* What a number type writes, it reads back as the same value: hexadecimal carries its "0x", and a
+   char written quoted (as inside an object's text) is read from its quotes. */
+TEST_F(BasicTypesTest, NumbersReadBackTheValueTheyWrite) {
+  bool yes = true;
+  const struct {
+    const char * type;
+    uint64 value;
+    bool * needClass;
+  } cases[] = {
+      {"uintsize", 16, nullptr}, /* "10" read back as ten */
+      {"uintsize", (uint64)(uintptr_t)-1, nullptr},
+      {"uintptr", 0x10, nullptr},
+      {"uintptr", (uint64)(uintptr_t)-1, nullptr},
+      {"char", 'A', &yes},
+      {"char", ',', &yes},
+      {"char", '0', &yes},
+      {"int", (uint32_t)-12, nullptr},
+      {"int64", 0x8000000000000000ull, nullptr},
+      {"uint64", ~0ull, nullptr},
+      {"float", FloatBits(0.1f), nullptr},
+      {"double", DoubleBits(-2.25e-300), nullptr},
+  };
+  for (const auto & c : cases) {
+    Class * type = Find(c.type);
+    bool flag = c.needClass != nullptr;
+    const std::string text = Text(c.type, c.value, c.needClass ? &flag : nullptr);
+    uint64 slot = 0;
+    ASSERT_TRUE(CallOnGetDataFromString(type, &slot, text.c_str())) << c.type << " " << text;
+    EXPECT_EQ(Low(slot, type->typeSize), Low(c.value, type->typeSize)) << c.type << " " << text;
+  }
+  EXPECT_TRUE(yes);
 }
 
 TEST_F(BasicTypesTest, NumbersCompareByTheirOwnSignednessAndWidth) {

@@ -285,6 +285,80 @@ TEST_F(ContainerTest, TextFormJoinsElementTexts) {
   eInstance_DecRef(bag);
 }
 
+/* A container reads its own element list: numbers as written, and what stands inside an object's
+   text (needClass set: texts quoted, structures and containers braced) back to the same text. What
+   is not a list of its values is refused with nothing made, whatever members the text names. */
+TEST_F(ContainerTest, TextReadsBackAsTheElementList) {
+  Class * ints = Find("zovra::com::Array<int>");
+  auto read = [&](Class * c, const char * text, bool * ok) {
+    Instance * made = reinterpret_cast<Instance *>(1);
+    *ok = CallOnGetDataFromString(c, &made, text);
+    return made;
+  };
+  auto nestedText = [](Class * c, Instance * container) {
+    char buffer[MAX_F_STRING];
+    bool needClass = true;
+    return std::string(CallOnGetString(c, container, buffer, nullptr, &needClass));
+  };
+  bool ok = false;
+  Instance * warm = read(ints, "1", &ok);
+  CallOnFree(ints, warm);
+  const int live = LivePooledBlocks();
+
+  const struct {
+    const char * text;
+    bool ok;
+    std::vector<ElementSlot> values;
+  } cases[] = {
+      {"1, 2, 3", true, {1, 2, 3}},
+      {"1", true, {1}},
+      {"  7 ,8  ", true, {7, 8}},
+      {"0x10, -1", true, {16, 0xFFFFFFFFu}},
+      {"count = 2", false, {}},
+      {"array = 1", false, {}},
+      {"1, x", false, {}},
+      {"1, , 2", false, {}},
+  };
+  for (const auto & c : cases) {
+    Instance * array = read(ints, c.text, &ok);
+    EXPECT_EQ(ok, c.ok) << c.text;
+    if (c.ok) {
+      ASSERT_NE(array, nullptr) << c.text;
+      EXPECT_EQ(array->_refCount, 1) << c.text;
+      EXPECT_EQ(Values(array), c.values) << c.text;
+    } else {
+      EXPECT_EQ(array, nullptr) << c.text;
+    }
+    CallOnFree(ints, array);
+    EXPECT_EQ(LivePooledBlocks(), live) << c.text;
+  }
+  EXPECT_EQ(read(ints, "", &ok), nullptr);
+  EXPECT_TRUE(ok);
+
+  /* Texts with separators and quotes, structures, containers of containers. */
+  Instance * texts = Make("zovra::com::Array<String>");
+  AddAll(texts, {Slot(zovra::sys::CopyString("a, {b}")), Slot(zovra::sys::CopyString("say \"hi\" \\")), 0});
+  Instance * points = Make("zovra::com::Array<demo::Point>");
+  const Point p1{1, 2}, p2{0, 3};
+  AddAll(points, {Slot(&p1), Slot(&p2)});
+  Instance * arrays = Make("zovra::com::Array<zovra::com::Array<int>>");
+  AddAll(arrays, {Slot(read(ints, "1, 2", &ok)), Slot(read(ints, "3", &ok))});
+  for (Instance * container : {texts, points, arrays}) {
+    const std::string text = nestedText(container->_class, container);
+    Instance * back = read(container->_class, text.c_str(), &ok);
+    EXPECT_TRUE(ok) << text;
+    ASSERT_NE(back, nullptr) << text;
+    EXPECT_EQ(Container::GetCount(back), Container::GetCount(container)) << text;
+    EXPECT_EQ(nestedText(back->_class, back), text);
+    CallOnFree(back->_class, back);
+  }
+  EXPECT_EQ(nestedText(texts->_class, texts), "\"a, {b}\", \"say \\\"hi\\\" \\\\\", \"\"");
+  EXPECT_EQ(nestedText(points->_class, points), "{ 1, 2 }, { y = 3 }");
+  EXPECT_EQ(nestedText(arrays->_class, arrays), "{ 1, 2 }, { 3 }");
+  for (Instance * container : {texts, arrays}) CallOnFree(container->_class, container);
+  eInstance_DecRef(points);
+}
+
 TEST_F(ContainerTest, CopyMakesTheSourceClassSharingElements) {
   Instance * a = NewThing(1);
   Instance * bag = Make("demo::Bag<demo::Thing>");

@@ -376,3 +376,16 @@ TEST_F(MapTest, RandomOperationsWithNumberKeysMatchStdMap) {
 }
 
 }  // namespace
+
+/* A map's text form lists its values alone, which cannot make entries: reading it is refused with
+   nothing made, whatever the text. */
+TEST_F(MapTest, TextIsNotReadBackIntoAMap) {
+  Class * map = Find(intToInt);
+  const int live = LivePooledBlocks();
+  for (const char * text : {"1, 2", "1", "{ 1, 2 }", "root = 5", "count = 3"}) {
+    Instance * read = nullptr;
+    EXPECT_FALSE(CallOnGetDataFromString(map, &read, text)) << text;
+    EXPECT_EQ(read, nullptr) << text;
+    EXPECT_EQ(LivePooledBlocks(), live) << text;
+  }
+}

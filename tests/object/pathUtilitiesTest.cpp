@@ -267,15 +267,22 @@ TEST(PathUtilitiesPathCat, ResolvesURLsByTable)
   for(const CatCase & c : cases) CheckCat(PathCat, c);
 }
 
-TEST(PathUtilitiesPathCat, AnswersNullForNothingAdded)
+/* A call that adds nothing leaves the path as it was written, even in a form PathCat would write
+   otherwise (":res" comes back from a change as "<:>res"). */
+TEST(PathUtilitiesPathCat, AnswersNullForNothingAddedAndLeavesThePath)
 {
   const CatCase cases[] = {
     { "C:\\a", "", "C:\\a", false },
     { "C:\\a", "//", pathsOfWin32 ? "C:" : "/", true },
     { "a", "  ", "a", false },
-    { ":res", "", "<:>res", false },
+    { ":res", "", ":res", false },
+    { ":a", "", ":a", false },
+    { ":res\\x", " ", ":res\\x", false },
+    { ":res", "b", pathsOfWin32 ? "<:>res\\b" : "<:>res/b", true },
   };
   for(const CatCase & c : cases) CheckCat(PathCat, c);
+  for(const CatCase & c : cases)
+    if(!c.answered) CheckCat(PathCatSlash, c);
   char string[MAX_LOCATION] = "a";
   EXPECT_EQ(PathCat(string, nullptr), nullptr);
   EXPECT_STREQ(string, "a");

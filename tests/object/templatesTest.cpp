@@ -101,6 +101,51 @@ TEST_F(TemplatesTest, SameTextAnswersSameRecordAnotherTextAnotherRecord) {
   EXPECT_EQ(Find("Nothing<Word>"), nullptr);
 }
 
+/* A name nesting deeper than any class of the system needs makes nothing: it is not followed down
+   the stack nor copied level by level; a name within the bound is made, and found again by its
+   own name. */
+TEST_F(TemplatesTest, NestingOfNamesIsBounded) {
+  Register("Word");
+  OneParameterTemplate("Array");
+  auto nested = [](int depth, const char * inner) {
+    std::string name;
+    for (int level = 0; level < depth; level++) name += "Array<";
+    name += inner;
+    for (int level = 0; level < depth; level++) name += ">";
+    return name;
+  };
+  const int live = LivePooledBlocks();
+  for (int depth : {17, 1600, 3200}) {
+    EXPECT_EQ(Find(nested(depth, "Word").c_str()), nullptr) << depth;
+    EXPECT_EQ(Find(("Array<" + std::string((size_t)depth, '<') + ">").c_str()), nullptr) << depth;
+  }
+  EXPECT_EQ(LivePooledBlocks(), live);
+
+  Class * deepest = Find(nested(16, "Word").c_str());
+  ASSERT_NE(deepest, nullptr);
+  EXPECT_EQ(Find(deepest->name), deepest);
+  EXPECT_EQ(TypeText(deepest, 0), nested(15, "Word"));
+  ASSERT_NE(deepest->templateArgs[0].dataTypeClass, nullptr);
+  EXPECT_EQ(deepest->templateArgs[0].dataTypeClass, Find(nested(15, "Word").c_str()));
+}
+
+/* A name whose argument list does not end it cannot be found again by that name (the lookup takes
+   the text after ">" for a name-space part), so it makes nothing: before, every lookup of the same
+   text made one more class. */
+TEST_F(TemplatesTest, NameGoingOnAfterItsArgumentsMakesNothing) {
+  Register("Word");
+  OneParameterTemplate("demo::Array");
+  const int live = LivePooledBlocks();
+  for (const char * name : {"demo::Array<Word>x::y>", "demo::Array<Word>::z", "demo::Array<Word> x", "demo::Array<Word>>",
+                            "demo::Array<demo::Array<Word>", "demo::Array<"}) {
+    for (int round = 0; round < 3; round++) EXPECT_EQ(Find(name), nullptr) << name;
+    EXPECT_EQ(LivePooledBlocks(), live) << name;
+  }
+  Class * made = Find("demo::Array<demo::Array<Word> >");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Find(made->fullName), made);
+}
+
 TEST_F(TemplatesTest, PositionalNamedAndDefaultArguments) {
   Class * trio = Register("Trio", nullptr, 4);
   AddType(trio, "A");
