@@ -1,15 +1,18 @@
 /* CustomAVLTree and AVLTree: the container operations over AVL nodes, and AVLNode's queries.
  *
  * CustomAVLTree links nodes its caller made and frees them only in Free and Delete; AVLTree makes
- * one zero-filled node per value and frees it on Remove, never freeing the value itself. The
+ * one zero-filled node per value and frees it on Remove; its Free and Delete release the value too,
+ * with the value class's OnFree, as every container's do. The
  * comparison of keys follows the key class (see object/avlTree.h); the balancing is
  * object/treeBalance.h's.
  */
 #include "object/avlTree.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "object/dataTypes.h"
+#include "object/serialization.h"
 #include "object/treeBalance.h"
 
 namespace zovra::com {
@@ -29,11 +32,24 @@ const void * NodeKey(Class * keyClass, AVLNode * node) {
   return Element_IsStruct(keyClass) ? static_cast<const void *>(&node->key) : Element_Argument(keyClass, node->key);
 }
 
+/* Whether `type` is a text class ("char *" or a class derived from it, such as String). */
+bool IsTextClass(const Class * type) {
+  for (const Class * c = type; c; c = c->base)
+    if (c->fullName && !strcmp(c->fullName, "char *")) return true;
+  return false;
+}
+
 /* Order of a key (its slot, and its OnCompare argument) against a node's key. Without a key class
-   the slots compare as unsigned numbers. */
+   the slots compare as unsigned numbers. A null text orders as the empty text: both have one wire
+   form (a lone NUL), which reads back as the empty text, so a tree read back keeps its order. */
 int KeyOrder(Class * keyClass, ElementSlot slot, const void * argument, AVLNode * node) {
   if (!keyClass) return slot < node->key ? -1 : slot > node->key ? 1 : 0;
-  return CallOnCompare(keyClass, argument, NodeKey(keyClass, node));
+  const void * nodeKey = NodeKey(keyClass, node);
+  if (IsTextClass(keyClass)) {
+    if (!argument) argument = "";
+    if (!nodeKey) nodeKey = "";
+  }
+  return CallOnCompare(keyClass, argument, nodeKey);
 }
 
 AVLNode * Node(IteratorPointer * position) { return reinterpret_cast<AVLNode *>(position); }
@@ -53,6 +69,48 @@ int HeightOf(const AVLNode * node) { return node ? 1 + std::max(HeightOf(node->l
 int AVLNode_GetCount(Instance * self) { return CountOf(AsNode(self)); }
 int AVLNode_GetDepthProp(Instance * self) { return HeightOf(AsNode(self)) - 1; }
 int AVLNode_GetBalanceFactor(Instance * self) { return avl::BalanceFactor(AsNode(self)); }
+
+/* ---- AVLNode's wire form ---- */
+
+/* The key class of a node class: its argument 0, looked up in its application on first use. */
+Class * NodeKeyClass(Class * nodeClass) {
+  if (!nodeClass || !nodeClass->templateArgs || nodeClass->numParams < 1) return nullptr;
+  ClassTemplateArgument & key = nodeClass->templateArgs[0];
+  if (!key.dataTypeClass && key.dataTypeString) {
+    Module * module = nodeClass->module;
+    Application * app = module ? module->module.application : nullptr;
+    if (app) key.dataTypeClass = eSystem_FindClass(app, key.dataTypeString);
+  }
+  return key.dataTypeClass;
+}
+
+/* A node is written as its key, by the key class, then the members of the classes derived from
+   AVLNode. Its links and depth are the tree's, not the node's value, and are not written. */
+void AVLNode_OnSerialize(Class * _class, const AVLNode * node, Instance * channel) {
+  if (Class * keyClass = NodeKeyClass(_class))
+    CallOnSerialize(keyClass, node ? NodeKey(keyClass, const_cast<AVLNode *>(node)) : nullptr, channel);
+  Record_WriteMembersBelow(_class, AVLNodeClass::_class, node, channel);
+}
+
+/* Read, a node is a new one in no tree. A struct key larger than the key slot has no room in a
+   node of the class's size: nothing is read. */
+void AVLNode_OnUnserialize(Class * _class, AVLNode ** destination, Instance * channel) {
+  if (!destination) return;
+  *destination = nullptr;
+  Class * keyClass = NodeKeyClass(_class);
+  if (Element_IsStruct(keyClass) && keyClass->typeSize > (int)sizeof(uint64)) return;
+  AVLNode * node = reinterpret_cast<AVLNode *>(eInstance_New(_class));
+  if (!node) return;
+  if (Element_IsStruct(keyClass)) {
+    CallOnUnserialize(keyClass, &node->key, channel);
+  } else if (keyClass) {
+    ElementSlot slot = 0;
+    CallOnUnserialize(keyClass, &slot, channel);
+    Element_Write(keyClass, &node->key, slot);
+  }
+  Record_ReadMembersBelow(_class, AVLNodeClass::_class, node, channel);
+  *destination = node;
+}
 
 /* ---- CustomAVLTree ---- */
 
@@ -127,6 +185,18 @@ IteratorPointer * AVLTree_Add(Instance * self, ElementSlot value) {
 
 void AVLTree_Remove(Instance * self, IteratorPointer * node) {
   if (CustomAVLTree_Unlink(self, node)) AVLNode_FreeBlock(CustomAVLTree_NodeClass(self), Node(node));
+}
+
+/* The value goes with its class's OnFree (a text is released), then the node; a node linked
+   nowhere is left alone. */
+void AVLTree_Delete(Instance * self, IteratorPointer * node) {
+  if (!CustomAVLTree_Unlink(self, node)) return;
+  Element_Free(ValueClass(self), AVLTree_GetData(self, node));
+  AVLNode_FreeBlock(CustomAVLTree_NodeClass(self), Node(node));
+}
+
+void AVLTree_Free(Instance * self) {
+  while (AVLNode * root = CustomAVLTree::Of(self)->root) AVLTree_Delete(self, Position(root));
 }
 
 IteratorPointer * AVLTree_Find(Instance * self, ElementSlot value) {
@@ -216,6 +286,8 @@ void AVLNodeClass::Describe(ClassBuilder<AVLNodeClass> & c) {
   c.Property(depthProp, nullptr, AVLNode_GetDepthProp);
   c.Property(balanceFactor, nullptr, AVLNode_GetBalanceFactor, privateAccess);
   c.Method("Find", "thisclass Find(Class Tclass, const T key)", AVLNode_Find);
+  c.OnSerialize(AVLNode_OnSerialize);
+  c.OnUnserialize(AVLNode_OnUnserialize);
   c.TypeParameter("T");
 }
 
@@ -243,6 +315,8 @@ void AVLTree::Describe(ClassBuilder<AVLTree> & c) {
   c.Override(Container::Add, AVLTree_Add);
   c.Override(Container::Remove, AVLTree_Remove);
   c.Override(Container::Find, AVLTree_Find);
+  c.Override(Container::Free, AVLTree_Free);
+  c.Override(Container::Delete, AVLTree_Delete);
   c.TypeParameter("AT");
 }
 

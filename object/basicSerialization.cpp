@@ -8,9 +8,10 @@
  * The root's generic OnSerialize and OnUnserialize (installed on `class`, so every class inherits
  * them) work from the class's category: a bit, unit or enumeration class is written as the type
  * its data type text names; an object or a structure as its data members, base class first, in
- * registration order, anonymous struct and union members expanded. Object members write the object
- * they point to, and read back into a new object; the wire form carries no marker for a missing
- * object, so a missing one writes its members as if from no data.
+ * registration order, anonymous struct and union members expanded. An object member is one byte,
+ * 1 when the object it points to follows (read back into a new object) and 0 when it is missing
+ * (read back as null), so a missing object ends the walk there. A null object handed to the
+ * generic serialiser itself still writes its members as if from no data.
  */
 #include <cstring>
 
@@ -69,21 +70,42 @@ void UnsignedPointerSized_OnUnserialize(Class *, void * data, Instance * channel
 
 /* ---- Generic serialisers ---- */
 
-/* Objects nested deeper than this in one generic walk are neither written nor read. A class that
-   holds an object of its own class (a list node) would otherwise write a missing one without end;
-   reader and writer nest alike, so both stop at the same place. */
+/* Bounds of one generic walk (a value and everything it holds), so that a class holding objects
+   of its own class, or a cycle of objects, is neither written nor read without end. Objects and
+   structures nested deeper than maxNesting, or beyond the first maxWalkObjects of the walk, are
+   neither written nor read: an object member there is written as missing. Reader and writer
+   count alike, so both stop at the same place. */
 constexpr int maxNesting = 64;
-thread_local int nesting = 0;
+constexpr uint maxWalkObjects = 1u << 17;
 
-struct NestingGuard {
-  const bool entered = nesting < maxNesting;
-  NestingGuard() {
-    if (entered) nesting++;
+struct Walk {
+  int nesting;  /* objects and structures entered and not yet left */
+  uint objects; /* objects and structures entered since the walk began */
+};
+thread_local Walk walk = {0, 0};
+
+/* One object or structure of the walk, entered unless the walk's bounds are reached. */
+struct WalkGuard {
+  bool entered;
+  WalkGuard() {
+    if (!walk.nesting) walk.objects = 0; /* a new walk */
+    entered = walk.nesting < maxNesting && walk.objects < maxWalkObjects;
+    if (entered) {
+      walk.nesting++;
+      walk.objects++;
+    }
   }
-  ~NestingGuard() {
-    if (entered) nesting--;
+  ~WalkGuard() {
+    if (entered) walk.nesting--;
   }
 };
+
+/* Whether the walk may still enter another object. */
+bool WalkHasRoom() { return walk.nesting < maxNesting && walk.objects < maxWalkObjects; }
+
+/* An object member is preceded by one byte: 1 when the object follows, 0 when it is missing. */
+constexpr byte objectPresent = 1;
+constexpr byte objectMissing = 0;
 
 ClassType CategoryOf(const Class * _class) {
   return (_class->templateClass ? _class->templateClass : _class)->type;
@@ -93,6 +115,18 @@ ClassType CategoryOf(const Class * _class) {
 Class * DataTypeClass(Class * _class) {
   Class * dataType = FindTypeClass(_class, _class->dataTypeString);
   return dataType != _class ? dataType : nullptr;
+}
+
+/* Whether `type` is a text class ("char *" or a class derived from it, such as String). */
+bool IsTextClass(const Class * type) {
+  for (const Class * c = type; c; c = c->base)
+    if (c->fullName && !strcmp(c->fullName, "char *")) return true;
+  return false;
+}
+
+/* Whether a member of `memberClass` holds a pointer to an object (texts are not objects here). */
+bool IsObjectMember(const Class * memberClass) {
+  return IsObjectCategory(CategoryOf(memberClass)) && !IsTextClass(memberClass);
 }
 
 /* `at` is the start of the level holding the member inside the object; null for a missing
@@ -107,10 +141,16 @@ void WriteMember(DataMember * member, Module * module, const byte * at, Instance
   Class * memberClass = Member_Class(member, module);
   if (!memberClass) return;
   const void * data = storage;
-  if (IsObjectCategory(CategoryOf(memberClass)) || !strcmp(memberClass->name, "String"))
-    data = storage ? *reinterpret_cast<void * const *>(storage) : nullptr;
-  else if (memberClass->byValueSystemClass)
-    data = storage ? *reinterpret_cast<void * const *>(storage) : nullptr; /* the value itself */
+  if (IsObjectMember(memberClass)) {
+    /* A missing object ends the walk here: its members are not written. */
+    const void * object = storage ? *reinterpret_cast<void * const *>(storage) : nullptr;
+    const byte marker = object && WalkHasRoom() ? objectPresent : objectMissing;
+    WriteChannel(channel, &marker, 1);
+    if (marker == objectPresent) CallOnSerialize(memberClass, object, channel);
+    return;
+  }
+  if (IsTextClass(memberClass) || memberClass->byValueSystemClass)
+    data = storage ? *reinterpret_cast<void * const *>(storage) : nullptr; /* the text; the value itself */
   CallOnSerialize(memberClass, data, channel);
 }
 
@@ -121,14 +161,25 @@ void ReadMember(DataMember * member, Module * module, byte * at, Instance * chan
       ReadMember(nested, module, storage, channel);
     return;
   }
-  if (Class * memberClass = Member_Class(member, module)) CallOnUnserialize(memberClass, storage, channel);
+  Class * memberClass = Member_Class(member, module);
+  if (!memberClass) return;
+  if (IsObjectMember(memberClass)) {
+    *reinterpret_cast<void **>(storage) = nullptr;
+    byte marker = objectMissing;
+    ReadChannel(channel, &marker, 1);
+    if (marker == objectPresent && WalkHasRoom()) CallOnUnserialize(memberClass, storage, channel);
+    return;
+  }
+  CallOnUnserialize(memberClass, storage, channel);
 }
 
 /* Data members of `c` and its bases below the system roots, base first; properties and the
-   instance header's members (negative ids) take no part. */
+   instance header's members (negative ids) take no part. With `above` (a template class or a
+   class of its own), the members of that class of the chain and of its bases are left out. */
 template <typename Object, typename Visit>
-void WalkMembers(Class * c, Object * object, Visit visit) {
-  if (c->base && c->base->type != systemClass) WalkMembers(c->base, object, visit);
+void WalkMembers(Class * c, Object * object, Visit visit, Class * above = nullptr) {
+  if (above && Class_LookupClass(c) == above) return;
+  if (c->base && c->base->type != systemClass) WalkMembers(c->base, object, visit, above);
   Module * module = Class_LookupModule(c);
   Object * at = object ? object + Class_MemberBase(c) : nullptr;
   OldList & members = Class_LookupClass(c)->membersAndProperties;
@@ -137,7 +188,7 @@ void WalkMembers(Class * c, Object * object, Visit visit) {
 }
 
 void Generic_OnSerialize(Class * _class, const void * data, Instance * channel) {
-  NestingGuard guard;
+  WalkGuard guard;
   if (!guard.entered) return;
   const ClassType type = CategoryOf(_class);
   if (type == bitClass || type == unitClass || type == enumClass) {
@@ -150,7 +201,7 @@ void Generic_OnSerialize(Class * _class, const void * data, Instance * channel) 
 }
 
 void Generic_OnUnserialize(Class * _class, void * destination, Instance * channel) {
-  NestingGuard guard;
+  WalkGuard guard;
   const ClassType type = CategoryOf(_class);
   if (type == bitClass || type == unitClass || type == enumClass) {
     if (!guard.entered) return;
@@ -177,6 +228,28 @@ void Generic_OnUnserialize(Class * _class, void * destination, Instance * channe
     ReadMember(member, module, at, channel);
   });
 }
+
+}  // namespace
+
+void Record_WriteMembersBelow(Class * _class, Class * links, const void * data, Instance * channel) {
+  WalkGuard guard;
+  if (!guard.entered || !_class || !links) return;
+  WalkMembers(
+      _class, static_cast<const byte *>(data),
+      [channel](DataMember * member, Module * module, const byte * at) { WriteMember(member, module, at, channel); },
+      Class_LookupClass(links));
+}
+
+void Record_ReadMembersBelow(Class * _class, Class * links, void * object, Instance * channel) {
+  WalkGuard guard;
+  if (!guard.entered || !_class || !links || !object) return;
+  WalkMembers(
+      _class, static_cast<byte *>(object),
+      [channel](DataMember * member, Module * module, byte * at) { ReadMember(member, module, at, channel); },
+      Class_LookupClass(links));
+}
+
+namespace {
 
 template <typename F>
 void * Entry(F function) {

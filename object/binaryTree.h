@@ -160,11 +160,19 @@ template <class Channel> void WriteUInt(Channel & channel, uint32_t value) {
   channel.WriteData(bytes, 4);
 }
 
+/* Reads a number of 4 bytes; false when fewer came (the missing bytes count as zero). */
+template <class Channel> bool ReadWholeUInt(Channel & channel, uint32_t * value) {
+  uint8_t bytes[4] = {0, 0, 0, 0};
+  const bool whole = channel.ReadData(bytes, 4) == 4;
+  *value = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+  return whole;
+}
+
 /* A short read counts the missing bytes as zero. */
 template <class Channel> uint32_t ReadUInt(Channel & channel) {
-  uint8_t bytes[4] = {0, 0, 0, 0};
-  channel.ReadData(bytes, 4);
-  return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+  uint32_t value = 0;
+  ReadWholeUInt(channel, &value);
+  return value;
 }
 
 /* The text and its NUL; a null text as the NUL alone. */
@@ -188,10 +196,13 @@ template <class Channel> char * ReadString(Channel & channel) {
     uint8_t byte = 0;
     if (channel.ReadData(&byte, 1) == 0 || byte == 0) break;
     if (length + 1 >= capacity) {
-      char * grown = static_cast<char *>(eSystem_Renew(text, capacity + capacity / 2));
+      /* Growth never wraps: a text that would pass 32 bits ends here. */
+      const uint64_t wanted = uint64_t(capacity) + capacity / 2;
+      const unsigned int larger = wanted > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<unsigned int>(wanted);
+      char * grown = larger > capacity ? static_cast<char *>(eSystem_Renew(text, larger)) : nullptr;
       if (!grown) break;
       text = grown;
-      capacity += capacity / 2;
+      capacity = larger;
     }
     text[length++] = static_cast<char>(byte);
   }
@@ -213,11 +224,13 @@ void WriteNode(const Node * node, Channel & channel, WriteKey writeKey) {
   WriteNode(node->right, channel, writeKey);
 }
 
-/* Reads one subtree into zero-filled nodes; the depth of each node is recomputed. A node that
-   cannot be allocated or lies deeper than maxReadDepth ends the subtree there. */
+/* Reads one subtree into zero-filled nodes; the depth of each node is recomputed. A node whose
+   mark the channel cannot give whole, that cannot be allocated or that lies deeper than
+   maxReadDepth ends the subtree there. */
 template <class Node, class Channel, class ReadKey>
 Node * ReadNode(Channel & channel, ReadKey readKey, int level) {
-  if (ReadUInt(channel) == 0 || level > maxReadDepth) return nullptr;
+  uint32_t present = 0;
+  if (!ReadWholeUInt(channel, &present) || present == 0 || level > maxReadDepth) return nullptr;
   Node * node = static_cast<Node *>(eSystem_New0(sizeof(Node)));
   if (!node) return nullptr;
   node->key = readKey(channel);

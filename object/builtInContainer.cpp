@@ -117,6 +117,16 @@ BuiltInContainer BuiltInContainer::Of(void * data, int count, Class * type)
   return {c ? c->_vTbl : nullptr, c, 0, data, count, type};
 }
 
+/* A view holds no elements of its own, only a look at an array in this process, so it has no wire
+   form: it writes nothing, and reads back as an empty view of its class (never a pointer or a
+   class taken from a channel). */
+static void BuiltIn_OnSerialize(Class *, const BuiltInContainer *, Instance *) {}
+
+static void BuiltIn_OnUnserialize(Class * _class, BuiltInContainer * view, Instance *)
+{
+  if(view) *view = {_class->_vTbl, _class, 0, nullptr, 0, nullptr};
+}
+
 void BuiltInContainerClass::Describe(ClassBuilder<BuiltInContainerClass> & c)
 {
   c.Member("_vTbl", "void *", &Data::_vTbl);
@@ -145,6 +155,8 @@ void BuiltInContainerClass::Describe(ClassBuilder<BuiltInContainerClass> & c)
   c.VirtualAt(Container::Free, BuiltIn_Free);
   c.VirtualAt(Container::Delete, BuiltIn_Delete);
   c.Conversion("zovra::com::Container", nullptr, BuiltIn_ToContainer);
+  c.OnSerialize(BuiltIn_OnSerialize);
+  c.OnUnserialize(BuiltIn_OnUnserialize);
 }
 
 void RegisterBuiltInContainerModule(Module * module)

@@ -320,9 +320,11 @@ static void Container_OnSerialize(Class *, Instance * self, Instance * channel)
   }
 }
 
-/* A new container of `_class` (found again by its full name) holding `count` elements read with
-   the element class, reference count 0. Reading stops early when the container takes no more. A
-   null destination reads the container and drops it. */
+/* A new container of `_class` (found again by its full name) holding the elements read with the
+   element class, reference count 0. The count read only bounds the elements: reading stops at the
+   first element the channel could not deliver whole (it is dropped), at an element that took no
+   byte, and when the container takes no more. A null destination reads the container and drops
+   it. */
 static void Container_OnUnserialize(Class * _class, Instance ** destination, Instance * channel)
 {
   Module * module = Class_LookupModule(_class);
@@ -340,13 +342,17 @@ static void Container_OnUnserialize(Class * _class, Instance ** destination, Ins
     /* One scratch structure for every struct element (the container copies it); a slot else. */
     void * structure = Element_IsStruct(type)
         ? eSystem_New0((uint)(type->structSize > 0 ? type->structSize : 1)) : nullptr;
+    ChannelElementReads reads;
     for(uint k = 0; k < count; k++) {
       ElementSlot slot = 0;
       CallOnUnserialize(type, structure ? structure : &slot, channel);
-      if(!Container::Add(self, structure ? Element_FromPointer(structure) : slot)) {
+      const ElementSlot element = structure ? Element_FromPointer(structure) : slot;
+      reads.Next();
+      if(reads.Dry() || !Container::Add(self, element)) {
         if(!structure) Element_Free(type, slot);
         break;
       }
+      if(reads.Empty()) break;
     }
     /* Its contents belong to the container's copy of the last element now. */
     eSystem_Delete(structure);

@@ -11,6 +11,7 @@
 #include "object/linkList.h"
 
 #include "object/dataTypesInternal.h"
+#include "object/serialization.h"
 
 namespace zovra::com {
 
@@ -193,6 +194,24 @@ bool LinkList_Unlink(Instance * self, IteratorPointer * position) {
   return true;
 }
 
+/* ---- Wire form of list items ---- */
+
+namespace {
+
+/* An item is written as the members of the classes derived from ListItem: its links are the
+   list's, not the item's value. Read, it is a new item in no list. */
+void ListItem_OnSerialize(Class * _class, const void * item, Instance * channel) {
+  Record_WriteMembersBelow(_class, ListItemClass::_class, item, channel);
+}
+
+void ListItem_OnUnserialize(Class * _class, void ** destination, Instance * channel) {
+  if (!destination) return;
+  *destination = eInstance_New(_class);
+  Record_ReadMembersBelow(_class, ListItemClass::_class, *destination, channel);
+}
+
+}  // namespace
+
 /* ---- Registration ---- */
 
 void LinkElementClass::Describe(ClassBuilder<LinkElementClass> & c) {
@@ -210,6 +229,8 @@ void ListItemClass::Describe(ClassBuilder<ListItemClass> & c) {
       c.Member("next", "thisclass", &ListItem::next);
     });
   });
+  c.OnSerialize(ListItem_OnSerialize);
+  c.OnUnserialize(ListItem_OnUnserialize);
 }
 
 void LinkList::Describe(ClassBuilder<LinkList> & c) {

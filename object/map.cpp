@@ -290,8 +290,10 @@ struct ReadTarget {
 };
 
 /* A new map of `_class` (found again by its full name), reference count 0, holding the entries
-   read. The key read is released once the node holds its own copy. A null destination reads the
-   map and drops it. */
+   read. The count read only bounds the entries: reading stops at the first entry the channel
+   could not deliver whole (it is dropped), at an entry that took no byte, and when the map takes
+   no more. A key read again replaces the value of its entry, which is released. The key read is
+   released once the node holds its own copy. A null destination reads the map and drops it. */
 void Map_OnUnserialize(Class * _class, Instance ** destination, Instance * channel) {
   Module * module = Class_LookupModule(_class);
   Class * made = module ? eSystem_FindClass(module, _class->fullName) : nullptr;
@@ -302,10 +304,19 @@ void Map_OnUnserialize(Class * _class, Instance ** destination, Instance * chann
   const uint count = ReadCount(channel);
   MapShape shape = ShapeOf(self);
   ReadTarget key(shape.keyClass), value(shape.valueClass);
+  ChannelElementReads reads;
   for (uint k = 0; k < count; k++) {
     const ElementSlot keyRead = key.Read(channel);
     const ElementSlot valueRead = value.Read(channel);
-    IteratorPointer * entry = Map_GetAtPosition(self, keyRead, true);
+    reads.Next();
+    IteratorPointer * entry = nullptr;
+    if (!reads.Dry()) {
+      entry = Map_GetAtPosition(self, keyRead, false);
+      if (entry)
+        FreeValue(shape, Node(entry));
+      else
+        entry = Map_GetAtPosition(self, keyRead, true);
+    }
     if (!key.structure && (!entry || ReadPart(shape.keyClass, &Node(entry)->key) != keyRead))
       Element_Free(shape.keyClass, keyRead);
     if (!entry) {
@@ -313,6 +324,7 @@ void Map_OnUnserialize(Class * _class, Instance ** destination, Instance * chann
       break;
     }
     Map_SetData(self, entry, valueRead);
+    if (reads.Empty()) break;
   }
   if (!destination) {
     Container::Free(self);

@@ -85,6 +85,11 @@ inline Class * Class_LookupClass(Class * _class) {
    name has no "<", its template is not registered, or its argument list does not end the name or
    nests too deep. eSystem_FindClass's last step. */
 Class * Class_Instantiate(Module * module, const char * name);
+/* The class a name read from outside data (a channel, a file) names, as `module` sees it: a
+   registered class, or an instantiation, found or made only when its template and every argument
+   class exist (type arguments only, nested a bounded depth). Null for any other name; nothing is
+   registered for it. */
+Class * Class_FindOutsideName(Module * module, const char * name);
 /* Recomputes the class's argument array (from the text after "<" in its name, when there is one). */
 void Class_ComputeTemplateArguments(Class * _class);
 /* A fresh array for the parameters of the class's bases, holding the bases' arguments. */

@@ -26,8 +26,24 @@ uint WriteChannel(Instance * channel, const void * data, uint numBytes) {
   return channel && numBytes ? IOChannel::WriteData(channel, data, numBytes) : 0;
 }
 
+/* This thread's reads through ReadChannel: bytes delivered and reads that came back short. */
+thread_local uint64 channelBytesRead = 0;
+thread_local uint64 channelShortReads = 0;
+
 uint ReadChannel(Instance * channel, void * data, uint numBytes) {
-  return channel && numBytes ? IOChannel::ReadData(channel, data, numBytes) : 0;
+  const uint read = channel && numBytes ? IOChannel::ReadData(channel, data, numBytes) : 0;
+  channelBytesRead += read;
+  if (read < numBytes) channelShortReads++;
+  return read;
+}
+
+ChannelElementReads::ChannelElementReads() : bytes(channelBytesRead), shortReads(channelShortReads) {}
+
+void ChannelElementReads::Next() {
+  dry = channelShortReads != shortReads;
+  empty = channelBytesRead == bytes;
+  bytes = channelBytesRead;
+  shortReads = channelShortReads;
 }
 
 void WriteBigEndian(Instance * channel, uint64 value, int width) {
@@ -95,6 +111,9 @@ void IOChannel::Describe(ClassBuilder<IOChannel> & c) {
 uint SerialBuffer_WriteData(Instance * self, const void * data, uint numBytes) {
   if (!self) return 0;
   SerialBuffer::Data * b = SerialBuffer::Of(self);
+  /* Lent storage is its lender's, and its room is unknown: it is neither written nor resized. */
+  if (b->_lent) return 0;
+  if (!b->_buffer) b->_size = 0;
   const uint64 needed = (uint64)b->count + numBytes;
   if (needed > UINT32_MAX) return 0;
   if (needed > b->_size) {
@@ -125,8 +144,9 @@ uint SerialBuffer_ReadData(Instance * self, void * data, uint numBytes) {
 void SerialBuffer_Free(Instance * self) {
   if (!self) return;
   SerialBuffer::Data * b = SerialBuffer::Of(self);
-  eSystem_Delete(b->_buffer);
+  if (!b->_lent) eSystem_Delete(b->_buffer);
   b->_buffer = nullptr;
+  b->_lent = false;
   b->count = 0;
   b->_size = 0;
   b->pos = 0;
@@ -140,7 +160,9 @@ static byte * SerialBuffer_GetBuffer(Instance * self) {
 }
 
 static void SerialBuffer_SetBuffer(Instance * self, byte * value) {
-  SerialBuffer::Of(self)->_buffer = value;
+  SerialBuffer::Data * b = SerialBuffer::Of(self);
+  b->_buffer = value;
+  b->_lent = value != nullptr;
   NotifyWatchers(self, SerialBuffer::buffer.property);
 }
 
@@ -192,8 +214,10 @@ static char * ReadRawText(Instance * channel, uint * length) {
     if (!ReadChannel(channel, &c, 1) || !c) break;
     if (dropping) continue;
     if (n + 1 >= capacity) {
-      const uint grown = capacity + capacity / 2;
-      char * bigger = static_cast<char *>(eSystem_Renew(text, grown));
+      /* Growth never wraps: past 32 bits the rest of the text is dropped. */
+      const uint64 wanted = (uint64)capacity + capacity / 2;
+      const uint grown = wanted > UINT32_MAX ? UINT32_MAX : (uint)wanted;
+      char * bigger = grown > capacity ? static_cast<char *>(eSystem_Renew(text, grown)) : nullptr;
       if (!bigger) {
         dropping = true;
         continue;

@@ -43,9 +43,33 @@ struct IOChannel : RuntimeClass<IOChannel> {
   static void Describe(ClassBuilder<IOChannel> & c);
 };
 
-/* WriteData and ReadData through the channel's own table; a null channel answers 0. */
+/* WriteData and ReadData through the channel's own table; a null channel answers 0. Every read
+   through ReadChannel is counted for this thread (see ChannelElementReads). */
 uint WriteChannel(Instance * channel, const void * data, uint numBytes);
 uint ReadChannel(Instance * channel, void * data, uint numBytes);
+
+/* Follows the element reads of a loop driven by a count read from a channel, so that the count
+   never drives the loop past the data actually there. Made before the loop; after each element,
+   Dry() says whether a read came back short since the last call (the channel ran dry: the element
+   is incomplete) and Empty() whether the element took no byte at all (it would repeat forever).
+   Both end the loop. Counts the reads of this thread, whatever the channel. */
+class ChannelElementReads {
+public:
+  ChannelElementReads();
+  /* Takes in the reads since the last element; then Dry and Empty describe that element. */
+  void Next();
+  bool Dry() const { return dry; }
+  bool Empty() const { return empty; }
+  /* Next(), then whether another element may be read. */
+  bool ElementComplete() {
+    Next();
+    return !dry && !empty;
+  }
+
+private:
+  uint64 bytes, shortReads;
+  bool dry = false, empty = false;
+};
 
 /* The wire form of a number of `width` bytes (1 to 8; larger widths are cut to 8): most
    significant byte first, written with one WriteData call. */
@@ -79,9 +103,13 @@ struct SerialBuffer : RuntimeClass<SerialBuffer> {
     uint count;     /* bytes stored: the write position */
     uint _size;     /* bytes allocated at _buffer */
     uint pos;       /* read position, 0 <= pos <= count */
+    bool _lent;     /* _buffer was installed through `buffer`: its lender's, never resized nor
+                       released here (not a registered member) */
   };
 
-  /* get: the first unread byte; set: installs a block as the storage, without copying. */
+  /* get: the first unread byte; set: installs a block as the storage, without copying. The
+     block stays its lender's: the buffer reads from it but never writes to it, resizes it or
+     releases it. A block the buffer owned before is not released by the set. */
   static inline PropertyRef<byte *> buffer{"buffer", "byte *"};
   /* get: the unread bytes (count - pos); set: stores the value into count. */
   static inline PropertyRef<uint> size{"size", "uint"};
@@ -91,13 +119,12 @@ struct SerialBuffer : RuntimeClass<SerialBuffer> {
 };
 
 /* Appends the bytes, growing the storage to n + n / 2 bytes (n = count + numBytes) when they do
-   not fit; answers numBytes, or 0 (nothing written) for a null buffer or when the storage cannot
-   grow. */
+   not fit; answers numBytes, or 0 (nothing written) for a null buffer, lent storage, or when the
+   storage cannot grow. */
 uint SerialBuffer_WriteData(Instance * self, const void * data, uint numBytes);
 /* Copies up to numBytes unread bytes and advances pos past them; answers the count copied. */
 uint SerialBuffer_ReadData(Instance * self, void * data, uint numBytes);
-/* Releases the storage and empties the buffer. Storage installed through `buffer` is released as
-   well: a holder that lent a block takes it back (sets `buffer` to null) first. */
+/* Releases the storage the buffer owns and empties the buffer; lent storage is only let go. */
 void SerialBuffer_Free(Instance * self);
 
 /* ---- StaticString ---- */
@@ -143,6 +170,16 @@ void String_OnSerialize(Class * _class, const char * string, Instance * channel)
    there is overwritten, not released); invalid UTF-8 is taken as ISO-8859-1 and converted. A null
    destination reads the text and drops it. */
 void String_OnUnserialize(Class * _class, char ** destination, Instance * channel);
+
+/* The generic member walk of an intrusive record (a list item, a tree node) limited to the
+   classes derived from `links`, the class of its chain that holds the links (a template class or
+   an instantiation of it): its members and those of its bases are left out. The links belong to
+   the structure the record sits in, not to its value: written, they would walk the whole
+   structure, and read, they would link records that the structure never made. The write side
+   takes a null record as the generic serialiser does; the read side reads into a record made by
+   the caller. Both count in the generic walk's bounds. */
+void Record_WriteMembersBelow(Class * _class, Class * links, const void * data, Instance * channel);
+void Record_ReadMembersBelow(Class * _class, Class * links, void * object, Instance * channel);
 
 /* Gives `class` the generic OnSerialize and OnUnserialize, which every class inherits: by the
    class's data type for bit, unit and enumeration classes, by data members for normal, noHead and

@@ -681,6 +681,89 @@ bool Class_SameTemplateArguments(Class * _class, Class * from) {
   return true;
 }
 
+/* ---- Names read from outside data ---- */
+
+/* Deepest nesting of template arguments in a name read from outside data. */
+constexpr int maxOutsideNameNesting = 16;
+
+static void Trim(const char *& begin, const char *& end) {
+  while (begin < end && *begin == ' ') begin++;
+  while (end > begin && end[-1] == ' ') end--;
+}
+
+/* The end of the argument starting at `p` inside [p, end): a comma at nesting level 0, or `end`;
+   null when the angle brackets do not pair up. */
+static const char * OutsideArgumentEnd(const char * p, const char * end) {
+  int level = 0;
+  for (; p < end; p++) {
+    if (*p == '<') level++;
+    else if (*p == '>' && --level < 0) return nullptr;
+    else if (*p == ',' && level == 0) return p;
+  }
+  return level == 0 ? p : nullptr;
+}
+
+static Class * FindOutsideName(Module * module, const char * begin, const char * end, int nesting);
+
+/* The name [begin, end) of a class that is not registered: its template and each argument, a type
+   argument naming a class that exists or may be made by these same rules, or null. The
+   instantiation is then found or made under a name written from the classes found, so that
+   spellings of one class read from outside make one class. */
+static Class * FindOutsideInstantiation(Module * module, const char * begin, const char * end, int nesting) {
+  const char * open = static_cast<const char *>(memchr(begin, '<', (size_t)(end - begin)));
+  if (!open || end[-1] != '>' || nesting >= maxOutsideNameNesting) return nullptr;
+  const char * nameEnd = open;
+  Trim(begin, nameEnd);
+  char * templateName = CopyRange(begin, nameEnd);
+  Class * templateClass = templateName ? FindRegistered(module, templateName) : nullptr;
+  eSystem_Delete(templateName);
+  if (!templateClass || templateClass->templateClass) return nullptr;
+
+  std::string canonical = std::string(templateClass->fullName) + "<";
+  ParamRef next = FirstParam(templateClass);
+  const char * listEnd = end - 1;
+  for (const char * p = open + 1; p < listEnd;) {
+    const char * argumentEnd = OutsideArgumentEnd(p, listEnd);
+    if (!argumentEnd) return nullptr;
+    const char * argument = p, * last = argumentEnd;
+    Trim(argument, last);
+    ParamRef target = next;
+    std::string named;
+    if (const char * equals = NamingEquals(argument, last)) {
+      const char * parameterEnd = equals;
+      Trim(argument, parameterEnd);
+      target = ParamNamed(templateClass, argument, (size_t)(parameterEnd - argument));
+      named = std::string(argument, parameterEnd) + " = ";
+      argument = equals + 1;
+      Trim(argument, last);
+    }
+    if (!target.param || target.param->type != TemplateParameterType::type || argument == last) return nullptr;
+    Class * argumentClass = FindOutsideName(module, argument, last, nesting + 1);
+    if (!argumentClass) return nullptr;
+    if (canonical.back() != '<') canonical += ", ";
+    canonical += named + argumentClass->fullName;
+    next = NextParam(target);
+    p = argumentEnd + (argumentEnd < listEnd ? 1 : 0);
+  }
+  if (canonical.back() == '<') return nullptr; /* no argument */
+  canonical += ">";
+  return eSystem_FindClass(module, canonical.c_str());
+}
+
+static Class * FindOutsideName(Module * module, const char * begin, const char * end, int nesting) {
+  Trim(begin, end);
+  if (begin == end) return nullptr;
+  char * name = CopyRange(begin, end);
+  Class * found = name ? FindRegistered(module, name) : nullptr;
+  eSystem_Delete(name);
+  return found ? found : FindOutsideInstantiation(module, begin, end, nesting);
+}
+
+Class * Class_FindOutsideName(Module * module, const char * name) {
+  if (!module || !name) return nullptr;
+  return FindOutsideName(module, name, name + strlen(name), 0);
+}
+
 /* ---- Parameters ---- */
 
 void Class_FreeTemplateParameters(Class * _class) {

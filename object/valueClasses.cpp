@@ -16,6 +16,7 @@
 #include "object/objectSystemInternal.h"
 #include "object/objectSystemModule.h"
 #include "object/registry.h"
+#include "object/registryInternal.h"
 #include "object/serialization.h"
 #include "object/textConversion.h"
 
@@ -37,6 +38,16 @@ Class * FindClassByName(const char * name) {
   if (!module || !name) return nullptr;
   Class * found = eSystem_FindClass(module, name);
   if (!found && module->module.application) found = eSystem_FindClass(module->module.application, name);
+  return found;
+}
+
+/* A name read from a channel, looked up as FindClassByName does, except that it never registers
+   a class for a name that names none (see Class_FindOutsideName). */
+Class * FindOutsideClassByName(const char * name) {
+  Module * module = RuntimeModule();
+  if (!module || !name) return nullptr;
+  Class * found = Class_FindOutsideName(module, name);
+  if (!found && module->module.application) found = Class_FindOutsideName(module->module.application, name);
   return found;
 }
 
@@ -62,7 +73,7 @@ void Class_OnUnserialize(Class *, Class ** data, Instance * channel) {
   Class * text = module ? eSystem_FindClass(module, "char *") : nullptr;
   char * name = nullptr;
   CallOnUnserialize(text, &name, channel);
-  *data = FindClassByName(name);
+  *data = FindOutsideClassByName(name);
   eSystem_Delete(name);
 }
 

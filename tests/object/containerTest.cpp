@@ -403,9 +403,10 @@ TEST_F(ContainerTest, SerialisesCountThenElements) {
   EXPECT_EQ(Values(read), (std::vector<ElementSlot>{1, 2, 3}));
   eInstance_Delete(read);
 
-  /* A stream cut short: the missing elements read as zeros, nothing overruns. */
-  Instance * shortRead = Unserialize(ints, {0, 0, 0, 2, 0, 0, 0, 9});
-  EXPECT_EQ(Values(shortRead), (std::vector<ElementSlot>{9, 0}));
+  /* A stream cut short: reading stops where it ends, nothing overruns; an element it cut is
+     dropped. */
+  Instance * shortRead = Unserialize(ints, {0, 0, 0, 3, 0, 0, 0, 9, 0, 0});
+  EXPECT_EQ(Values(shortRead), (std::vector<ElementSlot>{9}));
   eInstance_Delete(shortRead);
   eInstance_DecRef(bag);
 }

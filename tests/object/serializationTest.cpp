@@ -483,9 +483,9 @@ TEST_F(SerializationTest, StructuresObjectsAndByValueMembers) {
   Holder::Of(holder)->record = record;
   Holder::Of(holder)->handle = 0x0A0B0C0D;
   CallOnSerialize(Holder::_class, holder, buffer);
-  /* pair inline (int, uint16), the record it points to (int, null text), the handle's value; the
-     property takes no part. */
-  EXPECT_EQ(Written(buffer), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 0, 0, 0, 3, 0, 0x0A, 0x0B, 0x0C, 0x0D}));
+  /* pair inline (int, uint16), the record it points to (1: present, then int, null text), the
+     handle's value; the property takes no part. */
+  EXPECT_EQ(Written(buffer), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 1, 0, 0, 0, 3, 0, 0x0A, 0x0B, 0x0C, 0x0D}));
 
   Instance * back = nullptr;
   CallOnUnserialize(Holder::_class, &back, buffer);
@@ -573,9 +573,8 @@ TEST_F(SerializationTest, AnonymousStructMembersAreExpanded) {
   EXPECT_EQ(back.y, -1);
 }
 
-/* A class holding an object of its own class writes a missing one as if from no data, which would
-   never end: nesting is bounded, and the reader stops at the same place, so the channel stays in
-   step with what follows. */
+/* A class holding an object of its own class: the chain ends at the missing object, and the
+   reader stops at the same place, so the channel stays in step with what follows. */
 TEST_F(SerializationTest, SelfNestedClassEndsAndStaysInStep) {
   ASSERT_NE(RegisterRuntimeClass<Node>(app), nullptr);
   Instance * last = Node::New();
