@@ -359,6 +359,7 @@ static void FreeEnumValues(Class * _class) {
 
 void eClass_Unregister(Class * _class) {
   if (!_class) return;
+  Class_ReleaseDeclarations(_class);
   eSystem_Delete(_class->_vTbl);
   _class->_vTbl = nullptr;
 

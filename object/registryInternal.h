@@ -60,6 +60,10 @@ void Class_MoveDerivatives(Class * base);
    the instance, move with it. */
 void Class_MoveOwnWatcherLists(Class * _class, int oldOffset);
 
+/* The C++ declarations whose handles were filled from `_class` unset them (runtimeClass.cpp);
+   called as the class is unregistered. */
+void Class_ReleaseDeclarations(Class * _class);
+
 /* Category of a class after deriving from `base` (registryInternal.cpp). */
 ClassType Class_DeriveType(ClassType type, Class * base);
 

@@ -14,6 +14,12 @@
  * come from the C++ type, and the offset the registry computes is checked against the C++ layout,
  * so the struct and the registration cannot drift apart.
  *
+ * The handles (`_class`, slot numbers, property records) live as long as the class they were
+ * filled from: a registration or resolution that fails leaves them all unset, and they are unset
+ * again when the class is unregistered (its module released), so a declaration can be registered,
+ * unloaded and registered again. Debug builds stop with a message on a call through an unset
+ * handle instead of jumping through garbage.
+ *
  * Example (the test class of tests/object/runtimeClassTest.cpp):
  *
  *   struct Counter : RuntimeClass<Counter> {
@@ -39,6 +45,7 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "object/classDeclaration.h"
 #include "object/memory.h"
@@ -47,13 +54,22 @@
 
 namespace zovra::com {
 
+/* What a debug build stops on: a call through a handle that was never filled, or was unset when
+   its class went. Prints a message naming the method or property on standard error and aborts. */
+enum class UnresolvedCall { slot, setter, getter };
+[[noreturn]] void StopUnresolvedCall(UnresolvedCall kind, const char * name);
+
+/* What an empty slot holds (registry.h): the default function, which answers true. */
+inline Function EmptySlot() { return reinterpret_cast<Function>(&DefaultFunction); }
 
 template<typename Signature> struct VirtualMethod;
 
 /* A virtual method of a run-time class: its name, its prototype text and, once registered or
    resolved, its slot. Calling it calls the function in the instance's table at that slot (the
    static class's table for a null instance), so per-instance overrides and evolved instances are
-   honoured. */
+   honoured. An empty slot answers true when the result is a bool, as the default function does,
+   and a zero value of any other result type (not the default function's true read as a number
+   or a pointer). */
 template<typename Result, typename... Args>
 struct VirtualMethod<Result(Instance *, Args...)> {
   using Body = Result (*)(Instance *, Args...);
@@ -76,8 +92,25 @@ struct VirtualMethod<Result(Instance *, Args...)> {
 
   Result operator()(Instance * self, Args... args) const
   {
-    Function * table = self ? self->_vTbl : (*owner)->_vTbl;
-    return ((Body)table[vid])(self, args...);
+    Function body = SlotBody(self);
+    if(body == EmptySlot()) {
+      if constexpr(std::is_same_v<Result, bool>)
+        return true;
+      else
+        return Result();
+    }
+    return ((Body)body)(self, args...);
+  }
+
+private:
+  Function SlotBody(Instance * self) const
+  {
+    Function * table = self ? self->_vTbl : owner && *owner ? (*owner)->_vTbl : nullptr;
+#ifndef NDEBUG
+    Class * cls = self ? self->_class : owner ? *owner : nullptr;
+    if(vid < 0 || !table || !cls || vid >= cls->vTblSize) StopUnresolvedCall(UnresolvedCall::slot, name);
+#endif
+    return table[vid];
   }
 };
 
@@ -94,8 +127,20 @@ struct PropertyRef {
   const char * type;
   Property * property = nullptr;     /* null until registered or resolved */
 
-  void Set(Object * self, T value) const { ((Setter)property->Set)(self, value); }
-  T Get(Object * self) const { return ((Getter)property->Get)(self); }
+  void Set(Object * self, T value) const
+  {
+#ifndef NDEBUG
+    if(!property || !property->Set) StopUnresolvedCall(UnresolvedCall::setter, name);
+#endif
+    ((Setter)property->Set)(self, value);
+  }
+  T Get(Object * self) const
+  {
+#ifndef NDEBUG
+    if(!property || !property->Get) StopUnresolvedCall(UnresolvedCall::getter, name);
+#endif
+    return ((Getter)property->Get)(self);
+  }
 };
 
 /* A property whose value is a structure: the setter takes the value's address and the getter
@@ -111,14 +156,42 @@ struct StructPropertyRef {
   const char * type;
   Property * property = nullptr;     /* null until registered or resolved */
 
-  void Set(Object * self, const T & value) const { ((Setter)property->Set)(self, &value); }
+  void Set(Object * self, const T & value) const
+  {
+#ifndef NDEBUG
+    if(!property || !property->Set) StopUnresolvedCall(UnresolvedCall::setter, name);
+#endif
+    ((Setter)property->Set)(self, &value);
+  }
   T Get(Object * self) const
   {
+#ifndef NDEBUG
+    if(!property || !property->Get) StopUnresolvedCall(UnresolvedCall::getter, name);
+#endif
     T value{};
     ((Getter)property->Get)(self, &value);
     return value;
   }
 };
+
+/* The handles one walk of a description filled: the declaration's class reference, and the slot
+   numbers and property records of its VirtualMethod and PropertyRef objects. */
+struct DeclarationHandles {
+  Class ** classHandle = nullptr;
+  std::vector<int *> slots;
+  std::vector<Property **> properties;
+
+  /* Unsets every handle: no class, slot -1, no property record. */
+  void Unset() const;
+};
+
+/* Keeps the handles bound to `cls` (runtimeClass.cpp): they are unset when the class is
+   unregistered. A binding of the same declaration to the same class is replaced. */
+void BindDeclaration(Class * cls, DeclarationHandles && handles);
+
+/* Unsets the handles of every binding of the declaration whose class reference is `classHandle`,
+   and forgets those bindings: a later registration of it failed. */
+void ForgetDeclaration(Class ** classHandle);
 
 /* Every setter ends by telling the property's watchers. */
 inline void NotifyWatchers(Instance * self, Property * property)
@@ -258,6 +331,7 @@ public:
     Check(record && record->type == virtualMethod, method.name);
     if(record) method.vid = record->vid;
     method.owner = &Self::_class;
+    handles.slots.push_back(&method.vid);
   }
 
   /* A virtual method of this class's own with the name, prototype and slot of `method` of
@@ -456,6 +530,9 @@ public:
      differs from the C++ layout. */
   bool Succeeded() const { return ok; }
 
+  /* The handles the walk filled (also those of entries that failed). */
+  DeclarationHandles & Handles() { return handles; }
+
 private:
   template<typename Field, typename Owner>
   static int OffsetOf(Field Owner::*field)
@@ -528,6 +605,7 @@ private:
                                               module);
     }
     Check(property.property != nullptr, property.name ? property.name : property.type);
+    handles.properties.push_back(&property.property);
     return PropertyOptions<typename Ref::ObjectType>(registering ? property.property : nullptr);
   }
 
@@ -576,6 +654,7 @@ private:
   DataMember * openGroup = nullptr;     /* the innermost group being filled */
   PendingMember pending[maxPending];    /* grouped members whose offsets are checked later */
   int pendingCount = 0;
+  DeclarationHandles handles{&Self::_class, {}, {}};
 };
 
 /* The base of every C++ declaration of a run-time class. Self provides `declaration` and, as it
@@ -674,8 +753,34 @@ void DescribeClass(ClassBuilder<Self> & builder)
   builder.Finish(Self::declaration);
 }
 
+/* A class refused after its record was made (runtimeClass.cpp): it leaves its module and name
+   space and is unregistered, so that no half-described class stays behind. */
+void DiscardClass(Class * cls);
+
+/* Walks Self's tables and description over `cls`, registering its entries or resolving them as
+   `lookup` sees the class. On success the handles stay bound to the class; on failure every
+   handle is unset and a class being registered is discarded. */
+template<typename Self>
+Class * DescribeRuntimeClass(Class * cls, Module * lookup, bool registering)
+{
+  Self::_class = cls;
+  ClassBuilder<Self> builder(cls, lookup, registering);
+  DescribeClass(builder);
+  if(builder.Succeeded()) {
+    BindDeclaration(cls, std::move(builder.Handles()));
+    return cls;
+  }
+  builder.Handles().Unset();
+  ForgetDeclaration(&Self::_class);
+  if(registering) DiscardClass(cls);
+  return nullptr;
+}
+
 /* Registers the class declared by Self into `module`, with everything its description lists.
-   Answers the class, or null when the registry refused it or an entry. */
+   A class of that name that another registration already made (a base-system name registered
+   twice: the registry answers the existing class, marked as a redefinition) is resolved instead,
+   as its own module sees it. Answers the class, or null when the registry refused it or an
+   entry; nothing of a refused class stays registered. */
 template<typename Self>
 Class * RegisterRuntimeClass(Module * module)
 {
@@ -684,28 +789,30 @@ Class * RegisterRuntimeClass(Module * module)
                                       ClassDataSize<Self>(), ConstructorOf<Self>(),
                                       DestructorOf<Self>(), module, d.declMode,
                                       d.inheritanceAccess);
-  Self::_class = cls;
-  if(!cls) return nullptr;
+  if(!cls) {
+    ForgetDeclaration(&Self::_class);
+    return nullptr;
+  }
+  if(cls->comRedefinition) return DescribeRuntimeClass<Self>(cls, cls->module, false);
   /* The data starts where C++ would put a Data: at a multiple of its alignment. */
   using Data = typename DataOfDeclaration<Self>::Type;
   if(d.type == normalClass || d.type == noHeadClass || d.type == structClass)
     eClass_AlignData(cls, alignof(Data));
-  ClassBuilder<Self> builder(cls, module, true);
-  DescribeClass(builder);
-  return builder.Succeeded() ? cls : nullptr;
+  return DescribeRuntimeClass<Self>(cls, module, true);
 }
 
 /* Finds the class declared by Self as `module` sees it, and resolves its slots, properties and
-   member offsets by name. Answers the class, or null when something is missing. */
+   member offsets by name. Answers the class, or null (every handle unset) when something is
+   missing. */
 template<typename Self>
 Class * ResolveRuntimeClass(Module * module)
 {
   Class * cls = eSystem_FindClass(module, Self::declaration.name);
-  Self::_class = cls;
-  if(!cls) return nullptr;
-  ClassBuilder<Self> builder(cls, module, false);
-  DescribeClass(builder);
-  return builder.Succeeded() ? cls : nullptr;
+  if(!cls) {
+    ForgetDeclaration(&Self::_class);
+    return nullptr;
+  }
+  return DescribeRuntimeClass<Self>(cls, module, false);
 }
 
 }  // namespace zovra::com

@@ -356,6 +356,20 @@ TEST_F(ContainerTest, SerialisesTextsAndNullElementsThroughTheElementClass) {
   EXPECT_EQ(LivePooledBlocks(), live);
 }
 
+TEST_F(ContainerTest, ContainerWithoutAddReadsNoElementAndKeepsNone) {
+  /* Container's own Add slot is empty: it answers no position, so the read stops at the first
+     element and frees it instead of counting it as stored. */
+  Class * strings = Find("zovra::com::Container<String>");
+  ASSERT_NE(strings, nullptr);
+  EXPECT_EQ(Container::Add(nullptr, Slot("a")), nullptr);
+  const int live = LivePooledBlocks();
+  Instance * read = Unserialize(strings, {0, 0, 0, 3, 'a', 'b', 0, 'c', 0, 'd', 0});
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(Container::GetFirst(read), nullptr);
+  eInstance_Delete(read);
+  EXPECT_EQ(LivePooledBlocks(), live);
+}
+
 TEST_F(ContainerTest, SerialisesObjectsByTheirOwnClassAndStructsByValue) {
   Class * things = Find("demo::Bag<demo::Thing>");
   Instance * bag = Make("demo::Bag<demo::Thing>");

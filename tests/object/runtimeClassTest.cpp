@@ -1,6 +1,8 @@
 /* The C++ declaration of run-time classes: one declaration registers a class, resolves it from
    another module, reaches its data through the registered offset and calls its virtual methods
-   through the instance's table. */
+   through the instance's table. Its handles live as long as the class: a refused registration
+   leaves none, unloading the class's module unsets them, and a debug build stops on a call
+   through an unset one. */
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -179,6 +181,222 @@ TEST_F(RuntimeClassTest, LayoutDriftIsRefused)
   std::string output = testing::internal::GetCapturedStdout();
   EXPECT_NE(output.find("number of class demo::Mismatched does not match its declaration"),
             std::string::npos);
+}
+
+/* The registered handles of Counter, as a test checks them before and after a class goes. */
+bool CounterHandlesSet() { return Counter::_class && Counter::Add.vid >= 0 && Counter::value.property; }
+bool CounterHandlesUnset() { return !Counter::_class && Counter::Add.vid == -1 && !Counter::value.property; }
+
+/* A module loaded the way a library linked into the program is, its load entry registering
+   Counter. */
+Module * LoadCounterModule(Application * app, const char * name, Module * importer = nullptr)
+{
+  return eModule_LoadStatic(importer ? importer : app, name, publicAccess,
+                            [](Module * m) { return RegisterRuntimeClass<Counter>(m) != nullptr; }, nullptr);
+}
+
+TEST_F(RuntimeClassTest, SecondModuleRegisteringTheClassResolvesIt)
+{
+  Module * first = NewModule(app, "first");
+  Module * second = NewModule(app, "second");
+  Class * counter = RegisterRuntimeClass<Counter>(first);
+  ASSERT_NE(counter, nullptr);
+  const int members = counter->memberID;
+  const int slots = counter->vTblSize;
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RegisterRuntimeClass<Counter>(second), counter);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(counter->comRedefinition);
+  EXPECT_EQ(counter->module, first);
+  EXPECT_EQ(counter->memberID, members) << "nothing was added twice";
+  EXPECT_EQ(counter->vTblSize, slots);
+  EXPECT_EQ(Counter::Add.vid, 10);
+
+  /* The second module going leaves the first one's class, and the handles with it. */
+  eModule_Unload(app, second);
+  ASSERT_TRUE(CounterHandlesSet());
+  Instance * c = Counter::New();
+  EXPECT_EQ(Counter::Add(c, 2), 2);
+  eInstance_Delete(c);
+}
+
+struct Broken : RuntimeClass<Broken> {
+  static constexpr ClassDeclaration declaration{"demo::Broken", "", normalClass};
+  struct Data {
+    char flag;
+    int number;
+  };
+  static inline VirtualMethod<int(Instance *)> Act{"Act", "int Act()"};
+  static inline PropertyRef<int> level{"level", "int"};
+  static void Describe(ClassBuilder<Broken> & c)
+  {
+    c.Virtual(Act);
+    c.Property(level, nullptr, nullptr);
+    // Registered out of order: the registry lays number at 0, the C++ struct has it at 4.
+    c.Member("number", "int", &Data::number);
+    c.Member("flag", "char", &Data::flag);
+  }
+};
+
+TEST_F(RuntimeClassTest, RefusedRegistrationLeavesNothingBehind)
+{
+  const int before = LivePooledBlocks();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RegisterRuntimeClass<Broken>(app), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                "number of class demo::Broken does not match its declaration"),
+            std::string::npos);
+
+  EXPECT_EQ(eSystem_FindClass(app, "demo::Broken"), nullptr);
+  EXPECT_EQ(Broken::_class, nullptr);
+  EXPECT_EQ(Broken::Act.vid, -1) << "the slot it got before the layout failed";
+  EXPECT_EQ(Broken::level.property, nullptr);
+  EXPECT_EQ(app->app.systemNameSpace.nameSpaces.FindString("demo"), nullptr) << "its name space went with it";
+  EXPECT_EQ(LivePooledBlocks(), before);
+}
+
+/* Another view of demo::Counter that expects a property the class does not have. */
+struct CounterWithExtra : RuntimeClass<CounterWithExtra> {
+  static constexpr ClassDeclaration declaration{"demo::Counter", "", normalClass};
+  struct Data {
+    int value;
+  };
+  static inline VirtualMethod<int(Instance *, int)> Add{"Add", "int Add(int amount)"};
+  static inline PropertyRef<int> extra{"extra", "int"};
+  static void Describe(ClassBuilder<CounterWithExtra> & c)
+  {
+    c.Member("value", "int", &Data::value);
+    c.Virtual(Add);
+    c.Property(extra, nullptr, nullptr);  // resolved only
+  }
+};
+
+TEST_F(RuntimeClassTest, RefusedResolutionUnsetsItsHandlesOnly)
+{
+  Class * counter = RegisterRuntimeClass<Counter>(app);
+  ASSERT_NE(counter, nullptr);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ResolveRuntimeClass<CounterWithExtra>(NewModule(app, "user")), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("extra of class demo::Counter"), std::string::npos);
+  EXPECT_EQ(CounterWithExtra::_class, nullptr);
+  EXPECT_EQ(CounterWithExtra::Add.vid, -1);
+  /* The class and its own declaration's handles are untouched. */
+  EXPECT_EQ(eSystem_FindClass(app, "demo::Counter"), counter);
+  EXPECT_TRUE(CounterHandlesSet());
+}
+
+TEST_F(RuntimeClassTest, RegisterUnloadRegister)
+{
+  for(int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    Module * library = LoadCounterModule(app, "counters");
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(CounterHandlesSet());
+    EXPECT_EQ(Counter::_class->module, library);
+    Instance * c = Counter::New();
+    Counter::value.Set(c, 4);
+    EXPECT_EQ(Counter::Add(c, 3), 7);
+    eInstance_Delete(c);
+
+    eModule_Unload(app, library);  // the last import: the module and its classes go
+    EXPECT_TRUE(CounterHandlesUnset());
+    EXPECT_EQ(eSystem_FindClass(app, "demo::Counter"), nullptr);
+  }
+}
+
+TEST_F(RuntimeClassTest, HandlesOutliveTheModuleWhileInstancesLive)
+{
+  Module * library = LoadCounterModule(app, "counters");
+  ASSERT_NE(library, nullptr);
+  Instance * c = Counter::New();
+  eInstance_IncRef(c);
+  eModule_Unload(app, library);
+
+  /* The class stays until its last instance goes; so do the handles its destructor uses. */
+  ASSERT_TRUE(CounterHandlesSet());
+  EXPECT_EQ(Counter::_class->module, nullptr);
+  EXPECT_EQ(Counter::Add(c, 5), 5);
+  eInstance_DecRef(c);
+  EXPECT_TRUE(CounterHandlesUnset());
+}
+
+TEST_F(RuntimeClassTest, ReleasingTheApplicationUnsetsItsHandles)
+{
+  ASSERT_NE(RegisterRuntimeClass<Counter>(app), nullptr);
+  ReleaseApplication(app);
+  app = nullptr;
+  EXPECT_TRUE(CounterHandlesUnset());
+}
+
+/* Virtual methods without bodies, one per kind of result, and a property without setter and
+   getter. */
+struct Hollow : RuntimeClass<Hollow> {
+  static constexpr ClassDeclaration declaration{"demo::Hollow", "", normalClass};
+  struct Data {};
+  static inline VirtualMethod<int(Instance *)> Count{"Count", "int Count()"};
+  static inline VirtualMethod<Instance *(Instance *, int)> Add{"Add", "Instance Add(int value)"};
+  static inline VirtualMethod<double(Instance *)> Ratio{"Ratio", "double Ratio()"};
+  static inline VirtualMethod<uint64(Instance *)> Wide{"Wide", "uint64 Wide()"};
+  static inline VirtualMethod<bool(Instance *)> Ready{"Ready", "bool Ready()"};
+  static inline VirtualMethod<void(Instance *)> Touch{"Touch", "void Touch()"};
+  static inline PropertyRef<int> reading{"reading", "int"};
+  static void Describe(ClassBuilder<Hollow> & c)
+  {
+    c.Virtual(Count);
+    c.Virtual(Add);
+    c.Virtual(Ratio);
+    c.Virtual(Wide);
+    c.Virtual(Ready);
+    c.Virtual(Touch);
+    c.Property(reading, nullptr, nullptr);
+  }
+};
+
+TEST_F(RuntimeClassTest, EmptySlotAnswersZeroUnlessItAnswersABool)
+{
+  ASSERT_NE(RegisterRuntimeClass<Hollow>(app), nullptr);
+  Instance * h = Hollow::New();
+  for(Instance * self : {h, (Instance *)nullptr}) {
+    SCOPED_TRACE(self ? "instance" : "class table");
+    EXPECT_EQ(Hollow::Count(self), 0);
+    EXPECT_EQ(Hollow::Add(self, 5), nullptr);
+    EXPECT_EQ(Hollow::Ratio(self), 0.0);
+    EXPECT_EQ(Hollow::Wide(self), 0u);
+    EXPECT_TRUE(Hollow::Ready(self));
+    Hollow::Touch(self);
+  }
+  eInstance_Delete(h);
+}
+
+/* Debug builds stop on a call through a handle that is not set; the child process of each death
+   test starts from its own Application. */
+class RuntimeClassDeathTest : public RegistryFixture {};
+
+TEST_F(RuntimeClassDeathTest, CallsThroughUnsetHandlesStop)
+{
+#ifdef NDEBUG
+  GTEST_SKIP() << "the checks are compiled into debug builds only";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_NE(RegisterRuntimeClass<Hollow>(app), nullptr);
+  Instance * h = Hollow::New();
+  /* Never registered. */
+  EXPECT_DEATH(Broken::Act(h), "virtual method Act called through an unresolved slot");
+  EXPECT_DEATH(Broken::Act(nullptr), "virtual method Act called through an unresolved slot");
+  EXPECT_DEATH(Broken::level.Set(h, 1), "property level set without a resolved setter");
+  EXPECT_DEATH(Broken::level.Get(h), "property level read without a resolved getter");
+  /* Registered without a setter or getter. */
+  EXPECT_DEATH(Hollow::reading.Set(h, 1), "property reading set without a resolved setter");
+  EXPECT_DEATH(Hollow::reading.Get(h), "property reading read without a resolved getter");
+  eInstance_Delete(h);
+
+  /* Once the class has gone with its module. */
+  Module * library = LoadCounterModule(app, "counters");
+  ASSERT_NE(library, nullptr);
+  eModule_Unload(app, library);
+  EXPECT_DEATH(Counter::Add(nullptr, 1), "virtual method Add called through an unresolved slot");
+#endif
 }
 
 }  // namespace

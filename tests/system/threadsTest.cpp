@@ -445,12 +445,12 @@ bool OnlyTheTestHolds(Instance * instance)
 
 TEST_F(ThreadTest, MainIsCalledThroughTheInstanceTable)
 {
-  // Thread itself gives Main no body: the default answers true.
+  // Thread itself gives Main no body: the empty slot answers 0 (not the default function's true).
   Instance * plain = Thread::New();
   eInstance_IncRef(plain);
   Thread::Create(plain);
   Thread::Wait(plain);
-  EXPECT_EQ(Thread::Of(plain)->returnCode, 1u);
+  EXPECT_EQ(Thread::Of(plain)->returnCode, 0u);
   EXPECT_TRUE(OnlyTheTestHolds(plain));  // so that the thread is done with it
   eInstance_DecRef(plain);
 
