@@ -14,6 +14,12 @@
  * come from the C++ type, and the offset the registry computes is checked against the C++ layout,
  * so the struct and the registration cannot drift apart.
  *
+ * The same form says everything else a class can be: class-level settings and class data
+ * (classDeclaration.h), enumeration values and bit fields as tables, properties generated from a
+ * field or a flag bit, struct-valued properties, member groups, derived structures, template
+ * parameters, class-level operations (ClassVirtual) and typed overrides of the standard methods
+ * (classEntries.h). docs/architecture.md shows each with a class of the tree.
+ *
  * Example (the test class of tests/object/runtimeClassTest.cpp):
  *
  *   struct Counter : RuntimeClass<Counter> {
@@ -315,6 +321,16 @@ public:
   template<typename Signature>
   void Override(const VirtualMethod<Signature> & method,
                 typename VirtualMethod<Signature>::Body body)
+  {
+    if(registering)
+      Check(eClass_AddMethod(cls, method.name, nullptr, AsEntry(body), publicAccess) != nullptr,
+            method.name);
+  }
+
+  /* This class's own body for a class-level operation inherited from a base. */
+  template<typename Signature>
+  void Override(const ClassVirtual<Signature> & method,
+                typename ClassVirtual<Signature>::Body body)
   {
     if(registering)
       Check(eClass_AddMethod(cls, method.name, nullptr, AsEntry(body), publicAccess) != nullptr,
