@@ -251,16 +251,12 @@ void Record_ReadMembersBelow(Class * _class, Class * links, void * object, Insta
 
 namespace {
 
-template <typename F>
-void * Entry(F function) {
-  return reinterpret_cast<void *>(function);
-}
-
-void Install(Module * module, const char * typeName, void * onSerialize, void * onUnserialize) {
-  Class * _class = eSystem_FindClass(module, typeName);
-  if (!_class) return;
-  eClass_AddMethod(_class, "OnSerialize", nullptr, onSerialize, publicAccess);
-  eClass_AddMethod(_class, "OnUnserialize", nullptr, onUnserialize, publicAccess);
+/* The class's wire forms, through the typed standard-method entries. */
+template <typename Save, typename Load>
+void Install(Module * module, const char * typeName, Save onSerialize, Load onUnserialize) {
+  ClassEntries entries(eSystem_FindClass(module, typeName));
+  entries.OnSerialize(onSerialize);
+  entries.OnUnserialize(onUnserialize);
 }
 
 }  // namespace
@@ -313,30 +309,31 @@ void Enum_OnUnserialize(Class * _class, int * data, Instance * channel) {
 
 void InstallGenericSerialization(Class * root) {
   if (!root) return;
-  eClass_AddMethod(root, "OnSerialize", nullptr, Entry(Generic_OnSerialize), publicAccess);
-  eClass_AddMethod(root, "OnUnserialize", nullptr, Entry(Generic_OnUnserialize), publicAccess);
+  ClassEntries entries(root);
+  entries.OnSerialize(Generic_OnSerialize);
+  entries.OnUnserialize(Generic_OnUnserialize);
 }
 
 void InstallBasicSerialization(Module * module) {
   /* ORDER the wire-form table: byte and char, the 16-bit, 32-bit, pointer-sized and 64-bit
      numbers, float and double as bit patterns, the texts, the enumerations. uint32 takes uint's. */
-  Install(module, "byte", Entry(Byte_OnSerialize), Entry(Byte_OnUnserialize));
-  Install(module, "char", Entry(Byte_OnSerialize), Entry(Byte_OnUnserialize));
-  Install(module, "uint16", Entry(Word_OnSerialize), Entry(Word_OnUnserialize));
-  Install(module, "short", Entry(Word_OnSerialize), Entry(Word_OnUnserialize));
-  Install(module, "int", Entry(Int_OnSerialize), Entry(Int_OnUnserialize));
-  Install(module, "uint", Entry(Int_OnSerialize), Entry(Int_OnUnserialize));
-  Install(module, "unsigned int", Entry(Int_OnSerialize), Entry(Int_OnUnserialize));
-  Install(module, "intsize", Entry(Int_OnSerialize), Entry(SignedPointerSized_OnUnserialize));
-  Install(module, "uintsize", Entry(Int_OnSerialize), Entry(UnsignedPointerSized_OnUnserialize));
-  Install(module, "intptr", Entry(IntPtr_OnSerialize), Entry(SignedPointerSized_OnUnserialize));
-  Install(module, "uintptr", Entry(IntPtr_OnSerialize), Entry(UnsignedPointerSized_OnUnserialize));
-  Install(module, "int64", Entry(Int64_OnSerialize), Entry(Int64_OnUnserialize));
-  Install(module, "uint64", Entry(Int64_OnSerialize), Entry(Int64_OnUnserialize));
-  Install(module, "float", Entry(Int_OnSerialize), Entry(Int_OnUnserialize));
-  Install(module, "double", Entry(Int64_OnSerialize), Entry(Int64_OnUnserialize));
-  Install(module, "char *", Entry(String_OnSerialize), Entry(String_OnUnserialize));
-  Install(module, "enum", Entry(Enum_OnSerialize), Entry(Enum_OnUnserialize));
+  Install(module, "byte", Byte_OnSerialize, Byte_OnUnserialize);
+  Install(module, "char", Byte_OnSerialize, Byte_OnUnserialize);
+  Install(module, "uint16", Word_OnSerialize, Word_OnUnserialize);
+  Install(module, "short", Word_OnSerialize, Word_OnUnserialize);
+  Install(module, "int", Int_OnSerialize, Int_OnUnserialize);
+  Install(module, "uint", Int_OnSerialize, Int_OnUnserialize);
+  Install(module, "unsigned int", Int_OnSerialize, Int_OnUnserialize);
+  Install(module, "intsize", Int_OnSerialize, SignedPointerSized_OnUnserialize);
+  Install(module, "uintsize", Int_OnSerialize, UnsignedPointerSized_OnUnserialize);
+  Install(module, "intptr", IntPtr_OnSerialize, SignedPointerSized_OnUnserialize);
+  Install(module, "uintptr", IntPtr_OnSerialize, UnsignedPointerSized_OnUnserialize);
+  Install(module, "int64", Int64_OnSerialize, Int64_OnUnserialize);
+  Install(module, "uint64", Int64_OnSerialize, Int64_OnUnserialize);
+  Install(module, "float", Int_OnSerialize, Int_OnUnserialize);
+  Install(module, "double", Int64_OnSerialize, Int64_OnUnserialize);
+  Install(module, "char *", String_OnSerialize, String_OnUnserialize);
+  Install(module, "enum", Enum_OnSerialize, Enum_OnUnserialize);
 }
 
 }  // namespace zovra::com

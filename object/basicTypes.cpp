@@ -299,77 +299,140 @@ void String_OnFree(Class *, char * string) {
 
 /* ---- Registration ---- */
 
-template <typename F>
-void * Entry(F function) {
-  return reinterpret_cast<void *>(function);
-}
+/* ---- Declarations ---- */
 
-/* A basic type and its methods; a null method keeps what the base gives. */
-struct BasicType {
-  const char * name;
-  const char * dataTypeString;
-  int typeSize;
-  bool byValue;
-  void * onCompare;
-  void * onGetString;
-  void * onGetDataFromString;
+/* A basic type: a system class whose values are T, written in C as `cType`. */
+template <typename Self, typename T>
+struct BasicType : RuntimeClass<Self> {
+  using Data = T;
 };
 
-constexpr int POINTER_SIZE = (int)sizeof(void *);
+constexpr ClassDeclaration SystemType(const char * name, const char * cType, unsigned flags = 0) {
+  return {.name = name, .baseName = "", .type = systemClass, .flags = flags, .dataType = cType};
+}
+
+/* The text methods every number type has. */
+template <typename Self, typename Compare, typename ToText, typename FromText>
+void TextForms(ClassBuilder<Self> & c, Compare compare, ToText toText, FromText fromText) {
+  c.OnCompare(compare);
+  c.OnGetString(toText);
+  c.OnGetDataFromString(fromText);
+}
 
 /* ORDER basic types: the registration order of the numbers (uint32 and the texts follow apart). */
-const BasicType numberTypes[] = {
-    {"int", "int", 4, false, Entry(OnCompareOf<int32_t>), Entry(Integer_OnGetString), Entry(Integer_OnGetDataFromString)},
-    {"int64", "int64", 8, false, Entry(OnCompareOf<int64>), Entry(Int64_OnGetString), Entry(Int64_OnGetDataFromString)},
-    {"uint", "unsigned int", 4, false, Entry(OnCompareOf<uint32_t>), Entry(UInteger_OnGetString),
-     Entry(UInteger_OnGetDataFromString)},
-    {"unsigned int", "unsigned int", 4, false, Entry(OnCompareOf<uint32_t>), Entry(UInteger_OnGetString),
-     Entry(UInteger_OnGetDataFromString)},
-    {"uint16", "unsigned short", 2, false, Entry(OnCompareOf<uint16>), Entry(UInt16_OnGetString),
-     Entry(UInt16_OnGetDataFromString)},
-    {"short", "short", 2, false, Entry(OnCompareOf<int16_t>), Entry(Short_OnGetString), Entry(Short_OnGetDataFromString)},
+struct IntType : BasicType<IntType, int32_t> {
+  static constexpr ClassDeclaration declaration = SystemType("int", "int");
+  static void Describe(ClassBuilder<IntType> & c) {
+    TextForms(c, OnCompareOf<int32_t>, Integer_OnGetString, Integer_OnGetDataFromString);
+  }
+};
+struct Int64Type : BasicType<Int64Type, int64> {
+  static constexpr ClassDeclaration declaration = SystemType("int64", "int64");
+  static void Describe(ClassBuilder<Int64Type> & c) {
+    TextForms(c, OnCompareOf<int64>, Int64_OnGetString, Int64_OnGetDataFromString);
+  }
+};
+struct UIntType : BasicType<UIntType, uint32_t> {
+  static constexpr ClassDeclaration declaration = SystemType("uint", "unsigned int");
+  static void Describe(ClassBuilder<UIntType> & c) {
+    TextForms(c, OnCompareOf<uint32_t>, UInteger_OnGetString, UInteger_OnGetDataFromString);
+  }
+};
+struct UnsignedIntType : BasicType<UnsignedIntType, uint32_t> {
+  static constexpr ClassDeclaration declaration = SystemType("unsigned int", "unsigned int");
+  static void Describe(ClassBuilder<UnsignedIntType> & c) {
+    TextForms(c, OnCompareOf<uint32_t>, UInteger_OnGetString, UInteger_OnGetDataFromString);
+  }
+};
+struct UInt16Type : BasicType<UInt16Type, uint16> {
+  static constexpr ClassDeclaration declaration = SystemType("uint16", "unsigned short");
+  static void Describe(ClassBuilder<UInt16Type> & c) {
+    TextForms(c, OnCompareOf<uint16>, UInt16_OnGetString, UInt16_OnGetDataFromString);
+  }
+};
+struct ShortType : BasicType<ShortType, int16_t> {
+  static constexpr ClassDeclaration declaration = SystemType("short", "short");
+  static void Describe(ClassBuilder<ShortType> & c) {
+    TextForms(c, OnCompareOf<int16_t>, Short_OnGetString, Short_OnGetDataFromString);
+  }
+};
+/* Derived from uint once registered (Rebase): it has no methods of its own. */
+struct UInt32Type : BasicType<UInt32Type, uint32_t> {
+  static constexpr ClassDeclaration declaration = SystemType("uint32", "unsigned int");
+};
+struct UInt64Type : BasicType<UInt64Type, uint64> {
+  static constexpr ClassDeclaration declaration = SystemType("uint64", "uint64");
+  static void Describe(ClassBuilder<UInt64Type> & c) {
+    TextForms(c, OnCompareOf<uint64>, UInt64_OnGetString, UInt64_OnGetDataFromString);
+  }
+};
+struct ByteType : BasicType<ByteType, byte> {
+  static constexpr ClassDeclaration declaration = SystemType("byte", "unsigned char");
+  static void Describe(ClassBuilder<ByteType> & c) {
+    TextForms(c, OnCompareOf<byte>, Byte_OnGetString, Byte_OnGetDataFromString);
+  }
+};
+struct CharType : BasicType<CharType, char> {
+  static constexpr ClassDeclaration declaration = SystemType("char", "char");
+  static void Describe(ClassBuilder<CharType> & c) {
+    TextForms(c, OnCompareOf<byte>, Char_OnGetString, Char_OnGetDataFromString);
+  }
+};
+struct IntSizeType : BasicType<IntSizeType, intptr_t> {
+  static constexpr ClassDeclaration declaration = SystemType("intsize", "ssize_t");
+  static void Describe(ClassBuilder<IntSizeType> & c) {
+    TextForms(c, OnCompareOf<intptr_t>, IntSize_OnGetString, IntPtr_OnGetDataFromString);
+  }
+};
+struct UIntSizeType : BasicType<UIntSizeType, uintptr_t> {
+  static constexpr ClassDeclaration declaration = SystemType("uintsize", "size_t");
+  static void Describe(ClassBuilder<UIntSizeType> & c) {
+    TextForms(c, OnCompareOf<uintptr_t>, UIntSize_OnGetString, UIntPtr_OnGetDataFromString);
+  }
+};
+struct UIntPtrType : BasicType<UIntPtrType, uintptr_t> {
+  static constexpr ClassDeclaration declaration = SystemType("uintptr", "uintptr_t", ClassFlags::byValue);
+  static void Describe(ClassBuilder<UIntPtrType> & c) {
+    TextForms(c, CompareValues<uintptr_t>, UIntPtr_OnGetString, UIntPtr_OnGetDataFromString);
+  }
+};
+struct IntPtrType : BasicType<IntPtrType, intptr_t> {
+  static constexpr ClassDeclaration declaration = SystemType("intptr", "intptr_t", ClassFlags::byValue);
+  static void Describe(ClassBuilder<IntPtrType> & c) {
+    TextForms(c, CompareValues<intptr_t>, IntPtr_OnGetString, IntPtr_OnGetDataFromString);
+  }
+};
+struct FloatType : BasicType<FloatType, float> {
+  static constexpr ClassDeclaration declaration = SystemType("float", "float");
+  static void Describe(ClassBuilder<FloatType> & c) {
+    TextForms(c, OnCompareOf<float>, Float_OnGetString, Float_OnGetDataFromString);
+  }
+};
+struct DoubleType : BasicType<DoubleType, double> {
+  static constexpr ClassDeclaration declaration = SystemType("double", "double");
+  static void Describe(ClassBuilder<DoubleType> & c) {
+    TextForms(c, OnCompareOf<double>, Double_OnGetString, Double_OnGetDataFromString);
+  }
 };
 
-const BasicType laterNumberTypes[] = {
-    {"uint64", "uint64", 8, false, Entry(OnCompareOf<uint64>), Entry(UInt64_OnGetString),
-     Entry(UInt64_OnGetDataFromString)},
-    {"byte", "unsigned char", 1, false, Entry(OnCompareOf<byte>), Entry(Byte_OnGetString), Entry(Byte_OnGetDataFromString)},
-    {"char", "char", 1, false, Entry(OnCompareOf<byte>), Entry(Char_OnGetString), Entry(Char_OnGetDataFromString)},
-    {"intsize", "ssize_t", POINTER_SIZE, false, Entry(OnCompareOf<intptr_t>), Entry(IntSize_OnGetString),
-     Entry(IntPtr_OnGetDataFromString)},
-    {"uintsize", "size_t", POINTER_SIZE, false, Entry(OnCompareOf<uintptr_t>), Entry(UIntSize_OnGetString),
-     Entry(UIntPtr_OnGetDataFromString)},
-    {"uintptr", "uintptr_t", POINTER_SIZE, true, Entry(CompareValues<uintptr_t>), Entry(UIntPtr_OnGetString),
-     Entry(UIntPtr_OnGetDataFromString)},
-    {"intptr", "intptr_t", POINTER_SIZE, true, Entry(CompareValues<intptr_t>), Entry(IntPtr_OnGetString),
-     Entry(IntPtr_OnGetDataFromString)},
-    {"float", "float", 4, false, Entry(OnCompareOf<float>), Entry(Float_OnGetString), Entry(Float_OnGetDataFromString)},
-    {"double", "double", 8, false, Entry(OnCompareOf<double>), Entry(Double_OnGetString),
-     Entry(Double_OnGetDataFromString)},
+/* The texts: normal classes without data whose value is the text pointer itself. */
+struct TextType : RuntimeClass<TextType> {
+  static constexpr ClassDeclaration declaration{
+      .name = "char *", .baseName = "", .type = normalClass, .dataType = "char *"};
+  static void Describe(ClassBuilder<TextType> & c) {
+    c.OnCompare(String_OnCompare);
+    c.OnCopy(String_OnCopy);
+    c.OnFree(String_OnFree);
+    c.OnGetString(String_OnGetString);
+    c.OnGetDataFromString(String_OnGetDataFromString);
+  }
 };
 
-void SetTypeText(Class * _class, const char * text) {
-  eSystem_Delete(_class->dataTypeString);
-  _class->dataTypeString = CopyString(text);
-}
-
-void Override(Class * _class, const char * name, void * body) {
-  if (body) eClass_AddMethod(_class, name, nullptr, body, publicAccess);
-}
-
-Class * RegisterNumber(const BasicType & type, Module * module) {
-  Class * _class = eSystem_RegisterClass(systemClass, type.name, nullptr, 0, 0, nullptr, nullptr, module,
-                                         baseSystemAccess, publicAccess);
-  if (!_class) return nullptr;
-  SetTypeText(_class, type.dataTypeString);
-  _class->structSize = 0;
-  _class->typeSize = type.typeSize;
-  _class->byValueSystemClass = type.byValue;
-  Override(_class, "OnCompare", type.onCompare);
-  Override(_class, "OnGetString", type.onGetString);
-  Override(_class, "OnGetDataFromString", type.onGetDataFromString);
-  return _class;
-}
+struct StringType : RuntimeClass<StringType> {
+  static constexpr ClassDeclaration declaration{
+      .name = "String", .baseName = "char *", .type = normalClass, .dataType = "char *"};
+  static void Describe(ClassBuilder<StringType> & c) { c.Conversion("char *", nullptr, nullptr); }
+};
 
 /* Makes `base` the base of `_class`, which the registry based on the root (a system class is never
    taken as a base by name): `_class` then takes every method of `base` and follows its changes. */
@@ -383,25 +446,6 @@ void Rebase(Class * _class, Class * base) {
   base->derivatives.Add(link);
   _class->base = base;
   for (int slot = 0; slot < base->vTblSize && slot < _class->vTblSize; slot++) _class->_vTbl[slot] = base->_vTbl[slot];
-}
-
-void RegisterTexts(Module * module) {
-  Class * text = eSystem_RegisterClass(normalClass, "char *", nullptr, 0, 0, nullptr, nullptr, module,
-                                       baseSystemAccess, publicAccess);
-  if (!text) return;
-  SetTypeText(text, "char *");
-  text->structSize = 0;
-  Override(text, "OnCompare", Entry(String_OnCompare));
-  Override(text, "OnCopy", Entry(String_OnCopy));
-  Override(text, "OnFree", Entry(String_OnFree));
-  Override(text, "OnGetString", Entry(String_OnGetString));
-  Override(text, "OnGetDataFromString", Entry(String_OnGetDataFromString));
-
-  Class * string = eSystem_RegisterClass(normalClass, "String", "char *", 0, 0, nullptr, nullptr, module,
-                                         baseSystemAccess, publicAccess);
-  if (!string) return;
-  string->structSize = 0;
-  eClass_AddProperty(string, nullptr, "char *", nullptr, nullptr, publicAccess);
 }
 
 }  // namespace
@@ -420,11 +464,24 @@ int String_OnCompare(Class *, const char * string1, const char * string2) {
 }
 
 void InitializeDataTypes(Module * module) {
-  for (const BasicType & type : numberTypes) RegisterNumber(type, module);
-  Class * uint32Class = RegisterNumber({"uint32", "unsigned int", 4, false, nullptr, nullptr, nullptr}, module);
-  Rebase(uint32Class, eSystem_FindClass(module, "uint"));
-  for (const BasicType & type : laterNumberTypes) RegisterNumber(type, module);
-  RegisterTexts(module);
+  RegisterRuntimeClass<IntType>(module);
+  RegisterRuntimeClass<Int64Type>(module);
+  RegisterRuntimeClass<UIntType>(module);
+  RegisterRuntimeClass<UnsignedIntType>(module);
+  RegisterRuntimeClass<UInt16Type>(module);
+  RegisterRuntimeClass<ShortType>(module);
+  Rebase(RegisterRuntimeClass<UInt32Type>(module), eSystem_FindClass(module, "uint"));
+  RegisterRuntimeClass<UInt64Type>(module);
+  RegisterRuntimeClass<ByteType>(module);
+  RegisterRuntimeClass<CharType>(module);
+  RegisterRuntimeClass<IntSizeType>(module);
+  RegisterRuntimeClass<UIntSizeType>(module);
+  RegisterRuntimeClass<UIntPtrType>(module);
+  RegisterRuntimeClass<IntPtrType>(module);
+  RegisterRuntimeClass<FloatType>(module);
+  RegisterRuntimeClass<DoubleType>(module);
+  RegisterRuntimeClass<TextType>(module);
+  RegisterRuntimeClass<StringType>(module);
   InstallBasicSerialization(module);
 }
 
@@ -466,14 +523,14 @@ void RegisterDataTypesModule(Module * module) {
   eSystem_RegisterFunction("zovra::com::Enum_OnGetString",
                            "char * zovra::com::Enum_OnGetString(zovra::com::Class _class, int * data, char * tempString, "
                            "void * fieldData, bool * needClass)",
-                           Entry(Enum_OnGetString), module, baseSystemAccess);
+                           AsEntry(Enum_OnGetString), module, baseSystemAccess);
   eSystem_RegisterFunction("zovra::com::Integer_OnGetString",
                            "char * zovra::com::Integer_OnGetString(zovra::com::Class _class, int * data, char * string, "
                            "void * fieldData, bool * needClass)",
-                           Entry(Integer_OnGetString), module, baseSystemAccess);
+                           AsEntry(Integer_OnGetString), module, baseSystemAccess);
   eSystem_RegisterFunction("zovra::com::String_OnCompare",
                            "int zovra::com::String_OnCompare(zovra::com::Class _class, char * string1, char * string2)",
-                           Entry(String_OnCompare), module, baseSystemAccess);
+                           AsEntry(String_OnCompare), module, baseSystemAccess);
 }
 
 }  // namespace zovra::com

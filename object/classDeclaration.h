@@ -39,7 +39,9 @@ struct ClassDeclaration {
   unsigned flags = 0;              /* ClassFlags */
   const char * designer = nullptr; /* the designer class's name (designerClass) */
   const char * defaultProperty = nullptr;
-  const char * dataType = nullptr; /* a system class's C type text ("unsigned int"); null: its name */
+  const char * dataType = nullptr; /* C type text of a system class ("unsigned int"; null: its
+                                      name) or of a normal class whose value is a plain pointer
+                                      ("char *"); such classes have no instance size */
 };
 
 /* One named value of an enumeration. */

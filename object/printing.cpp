@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "object/classEntries.h"
 #include "object/dataTypes.h"
 #include "object/memory.h"
 #include "object/registry.h"
@@ -115,11 +116,6 @@ void PrintLn(Class * _class, const void * object, ...) {
   puts(buffer);
 }
 
-template <typename F>
-static void * Entry(F function) {
-  return reinterpret_cast<void *>(function);
-}
-
 /* ORDER printing functions as published by name. */
 static const struct {
   const char * name;
@@ -128,15 +124,15 @@ static const struct {
 } printingFunctions[] = {
     {"zovra::com::PrintStdArgsToBuffer",
      "int zovra::com::PrintStdArgsToBuffer(char * buffer, int maxLen, typed_object object, __builtin_va_list args)",
-     Entry(PrintStdArgsToBuffer)},
+     AsEntry(PrintStdArgsToBuffer)},
     {"zovra::com::PrintBuf", "int zovra::com::PrintBuf(char * buffer, int maxLen, typed_object object, ...)",
-     Entry(PrintBuf)},
+     AsEntry(PrintBuf)},
     {"zovra::com::PrintLnBuf", "int zovra::com::PrintLnBuf(char * buffer, int maxLen, typed_object object, ...)",
-     Entry(PrintLnBuf)},
-    {"zovra::com::PrintString", "char * zovra::com::PrintString(typed_object object, ...)", Entry(PrintString)},
-    {"zovra::com::PrintLnString", "char * zovra::com::PrintLnString(typed_object object, ...)", Entry(PrintLnString)},
-    {"zovra::com::Print", "void zovra::com::Print(typed_object object, ...)", Entry(Print)},
-    {"zovra::com::PrintLn", "void zovra::com::PrintLn(typed_object object, ...)", Entry(PrintLn)},
+     AsEntry(PrintLnBuf)},
+    {"zovra::com::PrintString", "char * zovra::com::PrintString(typed_object object, ...)", AsEntry(PrintString)},
+    {"zovra::com::PrintLnString", "char * zovra::com::PrintLnString(typed_object object, ...)", AsEntry(PrintLnString)},
+    {"zovra::com::Print", "void zovra::com::Print(typed_object object, ...)", AsEntry(Print)},
+    {"zovra::com::PrintLn", "void zovra::com::PrintLn(typed_object object, ...)", AsEntry(PrintLn)},
 };
 
 void RegisterPrintingFunctions(Module * module) {

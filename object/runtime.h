@@ -50,6 +50,7 @@ using com::unitClass;
 /* The declaration form */
 using com::BitField;
 using com::ClassBuilder;
+using com::ClassVirtual;
 using com::ClassDeclaration;
 using com::ClassFlags;
 using com::EnumEntry;
@@ -63,10 +64,23 @@ using com::VirtualMethod;
 
 }  // namespace zovra::common
 
+/* In `zovra` itself for code there, and in each subsystem namespace too, so that a
+   `using namespace zovra::sys;` brings the names along. */
 namespace zovra {
 using namespace common;
 }
-
+namespace zovra::sys {
+using namespace zovra::common;
+}
+namespace zovra::net {
+using namespace zovra::common;
+}
+namespace zovra::gfx {
+using namespace zovra::common;
+}
+namespace zovra::gui {
+using namespace zovra::common;
+}
 namespace zda {
 using namespace zovra::common;
 }

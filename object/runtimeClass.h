@@ -20,6 +20,12 @@
  * unloaded and registered again. Debug builds stop with a message on a call through an unset
  * handle instead of jumping through garbage.
  *
+ * The same form says everything else a class can be: class-level settings and class data
+ * (classDeclaration.h), enumeration values and bit fields as tables, properties generated from a
+ * field or a flag bit, struct-valued properties, member groups, derived structures, template
+ * parameters, class-level operations (ClassVirtual) and typed overrides of the standard methods
+ * (classEntries.h). docs/architecture.md shows each with a class of the tree.
+ *
  * Example (the test class of tests/object/runtimeClassTest.cpp):
  *
  *   struct Counter : RuntimeClass<Counter> {
@@ -49,6 +55,7 @@
 
 #include "object/classDeclaration.h"
 #include "object/diagnostics.h"
+#include "object/classEntries.h"
 #include "object/memory.h"
 #include "object/registry.h"
 #include "object/stringUtilities.h"
@@ -113,6 +120,35 @@ private:
 #endif
     return table[vid];
   }
+};
+
+/* A virtual method called without an object: a class-level operation (the file system's Open).
+   Its body takes the arguments alone; a call goes through the table of the class it is asked of,
+   so that a derived class's body answers. */
+template<typename Signature> struct ClassVirtual;
+
+template<typename Result, typename... Args>
+struct ClassVirtual<Result(Args...)> {
+  using Body = Result (*)(Args...);
+  static constexpr int parameterCount = (int)sizeof...(Args);
+
+  const char * name;
+  const char * prototype;
+  int vid = -1;                      /* the slot; -1 until registered or resolved */
+  char ownName[64] = {};             /* the name taken from the prototype */
+
+  explicit ClassVirtual(const char * prototype) : name(ownName), prototype(prototype)
+  {
+    PrototypeName found = FindPrototypeName(prototype);
+    if(found.length < sizeof ownName) memcpy(ownName, found.start, found.length);
+  }
+
+  /* The body `cls` has in this slot. */
+  Body Of(const Class * cls) const
+  {
+    return cls && vid >= 0 && vid < cls->vTblSize ? (Body)cls->_vTbl[vid] : nullptr;
+  }
+  Result operator()(const Class * cls, Args... args) const { return Of(cls)(args...); }
 };
 
 /* A property of a run-time class: name, type text and, once registered or resolved, its record.
@@ -201,12 +237,6 @@ inline void NotifyWatchers(Instance * self, Property * property)
   eInstance_FireWatchers(self, property);
 }
 
-template<typename T>
-inline void * AsEntry(T function)
-{
-  if constexpr(std::is_null_pointer_v<T>) return nullptr;
-  else return reinterpret_cast<void *>(function);
-}
 
 /* The data struct of a declaration; a declaration without one (an enumeration, a bit class) has
    no data. */
@@ -283,12 +313,12 @@ struct FlagAccessors {
    name from a module that uses the class. The entries that only exist at registration (standard
    methods, enumeration values, bit fields, template parameters) do nothing while resolving. */
 template<typename Self>
-class ClassBuilder {
+class ClassBuilder : public ClassEntries {
 public:
   using Data = typename DataOfDeclaration<Self>::Type;
 
   ClassBuilder(Class * cls, Module * module, bool registering)
-    : cls(cls), module(module), registering(registering) {}
+    : ClassEntries(cls, module, registering) {}
 
   /* A data member from a field of Data, with the C++ size and alignment of the field. Inside a
      Union or Struct group it joins the group. */
@@ -335,6 +365,21 @@ public:
     handles.slots.push_back(&method.vid);
   }
 
+  /* A class-level virtual operation of this class, with its body (null: the default). */
+  template<typename Signature>
+  void Virtual(ClassVirtual<Signature> & method,
+               typename ClassVirtual<Signature>::Body body = nullptr,
+               AccessMode access = publicAccess)
+  {
+    CheckPrototype(method.name, method.prototype, ClassVirtual<Signature>::parameterCount);
+    zovra::com::Method * record = registering
+      ? eClass_AddVirtualMethod(cls, method.name, method.prototype, AsEntry(body), access)
+      : eClass_FindMethod(cls, method.name, module);
+    Check(record && record->type == virtualMethod, method.name);
+    if(record) method.vid = record->vid;
+    handles.slots.push_back(&method.vid);
+  }
+
   /* A virtual method of this class's own with the name, prototype and slot of `method` of
      another class: a structure that acts as that class (BuiltInContainer as a Container) fills
      the same slots. The slot must come out where `method` has it; `method` is left as it is. */
@@ -352,6 +397,16 @@ public:
   template<typename Signature>
   void Override(const VirtualMethod<Signature> & method,
                 typename VirtualMethod<Signature>::Body body)
+  {
+    if(registering)
+      Check(eClass_AddMethod(cls, method.name, nullptr, AsEntry(body), publicAccess) != nullptr,
+            method.name);
+  }
+
+  /* This class's own body for a class-level operation inherited from a base. */
+  template<typename Signature>
+  void Override(const ClassVirtual<Signature> & method,
+                typename ClassVirtual<Signature>::Body body)
   {
     if(registering)
       Check(eClass_AddMethod(cls, method.name, nullptr, AsEntry(body), publicAccess) != nullptr,
@@ -420,89 +475,6 @@ public:
     return AddProperty(property, AsEntry(&Accessors::Set), AsEntry(&Accessors::Get), access);
   }
 
-  /* A conversion between this class and `type` kept as functions of the value alone: `from`
-     makes this class's value of a `type` value, `to` gives the `type` value of one (a class and
-     its name). Either may be null. Conversions in the object-first form are Property entries
-     with a PropertyRef whose name is null. */
-  template<typename From, typename To>
-    requires (std::is_pointer_v<From> || std::is_null_pointer_v<From>) &&
-             (std::is_pointer_v<To> || std::is_null_pointer_v<To>)
-  void Conversion(const char * type, From from, To to)
-  {
-    if(registering)
-      Check(eClass_AddProperty(cls, nullptr, type, AsEntry(from), AsEntry(to), publicAccess) !=
-                nullptr,
-            type);
-  }
-
-  /* The standard methods this class overrides, typed by the shape generic code calls them with
-     (standard slots of dataTypes.h); `D` is how the class's values are passed. */
-  template<typename D> void OnCompare(int (*f)(Class *, D, D)) { Standard("OnCompare", f); }
-  template<typename D, typename S> void OnCopy(void (*f)(Class *, D, S)) { Standard("OnCopy", f); }
-  template<typename D> void OnFree(void (*f)(Class *, D)) { Standard("OnFree", f); }
-  template<typename R, typename D>
-    requires std::is_same_v<R, char *> || std::is_same_v<R, const char *>
-  void OnGetString(R (*f)(Class *, D, char *, void *, bool *)) { Standard("OnGetString", f); }
-  template<typename D>
-  void OnGetDataFromString(bool (*f)(Class *, D, const char *))
-  {
-    Standard("OnGetDataFromString", f);
-  }
-  template<typename D>
-  void OnSerialize(void (*f)(Class *, D, Instance *)) { Standard("OnSerialize", f); }
-  template<typename D>
-  void OnUnserialize(void (*f)(Class *, D, Instance *)) { Standard("OnUnserialize", f); }
-  /* Display and editing belong to the GUI, whose types are not known here: the class and the
-     value come first. */
-  template<typename R, typename... A> void OnDisplay(R (*f)(Class *, A...)) { Standard("OnDisplay", f); }
-  template<typename R, typename... A> void OnEdit(R (*f)(Class *, A...)) { Standard("OnEdit", f); }
-  template<typename R, typename... A>
-  void OnSaveEdit(R (*f)(Class *, A...)) { Standard("OnSaveEdit", f); }
-
-  /* A named value of an enumeration (the `values` table of a declaration lists them too). */
-  void Value(const char * name, int value)
-  {
-    if(registering) eEnum_AddFixedValue(cls, name, value);
-  }
-
-  /* A field of a bit class (the `bits` table of a declaration lists them too). */
-  void Bits(const BitField & field, AccessMode access = publicAccess)
-  {
-    if(!registering) return;
-    BitMember * member = eClass_AddBitMember(cls, field.name, field.type, field.width,
-                                             field.position, access);
-    Check(member && member->mask == field.Mask(), field.name);
-  }
-
-  /* Template parameters, in order; a null default means the argument must be given. */
-  void TypeParameter(const char * name, const char * defaultType = nullptr,
-                     const char * baseType = nullptr)
-  {
-    ClassTemplateArgument fallback{};
-    fallback.dataTypeString = const_cast<char *>(defaultType);
-    AddTemplateParameter(name, TemplateParameterType::type, baseType,
-                         defaultType ? &fallback : nullptr);
-  }
-  void ExpressionParameter(const char * name, const char * dataType)
-  {
-    AddTemplateParameter(name, TemplateParameterType::expression, dataType, nullptr);
-  }
-  void ExpressionParameter(const char * name, const char * dataType, DataValue defaultValue)
-  {
-    ClassTemplateArgument fallback{};
-    fallback.expression = defaultValue;
-    AddTemplateParameter(name, TemplateParameterType::expression, dataType, &fallback);
-  }
-  void IdentifierParameter(const char * name, TemplateMemberType memberType,
-                           const char * defaultMember = nullptr)
-  {
-    ClassTemplateArgument fallback{};
-    fallback.memberString = const_cast<char *>(defaultMember);
-    AddTemplateParameter(name, TemplateParameterType::identifier,
-                         reinterpret_cast<const void *>(static_cast<intptr_t>(memberType)),
-                         defaultMember ? &fallback : nullptr);
-  }
-
   /* After the description: closes the template parameters and applies the class-level settings
      of the declaration. */
   void Finish(const ClassDeclaration & d)
@@ -515,10 +487,14 @@ public:
     /* Declaration texts live as long as the program; the record does not own them. */
     if(d.designer) cls->designerClass = const_cast<char *>(d.designer);
     if(d.defaultProperty) cls->defaultProperty = const_cast<char *>(d.defaultProperty);
-    if(d.type == systemClass) {
+    /* A system class, or a normal class whose value is a plain C pointer (char *), is written
+       in C as its own type text and has no instances. */
+    if(d.type == systemClass || d.dataType) {
       eSystem_Delete(cls->dataTypeString);
       cls->dataTypeString = zovra::sys::CopyString(d.dataType ? d.dataType : d.name);
       cls->structSize = 0;
+    }
+    if(d.type == systemClass) {
       if constexpr(!std::is_same_v<Data, NoData>) cls->typeSize = (int)sizeof(Data);
       cls->byValueSystemClass = (d.flags & ClassFlags::byValue) != 0;
     }
@@ -526,10 +502,6 @@ public:
       if(d.type == structClass)
         Check(cls->structSize == (int)sizeof(Data), "the structure's size");
   }
-
-  /* False when an entry could not be registered or resolved, or a member's registered offset
-     differs from the C++ layout. */
-  bool Succeeded() const { return ok; }
 
   /* The handles the walk filled (also those of entries that failed). */
   DeclarationHandles & Handles() { return handles; }
@@ -619,39 +591,12 @@ private:
     record = &property.property;
   }
 
-  template<typename F>
-  void Standard(const char * name, F function)
-  {
-    if(registering)
-      Check(eClass_AddMethod(cls, name, nullptr, AsEntry(function), publicAccess) != nullptr, name);
-  }
-
-  void AddTemplateParameter(const char * name, TemplateParameterType type, const void * info,
-                            const ClassTemplateArgument * fallback)
-  {
-    if(!registering) return;
-    Check(eClass_AddTemplateParameter(cls, name, type, info, fallback) != nullptr, name);
-    templateParameters = true;
-  }
-
-  void Check(bool passed, const char * entry)
-  {
-    if(passed) return;
-    ok = false;
-    Diagnose(message::declarationMismatch, entry, cls->fullName);
-  }
-
   struct PendingMember {
     const char * name;
     int offset;
   };
   static constexpr int maxPending = 64;
 
-  Class * cls;
-  Module * module;
-  bool registering;
-  bool ok = true;
-  bool templateParameters = false;
   DataMember * openGroup = nullptr;     /* the innermost group being filled */
   PendingMember pending[maxPending];    /* grouped members whose offsets are checked later */
   int pendingCount = 0;

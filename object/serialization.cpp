@@ -296,22 +296,25 @@ static char * StaticString_OnGetString(Class *, const StaticString * data, char 
   return data ? const_cast<char *>(data->string) : nullptr;
 }
 
-template <typename F>
-static void * Entry(F function) {
-  return reinterpret_cast<void *>(function);
-}
+namespace {
 
-static void RegisterStaticString(Module * module) {
-  Class * _class = eSystem_RegisterClass(structClass, "zovra::com::StaticString", nullptr, (int)sizeof(StaticString),
-                                         0, nullptr, nullptr, module, baseSystemAccess, publicAccess);
-  if (!_class) return;
-  eClass_AddDataMember(_class, "string", "char[1]", 1, 1, publicAccess);
-  eClass_AddMethod(_class, "OnCompare", nullptr, Entry(StaticString_OnCompare), publicAccess);
-  eClass_AddMethod(_class, "OnFree", nullptr, Entry(StaticString_OnFree), publicAccess);
-  eClass_AddMethod(_class, "OnGetString", nullptr, Entry(StaticString_OnGetString), publicAccess);
-  eClass_AddMethod(_class, "OnSerialize", nullptr, Entry(StaticString_OnSerialize), publicAccess);
-  eClass_AddMethod(_class, "OnUnserialize", nullptr, Entry(StaticString_OnUnserialize), publicAccess);
-}
+/* A text held inline in its holder: the structure is its first byte. */
+struct StaticStringClass : RuntimeClass<StaticStringClass> {
+  static constexpr ClassDeclaration declaration{"zovra::com::StaticString", "", structClass};
+  using Data = StaticString;
+  static void Describe(ClassBuilder<StaticStringClass> & c) {
+    c.Member("string", "char[1]", &Data::string);
+    c.OnCompare(StaticString_OnCompare);
+    c.OnFree(StaticString_OnFree);
+    c.OnGetString(StaticString_OnGetString);
+    c.OnSerialize(StaticString_OnSerialize);
+    c.OnUnserialize(StaticString_OnUnserialize);
+  }
+};
+
+}  // namespace
+
+static void RegisterStaticString(Module * module) { RegisterRuntimeClass<StaticStringClass>(module); }
 
 /* ---- Registration ---- */
 
@@ -323,37 +326,37 @@ static const struct {
 } namedSerializers[] = {
     {"zovra::com::Byte_OnSerialize",
      "void zovra::com::Byte_OnSerialize(zovra::com::Class _class, byte * data, zovra::com::IOChannel channel)",
-     Entry(Byte_OnSerialize)},
+     AsEntry(Byte_OnSerialize)},
     {"zovra::com::Byte_OnUnserialize",
      "void zovra::com::Byte_OnUnserialize(zovra::com::Class _class, byte * data, zovra::com::IOChannel channel)",
-     Entry(Byte_OnUnserialize)},
+     AsEntry(Byte_OnUnserialize)},
     {"zovra::com::Word_OnSerialize",
      "void zovra::com::Word_OnSerialize(zovra::com::Class _class, uint16 * data, zovra::com::IOChannel channel)",
-     Entry(Word_OnSerialize)},
+     AsEntry(Word_OnSerialize)},
     {"zovra::com::Word_OnUnserialize",
      "void zovra::com::Word_OnUnserialize(zovra::com::Class _class, uint16 * data, zovra::com::IOChannel channel)",
-     Entry(Word_OnUnserialize)},
+     AsEntry(Word_OnUnserialize)},
     {"zovra::com::Int_OnSerialize",
      "void zovra::com::Int_OnSerialize(zovra::com::Class _class, int * data, zovra::com::IOChannel channel)",
-     Entry(Int_OnSerialize)},
+     AsEntry(Int_OnSerialize)},
     {"zovra::com::Int_OnUnserialize",
      "void zovra::com::Int_OnUnserialize(zovra::com::Class _class, int * data, zovra::com::IOChannel channel)",
-     Entry(Int_OnUnserialize)},
+     AsEntry(Int_OnUnserialize)},
     {"zovra::com::IntPtr32_OnSerialize",
      "void zovra::com::IntPtr32_OnSerialize(zovra::com::Class _class, int data, zovra::com::IOChannel channel)",
-     Entry(IntPtr32_OnSerialize)},
+     AsEntry(IntPtr32_OnSerialize)},
     {"zovra::com::Int64_OnSerialize",
      "void zovra::com::Int64_OnSerialize(zovra::com::Class _class, int64 * data, zovra::com::IOChannel channel)",
-     Entry(Int64_OnSerialize)},
+     AsEntry(Int64_OnSerialize)},
     {"zovra::com::Int64_OnUnserialize",
      "void zovra::com::Int64_OnUnserialize(zovra::com::Class _class, int64 * data, zovra::com::IOChannel channel)",
-     Entry(Int64_OnUnserialize)},
+     AsEntry(Int64_OnUnserialize)},
     {"zovra::com::Enum_OnSerialize",
      "void zovra::com::Enum_OnSerialize(zovra::com::Class _class, int * data, zovra::com::IOChannel channel)",
-     Entry(Enum_OnSerialize)},
+     AsEntry(Enum_OnSerialize)},
     {"zovra::com::Enum_OnUnserialize",
      "void zovra::com::Enum_OnUnserialize(zovra::com::Class _class, int * data, zovra::com::IOChannel channel)",
-     Entry(Enum_OnUnserialize)},
+     AsEntry(Enum_OnUnserialize)},
 };
 
 void RegisterSerializationTypes(Module * module) {

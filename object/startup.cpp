@@ -24,6 +24,7 @@
 #include "object/nameSpace.h"
 #include "object/registry.h"
 #include "object/registryInternal.h"
+#include "object/runtimeClass.h"
 #include "object/stringUtilities.h"
 
 #ifdef _WIN32
@@ -168,6 +169,16 @@ static void RegisterApplicationClass(Application * app) {
   application->fixed = 1;
 }
 
+namespace {
+
+/* `bool`: an enumeration over uint. */
+struct BoolClass : RuntimeClass<BoolClass> {
+  static constexpr ClassDeclaration declaration{"bool", "uint", enumClass};
+  static constexpr EnumEntry values[] = {{"true", 1}, {"false", 0}};
+};
+
+}  // namespace
+
 Application * __zovra_COM_Initialize(bool32 guiApp, int argc, char * argv[]) {
   /* The process command line is read by the system itself, never from these arguments. */
   (void)argc;
@@ -189,9 +200,7 @@ Application * __zovra_COM_Initialize(bool32 guiApp, int argc, char * argv[]) {
   RegisterEnumRoot(app);
   RegisterSystemRoot("struct", app);
   InitializeDataTypes(app);
-  Class * boolClass = RegisterRoot(enumClass, "bool", "uint", 0, 0, nullptr, nullptr, app);
-  eEnum_AddFixedValue(boolClass, "true", 1);
-  eEnum_AddFixedValue(boolClass, "false", 0);
+  RegisterRuntimeClass<BoolClass>(app);
   RegisterModuleClass(app);
   RegisterApplicationClass(app);
   RegisterCRuntimeFunctions(app);

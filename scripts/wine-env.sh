@@ -63,7 +63,20 @@ wine_session_start() {
   if [[ $display_mode == private || -z ${DISPLAY:-} ]]; then xvfb_start; fi
   wine_prefix_ensure
   wine_server_start
+  wine_crash_exit_ensure
   "$WINE64" cmd.exe /c exit </dev/null >/dev/null 2>&1 7>&- 8>&- 9>&- || true
+}
+
+# A program that faults must fail its test. Wine starts the debugger registered for crashes
+# (winedbg), which ends the faulting process with exit code 0, so ctest would count a crash as a
+# pass; with no debugger registered the process ends with a non-zero code instead. Done once per
+# prefix, with the server running (it keeps the registry).
+wine_crash_exit_ensure() {
+  [[ -f $WINEPREFIX/.sheetrelay-no-crash-debugger ]] && return 0
+  local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+  "$WINE64" reg add "$key" /v Debugger /t REG_SZ /d '' /f </dev/null >/dev/null 2>&1 7>&- 8>&- 9>&- ||
+    die "could not unregister Wine's crash debugger in $WINEPREFIX"
+  touch "$WINEPREFIX/.sheetrelay-no-crash-debugger"
 }
 
 # Start the persistent server and wait until it listens. A client that comes earlier would start

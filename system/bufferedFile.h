@@ -12,6 +12,8 @@
  */
 #pragma once
 
+#include "object/runtime.h"
+
 #include "system/file.h"
 
 namespace zovra::sys {

@@ -13,16 +13,9 @@
  */
 #pragma once
 
-#include "object/runtimeClass.h"
+#include "object/runtime.h"
 
 namespace zovra {
-
-using zovra::com::ClassBuilder;
-using zovra::com::ClassDeclaration;
-using zovra::com::Instance;
-using zovra::com::Module;
-using zovra::com::PropertyRef;
-using zovra::com::RuntimeClass;
 
 struct Condition : RuntimeClass<Condition> {
   static constexpr ClassDeclaration declaration{"zovra::Condition", "", zovra::com::noHeadClass,

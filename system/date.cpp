@@ -391,37 +391,41 @@ static bool Date_OnGetDataFromString(Class *, Date * data, const char * string) 
 
 static DayOfTheWeek Date_GetDayOfTheWeek(Date * date) { return date->GetDayOfTheWeek(); }
 
-static void RegisterMonth(Module * module) {
-  Class * month = eSystem_RegisterClass(enumClass, "zovra::sys::Month", nullptr, 0, 0, nullptr,
-                                        nullptr, module, publicAccess, publicAccess);
-  if (!month) return;
-  static const char * const identifiers[12] = {"january", "february", "march", "april", "may",
-                                               "june", "july", "august", "september", "october",
-                                               "november", "december"};
-  for (int m = 0; m < 12; m++) eEnum_AddFixedValue(month, identifiers[m], m);
-  eClass_AddMethod(month, "OnGetString", nullptr, AsEntry(Month_OnGetString), publicAccess);
-  eClass_AddMethod(month, "OnGetDataFromString", nullptr, AsEntry(Month_OnGetDataFromString),
-                   publicAccess);
-}
+namespace {
 
-static void RegisterDate(Module * module) {
-  Class * date = eSystem_RegisterClass(structClass, "zovra::sys::Date", nullptr, (int)sizeof(Date),
-                                       0, nullptr, nullptr, module, publicAccess, publicAccess);
-  if (!date) return;
-  eClass_AddDataMember(date, "year", "int", sizeof(int32_t), alignof(int32_t), publicAccess);
-  eClass_AddDataMember(date, "month", "zovra::sys::Month", sizeof(Month), alignof(Month),
-                       publicAccess);
-  eClass_AddDataMember(date, "day", "int", sizeof(int32_t), alignof(int32_t), publicAccess);
-  eClass_AddProperty(date, "dayOfTheWeek", "zovra::sys::DayOfTheWeek", nullptr,
-                     AsEntry(Date_GetDayOfTheWeek), publicAccess);
-  eClass_AddMethod(date, "OnGetString", nullptr, AsEntry(Date_OnGetString), publicAccess);
-  eClass_AddMethod(date, "OnGetDataFromString", nullptr, AsEntry(Date_OnGetDataFromString),
-                   publicAccess);
-}
+struct MonthClass : RuntimeClass<MonthClass> {
+  static constexpr ClassDeclaration declaration{"zovra::sys::Month", "", enumClass, publicAccess};
+  /* ORDER Month */
+  static constexpr EnumEntry values[] = {
+      {"january", january}, {"february", february}, {"march", march},
+      {"april", april},     {"may", may},           {"june", june},
+      {"july", july},       {"august", august},     {"september", september},
+      {"october", october}, {"november", november}, {"december", december}};
+  static void Describe(ClassBuilder<MonthClass> & c) {
+    c.OnGetString(Month_OnGetString);
+    c.OnGetDataFromString(Month_OnGetDataFromString);
+  }
+};
+
+struct DateClass : RuntimeClass<DateClass> {
+  static constexpr ClassDeclaration declaration{"zovra::sys::Date", "", structClass, publicAccess};
+  using Data = Date;
+  static inline PropertyRef<DayOfTheWeek, Date> dayOfTheWeek{"dayOfTheWeek", "zovra::sys::DayOfTheWeek"};
+  static void Describe(ClassBuilder<DateClass> & c) {
+    c.Member("year", "int", &Date::year);
+    c.Member("month", "zovra::sys::Month", &Date::month);
+    c.Member("day", "int", &Date::day);
+    c.Property(dayOfTheWeek, nullptr, Date_GetDayOfTheWeek);
+    c.OnGetString(Date_OnGetString);
+    c.OnGetDataFromString(Date_OnGetDataFromString);
+  }
+};
+
+}  // namespace
 
 void RegisterDateModule(Module * module) {
-  RegisterMonth(module);
-  RegisterDate(module);
+  RegisterRuntimeClass<MonthClass>(module);
+  RegisterRuntimeClass<DateClass>(module);
 }
 
 }  // namespace zovra::sys

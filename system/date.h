@@ -18,12 +18,10 @@
 #include <cstdint>
 
 #include "object/records.h"
+#include "object/runtime.h"
 #include "object/types.h"
 
 namespace zovra::sys {
-
-using zovra::com::int64;
-using zovra::com::unichar;
 
 /* ORDER Month: the registered values. */
 enum Month : int32_t {

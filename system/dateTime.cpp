@@ -515,83 +515,90 @@ static void DateTime_GetLocal(DateTime * self, DateTime * value) { *value = self
 static bool DateTime_FixDayOfYear(DateTime * self) { return self->FixDayOfYear(); }
 static bool DateTime_GetLocalTime(DateTime * self) { return self->GetLocalTime(); }
 
-static Class * RegisterType(ClassType type, const char * name, const char * base, int size,
-                            Module * module) {
-  return eSystem_RegisterClass(type, name, base, size, 0, nullptr, nullptr, module, publicAccess,
-                               publicAccess);
-}
+namespace {
 
-static void Override(Class * _class, const char * method, void * function) {
-  if (_class) eClass_AddMethod(_class, method, nullptr, function, publicAccess);
-}
+struct TimeClass : RuntimeClass<TimeClass> {
+  static constexpr ClassDeclaration declaration{"zovra::sys::Time", "double", unitClass, publicAccess};
+  static void Describe(ClassBuilder<TimeClass> & c) { c.OnGetString(Time_OnGetString); }
+};
 
-static void RegisterUnits(Module * module) {
-  Class * time = RegisterType(unitClass, "zovra::sys::Time", "double", 0, module);
-  Override(time, "OnGetString", AsEntry(Time_OnGetString));
+struct SecondsClass : RuntimeClass<SecondsClass> {
+  static constexpr ClassDeclaration declaration{"zovra::sys::Seconds", "zovra::sys::Time", unitClass,
+                                                publicAccess};
+  static void Describe(ClassBuilder<SecondsClass> & c) { c.Conversion("zovra::sys::Time", nullptr, nullptr); }
+};
 
-  Class * seconds = RegisterType(unitClass, "zovra::sys::Seconds", "zovra::sys::Time", 0, module);
-  if (seconds) eClass_AddProperty(seconds, nullptr, "zovra::sys::Time", nullptr, nullptr, publicAccess);
-
-  Class * since1970 = RegisterType(unitClass, "zovra::sys::SecSince1970", "int64", 0, module);
-  if (since1970) {
-    eClass_AddProperty(since1970, "global", "zovra::sys::SecSince1970",
-                       AsEntry(SecSince1970_SetGlobal), AsEntry(SecSince1970_GetGlobal), publicAccess);
-    eClass_AddProperty(since1970, "local", "zovra::sys::SecSince1970",
-                       AsEntry(SecSince1970_SetLocal), AsEntry(SecSince1970_GetLocal), publicAccess);
+struct SecSince1970Class : RuntimeClass<SecSince1970Class> {
+  static constexpr ClassDeclaration declaration{"zovra::sys::SecSince1970", "int64", unitClass, publicAccess};
+  static void Describe(ClassBuilder<SecSince1970Class> & c) {
+    c.UnitProperty("global", "zovra::sys::SecSince1970", SecSince1970_SetGlobal, SecSince1970_GetGlobal);
+    c.UnitProperty("local", "zovra::sys::SecSince1970", SecSince1970_SetLocal, SecSince1970_GetLocal);
+    c.OnCompare(SecSince1970_OnCompare);
+    c.OnGetString(SecSince1970_OnGetString);
   }
-  Override(since1970, "OnCompare", AsEntry(SecSince1970_OnCompare));
-  Override(since1970, "OnGetString", AsEntry(SecSince1970_OnGetString));
+};
 
-  Class * stamp32 = RegisterType(unitClass, "zovra::sys::TimeStamp32", "uint", 0, module);
-  Override(stamp32, "OnCompare", AsEntry(TimeStamp32_OnCompare));
-  Override(stamp32, "OnGetString", AsEntry(TimeStamp32_OnGetString));
+struct TimeStamp32Class : RuntimeClass<TimeStamp32Class> {
+  static constexpr ClassDeclaration declaration{"zovra::sys::TimeStamp32", "uint", unitClass, publicAccess};
+  static void Describe(ClassBuilder<TimeStamp32Class> & c) {
+    c.OnCompare(TimeStamp32_OnCompare);
+    c.OnGetString(TimeStamp32_OnGetString);
+  }
+};
 
-  Class * stamp = RegisterType(unitClass, "zovra::sys::TimeStamp", "zovra::sys::SecSince1970", 0, module);
-  if (stamp) eClass_AddProperty(stamp, nullptr, "zovra::sys::SecSince1970", nullptr, nullptr, publicAccess);
-}
+struct TimeStampClass : RuntimeClass<TimeStampClass> {
+  static constexpr ClassDeclaration declaration{"zovra::sys::TimeStamp", "zovra::sys::SecSince1970", unitClass,
+                                                publicAccess};
+  static void Describe(ClassBuilder<TimeStampClass> & c) {
+    c.Conversion("zovra::sys::SecSince1970", nullptr, nullptr);
+  }
+};
 
-static void RegisterDayOfTheWeek(Module * module) {
-  Class * weekday = RegisterType(enumClass, "zovra::sys::DayOfTheWeek", nullptr, 0, module);
-  if (!weekday) return;
-  static const char * const identifiers[7] = {"sunday", "monday", "tuesday", "wednesday",
-                                              "thursday", "friday", "saturday"};
-  for (int d = 0; d < 7; d++) eEnum_AddFixedValue(weekday, identifiers[d], d);
-}
+struct DayOfTheWeekClass : RuntimeClass<DayOfTheWeekClass> {
+  static constexpr ClassDeclaration declaration{"zovra::sys::DayOfTheWeek", "", enumClass, publicAccess};
+  /* ORDER DayOfTheWeek */
+  static constexpr EnumEntry values[] = {{"sunday", sunday},     {"monday", monday}, {"tuesday", tuesday},
+                                         {"wednesday", wednesday}, {"thursday", thursday},
+                                         {"friday", friday},     {"saturday", saturday}};
+};
 
-static void RegisterDateTime(Module * module) {
-  Class * dt = RegisterType(structClass, "zovra::sys::DateTime", nullptr, (int)sizeof(DateTime), module);
-  if (!dt) return;
-  /* ORDER DateTime */
-  static const struct {
-    const char * name;
-    const char * type;
-  } members[] = {{"year", "int"},   {"month", "zovra::sys::Month"},
-                 {"day", "int"},    {"hour", "int"},
-                 {"minute", "int"}, {"second", "int"},
-                 {"dayOfTheWeek", "zovra::sys::DayOfTheWeek"}, {"dayInTheYear", "int"}};
-  static_assert(sizeof(DateTime) == sizeof(members) / sizeof(members[0]) * sizeof(int32_t),
-                "DateTime is eight 32-bit fields");
-  for (const auto & member : members)
-    eClass_AddDataMember(dt, member.name, member.type, sizeof(int32_t), alignof(int32_t), publicAccess);
+struct DateTimeClass : RuntimeClass<DateTimeClass> {
+  static constexpr ClassDeclaration declaration{"zovra::sys::DateTime", "", structClass, publicAccess};
+  using Data = DateTime;
+  /* Conversion: the seconds since 1970 the fields count, and back. */
+  static inline PropertyRef<SecSince1970, DateTime> seconds{nullptr, "zovra::sys::SecSince1970"};
+  static inline StructPropertyRef<DateTime, DateTime> global{"global", "zovra::sys::DateTime"};
+  static inline StructPropertyRef<DateTime, DateTime> local{"local", "zovra::sys::DateTime"};
+  static void Describe(ClassBuilder<DateTimeClass> & c) {
+    c.Member("year", "int", &Data::year);
+    c.Member("month", "zovra::sys::Month", &Data::month);
+    c.Member("day", "int", &Data::day);
+    c.Member("hour", "int", &Data::hour);
+    c.Member("minute", "int", &Data::minute);
+    c.Member("second", "int", &Data::second);
+    c.Member("dayOfTheWeek", "zovra::sys::DayOfTheWeek", &Data::dayOfTheWeek);
+    c.Member("dayInTheYear", "int", &Data::dayInTheYear);
+    c.Property(seconds, DateTime_SetSeconds, DateTime_GetSeconds);
+    c.Property(global, DateTime_SetGlobal, DateTime_GetGlobal);
+    c.Property(local, DateTime_SetLocal, DateTime_GetLocal);
+    c.Method("bool FixDayOfYear(void)", DateTime_FixDayOfYear);
+    c.Method("bool GetLocalTime(void)", DateTime_GetLocalTime);
+    c.OnGetString(DateTime_OnGetString);
+    c.OnGetDataFromString(DateTime_OnGetDataFromString);
+  }
+};
 
-  eClass_AddProperty(dt, nullptr, "zovra::sys::SecSince1970", AsEntry(DateTime_SetSeconds),
-                     AsEntry(DateTime_GetSeconds), publicAccess);
-  eClass_AddProperty(dt, "global", "zovra::sys::DateTime", AsEntry(DateTime_SetGlobal),
-                     AsEntry(DateTime_GetGlobal), publicAccess);
-  eClass_AddProperty(dt, "local", "zovra::sys::DateTime", AsEntry(DateTime_SetLocal),
-                     AsEntry(DateTime_GetLocal), publicAccess);
-  eClass_AddMethod(dt, "FixDayOfYear", "bool FixDayOfYear(void)", AsEntry(DateTime_FixDayOfYear),
-                   publicAccess);
-  eClass_AddMethod(dt, "GetLocalTime", "bool GetLocalTime(void)", AsEntry(DateTime_GetLocalTime),
-                   publicAccess);
-  Override(dt, "OnGetString", AsEntry(DateTime_OnGetString));
-  Override(dt, "OnGetDataFromString", AsEntry(DateTime_OnGetDataFromString));
-}
+}  // namespace
 
 void RegisterDateTimeModule(Module * module) {
-  RegisterUnits(module);
-  RegisterDayOfTheWeek(module);
-  RegisterDateTime(module);
+  /* ORDER date-time classes */
+  RegisterRuntimeClass<TimeClass>(module);
+  RegisterRuntimeClass<SecondsClass>(module);
+  RegisterRuntimeClass<SecSince1970Class>(module);
+  RegisterRuntimeClass<TimeStamp32Class>(module);
+  RegisterRuntimeClass<TimeStampClass>(module);
+  RegisterRuntimeClass<DayOfTheWeekClass>(module);
+  RegisterRuntimeClass<DateTimeClass>(module);
   eSystem_RegisterDefine("zovra::sys::EPOCH_YEAR", "1970", module, privateAccess);
   eSystem_RegisterDefine("zovra::sys::EPOCH_WEEKDAY", "thursday", module, privateAccess);
 }

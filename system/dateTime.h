@@ -14,13 +14,11 @@
 #include <cstdint>
 
 #include "object/records.h"
+#include "object/runtime.h"
 #include "object/types.h"
 #include "system/date.h"
 
 namespace zovra::sys {
-
-using zovra::com::int64;
-using zovra::com::uint;
 
 typedef double Time;             /* seconds: a duration or a clock reading */
 typedef Time Seconds;            /* a duration in seconds */

@@ -13,7 +13,6 @@
 #include "object/pathUtilities.h"
 #include "object/registry.h"
 #include "system/directories.h"
-#include "system/fileDeclarationGaps.h"
 #include "system/wideText.h"
 #include "system/win32.h"
 
@@ -394,10 +393,36 @@ static const struct {
      zovra::com::AsEntry(CreateTemporaryDir)},
 };
 
+void FileSystem::Describe(ClassBuilder<FileSystem> & c) {
+  /* ORDER FileSystem slots */
+  c.Virtual(Open);
+  c.Virtual(Exists);
+  c.Virtual(GetSize);
+  c.Virtual(Stats);
+  c.Virtual(FixCase);
+  c.Virtual(Find);
+  c.Virtual(FindNext);
+  c.Virtual(CloseDir);
+  c.Virtual(OpenArchive);
+  c.Virtual(QuerySize);
+}
+
+int FileSystemSlotOf(FileSystemSlot slot) {
+  /* ORDER FileSystem slots */
+  const int slots[] = {FileSystem::Open.vid,     FileSystem::Exists.vid,   FileSystem::GetSize.vid,
+                       FileSystem::Stats.vid,    FileSystem::FixCase.vid,  FileSystem::Find.vid,
+                       FileSystem::FindNext.vid, FileSystem::CloseDir.vid, FileSystem::OpenArchive.vid,
+                       FileSystem::QuerySize.vid};
+  static_assert(sizeof(slots) / sizeof(slots[0]) == (size_t)FileSystemSlot::count,
+                "one operation per slot");
+  int index = (int)slot;
+  return index >= 0 && index < (int)FileSystemSlot::count ? slots[index] : -1;
+}
+
 bool RegisterFileOpenModule(Module * module) {
   bool ok = zovra::com::RegisterRuntimeClass<FileAttribsClass>(module) != nullptr;
   ok = zovra::com::RegisterRuntimeClass<FileStats>(module) != nullptr && ok;
-  ok = RegisterFileSystemSlots(zovra::com::RegisterRuntimeClass<FileSystem>(module)) && ok;
+  ok = zovra::com::RegisterRuntimeClass<FileSystem>(module) != nullptr && ok;
   for (const auto & f : functions)
     ok = zovra::com::eSystem_RegisterFunction(f.name, f.prototype, f.function, module, zovra::com::baseSystemAccess) !=
              nullptr &&

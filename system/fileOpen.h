@@ -65,11 +65,32 @@ using FileStatsData = FileStats::Data;
 struct FileSystem : RuntimeClass<FileSystem> {
   static constexpr ClassDeclaration declaration{"zovra::sys::FileSystem", "", normalClass, baseSystemAccess};
   struct Data {};
-  static void Describe(ClassBuilder<FileSystem> &) {}
+
+  /* ORDER FileSystem slots: the class-level operations, in their registered order (and in
+     FileSystemSlot's). Their bodies take no object. */
+  static inline ClassVirtual<Instance *(const char *, const char *, FileOpenMode)> Open{
+      "zovra::sys::File ::Open(char * archive, char * name, zovra::sys::FileOpenMode mode)"};
+  static inline ClassVirtual<FileAttribs(const char *, const char *)> Exists{
+      "zovra::sys::FileAttribs ::Exists(char * archive, char * fileName)"};
+  static inline ClassVirtual<bool(const char *, const char *, FileSize *)> GetSize{
+      "bool ::GetSize(char * archive, char * fileName, zovra::sys::FileSize * size)"};
+  static inline ClassVirtual<bool(const char *, const char *, FileStats::Data *)> Stats{
+      "bool ::Stats(char * archive, char * fileName, zovra::sys::FileStats stats)"};
+  static inline ClassVirtual<void(const char *, char *)> FixCase{
+      "void ::FixCase(char * archive, char * fileName)"};
+  static inline ClassVirtual<bool(Instance *, const char *, const char *)> Find{
+      "bool ::Find(zovra::sys::FileDesc file, char * archive, char * name)"};
+  static inline ClassVirtual<bool(Instance *)> FindNext{"bool ::FindNext(zovra::sys::FileDesc file)"};
+  static inline ClassVirtual<void(Instance *)> CloseDir{"void ::CloseDir(zovra::sys::FileDesc file)"};
+  static inline ClassVirtual<Instance *(const char *, uint32)> OpenArchive{
+      "zovra::sys::Archive ::OpenArchive(char * fileName, zovra::sys::ArchiveOpenFlags create)"};
+  static inline ClassVirtual<bool(const char *, FileSize *)> QuerySize{
+      "bool ::QuerySize(char * fileName, zovra::sys::FileSize * size)"};
+
+  static void Describe(ClassBuilder<FileSystem> & c);
 };
 
-/* ORDER FileSystem slots: the class-level operations, in their registered order. Their bodies
-   take no object. */
+/* ORDER FileSystem slots */
 enum class FileSystemSlot : int {
   Open,
   Exists,

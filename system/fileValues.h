@@ -12,6 +12,7 @@
 #pragma once
 
 #include "object/records.h"
+#include "object/runtime.h"
 #include "system/file.h"
 
 namespace zovra::sys {

@@ -11,7 +11,7 @@
  */
 #pragma once
 
-#include "object/runtimeClass.h"
+#include "object/runtime.h"
 
 /* Win32's tag for CRITICAL_SECTION; named here so that this header does not pull in <windows.h>
    (whose RegisterClass macro would rename the registry's). */
@@ -25,11 +25,6 @@ struct CriticalSectionStorage {
   alignas(void *) unsigned char bytes[4 * sizeof(void *) + 8];
 };
 
-using zovra::com::ClassBuilder;
-using zovra::com::ClassDeclaration;
-using zovra::com::Instance;
-using zovra::com::Module;
-using zovra::com::RuntimeClass;
 
 struct Mutex : RuntimeClass<Mutex> {
   static constexpr ClassDeclaration declaration{"zovra::sys::Mutex", "", zovra::com::noHeadClass,

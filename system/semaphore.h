@@ -11,16 +11,9 @@
  */
 #pragma once
 
-#include "object/runtimeClass.h"
+#include "object/runtime.h"
 
 namespace zovra::sys {
-
-using zovra::com::ClassBuilder;
-using zovra::com::ClassDeclaration;
-using zovra::com::Instance;
-using zovra::com::Module;
-using zovra::com::PropertyRef;
-using zovra::com::RuntimeClass;
 
 struct Semaphore : RuntimeClass<Semaphore> {
   static constexpr ClassDeclaration declaration{"zovra::sys::Semaphore", "", zovra::com::noHeadClass,

@@ -9,6 +9,8 @@
  */
 #pragma once
 
+#include "object/runtime.h"
+
 #include "system/file.h"
 
 namespace zovra::sys {

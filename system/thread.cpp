@@ -158,23 +158,9 @@ static_assert((int)ThreadPriority::lowest == THREAD_PRIORITY_LOWEST &&
                   (int)ThreadPriority::timeCritical == THREAD_PRIORITY_TIME_CRITICAL,
               "ThreadPriority holds the Win32 values");
 
-/* ORDER ThreadPriority */
-static const struct {
-  const char * name;
-  ThreadPriority value;
-} priorityNames[] = {
-    {"normal", ThreadPriority::normal},   {"aboveNormal", ThreadPriority::aboveNormal},
-    {"belowNormal", ThreadPriority::belowNormal}, {"highest", ThreadPriority::highest},
-    {"lowest", ThreadPriority::lowest},   {"idle", ThreadPriority::idle},
-    {"timeCritical", ThreadPriority::timeCritical},
-};
-
 bool RegisterThreadModule(Module * module)
 {
   Class * priority = zovra::com::RegisterRuntimeClass<ThreadPriorityClass>(module);
-  if(priority)
-    for(const auto & entry : priorityNames)
-      zovra::com::eEnum_AddFixedValue(priority, entry.name, (int)entry.value);
   Class * thread = zovra::com::RegisterRuntimeClass<Thread>(module);
   auto * function = zovra::com::eSystem_RegisterFunction(
       "GetCurrentThreadID", "int64 GetCurrentThreadID(void)",

@@ -14,24 +14,12 @@
  */
 #pragma once
 
-#include "object/runtimeClass.h"
+#include "object/runtime.h"
 
 namespace zovra::sys {
 
-using zovra::com::bool32;
-using zovra::com::ClassBuilder;
-using zovra::com::ClassDeclaration;
-using zovra::com::Instance;
-using zovra::com::int64;
-using zovra::com::Module;
-using zovra::com::PropertyRef;
-using zovra::com::RuntimeClass;
-using zovra::com::uint;
-using zovra::com::uint32;
-using zovra::com::VirtualMethod;
-
-/* The Win32 thread priority values (THREAD_PRIORITY_...). ORDER: as registered (thread.cpp,
-   priorityNames). */
+/* The Win32 thread priority values (THREAD_PRIORITY_...). ORDER: as registered
+   (ThreadPriorityClass::values). */
 enum class ThreadPriority : int32_t {
   normal = 0,
   aboveNormal = 1,
@@ -42,12 +30,17 @@ enum class ThreadPriority : int32_t {
   timeCritical = 15,
 };
 
-/* The run-time enumeration zovra::sys::ThreadPriority; its values are added at registration. */
+/* The run-time enumeration zovra::sys::ThreadPriority. */
 struct ThreadPriorityClass : RuntimeClass<ThreadPriorityClass> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::ThreadPriority", "",
-                                                zovra::com::enumClass, zovra::com::publicAccess};
-  struct Data {};
-  static void Describe(ClassBuilder<ThreadPriorityClass> &) {}
+  static constexpr ClassDeclaration declaration{"zovra::sys::ThreadPriority", "", enumClass,
+                                                publicAccess};
+  /* ORDER ThreadPriority */
+  static constexpr EnumEntry values[] = {
+      {"normal", (int)ThreadPriority::normal},   {"aboveNormal", (int)ThreadPriority::aboveNormal},
+      {"belowNormal", (int)ThreadPriority::belowNormal}, {"highest", (int)ThreadPriority::highest},
+      {"lowest", (int)ThreadPriority::lowest},   {"idle", (int)ThreadPriority::idle},
+      {"timeCritical", (int)ThreadPriority::timeCritical},
+  };
 };
 
 struct Thread : RuntimeClass<Thread> {

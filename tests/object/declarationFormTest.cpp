@@ -705,4 +705,39 @@ TEST_F(DeclarationFormTest, StandardMethodsAndSystemClasses)
   EXPECT_TRUE(quantity->byValueSystemClass);
 }
 
+/* ---- Class-level operations ---- */
+
+int Storage_Capacity(int blocks) { return blocks * 512; }
+int Disk_Capacity(int blocks) { return blocks * 4096; }
+
+struct StorageDemo : RuntimeClass<StorageDemo> {
+  static constexpr ClassDeclaration declaration{"demo::Storage", "", normalClass};
+  static inline ClassVirtual<int(int)> Capacity{"int ::Capacity(int blocks)"};
+  static inline ClassVirtual<bool(const char *)> Mount{"bool ::Mount(char * name)"};
+  static void Describe(ClassBuilder<StorageDemo> & c)
+  {
+    c.Virtual(Capacity, Storage_Capacity);
+    c.Virtual(Mount);
+  }
+};
+
+struct DiskDemo : RuntimeClass<DiskDemo> {
+  static constexpr ClassDeclaration declaration{"demo::Disk", "demo::Storage", normalClass};
+  static void Describe(ClassBuilder<DiskDemo> & c) { c.Override(StorageDemo::Capacity, Disk_Capacity); }
+};
+
+TEST_F(DeclarationFormTest, ClassLevelOperationsGoThroughTheAskedClassTable)
+{
+  ASSERT_NE(RegisterRuntimeClass<StorageDemo>(app), nullptr);
+  ASSERT_NE(RegisterRuntimeClass<DiskDemo>(app), nullptr);
+  EXPECT_STREQ(StorageDemo::Capacity.name, "Capacity");
+  EXPECT_EQ(StorageDemo::Capacity.vid, 10);
+  EXPECT_EQ(StorageDemo::Capacity(StorageDemo::_class, 2), 1024);
+  EXPECT_EQ(StorageDemo::Capacity(DiskDemo::_class, 2), 8192);
+  // An operation without a body answers the default function's true.
+  EXPECT_TRUE(StorageDemo::Mount(DiskDemo::_class, "a"));
+  // A class without the slot has no body for it.
+  EXPECT_EQ(StorageDemo::Capacity.Of(eSystem_FindClass(app, "int")), nullptr);
+}
+
 }  // namespace
