@@ -39,9 +39,8 @@ uint Array_GetMinAllocSize(Instance * self);
 
 /* zovra::com::Array<T>: base Container<T> (I = int, D = T), `fixed`. */
 struct Array : RuntimeClass<Array> {
-  static constexpr ClassDeclaration declaration{"zovra::com::Array", "zovra::com::Container<T>",
-                                                normalClass, baseSystemAccess, publicAccess,
-                                                ClassFlags::fixed};
+  static constexpr ClassDeclaration declaration{
+      "zovra::com::Array", "zovra::com::Container<T>", normalClass, baseSystemAccess, publicAccess, ClassFlags::fixed};
   struct Data {
     byte * array;      /* the elements; null when nothing is allocated */
     uint count;        /* number of elements */

@@ -25,11 +25,11 @@ namespace zovra::com {
 /* A tree node: the private link block, then the key. A struct key stands inline in `key` with its
    own size, and a derived node's data (MapNode's value) follows it. */
 struct AVLNode {
-  AVLNode * parent;       /* null for the root and for a node in no tree */
-  AVLNode * left;         /* subtree of smaller keys */
-  AVLNode * right;        /* subtree of greater keys */
-  int32_t depth;          /* height of the subtree in edges, 0 for a leaf */
-  alignas(8) uint64 key;  /* the key's 64-bit slot, or the start of an inline struct key */
+  AVLNode * parent;      /* null for the root and for a node in no tree */
+  AVLNode * left;        /* subtree of smaller keys */
+  AVLNode * right;       /* subtree of greater keys */
+  int32_t depth;         /* height of the subtree in edges, 0 for a leaf */
+  alignas(8) uint64 key; /* the key's 64-bit slot, or the start of an inline struct key */
 };
 
 /* Offset of the key slot inside a node: 16 on i686, 32 on x86_64. */
@@ -38,8 +38,8 @@ constexpr int avlKeyOffset = (int)offsetof(AVLNode, key);
 /* The noHead class AVLNode<T>, T the key type. */
 struct AVLNodeClass : RuntimeClass<AVLNodeClass> {
   static constexpr ClassDeclaration declaration{"zovra::com::AVLNode", "zovra::com::IteratorPointer",
-                                                noHeadClass, baseSystemAccess, publicAccess,
-                                                ClassFlags::fixed};
+                                                noHeadClass,           baseSystemAccess,
+                                                publicAccess,          ClassFlags::fixed};
   using Data = AVLNode;
 
   /* Get only. In-order neighbours (null at the ends); leftmost and rightmost node of the subtree;
@@ -68,8 +68,11 @@ enum AVLTreeArgument : int {
 };
 
 struct CustomAVLTree : RuntimeClass<CustomAVLTree> {
-  static constexpr ClassDeclaration declaration{"zovra::com::CustomAVLTree", "zovra::com::Container<BT>",
-                                                normalClass, baseSystemAccess, publicAccess,
+  static constexpr ClassDeclaration declaration{"zovra::com::CustomAVLTree",
+                                                "zovra::com::Container<BT>",
+                                                normalClass,
+                                                baseSystemAccess,
+                                                publicAccess,
                                                 ClassFlags::fixed};
   struct Data {
     AVLNode * root; /* null when empty */
@@ -97,9 +100,9 @@ void AVLNode_FreeBlock(Class * nodeClass, void * node);
    the link block and the 8-byte key, or the link block and the structure for a struct AT. */
 struct AVLTree : RuntimeClass<AVLTree> {
   static constexpr ClassDeclaration declaration{
-      "zovra::com::AVLTree",
-      "zovra::com::CustomAVLTree<BT = zovra::com::AVLNode<AT>, KT = AT, T = AT, D = AT>", normalClass,
-      baseSystemAccess, publicAccess, ClassFlags::fixed};
+      "zovra::com::AVLTree", "zovra::com::CustomAVLTree<BT = zovra::com::AVLNode<AT>, KT = AT, T = AT, D = AT>",
+      normalClass,           baseSystemAccess,
+      publicAccess,          ClassFlags::fixed};
   struct Data {};
   static void Describe(ClassBuilder<AVLTree> & c);
 };

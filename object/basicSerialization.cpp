@@ -107,9 +107,7 @@ bool WalkHasRoom() { return walk.nesting < maxNesting && walk.objects < maxWalkO
 constexpr byte objectPresent = 1;
 constexpr byte objectMissing = 0;
 
-ClassType CategoryOf(const Class * _class) {
-  return (_class->templateClass ? _class->templateClass : _class)->type;
-}
+ClassType CategoryOf(const Class * _class) { return (_class->templateClass ? _class->templateClass : _class)->type; }
 
 /* The class named by a bit, unit or enumeration class's data type text, unless that is itself. */
 Class * DataTypeClass(Class * _class) {
@@ -194,9 +192,9 @@ void Generic_OnSerialize(Class * _class, const void * data, Instance * channel) 
   if (type == bitClass || type == unitClass || type == enumClass) {
     if (Class * dataType = DataTypeClass(_class)) CallOnSerialize(dataType, data, channel);
   } else if (IsObjectCategory(type) || type == structClass) {
-    WalkMembers(_class, static_cast<const byte *>(data), [channel](DataMember * member, Module * module, const byte * at) {
-      WriteMember(member, module, at, channel);
-    });
+    WalkMembers(
+        _class, static_cast<const byte *>(data),
+        [channel](DataMember * member, Module * module, const byte * at) { WriteMember(member, module, at, channel); });
   }
 }
 
@@ -224,9 +222,8 @@ void Generic_OnUnserialize(Class * _class, void * destination, Instance * channe
     if (type == normalClass) eInstance_IncRef(*holder);
     object = reinterpret_cast<byte *>(*holder);
   }
-  WalkMembers(_class, object, [channel](DataMember * member, Module * module, byte * at) {
-    ReadMember(member, module, at, channel);
-  });
+  WalkMembers(_class, object,
+              [channel](DataMember * member, Module * module, byte * at) { ReadMember(member, module, at, channel); });
 }
 
 }  // namespace
@@ -263,9 +260,7 @@ void Install(Module * module, const char * typeName, Save onSerialize, Load onUn
 
 /* ---- The basic types' serialisers ---- */
 
-void Byte_OnSerialize(Class *, const byte * data, Instance * channel) {
-  WriteNumber<1>(channel, ValueAt<byte>(data));
-}
+void Byte_OnSerialize(Class *, const byte * data, Instance * channel) { WriteNumber<1>(channel, ValueAt<byte>(data)); }
 void Byte_OnUnserialize(Class *, byte * data, Instance * channel) { Store<byte>(data, ReadNumber<1>(channel)); }
 
 void Word_OnSerialize(Class *, const uint16 * data, Instance * channel) {

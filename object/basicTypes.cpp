@@ -519,15 +519,18 @@ static const struct {
 void RegisterDataTypesModule(Module * module) {
   RegisterSerializationTypes(module);
   RegisterPrintingFunctions(module);
-  for (const auto & define : dataTypeDefines) eSystem_RegisterDefine(define.name, define.value, module, baseSystemAccess);
-  eSystem_RegisterFunction("zovra::com::Enum_OnGetString",
-                           "char * zovra::com::Enum_OnGetString(zovra::com::Class _class, int * data, char * tempString, "
-                           "void * fieldData, bool * needClass)",
-                           AsEntry(Enum_OnGetString), module, baseSystemAccess);
-  eSystem_RegisterFunction("zovra::com::Integer_OnGetString",
-                           "char * zovra::com::Integer_OnGetString(zovra::com::Class _class, int * data, char * string, "
-                           "void * fieldData, bool * needClass)",
-                           AsEntry(Integer_OnGetString), module, baseSystemAccess);
+  for (const auto & define : dataTypeDefines)
+    eSystem_RegisterDefine(define.name, define.value, module, baseSystemAccess);
+  eSystem_RegisterFunction(
+      "zovra::com::Enum_OnGetString",
+      "char * zovra::com::Enum_OnGetString(zovra::com::Class _class, int * data, char * tempString, "
+      "void * fieldData, bool * needClass)",
+      AsEntry(Enum_OnGetString), module, baseSystemAccess);
+  eSystem_RegisterFunction(
+      "zovra::com::Integer_OnGetString",
+      "char * zovra::com::Integer_OnGetString(zovra::com::Class _class, int * data, char * string, "
+      "void * fieldData, bool * needClass)",
+      AsEntry(Integer_OnGetString), module, baseSystemAccess);
   eSystem_RegisterFunction("zovra::com::String_OnCompare",
                            "int zovra::com::String_OnCompare(zovra::com::Class _class, char * string1, char * string2)",
                            AsEntry(String_OnCompare), module, baseSystemAccess);

@@ -83,9 +83,9 @@ bool CheckNode(BinaryTree * tree, BTNode * node) {
 
 /* Appends to a caller's buffer, cutting at its size; the text stays terminated. */
 struct TextWriter {
-  char * text;    /* the buffer, terminated at `length` */
-  size_t size;    /* bytes of the buffer, the terminating NUL included */
-  size_t length;  /* characters written */
+  char * text;   /* the buffer, terminated at `length` */
+  size_t size;   /* bytes of the buffer, the terminating NUL included */
+  size_t length; /* characters written */
 
   bool Full() const { return length + 1 >= size; }
   void Append(const char * part, size_t partLength) {
@@ -294,14 +294,14 @@ char * BinaryTree::Print(char * output, size_t outputSize, TreePrintStyle tps) {
   if (outputSize) output[0] = 0;
   TextWriter out = {output, outputSize, 0};
   switch (tps) {
-    case inOrder:
-    case postOrder:
-    case preOrder:
-      if (outputSize) PrintKeys(root, out, tps);
-      return output;
-    case depthOrder:
-      if (outputSize && root) PrintDepthOrder(root, out);
-      return output;
+  case inOrder:
+  case postOrder:
+  case preOrder:
+    if (outputSize) PrintKeys(root, out, tps);
+    return output;
+  case depthOrder:
+    if (outputSize && root) PrintDepthOrder(root, out);
+    return output;
   }
   return nullptr;
 }

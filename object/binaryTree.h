@@ -56,9 +56,11 @@ struct BTNode {
   BTNode * FindPrefix(const char * key);
 
   /* Writes a subtree, null included, in pre-order. */
-  template <class Channel> static void OnSerialize(const BTNode * node, Channel & channel);
+  template <class Channel>
+  static void OnSerialize(const BTNode * node, Channel & channel);
   /* Reads a subtree written by OnSerialize into new zero-filled nodes; null for an absent one. */
-  template <class Channel> static BTNode * OnUnserialize(Channel & channel);
+  template <class Channel>
+  static BTNode * OnUnserialize(Channel & channel);
 };
 
 /* The same record with a string key, for trees that serialise their keys as texts. */
@@ -69,8 +71,10 @@ struct StringBTNode {
   StringBTNode * right;
   int32_t depth;
 
-  template <class Channel> static void OnSerialize(const StringBTNode * node, Channel & channel);
-  template <class Channel> static StringBTNode * OnUnserialize(Channel & channel);
+  template <class Channel>
+  static void OnSerialize(const StringBTNode * node, Channel & channel);
+  template <class Channel>
+  static StringBTNode * OnUnserialize(Channel & channel);
 };
 
 static_assert(sizeof(StringBTNode) == sizeof(BTNode) && offsetof(StringBTNode, depth) == offsetof(BTNode, depth),
@@ -87,8 +91,8 @@ enum TreePrintStyle : int32_t {
 /* A zeroed BinaryTree is a valid empty tree ordered by CompareInt. The tree owns its nodes only as
    far as Delete and Free go; Remove leaves the node to the caller. One thread at a time. */
 struct BinaryTree {
-  BTNode * root;  /* null for an empty tree */
-  int32_t count;  /* number of nodes */
+  BTNode * root; /* null for an empty tree */
+  int32_t count; /* number of nodes */
   /* Order of keys: negative when a sorts before b, 0 when equal, positive after. */
   int (*CompareKey)(BinaryTree * tree, uintptr_t a, uintptr_t b);
   /* Releases a key when the tree is freed; null when the tree does not own its keys. */
@@ -128,15 +132,19 @@ struct BinaryTree {
   static int CompareString(BinaryTree * tree, uintptr_t a, uintptr_t b);
 
   /* Writes the root's subtree; CompareKey and FreeKey are not part of the stream. */
-  template <class Channel> void OnSerialize(Channel & channel) const;
+  template <class Channel>
+  void OnSerialize(Channel & channel) const;
   /* Reads a tree written by OnSerialize into this (empty) tree; count becomes the nodes read. */
-  template <class Channel> void OnUnserialize(Channel & channel);
+  template <class Channel>
+  void OnUnserialize(Channel & channel);
 };
 
 /* A BinaryTree whose nodes are StringBTNodes: serialises its keys as texts. */
 struct StringBinaryTree : BinaryTree {
-  template <class Channel> void OnSerialize(Channel & channel) const;
-  template <class Channel> void OnUnserialize(Channel & channel);
+  template <class Channel>
+  void OnSerialize(Channel & channel) const;
+  template <class Channel>
+  void OnUnserialize(Channel & channel);
 };
 
 /* The FreeKey of trees that own their string keys: releases a text with eSystem_Delete. */
@@ -154,14 +162,16 @@ namespace treewire {
    the recursion a corrupt stream can cause. */
 constexpr int maxReadDepth = 200;
 
-template <class Channel> void WriteUInt(Channel & channel, uint32_t value) {
+template <class Channel>
+void WriteUInt(Channel & channel, uint32_t value) {
   const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
                             static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
   channel.WriteData(bytes, 4);
 }
 
 /* Reads a number of 4 bytes; false when fewer came (the missing bytes count as zero). */
-template <class Channel> bool ReadWholeUInt(Channel & channel, uint32_t * value) {
+template <class Channel>
+bool ReadWholeUInt(Channel & channel, uint32_t * value) {
   uint8_t bytes[4] = {0, 0, 0, 0};
   const bool whole = channel.ReadData(bytes, 4) == 4;
   *value = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
@@ -169,14 +179,16 @@ template <class Channel> bool ReadWholeUInt(Channel & channel, uint32_t * value)
 }
 
 /* A short read counts the missing bytes as zero. */
-template <class Channel> uint32_t ReadUInt(Channel & channel) {
+template <class Channel>
+uint32_t ReadUInt(Channel & channel) {
   uint32_t value = 0;
   ReadWholeUInt(channel, &value);
   return value;
 }
 
 /* The text and its NUL; a null text as the NUL alone. */
-template <class Channel> void WriteString(Channel & channel, const char * text) {
+template <class Channel>
+void WriteString(Channel & channel, const char * text) {
   static const uint8_t nul = 0;
   if (!text)
     channel.WriteData(&nul, 1);
@@ -187,7 +199,8 @@ template <class Channel> void WriteString(Channel & channel, const char * text) 
 /* Reads bytes up to and including a NUL, or to the end of the channel, into a new block from the
    allocator (growing by half: 64, 96, 144, ...), terminated and shrunk to fit. Null only when no
    memory can be had. */
-template <class Channel> char * ReadString(Channel & channel) {
+template <class Channel>
+char * ReadString(Channel & channel) {
   unsigned int capacity = 64;
   char * text = static_cast<char *>(eSystem_New(capacity));
   if (!text) return nullptr;
@@ -244,43 +257,55 @@ Node * ReadNode(Channel & channel, ReadKey readKey, int level) {
   return node;
 }
 
-template <class Channel> void WriteIntKey(Channel & channel, uintptr_t key) {
+template <class Channel>
+void WriteIntKey(Channel & channel, uintptr_t key) {
   WriteUInt(channel, static_cast<uint32_t>(key));
 }
-template <class Channel> uintptr_t ReadIntKey(Channel & channel) { return ReadUInt(channel); }
+template <class Channel>
+uintptr_t ReadIntKey(Channel & channel) {
+  return ReadUInt(channel);
+}
 
 }  // namespace treewire
 
-template <class Channel> void BTNode::OnSerialize(const BTNode * node, Channel & channel) {
+template <class Channel>
+void BTNode::OnSerialize(const BTNode * node, Channel & channel) {
   treewire::WriteNode(node, channel, treewire::WriteIntKey<Channel>);
 }
 
-template <class Channel> BTNode * BTNode::OnUnserialize(Channel & channel) {
+template <class Channel>
+BTNode * BTNode::OnUnserialize(Channel & channel) {
   return treewire::ReadNode<BTNode>(channel, treewire::ReadIntKey<Channel>, 0);
 }
 
-template <class Channel> void StringBTNode::OnSerialize(const StringBTNode * node, Channel & channel) {
+template <class Channel>
+void StringBTNode::OnSerialize(const StringBTNode * node, Channel & channel) {
   treewire::WriteNode(node, channel, treewire::WriteString<Channel>);
 }
 
-template <class Channel> StringBTNode * StringBTNode::OnUnserialize(Channel & channel) {
+template <class Channel>
+StringBTNode * StringBTNode::OnUnserialize(Channel & channel) {
   return treewire::ReadNode<StringBTNode>(channel, treewire::ReadString<Channel>, 0);
 }
 
-template <class Channel> void BinaryTree::OnSerialize(Channel & channel) const {
+template <class Channel>
+void BinaryTree::OnSerialize(Channel & channel) const {
   BTNode::OnSerialize(root, channel);
 }
 
-template <class Channel> void BinaryTree::OnUnserialize(Channel & channel) {
+template <class Channel>
+void BinaryTree::OnUnserialize(Channel & channel) {
   root = BTNode::OnUnserialize(channel);
   count = root ? root->count() : 0;
 }
 
-template <class Channel> void StringBinaryTree::OnSerialize(Channel & channel) const {
+template <class Channel>
+void StringBinaryTree::OnSerialize(Channel & channel) const {
   StringBTNode::OnSerialize(reinterpret_cast<const StringBTNode *>(root), channel);
 }
 
-template <class Channel> void StringBinaryTree::OnUnserialize(Channel & channel) {
+template <class Channel>
+void StringBinaryTree::OnUnserialize(Channel & channel) {
   root = reinterpret_cast<BTNode *>(StringBTNode::OnUnserialize(channel));
   count = root ? root->count() : 0;
 }

@@ -16,56 +16,48 @@ namespace {
 
 BuiltInContainer * ViewOf(Instance * self) { return reinterpret_cast<BuiltInContainer *>(self); }
 
-uint ElementBytes(const BuiltInContainer * v)
-{
+uint ElementBytes(const BuiltInContainer * v) {
   const int size = Element_Size(v->type);
   return (uint)(size > 0 ? size : 1);
 }
 
-byte * At(const BuiltInContainer * v, uint index)
-{
+byte * At(const BuiltInContainer * v, uint index) {
   return static_cast<byte *>(v->data) + (size_t)index * ElementBytes(v);
 }
 
 IteratorPointer * AsPosition(byte * p) { return reinterpret_cast<IteratorPointer *>(p); }
 
-IteratorPointer * BuiltIn_GetFirst(Instance * self)
-{
+IteratorPointer * BuiltIn_GetFirst(Instance * self) {
   const BuiltInContainer * v = ViewOf(self);
   return v->count > 0 ? AsPosition(static_cast<byte *>(v->data)) : nullptr;
 }
 
-IteratorPointer * BuiltIn_GetLast(Instance * self)
-{
+IteratorPointer * BuiltIn_GetLast(Instance * self) {
   const BuiltInContainer * v = ViewOf(self);
   return v->data && v->count > 0 ? AsPosition(At(v, (uint)v->count - 1)) : nullptr;
 }
 
-IteratorPointer * BuiltIn_GetPrev(Instance * self, IteratorPointer * pointer)
-{
+IteratorPointer * BuiltIn_GetPrev(Instance * self, IteratorPointer * pointer) {
   const BuiltInContainer * v = ViewOf(self);
   byte * p = reinterpret_cast<byte *>(pointer);
-  if(!p || !v->data || p <= static_cast<byte *>(v->data)) return nullptr;
+  if (!p || !v->data || p <= static_cast<byte *>(v->data)) return nullptr;
   return AsPosition(p - ElementBytes(v));
 }
 
-IteratorPointer * BuiltIn_GetNext(Instance * self, IteratorPointer * pointer)
-{
+IteratorPointer * BuiltIn_GetNext(Instance * self, IteratorPointer * pointer) {
   const BuiltInContainer * v = ViewOf(self);
   byte * p = reinterpret_cast<byte *>(pointer);
-  if(!p || !v->data || v->count <= 0 || p >= At(v, (uint)v->count - 1)) return nullptr;
+  if (!p || !v->data || v->count <= 0 || p >= At(v, (uint)v->count - 1)) return nullptr;
   return AsPosition(p + ElementBytes(v));
 }
 
-ElementSlot BuiltIn_GetData(Instance * self, IteratorPointer * pointer)
-{
+ElementSlot BuiltIn_GetData(Instance * self, IteratorPointer * pointer) {
   return pointer ? Element_Read(ViewOf(self)->type, pointer) : 0;
 }
 
 bool BuiltIn_SetData(Instance *, IteratorPointer *, ElementSlot) { return false; }
 
-IteratorPointer * BuiltIn_GetAtPosition(Instance * self, ElementSlot pos, bool)
-{
+IteratorPointer * BuiltIn_GetAtPosition(Instance * self, ElementSlot pos, bool) {
   const BuiltInContainer * v = ViewOf(self);
   const uint index = (uint)pos;
   return v->data && v->count > 0 && index < (uint)v->count ? AsPosition(At(v, index)) : nullptr;
@@ -79,30 +71,27 @@ void BuiltIn_Copy(Instance *, Instance *) {}
 void BuiltIn_Delete(Instance *, IteratorPointer *) {}
 
 /* Walks and removes each position through the view's own table, which leaves it unchanged. */
-void BuiltIn_RemoveAll(Instance * self)
-{
+void BuiltIn_RemoveAll(Instance * self) {
   IteratorPointer * next;
-  for(IteratorPointer * i = Container::GetFirst(self); i; i = next) {
+  for (IteratorPointer * i = Container::GetFirst(self); i; i = next) {
     next = Container::GetNext(self, i);
     Container::Remove(self, i);
   }
 }
 
-IteratorPointer * BuiltIn_Find(Instance * self, ElementSlot value)
-{
+IteratorPointer * BuiltIn_Find(Instance * self, ElementSlot value) {
   Class * type = ViewOf(self)->type;
-  for(IteratorPointer * i = Container::GetFirst(self); i; i = Container::GetNext(self, i))
-    if(!Element_Compare(type, value, Container::GetData(self, i))) return i;
+  for (IteratorPointer * i = Container::GetFirst(self); i; i = Container::GetNext(self, i))
+    if (!Element_Compare(type, value, Container::GetData(self, i))) return i;
   return nullptr;
 }
 
 int BuiltIn_GetCount(Instance * self) { return ViewOf(self)->count; }
 
 /* Frees every value with the element class; the plain array itself is its owner's. */
-void BuiltIn_Free(Instance * self)
-{
+void BuiltIn_Free(Instance * self) {
   Class * type = ViewOf(self)->type;
-  for(IteratorPointer * i = Container::GetFirst(self); i; i = Container::GetNext(self, i))
+  for (IteratorPointer * i = Container::GetFirst(self); i; i = Container::GetNext(self, i))
     Element_Free(type, Container::GetData(self, i));
 }
 
@@ -111,8 +100,7 @@ Instance * BuiltIn_ToContainer(BuiltInContainer * self) { return reinterpret_cas
 
 }  // namespace
 
-BuiltInContainer BuiltInContainer::Of(void * data, int count, Class * type)
-{
+BuiltInContainer BuiltInContainer::Of(void * data, int count, Class * type) {
   Class * c = BuiltInContainerClass::_class;
   return {c ? c->_vTbl : nullptr, c, 0, data, count, type};
 }
@@ -122,13 +110,11 @@ BuiltInContainer BuiltInContainer::Of(void * data, int count, Class * type)
    class taken from a channel). */
 static void BuiltIn_OnSerialize(Class *, const BuiltInContainer *, Instance *) {}
 
-static void BuiltIn_OnUnserialize(Class * _class, BuiltInContainer * view, Instance *)
-{
-  if(view) *view = {_class->_vTbl, _class, 0, nullptr, 0, nullptr};
+static void BuiltIn_OnUnserialize(Class * _class, BuiltInContainer * view, Instance *) {
+  if (view) *view = {_class->_vTbl, _class, 0, nullptr, 0, nullptr};
 }
 
-void BuiltInContainerClass::Describe(ClassBuilder<BuiltInContainerClass> & c)
-{
+void BuiltInContainerClass::Describe(ClassBuilder<BuiltInContainerClass> & c) {
   c.Member("_vTbl", "void *", &Data::_vTbl);
   c.Member("_class", "Class", &Data::_class);
   c.Member("_refCount", "int", &Data::_refCount);
@@ -159,13 +145,9 @@ void BuiltInContainerClass::Describe(ClassBuilder<BuiltInContainerClass> & c)
   c.OnUnserialize(BuiltIn_OnUnserialize);
 }
 
-void RegisterBuiltInContainerModule(Module * module)
-{
-  RegisterRuntimeClass<BuiltInContainerClass>(module);
-}
+void RegisterBuiltInContainerModule(Module * module) { RegisterRuntimeClass<BuiltInContainerClass>(module); }
 
-bool ResolveBuiltInContainerModule(Module * module)
-{
+bool ResolveBuiltInContainerModule(Module * module) {
   return ResolveRuntimeClass<BuiltInContainerClass>(module) != nullptr;
 }
 

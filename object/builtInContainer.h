@@ -29,8 +29,7 @@ struct BuiltInContainer {
   Instance * AsContainer() { return reinterpret_cast<Instance *>(this); }
 };
 
-static_assert(offsetof(BuiltInContainer, data) == INSTANCE_HEADER_SIZE,
-              "the view follows an instance header");
+static_assert(offsetof(BuiltInContainer, data) == INSTANCE_HEADER_SIZE, "the view follows an instance header");
 
 /* The C++ declaration of the struct class zovra::com::BuiltInContainer. */
 struct BuiltInContainerClass : RuntimeClass<BuiltInContainerClass> {

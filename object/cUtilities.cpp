@@ -14,11 +14,9 @@
 
 namespace zovra::com {
 
-void memswap(byte * a, byte * b, uint size)
-{
+void memswap(byte * a, byte * b, uint size) {
   byte buffer[1024];
-  while(size)
-  {
+  while (size) {
     uint chunk = size < sizeof(buffer) ? size : (uint)sizeof(buffer);
     memcpy(buffer, a, chunk);
     memcpy(a, b, chunk);
@@ -29,90 +27,70 @@ void memswap(byte * a, byte * b, uint size)
   }
 }
 
-uint log2i(uint number)
-{
-  for(uint i = 0; i < 32; i++)
-    if((1u << i) >= number)
-      return i;
+uint log2i(uint number) {
+  for (uint i = 0; i < 32; i++)
+    if ((1u << i) >= number) return i;
   return 32;
 }
 
-uint pow2i(uint number)
-{
-  return 1u << (log2i(number) & 31);
-}
+uint pow2i(uint number) { return 1u << (log2i(number) & 31); }
 
 /* Value of the digit character c, or -1 for anything else. */
-static int DigitValue(char c)
-{
-  if(c >= '0' && c <= '9') return c - '0';
-  if(c >= 'a' && c <= 'z') return c - 'a' + 10;
-  if(c >= 'A' && c <= 'Z') return c - 'A' + 10;
+static int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
   return -1;
 }
 
 /* The steps both parsers share; the value comes back unsigned, already multiplied by the sign
    (modulo 2^64), for the caller to take as signed or unsigned. */
-static uint64 ParseInteger(const char * string, char ** endString, int base)
-{
-  if(!string)
-  {
-    if(endString) *endString = nullptr;
+static uint64 ParseInteger(const char * string, char ** endString, int base) {
+  if (!string) {
+    if (endString) *endString = nullptr;
     return 0;
   }
   const char * s = string;
-  while(isspace((unsigned char)*s)) s++;
+  while (isspace((unsigned char)*s)) s++;
 
   char first = *s;
   bool negative = false;
-  if(first == '+')
+  if (first == '+')
     s++;
-  else if(first == '-')
-  {
+  else if (first == '-') {
     negative = true;
     s++;
   }
 
   /* Base 0 is told by the first non-blank character: a sign there means base 10. */
-  if(base == 0)
-  {
-    if(first == '0' && s[1] == 'x')
-    {
+  if (base == 0) {
+    if (first == '0' && s[1] == 'x') {
       base = 16;
       s += 2;
-    }
-    else if(first == '0')
-    {
+    } else if (first == '0') {
       base = 8;
       s++;
-    }
-    else
+    } else
       base = 10;
   }
 
   uint64 value = 0;
-  for(; *s; s++)
-  {
+  for (; *s; s++) {
     int digit = DigitValue(*s);
-    if(digit < 0 || digit >= base) break;
+    if (digit < 0 || digit >= base) break;
     value = value * (uint64)base + (uint64)digit;
   }
-  if(endString) *endString = (char *)s;
+  if (endString) *endString = (char *)s;
   return negative ? 0 - value : value;
 }
 
-int64 _strtoi64(const char * string, char ** endString, int base)
-{
+int64 _strtoi64(const char * string, char ** endString, int base) {
   return (int64)ParseInteger(string, endString, base);
 }
 
-uint64 _strtoui64(const char * string, char ** endString, int base)
-{
-  return ParseInteger(string, endString, base);
-}
+uint64 _strtoui64(const char * string, char ** endString, int base) { return ParseInteger(string, endString, base); }
 
-int Snprintf(char * buffer, uintsize size, const char * format, ...)
-{
+int Snprintf(char * buffer, uintsize size, const char * format, ...) {
   va_list args;
   va_start(args, format);
   int result = Vsnprintf(buffer, size, format, args);
@@ -122,22 +100,20 @@ int Snprintf(char * buffer, uintsize size, const char * format, ...)
 
 #if defined(_WIN32)
 
-int Vsnprintf(char * buffer, uintsize size, const char * format, va_list args)
-{
+int Vsnprintf(char * buffer, uintsize size, const char * format, va_list args) {
   return _vsnprintf(buffer, size, format, args);
 }
 
 #else
 
 /* Host builds of the unit tests have no _vsnprintf: the same contract, built on vsnprintf. */
-int Vsnprintf(char * buffer, uintsize size, const char * format, va_list args)
-{
+int Vsnprintf(char * buffer, uintsize size, const char * format, va_list args) {
   va_list copy;
   va_copy(copy, args);
   int length = vsnprintf(nullptr, 0, format, copy);
   va_end(copy);
-  if(length < 0) return -1;
-  if((uintsize)length < size) return vsnprintf(buffer, size, format, args);
+  if (length < 0) return -1;
+  if ((uintsize)length < size) return vsnprintf(buffer, size, format, args);
   char * whole = new char[length + 1];
   vsnprintf(whole, length + 1, format, args);
   memcpy(buffer, whole, size);

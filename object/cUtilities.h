@@ -39,7 +39,6 @@ uint64 _strtoui64(const char * string, char ** endString, int base);
 
 /* The registered "snprintf" and "vsnprintf". */
 int Snprintf(char * buffer, uintsize size, const char * format, ...) ZOVRA_PRINTF_FORMAT(3, 4);
-int Vsnprintf(char * buffer, uintsize size, const char * format, va_list args)
-  ZOVRA_PRINTF_FORMAT(3, 0);
+int Vsnprintf(char * buffer, uintsize size, const char * format, va_list args) ZOVRA_PRINTF_FORMAT(3, 0);
 
 }  // namespace zovra::com

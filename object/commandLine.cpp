@@ -59,8 +59,6 @@ void ParseCommandLine(Application * app) {
 #endif
 }
 
-void Application_Destructor(void * instance) {
-  FreeCommandLine(static_cast<Application *>(instance));
-}
+void Application_Destructor(void * instance) { FreeCommandLine(static_cast<Application *>(instance)); }
 
 }  // namespace zovra::com

@@ -55,9 +55,8 @@ inline bool Element_IsStruct(const Class * type) { return type && type->type == 
 
 /* A pointer carried by a slot, and the slot carrying a pointer. */
 inline void * Element_Pointer(ElementSlot slot) { return reinterpret_cast<void *>((uintptr)slot); }
-inline ElementSlot Element_FromPointer(const void * pointer)
-{
-  return (ElementSlot)(int64)(intptr)pointer;  /* sign-extended on i686 */
+inline ElementSlot Element_FromPointer(const void * pointer) {
+  return (ElementSlot)(int64)(intptr)pointer; /* sign-extended on i686 */
 }
 
 /* The value of the element stored at `storage` (GetData's rule): a struct element's own address;
@@ -104,47 +103,40 @@ void Container_SetCopySrc(Instance * self, Instance * source);
 /* Abstract interface of every container. Normal class, no data of its own, `fixed`; template
    parameters T, I = int, D = T. Its destructor calls RemoveAll. */
 struct Container : RuntimeClass<Container> {
-  static constexpr ClassDeclaration declaration{"zovra::com::Container", "", normalClass,
-                                                baseSystemAccess, publicAccess, ClassFlags::fixed};
+  static constexpr ClassDeclaration declaration{"zovra::com::Container", "",           normalClass,
+                                                baseSystemAccess,        publicAccess, ClassFlags::fixed};
   struct Data {};
 
   /* ORDER container operations: slots follow the root type's ten standard slots in this order;
      BuiltInContainer registers the same list in the same order. SetData, Insert, Add, Remove, Move
      and FreeIterator have no body in Container itself (the empty slot answers true), so on a null
      container only the walking, reading and counting operations give meaningful answers. */
-  static inline VirtualMethod<IteratorPointer *(Instance *)> GetFirst{
-      "GetFirst", "IteratorPointer GetFirst()"};
-  static inline VirtualMethod<IteratorPointer *(Instance *)> GetLast{
-      "GetLast", "IteratorPointer GetLast()"};
+  static inline VirtualMethod<IteratorPointer *(Instance *)> GetFirst{"GetFirst", "IteratorPointer GetFirst()"};
+  static inline VirtualMethod<IteratorPointer *(Instance *)> GetLast{"GetLast", "IteratorPointer GetLast()"};
   static inline VirtualMethod<IteratorPointer *(Instance *, IteratorPointer *)> GetPrev{
       "GetPrev", "IteratorPointer GetPrev(IteratorPointer pointer)"};
   static inline VirtualMethod<IteratorPointer *(Instance *, IteratorPointer *)> GetNext{
       "GetNext", "IteratorPointer GetNext(IteratorPointer pointer)"};
-  static inline VirtualMethod<ElementSlot(Instance *, IteratorPointer *)> GetData{
-      "GetData", "D GetData(IteratorPointer pointer)"};
+  static inline VirtualMethod<ElementSlot(Instance *, IteratorPointer *)> GetData{"GetData",
+                                                                                  "D GetData(IteratorPointer pointer)"};
   static inline VirtualMethod<bool(Instance *, IteratorPointer *, ElementSlot)> SetData{
       "SetData", "bool SetData(IteratorPointer pointer, D data)"};
   static inline VirtualMethod<IteratorPointer *(Instance *, ElementSlot, bool)> GetAtPosition{
       "GetAtPosition", "IteratorPointer GetAtPosition(I pos, bool create)"};
   static inline VirtualMethod<IteratorPointer *(Instance *, IteratorPointer *, ElementSlot)> Insert{
       "Insert", "IteratorPointer Insert(IteratorPointer after, T value)"};
-  static inline VirtualMethod<IteratorPointer *(Instance *, ElementSlot)> Add{
-      "Add", "IteratorPointer Add(T value)"};
-  static inline VirtualMethod<void(Instance *, IteratorPointer *)> Remove{
-      "Remove", "void Remove(IteratorPointer it)"};
+  static inline VirtualMethod<IteratorPointer *(Instance *, ElementSlot)> Add{"Add", "IteratorPointer Add(T value)"};
+  static inline VirtualMethod<void(Instance *, IteratorPointer *)> Remove{"Remove", "void Remove(IteratorPointer it)"};
   static inline VirtualMethod<void(Instance *, IteratorPointer *, IteratorPointer *)> Move{
       "Move", "void Move(IteratorPointer it, IteratorPointer after)"};
   static inline VirtualMethod<void(Instance *)> RemoveAll{"RemoveAll", "void RemoveAll()"};
-  static inline VirtualMethod<void(Instance *, Instance *)> Copy{
-      "Copy", "void Copy(Container<T> source)"};
-  static inline VirtualMethod<IteratorPointer *(Instance *, ElementSlot)> Find{
-      "Find", "IteratorPointer Find(D value)"};
+  static inline VirtualMethod<void(Instance *, Instance *)> Copy{"Copy", "void Copy(Container<T> source)"};
+  static inline VirtualMethod<IteratorPointer *(Instance *, ElementSlot)> Find{"Find", "IteratorPointer Find(D value)"};
   static inline VirtualMethod<void(Instance *, IteratorPointer *)> FreeIterator{
       "FreeIterator", "void FreeIterator(IteratorPointer it)"};
   static inline VirtualMethod<int(Instance *)> GetCount{"GetCount", "int GetCount()"};
   static inline VirtualMethod<void(Instance *)> Free{"Free", "void Free()"};
-  static inline VirtualMethod<void(Instance *, IteratorPointer *)> Delete{
-      "Delete", "void Delete(IteratorPointer i)"};
+  static inline VirtualMethod<void(Instance *, IteratorPointer *)> Delete{"Delete", "void Delete(IteratorPointer i)"};
 
   /* Set only: Copy from the value, then the watchers. */
   static inline PropertyRef<Instance *> copySrc{"copySrc", "zovra::com::Container<T>"};
@@ -167,7 +159,7 @@ struct Container : RuntimeClass<Container> {
    parameters T and IT = int. With a null container, Next, Prev, Remove, Free, Find and Index
    leave the container alone and GetData and SetData answer Container's defaults. */
 struct Iterator {
-  Instance * container;     /* Container<T, IT>; not referenced */
+  Instance * container;      /* Container<T, IT>; not referenced */
   IteratorPointer * pointer; /* the current position; null before the first step and after the last */
 
   /* Steps forward (from null: to the first position); true when on a position. */

@@ -80,10 +80,9 @@ static DataMember * DataMember_New(const char * name, const char * type, DataMem
   return member;
 }
 
-DataMember * eClass_AddDataMember(Class * _class, const char * name, const char * type,
-                                  unsigned int size, unsigned int alignment, AccessMode declMode) {
-  if (!_class || !name || _class->comRedefinition || NamedLink_Find(_class->members, name))
-    return nullptr;
+DataMember * eClass_AddDataMember(Class * _class, const char * name, const char * type, unsigned int size,
+                                  unsigned int alignment, AccessMode declMode) {
+  if (!_class || !name || _class->comRedefinition || NamedLink_Find(_class->members, name)) return nullptr;
   DataMember * member = DataMember_New(name, type, normalMember, declMode);
   if (!member) return nullptr;
 
@@ -101,10 +100,9 @@ DataMember * eClass_AddDataMember(Class * _class, const char * name, const char 
   return member;
 }
 
-BitMember * eClass_AddBitMember(Class * _class, const char * name, const char * type, int bitSize,
-                                int bitPos, AccessMode declMode) {
-  if (!_class || !name || _class->comRedefinition || NamedLink_Find(_class->members, name))
-    return nullptr;
+BitMember * eClass_AddBitMember(Class * _class, const char * name, const char * type, int bitSize, int bitPos,
+                                AccessMode declMode) {
+  if (!_class || !name || _class->comRedefinition || NamedLink_Find(_class->members, name)) return nullptr;
   BitMember * member = static_cast<BitMember *>(eSystem_New0(sizeof(BitMember)));
   if (!member) return nullptr;
   member->name = CopyString(name);
@@ -134,8 +132,8 @@ DataMember * eMember_New(DataMemberType type, AccessMode declMode) {
   return DataMember_New(nullptr, nullptr, type, declMode);
 }
 
-DataMember * eMember_AddDataMember(DataMember * member, const char * name, const char * type,
-                                   unsigned int size, unsigned int alignment, AccessMode declMode) {
+DataMember * eMember_AddDataMember(DataMember * member, const char * name, const char * type, unsigned int size,
+                                   unsigned int alignment, AccessMode declMode) {
   if (!member || !name || NamedLink_Find(member->membersAlpha, name)) return nullptr;
   DataMember * nested = DataMember_New(name, type, normalMember, declMode);
   if (!nested) return nullptr;
@@ -168,9 +166,7 @@ static void SetClassDeep(DataMember * member, Class * _class) {
 }
 
 /* How many ids a member takes in its container: a union one, a struct as many as it gave out. */
-static int32_t IdsTaken(const DataMember * member) {
-  return member->type == unionMember ? 1 : member->memberID;
-}
+static int32_t IdsTaken(const DataMember * member) { return member->type == unionMember ? 1 : member->memberID; }
 
 bool eMember_AddMember(DataMember * addTo, DataMember * dataMember) {
   if (!dataMember) return false;
@@ -197,8 +193,7 @@ bool eMember_AddMember(DataMember * addTo, DataMember * dataMember) {
 
 bool eClass_AddMember(Class * _class, DataMember * dataMember) {
   if (!dataMember) return false;
-  if (!_class || _class->comRedefinition ||
-      (dataMember->name && NamedLink_Find(_class->members, dataMember->name))) {
+  if (!_class || _class->comRedefinition || (dataMember->name && NamedLink_Find(_class->members, dataMember->name))) {
     DataMember_Free(dataMember);
     return false;
   }

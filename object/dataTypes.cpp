@@ -109,12 +109,12 @@ uint64 Property_GetValue(Property * property, Class * valueClass, void * object)
     double value = reinterpret_cast<double (*)(void *)>(property->Get)(object);
     memcpy(&slot, &value, sizeof value);
   } else if (IsObjectCategory(valueClass->type) || valueClass->byValueSystemClass) {
-    slot = (uint64)(uintptr_t)reinterpret_cast<void * (*)(void *)>(property->Get)(object);
+    slot = (uint64)(uintptr_t) reinterpret_cast<void * (*)(void *)>(property->Get)(object);
   } else if (valueClass->typeSize == 8) {
-    slot = (uint64)reinterpret_cast<int64 (*)(void *)>(property->Get)(object);
+    slot = (uint64) reinterpret_cast<int64 (*)(void *)>(property->Get)(object);
   } else {
     /* A getter of a narrower type leaves the upper bits of its 32-bit result undefined. */
-    const uint32_t value = (uint32_t)reinterpret_cast<int (*)(void *)>(property->Get)(object);
+    const uint32_t value = (uint32_t) reinterpret_cast<int (*)(void *)>(property->Get)(object);
     slot = valueClass->typeSize == 1 ? (value & 0xFF) : valueClass->typeSize == 2 ? (value & 0xFFFF) : value;
   }
   return slot;
@@ -137,7 +137,8 @@ Property * Unit_FindBaseConversion(Class * unit, Class ** baseType) {
     if (!toBase) {
       /* An alias of the base converts to it without functions of its own. */
       Class * alias = FindTypeClass(unit, p->name);
-      for (Property * q = alias ? static_cast<Property *>(alias->conversions.first) : nullptr; q && !toBase; q = q->next)
+      for (Property * q = alias ? static_cast<Property *>(alias->conversions.first) : nullptr; q && !toBase;
+           q = q->next)
         toBase = q->name && !strcmp(q->name, base->fullName) && !q->Set && !q->Get;
     }
     if (toBase) {
@@ -221,10 +222,9 @@ static int Generic_OnCompare(Class * _class, const void * data1, const void * da
       OldList & members = Class_LookupClass(c)->membersAndProperties;
       for (DataMember * member = static_cast<DataMember *>(members.first); member; member = member->next) {
         if (member->id < 0) continue;
-        const int result = member->isProperty
-                               ? CompareProperty(reinterpret_cast<Property *>(member), module,
-                                                 const_cast<void *>(data1), const_cast<void *>(data2))
-                               : CompareDataMember(member, module, at1, at2);
+        const int result = member->isProperty ? CompareProperty(reinterpret_cast<Property *>(member), module,
+                                                                const_cast<void *>(data1), const_cast<void *>(data2))
+                                              : CompareDataMember(member, module, at1, at2);
         if (result) return result;
       }
     }

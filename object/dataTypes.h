@@ -49,8 +49,8 @@ enum StandardSlot : int {
 typedef int (*OnCompareFunction)(Class * _class, const void * data1, const void * data2);
 typedef void (*OnCopyFunction)(Class * _class, void * destination, const void * source);
 typedef void (*OnFreeFunction)(Class * _class, void * data);
-typedef char * (*OnGetStringFunction)(Class * _class, const void * data, char * tempString,
-                                      void * fieldData, bool * needClass);
+typedef char * (*OnGetStringFunction)(Class * _class, const void * data, char * tempString, void * fieldData,
+                                      bool * needClass);
 typedef bool (*OnGetDataFromStringFunction)(Class * _class, void * data, const char * string);
 
 /* Calls through the class's own table (so overrides answer). A class without the standard slots
@@ -59,8 +59,7 @@ int CallOnCompare(Class * _class, const void * data1, const void * data2);
 void CallOnCopy(Class * _class, void * destination, const void * source);
 void CallOnFree(Class * _class, void * data);
 /* `tempString` must have room for MAX_F_STRING bytes. */
-char * CallOnGetString(Class * _class, const void * data, char * tempString, void * fieldData,
-                       bool * needClass);
+char * CallOnGetString(Class * _class, const void * data, char * tempString, void * fieldData, bool * needClass);
 bool CallOnGetDataFromString(Class * _class, void * data, const char * string);
 
 /* Registers the ten standard virtual methods on the class named "class" of `module`, with the
@@ -81,12 +80,10 @@ void RegisterDataTypesModule(Module * module);
 /* The enumeration default of OnGetString: the name of the value `*data` in the class or one of its
    enumeration bases, copied into `tempString`; its first letter is made upper case unless
    `needClass` points to true. Null when no named value matches. */
-char * Enum_OnGetString(Class * _class, const int * data, char * tempString, void * fieldData,
-                        bool * needClass);
+char * Enum_OnGetString(Class * _class, const int * data, char * tempString, void * fieldData, bool * needClass);
 
 /* The `int` text form ("%d"). */
-char * Integer_OnGetString(Class * _class, const int * data, char * string, void * fieldData,
-                           bool * needClass);
+char * Integer_OnGetString(Class * _class, const int * data, char * string, void * fieldData, bool * needClass);
 
 /* Order of texts: case-insensitive (ASCII letters); a null text sorts after any present one. */
 int String_OnCompare(Class * _class, const char * string1, const char * string2);

@@ -78,14 +78,14 @@ constexpr int MAX_TEXT_NESTING = 32;
 /* One level of nesting of the text writers and readers on this thread, for as long as it lives;
    `allowed` is false past MAX_TEXT_NESTING, where the caller goes no deeper. */
 class TextNesting {
-public:
+ public:
   TextNesting() : allowed(depth < MAX_TEXT_NESTING) { depth++; }
   ~TextNesting() { depth--; }
   TextNesting(const TextNesting &) = delete;
   TextNesting & operator=(const TextNesting &) = delete;
   const bool allowed;
 
-private:
+ private:
   static thread_local int depth;
 };
 
@@ -101,8 +101,7 @@ constexpr size_t MAX_TEXT_ITEM = 10240;
 const char * ScanListElement(const char * p, char * value);
 
 /* The generic to-text and from-text defaults of the root type (objectText.cpp). */
-char * Generic_OnGetString(Class * _class, const void * data, char * tempString, void * fieldData,
-                           bool * needClass);
+char * Generic_OnGetString(Class * _class, const void * data, char * tempString, void * fieldData, bool * needClass);
 bool Generic_OnGetDataFromString(Class * _class, void * data, const char * string);
 
 /* A 64-bit slot holding a value copied out of `storage`: `size` bytes (at most 8), the rest zero. */

@@ -24,8 +24,6 @@ Class * eClass_GetDesigner(Class * _class) {
   return nullptr;
 }
 
-Class * eInstance_GetDesigner(Instance * instance) {
-  return instance ? eClass_GetDesigner(instance->_class) : nullptr;
-}
+Class * eInstance_GetDesigner(Instance * instance) { return instance ? eClass_GetDesigner(instance->_class) : nullptr; }
 
 }  // namespace zovra::com

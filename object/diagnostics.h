@@ -42,8 +42,7 @@ inline constexpr char dataOverlapsBase[] =
 /* A class's instances end before its data starts (class, structSize, offset). */
 inline constexpr char sizeBeforeData[] = "fatal: class %s ends at %d, before its data starts at %d\n";
 /* A virtual method's slot is outside its class's table (method, class, slot, table size). */
-inline constexpr char slotOutsideTable[] =
-    "fatal: virtual method %s of class %s has slot %d outside its table of %d\n";
+inline constexpr char slotOutsideTable[] = "fatal: virtual method %s of class %s has slot %d outside its table of %d\n";
 /* A built-in class's data or member is not where the C++ structure has it (member name or "data",
    class, registered offset, C++ offset). */
 inline constexpr char rootLayoutMismatch[] =

@@ -50,14 +50,10 @@ static int AlignedOffset(int offset, int alignment) {
   return rest ? offset + (alignment - rest) : offset;
 }
 
-int Class_DataAlignment(const Class * _class) {
-  return _class->structAlignment > 1 ? _class->structAlignment : 1;
-}
+int Class_DataAlignment(const Class * _class) { return _class->structAlignment > 1 ? _class->structAlignment : 1; }
 
 /* Whether the class's own data sits at `offset` inside a heap block, behind its bases' data. */
-static bool HasDataOffset(const Class * _class) {
-  return _class->type == normalClass || _class->type == noHeadClass;
-}
+static bool HasDataOffset(const Class * _class) { return _class->type == normalClass || _class->type == noHeadClass; }
 
 void Class_LayOut(Class * _class, ClassType category, const Class * base, int size) {
   const int baseSize = BaseStructSize(base);
@@ -86,9 +82,8 @@ void Class_LayOut(Class * _class, ClassType category, const Class * base, int si
   case enumClass: {
     _class->offset = 0;
     _class->structSize = 0;
-    Class * dataType = _class->dataTypeString && _class->module
-                           ? eSystem_FindClass(_class->module, _class->dataTypeString)
-                           : nullptr;
+    Class * dataType =
+        _class->dataTypeString && _class->module ? eSystem_FindClass(_class->module, _class->dataTypeString) : nullptr;
     if (dataType) _class->typeSize = dataType->typeSize;
     break;
   }
@@ -166,8 +161,7 @@ static void RebuildClassData(Class * derived, Class * dataBase, bool isEnum) {
   if (total && !data) return;
   if (data && old) {
     memcpy(data + inherited, old + derived->offsetClass, (size_t)own);
-    if (isEnum)
-      memcpy(data, old, (size_t)(inherited < derived->offsetClass ? inherited : derived->offsetClass));
+    if (isEnum) memcpy(data, old, (size_t)(inherited < derived->offsetClass ? inherited : derived->offsetClass));
   }
   const bool handedDown = dataBase && dataBase->data && dataBase->type != systemClass && dataBase->type != enumClass;
   if (data && !isEnum && handedDown) memcpy(data, dataBase->data, (size_t)inherited);
@@ -235,16 +229,15 @@ void Class_CheckLayout([[maybe_unused]] Class * _class) {
     ZOVRA_CHECK(_class->offset % alignment == 0, dataMisaligned, name, _class->offset, alignment);
     const Class * base = _class->base;
     const int baseEnd = BaseStructSize(base);
-    ZOVRA_CHECK(_class->offset >= baseEnd, dataOverlapsBase, name, _class->offset, base ? base->fullName : "",
-                baseEnd);
+    ZOVRA_CHECK(_class->offset >= baseEnd, dataOverlapsBase, name, _class->offset, base ? base->fullName : "", baseEnd);
     ZOVRA_CHECK(_class->structSize >= _class->offset, sizeBeforeData, name, _class->structSize, _class->offset);
   }
   /* An instantiation's methods are its template's, checked with the template. */
   if (_class->templateClass) return;
   ForEachRecord<Method>(_class->methods.root, [&](Method * method) {
     if (method->type != virtualMethod) return;
-    ZOVRA_CHECK(method->vid >= 0 && method->vid < _class->vTblSize, slotOutsideTable, method->name, name,
-                method->vid, _class->vTblSize);
+    ZOVRA_CHECK(method->vid >= 0 && method->vid < _class->vTblSize, slotOutsideTable, method->name, name, method->vid,
+                _class->vTblSize);
   });
 #endif
 }

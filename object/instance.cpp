@@ -157,9 +157,7 @@ static void FireDestructionWatchers(Instance * instance, Class * c) {
 
 /* True when `c` is the last class whose destruction step runs: its base is a system class (the
    root `class`) or zovra::com::Instance, which have no destruction of their own. */
-static bool EndsDestruction(Class * c) {
-  return !c->base || c->base->type == systemClass || c->base->isInstanceClass;
-}
+static bool EndsDestruction(Class * c) { return !c->base || c->base->type == systemClass || c->base->isInstanceClass; }
 
 void eInstance_Delete(Instance * instance) {
   if (!instance) return;
@@ -246,8 +244,7 @@ static void RelinkNameSpace(NameSpace * nameSpace) {
   WalkTree(nameSpace->functions.root, [&](BTNode * node) {
     static_cast<GlobalFunction *>(reinterpret_cast<BTNamedLink *>(node)->data)->nameSpace = nameSpace;
   });
-  WalkTree(nameSpace->nameSpaces.root,
-           [&](BTNode * node) { reinterpret_cast<NameSpace *>(node)->parent = nameSpace; });
+  WalkTree(nameSpace->nameSpaces.root, [&](BTNode * node) { reinterpret_cast<NameSpace *>(node)->parent = nameSpace; });
 }
 
 /* The `module` of every class of a module, and of the classes' template instantiations, and of

@@ -45,9 +45,9 @@ struct ListItem {
 };
 
 struct ListItemClass : RuntimeClass<ListItemClass> {
-  static constexpr ClassDeclaration declaration{"zovra::com::ListItem", "zovra::com::IteratorPointer",
-                                                noHeadClass, baseSystemAccess, publicAccess,
-                                                ClassFlags::fixed};
+  static constexpr ClassDeclaration declaration{
+      "zovra::com::ListItem", "zovra::com::IteratorPointer", noHeadClass, baseSystemAccess, publicAccess,
+      ClassFlags::fixed};
   using Data = ListItem;
   static void Describe(ClassBuilder<ListItemClass> & c);
 };
@@ -60,9 +60,9 @@ enum LinkListArgument : int {
 };
 
 struct LinkList : RuntimeClass<LinkList> {
-  static constexpr ClassDeclaration declaration{"zovra::com::LinkList", "zovra::com::Container<LT>",
-                                                normalClass, baseSystemAccess, publicAccess,
-                                                ClassFlags::fixed};
+  static constexpr ClassDeclaration declaration{
+      "zovra::com::LinkList", "zovra::com::Container<LT>", normalClass, baseSystemAccess, publicAccess,
+      ClassFlags::fixed};
   struct Data {
     void * first;  /* first element, null when empty */
     void * last;   /* last element, null when empty */

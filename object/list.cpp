@@ -65,8 +65,7 @@ void List_Delete(Instance * self, IteratorPointer * position) {
 }
 
 void List_Free(Instance * self) {
-  while (IteratorPointer * first = static_cast<IteratorPointer *>(LinkList::Of(self)->first))
-    List_Delete(self, first);
+  while (IteratorPointer * first = static_cast<IteratorPointer *>(LinkList::Of(self)->first)) List_Delete(self, first);
 }
 
 }  // namespace

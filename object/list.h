@@ -16,14 +16,14 @@ namespace zovra::com {
 
 /* A node of a List: ListItem's links, then the value. */
 struct Link {
-  Link * prev;             /* as ListItem */
-  Link * next;             /* as ListItem */
-  alignas(8) uint64 data;  /* the value; a struct value stands inline here with its own size */
+  Link * prev;            /* as ListItem */
+  Link * next;            /* as ListItem */
+  alignas(8) uint64 data; /* the value; a struct value stands inline here with its own size */
 };
 
 struct LinkClass : RuntimeClass<LinkClass> {
   static constexpr ClassDeclaration declaration{"zovra::com::Link", "zovra::com::ListItem", noHeadClass,
-                                                baseSystemAccess, publicAccess, ClassFlags::fixed};
+                                                baseSystemAccess,   publicAccess,           ClassFlags::fixed};
   struct Data {
     alignas(8) uint64 data; /* Link::data */
   };
@@ -35,8 +35,9 @@ constexpr int listLLT = 6;
 
 struct List : RuntimeClass<List> {
   static constexpr ClassDeclaration declaration{
-      "zovra::com::List", "zovra::com::LinkList<zovra::com::Link, T = LLT, D = LLT>", normalClass,
-      baseSystemAccess, publicAccess, ClassFlags::fixed};
+      "zovra::com::List", "zovra::com::LinkList<zovra::com::Link, T = LLT, D = LLT>",
+      normalClass,        baseSystemAccess,
+      publicAccess,       ClassFlags::fixed};
   struct Data {};
   static void Describe(ClassBuilder<List> & c);
 };

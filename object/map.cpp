@@ -75,9 +75,7 @@ bool IsTextClass(const Class * type) {
 
 bool IsObjectClass(const Class * type) { return type && type->type == normalClass && !IsTextClass(type); }
 
-bool InTree(Instance * self, AVLNode * node) {
-  return node && (node->parent || CustomAVLTree::Of(self)->root == node);
-}
+bool InTree(Instance * self, AVLNode * node) { return node && (node->parent || CustomAVLTree::Of(self)->root == node); }
 
 /* Instances of an instantiation (Map<String, int>) count as Maps too. */
 bool IsMap(Instance * object) { return object && Map::_class && eClass_IsDerived(object->_class, Map::_class); }
@@ -279,7 +277,8 @@ struct ReadTarget {
   ElementSlot slot;
 
   explicit ReadTarget(Class * c)
-      : type(c), structure(Element_IsStruct(c) ? eSystem_New0((uint)(c->typeSize > 0 ? c->typeSize : 1)) : nullptr),
+      : type(c),
+        structure(Element_IsStruct(c) ? eSystem_New0((uint)(c->typeSize > 0 ? c->typeSize : 1)) : nullptr),
         slot(0) {}
   ~ReadTarget() { eSystem_Delete(structure); }
   ElementSlot Read(Instance * channel) {

@@ -23,8 +23,8 @@ namespace zovra::com {
 
 /* The noHead class MapNode<KT, V>: AVLNode<KT>, then the value. */
 struct MapNodeClass : RuntimeClass<MapNodeClass> {
-  static constexpr ClassDeclaration declaration{"zovra::com::MapNode", "zovra::com::AVLNode<KT>", noHeadClass,
-                                                baseSystemAccess, publicAccess, ClassFlags::fixed};
+  static constexpr ClassDeclaration declaration{
+      "zovra::com::MapNode", "zovra::com::AVLNode<KT>", noHeadClass, baseSystemAccess, publicAccess, ClassFlags::fixed};
   struct Data {
     alignas(8) uint64 value; /* the value after a 64-bit key; moves with a struct key */
   };
@@ -43,7 +43,8 @@ enum MapArgument : int {
 struct Map : RuntimeClass<Map> {
   static constexpr ClassDeclaration declaration{
       "zovra::com::Map", "zovra::com::CustomAVLTree<zovra::com::MapNode<MT, V>, I = MT, D = V, KT = MT>",
-      normalClass, baseSystemAccess, publicAccess, ClassFlags::fixed};
+      normalClass,       baseSystemAccess,
+      publicAccess,      ClassFlags::fixed};
   struct Data {};
   /* Set only: RemoveAll, then every entry of a Map value (none of anything else), then the
      watchers. */

@@ -23,9 +23,7 @@ struct MemberSearch {
   int32_t id;          /* member id, anonymous members around it included */
 };
 
-bool HoldsMembers(const DataMember * member) {
-  return member->type == unionMember || member->type == structMember;
-}
+bool HoldsMembers(const DataMember * member) { return member->type == unionMember || member->type == structMember; }
 
 /* A member of another module's class is hidden when it is not public and has a type text. */
 bool IsHidden(const DataMember * member, bool inModule) {
@@ -48,8 +46,7 @@ DataMember * FindInMembers(OldList & list, BinaryTree & alpha, const char * name
     return member;
   }
   for (DataMember * anonymous = static_cast<DataMember *>(list.first); anonymous; anonymous = anonymous->next) {
-    if (anonymous->isProperty || anonymous->name || !HoldsMembers(anonymous) || IsHidden(anonymous, inModule))
-      continue;
+    if (anonymous->isProperty || anonymous->name || !HoldsMembers(anonymous) || IsHidden(anonymous, inModule)) continue;
     if (search.stack) search.stack[search.pos++] = anonymous;
     if (DataMember * member = FindInMembers(anonymous->members, anonymous->membersAlpha, name, inModule, search)) {
       search.offset += anonymous->offset;
@@ -89,14 +86,13 @@ DataMember * FindDataMember(Class * _class, const char * name, Module * module, 
 
 }  // namespace
 
-DataMember * eClass_FindDataMember(Class * _class, const char * name, Module * module,
-                                   DataMember ** subMemberStack, int * subMemberStackPos) {
+DataMember * eClass_FindDataMember(Class * _class, const char * name, Module * module, DataMember ** subMemberStack,
+                                   int * subMemberStackPos) {
   return FindDataMember(_class, name, module, nullptr, nullptr, subMemberStack, subMemberStackPos);
 }
 
-DataMember * eClass_FindDataMemberAndOffset(Class * _class, const char * name, unsigned int * offset,
-                                            Module * module, DataMember ** subMemberStack,
-                                            int * subMemberStackPos) {
+DataMember * eClass_FindDataMemberAndOffset(Class * _class, const char * name, unsigned int * offset, Module * module,
+                                            DataMember ** subMemberStack, int * subMemberStackPos) {
   return FindDataMember(_class, name, module, offset, nullptr, subMemberStack, subMemberStackPos);
 }
 
@@ -159,8 +155,8 @@ DataMember * MemberAfter(MemberWalk & walk, DataMember * left) {
 
 }  // namespace
 
-void eClass_FindNextMember(Class * _class, Class ** curClass, DataMember ** curMember,
-                           DataMember ** subMemberStack, int * subMemberStackPos) {
+void eClass_FindNextMember(Class * _class, Class ** curClass, DataMember ** curMember, DataMember ** subMemberStack,
+                           int * subMemberStackPos) {
   if (!curClass || !curMember) return;
   if (!_class) {
     *curMember = nullptr;

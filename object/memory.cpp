@@ -50,9 +50,9 @@ constexpr std::array<unsigned int, NUM_MEMORY_POOLS> selectionSizes = [] {
 }();
 static_assert(selectionSizes[NUM_MEMORY_POOLS - 1] == MAX_POOLED_SIZE);
 
-BlockPool pools[NUM_MEMORY_POOLS];  // all zero until MakePools
-bool poolsMade;                     // the pool table has been made
-bool poolingDisabled;               // new requests go to the C heap
+BlockPool pools[NUM_MEMORY_POOLS];                       // all zero until MakePools
+bool poolsMade;                                          // the pool table has been made
+bool poolingDisabled;                                    // new requests go to the C heap
 std::atomic<CRITICAL_SECTION *> allocatorLock{nullptr};  // null: run unlocked
 
 // Holds the allocator lock, when one is given, for the life of the object.
@@ -76,9 +76,7 @@ MemBlock * HeaderOf(void * memory) {
   return reinterpret_cast<MemBlock *>(static_cast<unsigned char *>(memory) - MEMBLOCK_HEADER_SIZE);
 }
 
-void * MemoryOf(MemBlock * block) {
-  return reinterpret_cast<unsigned char *>(block) + MEMBLOCK_HEADER_SIZE;
-}
+void * MemoryOf(MemBlock * block) { return reinterpret_cast<unsigned char *>(block) + MEMBLOCK_HEADER_SIZE; }
 
 // The first pool whose selection size is at least size; -1 when size is over MAX_POOLED_SIZE.
 int PoolIndexFor(unsigned int size) {
@@ -96,8 +94,7 @@ void MakePools() {
   // A pool that cannot get its first part here expands on demand instead.
   for (int i = 0; i < NUM_PREEXPANDED_POOLS; i++) {
     BlockPool & pool = pools[i];
-    pool.Expand(pool.blockSize <= SMALL_BLOCK_LIMIT ? SMALL_POOL_BLOCKS
-                                                    : FIRST_PART_BYTES / pool.blockSize);
+    pool.Expand(pool.blockSize <= SMALL_BLOCK_LIMIT ? SMALL_POOL_BLOCKS : FIRST_PART_BYTES / pool.blockSize);
   }
   poolsMade = true;
 }
@@ -346,9 +343,7 @@ void eSystem_SetPoolingDisabled(bool disabled) {
   poolingDisabled = disabled;
 }
 
-void eSystem_SetAllocatorLock(_RTL_CRITICAL_SECTION * lock) {
-  allocatorLock.store(lock, std::memory_order_release);
-}
+void eSystem_SetAllocatorLock(_RTL_CRITICAL_SECTION * lock) { allocatorLock.store(lock, std::memory_order_release); }
 
 const BlockPool * eSystem_GetPool(int index) {
   if (index < 0 || index >= NUM_MEMORY_POOLS) return nullptr;

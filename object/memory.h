@@ -74,7 +74,8 @@ static_assert(sizeof(void *) != 4 || MEMBLOCK_HEADER_SIZE == 16, "32-bit block h
 static_assert(sizeof(void *) != 8 || MEMBLOCK_HEADER_SIZE == 32, "64-bit block header is 32 bytes");
 static_assert(MEMBLOCK_HEADER_SIZE % MEMBLOCK_ALIGNMENT == 0, "header keeps blocks aligned");
 static_assert(sizeof(MemPart) == (sizeof(void *) == 4 ? 16 : 24), "part record layout");
-static_assert(sizeof(BlockPool) == (sizeof(void *) == 4 ? 36 : 48) && offsetof(BlockPool, blockSize) == 3 * sizeof(void *),
+static_assert(sizeof(BlockPool) == (sizeof(void *) == 4 ? 36 : 48) &&
+                  offsetof(BlockPool, blockSize) == 3 * sizeof(void *),
               "pool record layout");
 static_assert(MEMBLOCK_ALIGNMENT >= alignof(double) && MEMBLOCK_ALIGNMENT >= alignof(int64_t),
               "blocks hold doubles and 64-bit integers at their natural alignment");

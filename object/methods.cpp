@@ -43,8 +43,8 @@ void Method_Free(Method * method) {
 }
 
 /* A new method record of `_class`, not yet in its tree; null when memory runs out. */
-static Method * Method_New(Class * _class, const char * name, const char * type, void * function,
-                           MethodType methodType, AccessMode declMode) {
+static Method * Method_New(Class * _class, const char * name, const char * type, void * function, MethodType methodType,
+                           AccessMode declMode) {
   Method * method = static_cast<Method *>(eSystem_New0(sizeof(Method)));
   if (!method) return nullptr;
   method->name = CopyString(name);
@@ -64,8 +64,8 @@ static Method * Method_New(Class * _class, const char * name, const char * type,
    from `vid` upward move up by one place. The new slot is left for the caller to fill. */
 static bool Table_InsertSlot(Class * _class, int vid) {
   const int size = _class->vTblSize;
-  Function * table = static_cast<Function *>(
-      eSystem_Renew(_class->_vTbl, (unsigned int)sizeof(Function) * (unsigned int)(size + 1)));
+  Function * table =
+      static_cast<Function *>(eSystem_Renew(_class->_vTbl, (unsigned int)sizeof(Function) * (unsigned int)(size + 1)));
   if (!table) return false;
   if (vid < size) memmove(&table[vid + 1], &table[vid], sizeof(Function) * (size_t)(size - vid));
   table[vid] = nullptr;
@@ -102,8 +102,7 @@ static void InsertSlotIntoDerivatives(Class * _class, int vid, Function function
     }
     RaiseOwnVirtualSlots(derived->methods.root);
     derived->_vTbl[vid] = placed;
-    if (derived->derivatives.first || derived->templatized.first)
-      InsertSlotIntoDerivatives(derived, vid, placed, name);
+    if (derived->derivatives.first || derived->templatized.first) InsertSlotIntoDerivatives(derived, vid, placed, name);
   }
   /* Instantiations share their template's table, which may just have moved. */
   for (OldLink * link = static_cast<OldLink *>(_class->templatized.first); link; link = link->next) {
@@ -126,8 +125,8 @@ static void OverrideInDerivatives(Class * _class, int vid, Function old, const c
 
 /* Overrides the inherited or own virtual method `method` in `_class` and in every derivative that
    had not overridden it. Null, nothing changed, when the slot lies outside the class's table. */
-static Method * OverrideVirtual(Class * _class, Method * method, const char * name, const char * type,
-                                void * function, AccessMode declMode) {
+static Method * OverrideVirtual(Class * _class, Method * method, const char * name, const char * type, void * function,
+                                AccessMode declMode) {
   const int vid = method->vid;
   if (vid < 0 || vid >= _class->vTblSize) {
     ReportOverridingFailure();
@@ -142,8 +141,8 @@ static Method * OverrideVirtual(Class * _class, Method * method, const char * na
   return method;
 }
 
-Method * eClass_AddVirtualMethod(Class * _class, const char * name, const char * type,
-                                 void * function, AccessMode declMode) {
+Method * eClass_AddVirtualMethod(Class * _class, const char * name, const char * type, void * function,
+                                 AccessMode declMode) {
   if (!_class || !name || _class->comRedefinition) return nullptr;
 
   for (Class * c = _class; c; c = c->base) {
@@ -172,8 +171,7 @@ Method * eClass_AddVirtualMethod(Class * _class, const char * name, const char *
   return method;
 }
 
-Method * eClass_AddMethod(Class * _class, const char * name, const char * type, void * function,
-                          AccessMode declMode) {
+Method * eClass_AddMethod(Class * _class, const char * name, const char * type, void * function, AccessMode declMode) {
   if (!_class || !name || _class->comRedefinition) return nullptr;
 
   for (Class * c = _class; c; c = c->base) {

@@ -55,9 +55,7 @@ static Module * FindLoaded(Application * app, const char * name) {
   return nullptr;
 }
 
-static bool IsRuntimeName(const char * name) {
-  return !strcmp(name, "zovra") || !strcmp(name, "zovraCOM");
-}
+static bool IsRuntimeName(const char * name) { return !strcmp(name, "zovra") || !strcmp(name, "zovraCOM"); }
 
 /* The first loaded module named "zovra" or "zovraCOM". */
 static Module * FindRuntimeModule(Application * app) {
@@ -145,8 +143,8 @@ static Module * LoadFromLibrary(Module * fromModule, const char * name) {
   if (!library) return nullptr;
   LibraryEntry Load = FindLibraryEntry(library, LIBRARY_LOAD_ENTRY);
   const bool hasUnload = FindLibraryEntry(library, LIBRARY_UNLOAD_ENTRY) != nullptr;
-  Module * module = Load ? NewModule(fromModule, name, normalImport, library, hasUnload ? UnloadFromLibrary : nullptr)
-                         : nullptr;
+  Module * module =
+      Load ? NewModule(fromModule, name, normalImport, library, hasUnload ? UnloadFromLibrary : nullptr) : nullptr;
   if (!module) {
     FreeLibrary(library);
     return nullptr;

@@ -37,8 +37,8 @@ constexpr const char * LIBRARY_UNLOAD_ENTRY = "__zovraDll_Unload";
    then ignored); otherwise a new Module named `name` is handed to Load and joins the application's
    modules once Load answers true (false deletes it). The module is imported by fromModule with
    importAccess. Null, with nothing imported, when no module is had. */
-Module * eModule_LoadStatic(Module * fromModule, const char * name, AccessMode importAccess,
-                            ModuleLoadEntry Load, ModuleUnloadEntry Unload);
+Module * eModule_LoadStatic(Module * fromModule, const char * name, AccessMode importAccess, ModuleLoadEntry Load,
+                            ModuleUnloadEntry Unload);
 
 /* Loads a module from a separate library, or reuses the loaded module of that exact name, and
    imports it into fromModule. The library file is `name`, with ".dll" added when it has no

@@ -41,10 +41,10 @@ struct DataMemberTypeClass : RuntimeClass<DataMemberTypeClass> {
 
 struct ClassTypeClass : RuntimeClass<ClassTypeClass> {
   static constexpr ClassDeclaration declaration{"zovra::com::ClassType", "", enumClass};
-  static constexpr EnumEntry values[] = {
-      {"normalClass", normalClass}, {"structClass", structClass}, {"bitClass", bitClass},
-      {"unitClass", unitClass},     {"enumClass", enumClass},     {"noHeadClass", noHeadClass},
-      {"unionClass", unionClass},   {"systemClass", systemClass}};
+  static constexpr EnumEntry values[] = {{"normalClass", normalClass}, {"structClass", structClass},
+                                         {"bitClass", bitClass},       {"unitClass", unitClass},
+                                         {"enumClass", enumClass},     {"noHeadClass", noHeadClass},
+                                         {"unionClass", unionClass},   {"systemClass", systemClass}};
 };
 
 struct TemplateParameterTypeClass : RuntimeClass<TemplateParameterTypeClass> {
@@ -63,8 +63,7 @@ struct TemplateMemberTypeClass : RuntimeClass<TemplateMemberTypeClass> {
 
 struct MethodTypeClass : RuntimeClass<MethodTypeClass> {
   static constexpr ClassDeclaration declaration{"zovra::com::MethodType", "", enumClass};
-  static constexpr EnumEntry values[] = {{"normalMethod", normalMethod},
-                                         {"virtualMethod", virtualMethod}};
+  static constexpr EnumEntry values[] = {{"normalMethod", normalMethod}, {"virtualMethod", virtualMethod}};
 };
 
 struct ImportTypeClass : RuntimeClass<ImportTypeClass> {

@@ -43,8 +43,7 @@ struct DesignerBase : RuntimeClass<DesignerBase> {
   static inline VirtualMethod<void(Instance *, Class *)> AddToolBoxClass{
       "AddToolBoxClass", "void AddToolBoxClass(zovra::com::Class _class)"};
   static inline VirtualMethod<void(Instance *, Instance *, Instance *)> AddDefaultMethod{
-      "AddDefaultMethod",
-      "void AddDefaultMethod(zovra::com::Instance instance, zovra::com::Instance classInstance)"};
+      "AddDefaultMethod", "void AddDefaultMethod(zovra::com::Instance instance, zovra::com::Instance classInstance)"};
   static inline VirtualMethod<void(Instance *, ObjectInfo *)> DeleteObject{
       "DeleteObject", "void DeleteObject(zovra::com::ObjectInfo object)"};
   static inline VirtualMethod<bool(Instance *, ObjectInfo *)> ObjectContainsCode{
@@ -61,8 +60,7 @@ struct DesignerBase : RuntimeClass<DesignerBase> {
 
 /* Base of the designers of one kind of class (the designer tool's side); no data. */
 struct ClassDesignerBase : RuntimeClass<ClassDesignerBase> {
-  static constexpr ClassDeclaration declaration{"zovra::com::ClassDesignerBase", "zovra::gui::Window",
-                                                normalClass};
+  static constexpr ClassDeclaration declaration{"zovra::com::ClassDesignerBase", "zovra::gui::Window", normalClass};
   struct Data {};
 
   /* ORDER class designer slots, after the window's */
@@ -74,23 +72,26 @@ struct ClassDesignerBase : RuntimeClass<ClassDesignerBase> {
       "ListToolBoxClasses", "void ListToolBoxClasses(zovra::com::DesignerBase designer)"};
   static inline VirtualMethod<void(Instance *, Instance *, Instance *)> PrepareTestObject{
       "PrepareTestObject", "void PrepareTestObject(zovra::com::DesignerBase designer, zovra::com::Instance test)"};
-  static inline VirtualMethod<void(Instance *, Instance *, Instance *, ObjectInfo *, bool32, Instance *)>
-      CreateObject{"CreateObject",
-                   "void CreateObject(zovra::com::DesignerBase designer, zovra::com::Instance instance, "
-                   "zovra::com::ObjectInfo object, bool isClass, zovra::com::Instance _class)"};
+  static inline VirtualMethod<void(Instance *, Instance *, Instance *, ObjectInfo *, bool32, Instance *)> CreateObject{
+      "CreateObject",
+      "void CreateObject(zovra::com::DesignerBase designer, zovra::com::Instance instance, "
+      "zovra::com::ObjectInfo object, bool isClass, zovra::com::Instance _class)"};
   static inline VirtualMethod<void(Instance *, Instance *, ObjectInfo *, bool32, Instance *)> PostCreateObject{
-      "PostCreateObject", "void PostCreateObject(zovra::com::Instance instance, zovra::com::ObjectInfo object, "
-                          "bool isClass, zovra::com::Instance _class)"};
+      "PostCreateObject",
+      "void PostCreateObject(zovra::com::Instance instance, zovra::com::ObjectInfo object, "
+      "bool isClass, zovra::com::Instance _class)"};
   static inline VirtualMethod<void(Instance *, Instance *, ObjectInfo *, bool32, Instance *)> DroppedObject{
-      "DroppedObject", "void DroppedObject(zovra::com::Instance instance, zovra::com::ObjectInfo object, "
-                       "bool isClass, zovra::com::Instance _class)"};
+      "DroppedObject",
+      "void DroppedObject(zovra::com::Instance instance, zovra::com::ObjectInfo object, "
+      "bool isClass, zovra::com::Instance _class)"};
   static inline VirtualMethod<void(Instance *, Instance *)> DestroyObject{
       "DestroyObject", "void DestroyObject(zovra::com::Instance object)"};
   static inline VirtualMethod<void(Instance *, Property *, Instance *)> FixProperty{
       "FixProperty", "void FixProperty(zovra::com::Property prop, zovra::com::Instance object)"};
   static inline VirtualMethod<void(Instance *, Instance *, void *, const char *, const char *)> CreateNew{
-      "CreateNew", "void CreateNew(zovra::gui::controls::EditBox editBox, zovra::gui::Size clientSize, "
-                   "const char * name, const char * inherit)"};
+      "CreateNew",
+      "void CreateNew(zovra::gui::controls::EditBox editBox, zovra::gui::Size clientSize, "
+      "const char * name, const char * inherit)"};
 
   static void Describe(ClassBuilder<ClassDesignerBase> & c);
 };

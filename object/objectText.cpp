@@ -209,11 +209,11 @@ char * Unit_OnGetString(Class * _class, const void * data, char * tempString, vo
       break;
     }
     case UnitNumber::int64Number:
-      slot = (uint64)reinterpret_cast<int64 (*)(int64)>(conversion->Set)(*static_cast<const int64 *>(data));
+      slot = (uint64) reinterpret_cast<int64 (*)(int64)>(conversion->Set)(*static_cast<const int64 *>(data));
       number = "int64";
       break;
     case UnitNumber::intNumber:
-      slot = (uint32_t)reinterpret_cast<int (*)(int)>(conversion->Set)(*static_cast<const int *>(data));
+      slot = (uint32_t) reinterpret_cast<int (*)(int)>(conversion->Set)(*static_cast<const int *>(data));
       break;
     }
     return CallOnGetString(FindTypeClass(_class, number), &slot, tempString, fieldData, needClass);
@@ -421,7 +421,7 @@ void FreeStructureValues(Class * _class, byte * data, int depth = 0) {
 /* The values one read has stored into data members: a member given again frees the value it
    replaces, and any value whose bytes a later member overwrites (a union) goes first. */
 class StoredValues {
-public:
+ public:
   ~StoredValues() { eSystem_Delete(values); }
 
   /* Frees every stored value overlapping [storage, storage + size) and forgets it. */
@@ -450,7 +450,7 @@ public:
     values[count++] = {valueClass, storage, size};
   }
 
-private:
+ private:
   struct Value {
     Class * valueClass; /* an object class (the storage holds the pointer) or a struct class */
     byte * storage;
@@ -489,8 +489,7 @@ bool StoreItem(const Target & target, Class * valueClass, void * object, const c
   byte * storage = static_cast<byte *>(object) + Class_MemberBase(target.owner) + target.offset;
 
   if (valueClass->type == structClass) {
-    if (member->isProperty)
-      return StoreStructProperty(reinterpret_cast<Property *>(member), valueClass, object, value);
+    if (member->isProperty) return StoreStructProperty(reinterpret_cast<Property *>(member), valueClass, object, value);
     const int size = valueClass->structSize > 0 ? valueClass->structSize : 0;
     stored.FreeOverlapping(storage, size);
     const bool parsed = CallOnGetDataFromString(valueClass, storage, value);
@@ -553,7 +552,8 @@ bool ReadMembers(Class * _class, void * data, const char * string) {
   for (const char * p = string; *p;) {
     p = ScanItem(p, *item);
     Target target;
-    const bool found = item->named ? FindNamed(_class, module, item->name, *cursor, target) : FindNext(_class, *cursor, target);
+    const bool found =
+        item->named ? FindNamed(_class, module, item->name, *cursor, target) : FindNext(_class, *cursor, target);
     if (!found) {
       result = false;
       continue;

@@ -15,8 +15,8 @@ namespace zovra::sys {
 
 void Item::Copy(const Item * src, int size) {
   if (size <= static_cast<int>(linkPairSize)) return;
-  std::memcpy(reinterpret_cast<char *>(this) + linkPairSize,
-              reinterpret_cast<const char *>(src) + linkPairSize, size - linkPairSize);
+  std::memcpy(reinterpret_cast<char *>(this) + linkPairSize, reinterpret_cast<const char *>(src) + linkPairSize,
+              size - linkPairSize);
 }
 
 void OldLink::Free() {

@@ -80,7 +80,7 @@ struct NamedLink {
 struct NamedLink64 {
   NamedLink64 * prev;
   NamedLink64 * next;
-  char * name;            /* key of name-ordered lists */
+  char * name;             /* key of name-ordered lists */
   alignas(8) int64_t data; /* the value, 8-aligned on every target */
 };
 
@@ -138,11 +138,9 @@ struct OldList {
   void Swap(void * item1, void * item2);
 
   /* The link pair of an item of this list. */
-  ListLinks * Links(void * item) const {
-    return reinterpret_cast<ListLinks *>(static_cast<char *>(item) + offset);
-  }
+  ListLinks * Links(void * item) const { return reinterpret_cast<ListLinks *>(static_cast<char *>(item) + offset); }
 
-private:
+ private:
   void Unlink(void * item);
   void LinkAfter(void * prevItem, void * item);
   void * NextInLap(void * item) const;

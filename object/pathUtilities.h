@@ -14,10 +14,10 @@
 namespace zovra::sys {
 
 /* Buffer sizes, NUL included. */
-constexpr int MAX_EXTENSION = 17;   /* an extension: 16 characters */
-constexpr int MAX_FILENAME = 274;   /* one path component */
-constexpr int MAX_DIRECTORY = 534;  /* a directory */
-constexpr int MAX_LOCATION = 797;   /* a full path */
+constexpr int MAX_EXTENSION = 17;  /* an extension: 16 characters */
+constexpr int MAX_FILENAME = 274;  /* one path component */
+constexpr int MAX_DIRECTORY = 534; /* a directory */
+constexpr int MAX_LOCATION = 797;  /* a full path */
 
 /* The runtime platform is fixed by the build: the paths of the Windows build follow Windows rules
    (drives, "\\server", "\" written as separator, names compared without case). */

@@ -53,7 +53,7 @@ void RegisterPrintingFunctions(Module * module);
 
 /* One value of a typed argument list. */
 struct TypedValue {
-  Class * _class;   /* the value's class */
+  Class * _class;    /* the value's class */
   const void * data; /* as the value-passing rule says */
 };
 
@@ -89,7 +89,7 @@ auto Flatten(T && argument) {
 template <typename Function, typename... Arguments>
 decltype(auto) CallTyped(Function function, Arguments &&... arguments) {
   return std::apply(function, std::tuple_cat(printing_detail::Flatten(std::forward<Arguments>(arguments))...,
-                                              std::make_tuple((Class *)nullptr, (const void *)nullptr)));
+                                             std::make_tuple((Class *)nullptr, (const void *)nullptr)));
 }
 
 }  // namespace zovra::com

@@ -78,8 +78,8 @@ static void AdjustDerivatives(Class * _class, Property * property) {
   }
 }
 
-Property * eClass_AddProperty(Class * _class, const char * name, const char * dataType,
-                              void * setStmt, void * getStmt, AccessMode declMode) {
+Property * eClass_AddProperty(Class * _class, const char * name, const char * dataType, void * setStmt, void * getStmt,
+                              AccessMode declMode) {
   if (!_class) return nullptr;
   const char * key = name ? name : dataType;
   if (!key) return nullptr; /* a conversion needs its type text as the key */
@@ -114,9 +114,8 @@ Property * eClass_AddProperty(Class * _class, const char * name, const char * da
 
 Property * eClass_FindProperty(Class * _class, const char * name, Module * module) {
   if (!name) return nullptr;
-  return FindVisibleEntry<Property>(_class, module, [name](Class * c, bool) {
-    return static_cast<Property *>(NamedLink_Find(c->prop, name));
-  });
+  return FindVisibleEntry<Property>(
+      _class, module, [name](Class * c, bool) { return static_cast<Property *>(NamedLink_Find(c->prop, name)); });
 }
 
 /* ---- Class properties ---- */
@@ -155,8 +154,8 @@ static void ApplyDelayedToChain(Class * _class, ClassProperty * classProperty) {
     ApplyDelayedToChain(static_cast<Class *>(link->data), classProperty);
 }
 
-ClassProperty * eClass_AddClassProperty(Class * _class, const char * name, const char * dataType,
-                                        void * setStmt, void * getStmt) {
+ClassProperty * eClass_AddClassProperty(Class * _class, const char * name, const char * dataType, void * setStmt,
+                                        void * getStmt) {
   if (!_class || !name || FindOwnClassProperty(_class, name)) return nullptr;
   /* Waiting values need a setter to reach; refusing keeps them for a class property that has one. */
   if (!setStmt && HasDelayedValue(_class, name)) return nullptr;

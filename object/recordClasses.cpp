@@ -19,8 +19,7 @@ void BlockPool_Remove(BlockPool * pool, MemBlock * block) { pool->Remove(block);
 
 }  // namespace
 
-void PropertyRecordClass::Describe(ClassBuilder<PropertyRecordClass> & c)
-{
+void PropertyRecordClass::Describe(ClassBuilder<PropertyRecordClass> & c) {
   c.Member("prev", "zovra::com::Property", &Data::prev);
   c.Member("next", "zovra::com::Property", &Data::next);
   c.Member("name", "char *", &Data::name);
@@ -45,8 +44,7 @@ void PropertyRecordClass::Describe(ClassBuilder<PropertyRecordClass> & c)
   c.Member("isWatchable", "bool", &Data::isWatchable);
 }
 
-void BTNamedLinkRecordClass::Describe(ClassBuilder<BTNamedLinkRecordClass> & c)
-{
+void BTNamedLinkRecordClass::Describe(ClassBuilder<BTNamedLinkRecordClass> & c) {
   c.Member("name", "char *", &Data::name);
   c.Member("parent", "zovra::com::BTNamedLink", &Data::parent);
   c.Member("left", "zovra::com::BTNamedLink", &Data::left);
@@ -55,16 +53,14 @@ void BTNamedLinkRecordClass::Describe(ClassBuilder<BTNamedLinkRecordClass> & c)
   c.Member("data", "void *", &Data::data);
 }
 
-void SubModuleRecordClass::Describe(ClassBuilder<SubModuleRecordClass> & c)
-{
+void SubModuleRecordClass::Describe(ClassBuilder<SubModuleRecordClass> & c) {
   c.Member("prev", "zovra::com::SubModule", &Data::prev);
   c.Member("next", "zovra::com::SubModule", &Data::next);
   c.Member("module", "zovra::com::Module", &Data::module);
   c.Member("importMode", "zovra::com::AccessMode", &Data::importMode);
 }
 
-void ClassRecordClass::Describe(ClassBuilder<ClassRecordClass> & c)
-{
+void ClassRecordClass::Describe(ClassBuilder<ClassRecordClass> & c) {
   AddClassValueMethods(c);
   c.Member("prev", "zovra::com::Class", &Data::prev);
   c.Member("next", "zovra::com::Class", &Data::next);
@@ -122,8 +118,7 @@ void ClassRecordClass::Describe(ClassBuilder<ClassRecordClass> & c)
   c.Member("byValueSystemClass", "bool", &Data::byValueSystemClass);
 }
 
-void ClassTemplateArgumentRecordClass::Describe(ClassBuilder<ClassTemplateArgumentRecordClass> & c)
-{
+void ClassTemplateArgumentRecordClass::Describe(ClassBuilder<ClassTemplateArgumentRecordClass> & c) {
   c.Union([&] {
     c.Struct([&] {
       c.Member("dataTypeString", "char *", &Data::dataTypeString);
@@ -141,8 +136,7 @@ void ClassTemplateArgumentRecordClass::Describe(ClassBuilder<ClassTemplateArgume
   });
 }
 
-void ClassTemplateParameterRecordClass::Describe(ClassBuilder<ClassTemplateParameterRecordClass> & c)
-{
+void ClassTemplateParameterRecordClass::Describe(ClassBuilder<ClassTemplateParameterRecordClass> & c) {
   c.Member("prev", "zovra::com::ClassTemplateParameter", &Data::prev);
   c.Member("next", "zovra::com::ClassTemplateParameter", &Data::next);
   c.Member("name", "char *", &Data::name);
@@ -155,8 +149,7 @@ void ClassTemplateParameterRecordClass::Describe(ClassBuilder<ClassTemplateParam
   c.Member("param", "void *", &Data::param);
 }
 
-void MethodRecordClass::Describe(ClassBuilder<MethodRecordClass> & c)
-{
+void MethodRecordClass::Describe(ClassBuilder<MethodRecordClass> & c) {
   c.Member("name", "char *", &Data::name);
   c.Member("parent", "zovra::com::Method", &Data::parent);
   c.Member("left", "zovra::com::Method", &Data::left);
@@ -172,8 +165,7 @@ void MethodRecordClass::Describe(ClassBuilder<MethodRecordClass> & c)
   c.Member("memberAccess", "zovra::com::AccessMode", &Data::memberAccess);
 }
 
-void NameSpaceRecordClass::Describe(ClassBuilder<NameSpaceRecordClass> & c)
-{
+void NameSpaceRecordClass::Describe(ClassBuilder<NameSpaceRecordClass> & c) {
   c.Member("name", "char *", &Data::name);
   c.Member("btParent", "zovra::com::NameSpace *", &Data::btParent);
   c.Member("left", "zovra::com::NameSpace *", &Data::left);
@@ -186,8 +178,7 @@ void NameSpaceRecordClass::Describe(ClassBuilder<NameSpaceRecordClass> & c)
   c.Member("functions", "zovra::sys::BinaryTree", &Data::functions);
 }
 
-void DataValueRecordClass::Describe(ClassBuilder<DataValueRecordClass> & c)
-{
+void DataValueRecordClass::Describe(ClassBuilder<DataValueRecordClass> & c) {
   c.Union([&] {
     c.Member("c", "char", &Data::c);
     c.Member("uc", "byte", &Data::uc);
@@ -203,8 +194,7 @@ void DataValueRecordClass::Describe(ClassBuilder<DataValueRecordClass> & c)
   });
 }
 
-void DataMemberRecordClass::Describe(ClassBuilder<DataMemberRecordClass> & c)
-{
+void DataMemberRecordClass::Describe(ClassBuilder<DataMemberRecordClass> & c) {
   c.Member("prev", "zovra::com::DataMember", &Data::prev);
   c.Member("next", "zovra::com::DataMember", &Data::next);
   c.Member("name", "char *", &Data::name);
@@ -224,8 +214,7 @@ void DataMemberRecordClass::Describe(ClassBuilder<DataMemberRecordClass> & c)
   c.Member("structAlignment", "int", &Data::structAlignment);
 }
 
-void BitMemberRecordClass::Describe(ClassBuilder<BitMemberRecordClass> & c)
-{
+void BitMemberRecordClass::Describe(ClassBuilder<BitMemberRecordClass> & c) {
   c.Member("prev", "zovra::com::BitMember", &Data::prev);
   c.Member("next", "zovra::com::BitMember", &Data::next);
   c.Member("name", "char *", &Data::name);
@@ -242,8 +231,7 @@ void BitMemberRecordClass::Describe(ClassBuilder<BitMemberRecordClass> & c)
   c.Member("mask", "uint64", &Data::mask);
 }
 
-void ClassPropertyRecordClass::Describe(ClassBuilder<ClassPropertyRecordClass> & c)
-{
+void ClassPropertyRecordClass::Describe(ClassBuilder<ClassPropertyRecordClass> & c) {
   c.Member("name", "char *", &Data::name);
   c.Member("parent", "zovra::com::ClassProperty", &Data::parent);
   c.Member("left", "zovra::com::ClassProperty", &Data::left);
@@ -256,8 +244,7 @@ void ClassPropertyRecordClass::Describe(ClassBuilder<ClassPropertyRecordClass> &
   c.Member("constant", "bool", &Data::constant);
 }
 
-void DefinedExpressionRecordClass::Describe(ClassBuilder<DefinedExpressionRecordClass> & c)
-{
+void DefinedExpressionRecordClass::Describe(ClassBuilder<DefinedExpressionRecordClass> & c) {
   c.Member("prev", "zovra::com::DefinedExpression", &Data::prev);
   c.Member("next", "zovra::com::DefinedExpression", &Data::next);
   c.Member("name", "char *", &Data::name);
@@ -265,8 +252,7 @@ void DefinedExpressionRecordClass::Describe(ClassBuilder<DefinedExpressionRecord
   c.Member("nameSpace", "zovra::com::NameSpace *", &Data::nameSpace);
 }
 
-void GlobalFunctionRecordClass::Describe(ClassBuilder<GlobalFunctionRecordClass> & c)
-{
+void GlobalFunctionRecordClass::Describe(ClassBuilder<GlobalFunctionRecordClass> & c) {
   c.Member("prev", "zovra::com::GlobalFunction", &Data::prev);
   c.Member("next", "zovra::com::GlobalFunction", &Data::next);
   c.Member("name", "char *", &Data::name);
@@ -278,14 +264,12 @@ void GlobalFunctionRecordClass::Describe(ClassBuilder<GlobalFunctionRecordClass>
   c.Member("symbol", "void *", &Data::symbol);
 }
 
-void EnumClassDataRecordClass::Describe(ClassBuilder<EnumClassDataRecordClass> & c)
-{
+void EnumClassDataRecordClass::Describe(ClassBuilder<EnumClassDataRecordClass> & c) {
   c.Member("values", "zovra::sys::OldList", &Data::values);
   c.Member("largest", "int", &Data::largest);
 }
 
-void BlockPoolRecordClass::Describe(ClassBuilder<BlockPoolRecordClass> & c)
-{
+void BlockPoolRecordClass::Describe(ClassBuilder<BlockPoolRecordClass> & c) {
   c.Method("zovra::com::MemBlock Add()", BlockPool_Add);
   c.Method("bool Expand(unsigned int numBlocks)", BlockPool_Expand);
   c.Method("void Remove(zovra::com::MemBlock block)", BlockPool_Remove);
@@ -300,8 +284,7 @@ void BlockPoolRecordClass::Describe(ClassBuilder<BlockPoolRecordClass> & c)
   c.Member("usedSpace", "uint", &Data::usedSpace);
 }
 
-void ObjectInfoRecordClass::Describe(ClassBuilder<ObjectInfoRecordClass> & c)
-{
+void ObjectInfoRecordClass::Describe(ClassBuilder<ObjectInfoRecordClass> & c) {
   c.Member("prev", "zovra::com::ObjectInfo", &Data::prev);
   c.Member("next", "zovra::com::ObjectInfo", &Data::next);
   c.Member("instance", "zovra::com::Instance", &Data::instance);

@@ -85,8 +85,7 @@ constexpr int INSTANCE_HEADER_SIZE = 3 * (int)sizeof(void *);
 static_assert(sizeof(Instance) == INSTANCE_HEADER_SIZE, "instance header layout");
 static_assert(sizeof(void *) == 8 ? INSTANCE_HEADER_SIZE == 24 : INSTANCE_HEADER_SIZE == 12,
               "the header is 12 bytes on the 32-bit target and 24 on the 64-bit one");
-static_assert(offsetof(Instance, _class) == sizeof(void *) &&
-                  offsetof(Instance, _refCount) == 2 * sizeof(void *),
+static_assert(offsetof(Instance, _class) == sizeof(void *) && offsetof(Instance, _refCount) == 2 * sizeof(void *),
               "header fields in registered order");
 
 /* An 8-byte value of any scalar type (template expression arguments). */
@@ -109,7 +108,7 @@ struct ClassTemplateArgument {
   union {
     struct {
       char * dataTypeString; /* type text (owned) */
-      Class * dataTypeClass;  /* the class found for it, or null */
+      Class * dataTypeClass; /* the class found for it, or null */
     };
     DataValue expression;
     struct {
@@ -125,7 +124,7 @@ struct ClassTemplateArgument {
 
 /* A template parameter of a class. */
 struct ClassTemplateParameter {
-  ClassTemplateParameter * prev, * next; /* links in the class's templateParams */
+  ClassTemplateParameter *prev, *next; /* links in the class's templateParams */
   char * name;
   TemplateParameterType type;
   union {
@@ -138,87 +137,87 @@ struct ClassTemplateParameter {
 
 /* A name space: a node of its parent's `nameSpaces` tree, with four name trees of its own. */
 struct NameSpace {
-  char * name;                  /* one component */
-  NameSpace * btParent, * left, * right; /* links in the parent's nameSpaces tree */
-  int32_t depth;                /* height in that tree */
-  NameSpace * parent;           /* enclosing name space; null for a root */
-  BinaryTree nameSpaces;        /* child name spaces (the NameSpace records are the nodes) */
-  BinaryTree classes;           /* BTNamedLink -> Class */
-  BinaryTree defines;           /* BTNamedLink -> DefinedExpression */
-  BinaryTree functions;         /* BTNamedLink -> GlobalFunction */
+  char * name;                        /* one component */
+  NameSpace *btParent, *left, *right; /* links in the parent's nameSpaces tree */
+  int32_t depth;                      /* height in that tree */
+  NameSpace * parent;                 /* enclosing name space; null for a root */
+  BinaryTree nameSpaces;              /* child name spaces (the NameSpace records are the nodes) */
+  BinaryTree classes;                 /* BTNamedLink -> Class */
+  BinaryTree defines;                 /* BTNamedLink -> DefinedExpression */
+  BinaryTree functions;               /* BTNamedLink -> GlobalFunction */
 };
 
 /* A tree node naming a record. Begins like a BTNode, so BinaryTree operations apply. */
 struct BTNamedLink {
-  char * name;                      /* not owned: points into the named record's own name */
-  BTNamedLink * parent, * left, * right;
+  char * name; /* not owned: points into the named record's own name */
+  BTNamedLink *parent, *left, *right;
   int32_t depth;
-  void * data;                      /* the named record */
+  void * data; /* the named record */
 };
 
 /* A method of a class; itself the node of the class's `methods` tree. */
 struct Method {
   char * name;
-  Method * parent, * left, * right; /* node links in the class's methods tree */
+  Method *parent, *left, *right; /* node links in the class's methods tree */
   int32_t depth;
-  Function function;       /* the body; DefaultFunction when registered without one */
-  int32_t vid;             /* virtual methods: the slot */
+  Function function; /* the body; DefaultFunction when registered without one */
+  int32_t vid;       /* virtual methods: the slot */
   MethodType type;
-  Class * _class;          /* the class that declared it */
-  void * symbol;           /* kept for tools */
-  char * dataTypeString;   /* the prototype text; null for an override entry */
-  void * dataType;         /* kept for tools */
+  Class * _class;        /* the class that declared it */
+  void * symbol;         /* kept for tools */
+  char * dataTypeString; /* the prototype text; null for an override entry */
+  void * dataType;       /* kept for tools */
   AccessMode memberAccess;
 };
 
 /* A property; linked in its class's membersAndProperties (or conversions) list. */
 struct Property {
-  Property * prev, * next;
-  char * name;               /* the key: the name, or the type text of a conversion property */
-  bool32 isProperty;         /* always 1: tells properties from members in mixed lists */
+  Property *prev, *next;
+  char * name;       /* the key: the name, or the type text of a conversion property */
+  bool32 isProperty; /* always 1: tells properties from members in mixed lists */
   AccessMode memberAccess;
-  int32_t id;                /* member id */
+  int32_t id; /* member id */
   Class * _class;
   char * dataTypeString;
-  Class * dataTypeClass;     /* the value's class, found by the standard methods on first use */
-  void * dataType;           /* kept for tools */
-  Function Set;              /* setter: (object, value) */
-  Function Get;              /* getter: (object) -> value */
-  Function IsSet;            /* optional: (object) -> bool */
-  void * data;               /* kept for tools */
-  void * symbol;             /* kept for tools */
-  int32_t vid;               /* kept for tools */
-  bool32 conversion;         /* no name: converts to or from dataTypeString */
-  uint watcherOffset;        /* offset of its watcher list inside instances */
-  char * category;           /* kept for tools */
-  bool32 compiled;           /* 1 for every property registered through the registry */
+  Class * dataTypeClass; /* the value's class, found by the standard methods on first use */
+  void * dataType;       /* kept for tools */
+  Function Set;          /* setter: (object, value) */
+  Function Get;          /* getter: (object) -> value */
+  Function IsSet;        /* optional: (object) -> bool */
+  void * data;           /* kept for tools */
+  void * symbol;         /* kept for tools */
+  int32_t vid;           /* kept for tools */
+  bool32 conversion;     /* no name: converts to or from dataTypeString */
+  uint watcherOffset;    /* offset of its watcher list inside instances */
+  char * category;       /* kept for tools */
+  bool32 compiled;       /* 1 for every property registered through the registry */
   bool32 selfWatchable;
   bool32 isWatchable;
 };
 
 /* A data member, or an anonymous struct or union member holding nested members. */
 struct DataMember {
-  DataMember * prev, * next;
-  char * name;               /* null for an anonymous struct or union member */
-  bool32 isProperty;         /* 0 */
+  DataMember *prev, *next;
+  char * name;       /* null for an anonymous struct or union member */
+  bool32 isProperty; /* 0 */
   AccessMode memberAccess;
   int32_t id;
-  Class * _class;            /* the class it belongs to (also for nested members) */
+  Class * _class; /* the class it belongs to (also for nested members) */
   char * dataTypeString;
-  Class * dataTypeClass;     /* the value's class, found by the standard methods on first use */
-  void * dataType;           /* kept for tools */
+  Class * dataTypeClass; /* the value's class, found by the standard methods on first use */
+  void * dataType;       /* kept for tools */
   DataMemberType type;
-  int32_t offset;            /* inside the class's data, or inside the enclosing member */
-  int32_t memberID;          /* struct/union members: the next id for nested members */
-  OldList members;           /* nested members */
-  BinaryTree membersAlpha;   /* BTNamedLink names of the nested members */
-  int32_t memberOffset;      /* size: running size of a struct, largest nested size of a union */
+  int32_t offset;          /* inside the class's data, or inside the enclosing member */
+  int32_t memberID;        /* struct/union members: the next id for nested members */
+  OldList members;         /* nested members */
+  BinaryTree membersAlpha; /* BTNamedLink names of the nested members */
+  int32_t memberOffset;    /* size: running size of a struct, largest nested size of a union */
   int32_t structAlignment;
 };
 
 /* A named bit field of a bit class. Its first ten fields are those of DataMember. */
 struct BitMember {
-  BitMember * prev, * next;
+  BitMember *prev, *next;
   char * name;
   bool32 isProperty;
   AccessMode memberAccess;
@@ -228,40 +227,40 @@ struct BitMember {
   Class * dataTypeClass;
   void * dataType;
   DataMemberType type;
-  int32_t size;  /* width in bits */
-  int32_t pos;   /* position of the lowest bit */
-  uint64 mask;   /* size one-bits shifted left by pos */
+  int32_t size; /* width in bits */
+  int32_t pos;  /* position of the lowest bit */
+  uint64 mask;  /* size one-bits shifted left by pos */
 };
 
 /* A property of the class itself; the node of the class's classProperties tree. */
 struct ClassProperty {
   char * name;
-  ClassProperty * parent, * left, * right;
+  ClassProperty *parent, *left, *right;
   int32_t depth;
   void (*Set)(Class *, int64);
   int64 (*Get)(Class *);
   char * dataTypeString;
-  void * dataType;   /* kept for tools */
-  bool32 constant;   /* set for enum's enumSize */
+  void * dataType; /* kept for tools */
+  bool32 constant; /* set for enum's enumSize */
 };
 
 /* A value given to a class property before the class property existed. */
 struct DelayedCPValue {
-  DelayedCPValue * prev, * next;
+  DelayedCPValue *prev, *next;
   const char * name; /* the caller's text, not a copy: it must outlive the record */
   int64 value;
 };
 
 struct DefinedExpression {
-  DefinedExpression * prev, * next;
-  char * name;           /* full name as registered */
-  char * value;          /* the define's text */
+  DefinedExpression *prev, *next;
+  char * name;  /* full name as registered */
+  char * value; /* the define's text */
   NameSpace * nameSpace;
 };
 
 struct GlobalFunction {
-  GlobalFunction * prev, * next;
-  char * name;           /* full name as registered */
+  GlobalFunction *prev, *next;
+  char * name; /* full name as registered */
   void * function;
   Module * module;
   NameSpace * nameSpace;
@@ -272,44 +271,44 @@ struct GlobalFunction {
 
 /* One named value of an enumeration; linked in EnumClassData::values. */
 struct EnumValue {
-  EnumValue * prev, * next;
+  EnumValue *prev, *next;
   char * name;
   intptr_t data; /* the value, in the data slot of a named link */
 };
 
 /* The class data of an enum class. */
 struct EnumClassData {
-  OldList values;   /* EnumValue records in registration order */
-  int32_t largest;  /* the largest value added; -1 when none */
+  OldList values;  /* EnumValue records in registration order */
+  int32_t largest; /* the largest value added; -1 when none */
 };
 
 /* One import of a module. */
 struct SubModule {
-  SubModule * prev, * next;
+  SubModule *prev, *next;
   Module * module;
   AccessMode importMode;
 };
 
 /* A per-class watcher, called for every instance of the class and of its derivatives. */
 struct SelfWatcher {
-  SelfWatcher * prev, * next;
+  SelfWatcher *prev, *next;
   void (*callback)(void * instance);
   Property * _property;
 };
 
 /* A per-instance watcher: of a property, or of the instance's destruction. */
 struct Watcher {
-  Watcher * prev, * next;
+  Watcher *prev, *next;
   void (*callback)(void * object, void * instance);
   void * object;
 };
 
 /* Objects known to a form designer; nothing in the system fills them. */
 struct ObjectInfo {
-  ObjectInfo * prev, * next;
+  ObjectInfo *prev, *next;
   Instance * instance;
   char * name;
-  void * instCode;        /* kept for tools */
+  void * instCode; /* kept for tools */
   bool32 deleted;
   ObjectInfo * oClass;
   OldList instances;
@@ -319,7 +318,7 @@ struct ObjectInfo {
 
 /* The record of a class. */
 struct Class {
-  Class * prev, * next;        /* links in the owning module's classes list */
+  Class *prev, *next;          /* links in the owning module's classes list */
   char * name;                 /* last component of the registered name */
   int32_t offset;              /* where the class's own data starts inside an instance */
   int32_t structSize;          /* size of a whole instance, or of the structure */
@@ -330,65 +329,65 @@ struct Class {
   int32_t offsetClass;         /* where the class's own part of `data` starts */
   int32_t sizeClass;           /* total class-data size, bases included */
   Class * base;
-  BinaryTree methods;          /* Method records keyed by name */
-  BinaryTree members;          /* BTNamedLink -> DataMember or BitMember of the class itself */
-  BinaryTree prop;             /* BTNamedLink -> Property (conversions keyed by type text) */
+  BinaryTree methods;           /* Method records keyed by name */
+  BinaryTree members;           /* BTNamedLink -> DataMember or BitMember of the class itself */
+  BinaryTree prop;              /* BTNamedLink -> Property (conversions keyed by type text) */
   OldList membersAndProperties; /* members and named properties in registration order */
-  BinaryTree classProperties;  /* ClassProperty records keyed by name */
-  OldList derivatives;         /* OldLink items, data = a derived Class */
-  int32_t memberID;            /* the next member id to give out */
-  int32_t startMemberID;       /* first id of the class's own members */
+  BinaryTree classProperties;   /* ClassProperty records keyed by name */
+  OldList derivatives;          /* OldLink items, data = a derived Class */
+  int32_t memberID;             /* the next member id to give out */
+  int32_t startMemberID;        /* first id of the class's own members */
   ClassType type;
-  Module * module;             /* the module that registered it; null once that module is gone */
-  NameSpace * nameSpace;       /* the name space whose classes tree holds the name */
-  char * dataTypeString;       /* the type text of a value of the class */
-  void * dataType;             /* kept for tools */
-  int32_t typeSize;            /* size of a value held in a variable or member */
+  Module * module;       /* the module that registered it; null once that module is gone */
+  NameSpace * nameSpace; /* the name space whose classes tree holds the name */
+  char * dataTypeString; /* the type text of a value of the class */
+  void * dataType;       /* kept for tools */
+  int32_t typeSize;      /* size of a value held in a variable or member */
   int32_t defaultAlignment;
-  void (*Initialize)(Module *); /* run once before the first construction, then cleared; a
-                                   marker stands in while it runs (other threads wait) */
-  int32_t memberOffset;        /* the next free offset (bits in a bit class) for data members */
-  OldList selfWatchers;        /* SelfWatcher records */
-  char * designerClass;        /* name of the designer class, for form designers */
-  bool32 noExpansion;          /* kept for tools */
-  char * defaultProperty;      /* kept for tools */
-  bool32 comRedefinition;      /* registered again with baseSystemAccess: no more additions */
-  int32_t count;               /* live instances through this class (plus fixed references);
-                                  changed atomically */
-  bool32 isRemote;             /* kept for tools */
-  bool32 internalDecl;         /* a forward declaration made when the name was used as a base */
-  void * data;                 /* class data, sizeClass bytes; EnumClassData for enum classes */
-  bool32 computeSize;          /* registered with own size 0 */
-  int32_t structAlignment;     /* the largest alignment of the class's own data (members, its C++
-                                  Data, watcher lists); normal and noHead classes have their
-                                  `offset` at a multiple of it */
+  void (*Initialize)(Module *);   /* run once before the first construction, then cleared; a
+                                     marker stands in while it runs (other threads wait) */
+  int32_t memberOffset;           /* the next free offset (bits in a bit class) for data members */
+  OldList selfWatchers;           /* SelfWatcher records */
+  char * designerClass;           /* name of the designer class, for form designers */
+  bool32 noExpansion;             /* kept for tools */
+  char * defaultProperty;         /* kept for tools */
+  bool32 comRedefinition;         /* registered again with baseSystemAccess: no more additions */
+  int32_t count;                  /* live instances through this class (plus fixed references);
+                                     changed atomically */
+  bool32 isRemote;                /* kept for tools */
+  bool32 internalDecl;            /* a forward declaration made when the name was used as a base */
+  void * data;                    /* class data, sizeClass bytes; EnumClassData for enum classes */
+  bool32 computeSize;             /* registered with own size 0 */
+  int32_t structAlignment;        /* the largest alignment of the class's own data (members, its C++
+                                     Data, watcher lists); normal and noHead classes have their
+                                     `offset` at a multiple of it */
   int32_t destructionWatchOffset; /* offset of the destruction-watcher list; 0 when none */
-  bool32 fixed;                /* kept for tools */
-  OldList delayedCPValues;     /* DelayedCPValue records */
+  bool32 fixed;                   /* kept for tools */
+  OldList delayedCPValues;        /* DelayedCPValue records */
   AccessMode inheritanceAccess;
-  char * fullName;             /* the name as registered, with its name-space prefix */
-  void * symbol;               /* kept for tools */
-  OldList conversions;         /* conversion properties */
-  OldList templateParams;      /* ClassTemplateParameter records of the class itself */
+  char * fullName;                      /* the name as registered, with its name-space prefix */
+  void * symbol;                        /* kept for tools */
+  OldList conversions;                  /* conversion properties */
+  OldList templateParams;               /* ClassTemplateParameter records of the class itself */
   ClassTemplateArgument * templateArgs; /* arguments of the whole chain */
-  Class * templateClass;       /* for an instantiation, its template */
-  OldList templatized;         /* OldLink items, data = classes made from this template */
-  int32_t numParams;           /* entries of templateArgs */
-  bool32 isInstanceClass;      /* set for zovra::com::Instance only */
-  bool32 byValueSystemClass;   /* values handed to type methods by value (intptr, uintptr) */
+  Class * templateClass;                /* for an instantiation, its template */
+  OldList templatized;                  /* OldLink items, data = classes made from this template */
+  int32_t numParams;                    /* entries of templateArgs */
+  bool32 isInstanceClass;               /* set for zovra::com::Instance only */
+  bool32 byValueSystemClass;            /* values handed to type methods by value (intptr, uintptr) */
 };
 
 /* The data of zovra::com::Module, as laid out at Module's offset inside a module instance. */
 struct ModuleData {
-  Application * application;   /* the application the module belongs to */
-  OldList classes;             /* Class records it registered */
-  OldList defines;             /* DefinedExpression records */
-  OldList functions;           /* GlobalFunction records */
-  OldList modules;             /* SubModule imports, in import order */
-  Module * prev, * next;       /* links in the application's allModules */
-  char * name;                 /* the module's name as loaded */
-  void * library;              /* operating-system library handle; null when linked in */
-  bool (*Unload)(Module *);    /* the unload entry given at load time */
+  Application * application; /* the application the module belongs to */
+  OldList classes;           /* Class records it registered */
+  OldList defines;           /* DefinedExpression records */
+  OldList functions;         /* GlobalFunction records */
+  OldList modules;           /* SubModule imports, in import order */
+  Module *prev, *next;       /* links in the application's allModules */
+  char * name;               /* the module's name as loaded */
+  void * library;            /* operating-system library handle; null when linked in */
+  bool (*Unload)(Module *);  /* the unload entry given at load time */
   ImportType importType;
   ImportType origImportType;
   NameSpace privateNameSpace;
@@ -400,9 +399,9 @@ struct ApplicationData {
   int32_t argc;
   char ** argv;
   int32_t exitCode;
-  bool32 isGUIApp;             /* flags given at start-up; 1 for a graphical application */
-  OldList allModules;          /* every loaded module (the application itself excluded) */
-  char * parsedCommand;        /* UTF-8 copy of the command line that argv points into */
+  bool32 isGUIApp;      /* flags given at start-up; 1 for a graphical application */
+  OldList allModules;   /* every loaded module (the application itself excluded) */
+  char * parsedCommand; /* UTF-8 copy of the command line that argv points into */
   NameSpace systemNameSpace;
 };
 
@@ -451,7 +450,8 @@ static_assert(sizeof(BitMember) == OnTarget(64, 96));
 static_assert(offsetof(BitMember, pos) == OnTarget(48, 80) && offsetof(BitMember, mask) == OnTarget(56, 88));
 
 static_assert(sizeof(ClassProperty) == OnTarget(40, 80));
-static_assert(offsetof(ClassProperty, Set) == OnTarget(20, 40) && offsetof(ClassProperty, constant) == OnTarget(36, 72));
+static_assert(offsetof(ClassProperty, Set) == OnTarget(20, 40) &&
+              offsetof(ClassProperty, constant) == OnTarget(36, 72));
 static_assert(sizeof(BTNamedLink) == OnTarget(24, 48) && offsetof(BTNamedLink, data) == OnTarget(20, 40));
 static_assert(sizeof(NameSpace) == OnTarget(88, 176));
 static_assert(offsetof(NameSpace, parent) == OnTarget(20, 40) && offsetof(NameSpace, classes) == OnTarget(40, 80));

@@ -35,9 +35,9 @@ static bool IsEmptyText(const char * text) { return !text || !*text; }
 /* The integer type names an enumeration, bit or unit class may be based on without a class of
    that name being registered yet. */
 static bool IsIntegerTypeName(const char * name) {
-  static const char * const names[] = {"unsigned int", "uint", "unsigned int64", "uint64", "int64",
-                                       "unsigned short", "short", "unsigned char", "byte", "char",
-                                       "uint32", "uint16"};
+  static const char * const names[] = {"unsigned int", "uint",           "unsigned int64", "uint64",
+                                       "int64",        "unsigned short", "short",          "unsigned char",
+                                       "byte",         "char",           "uint32",         "uint16"};
   for (const char * integer : names)
     if (!strcmp(name, integer)) return true;
   return false;
@@ -53,22 +53,22 @@ static const char * DefaultBaseName(ClassType category, const char * name) {
 /* A forward declaration of `name`: a normal class with nothing but its name, marked internalDecl
    until its own registration completes it. */
 static Class * ForwardDeclare(const char * name, Module * module, AccessMode declMode) {
-  Class * declared = eSystem_RegisterClass(normalClass, name, nullptr, 0, 0, nullptr, nullptr, module,
-                                           declMode, publicAccess);
+  Class * declared =
+      eSystem_RegisterClass(normalClass, name, nullptr, 0, 0, nullptr, nullptr, module, declMode, publicAccess);
   if (declared) declared->internalDecl = 1;
   return declared;
 }
 
 /* What step "base and type text" decides for a new registration. */
 struct BaseChoice {
-  Class * base;         /* the base for layout and class data; null when still to be declared */
-  Class * enumBase;     /* an enumeration's declared base when it is not itself an enumeration */
-  const char * typeText; /* the class's dataTypeString (not owned), or null */
+  Class * base;             /* the base for layout and class data; null when still to be declared */
+  Class * enumBase;         /* an enumeration's declared base when it is not itself an enumeration */
+  const char * typeText;    /* the class's dataTypeString (not owned), or null */
   const char * defaultBase; /* the default base name for this category (virtual-table rule) */
 };
 
-static BaseChoice ChooseBase(ClassType category, const char * name, const char * shortName,
-                             const char * baseName, Class * found, Module * module, AccessMode declMode) {
+static BaseChoice ChooseBase(ClassType category, const char * name, const char * shortName, const char * baseName,
+                             Class * found, Module * module, AccessMode declMode) {
   BaseChoice choice = {nullptr, nullptr, nullptr, DefaultBaseName(category, name)};
   const bool named = !IsEmptyText(baseName);
 
@@ -218,16 +218,16 @@ static void SetClassData(Class * _class, Class * dataBase, int inherited, int ow
 static void InheritVirtualTable(Class * _class, Class * base, Class * previousBase) {
   const int oldSize = _class->vTblSize;
   if (base->vTblSize > oldSize) {
-    Function * table = static_cast<Function *>(
-        eSystem_Renew0(_class->_vTbl, (unsigned)(base->vTblSize * (int)sizeof(Function))));
+    Function * table =
+        static_cast<Function *>(eSystem_Renew0(_class->_vTbl, (unsigned)(base->vTblSize * (int)sizeof(Function))));
     if (!table) return;
     _class->_vTbl = table;
     _class->vTblSize = base->vTblSize;
   }
   for (int slot = 0; slot < base->vTblSize; slot++) {
     const bool beyond = slot >= oldSize;
-    const bool untouched = previousBase && slot < previousBase->vTblSize &&
-                           _class->_vTbl[slot] == previousBase->_vTbl[slot];
+    const bool untouched =
+        previousBase && slot < previousBase->vTblSize && _class->_vTbl[slot] == previousBase->_vTbl[slot];
     if (beyond || untouched) _class->_vTbl[slot] = base->_vTbl[slot];
   }
 }
@@ -239,9 +239,9 @@ static void LeaveBase(Class * _class) {
   if (OldLink * link = base->derivatives.FindLink(_class)) base->derivatives.Delete(link);
 }
 
-Class * eSystem_RegisterClass(ClassType type, const char * name, const char * baseName, int size,
-                              int sizeClass, bool (*Constructor)(void *), void (*Destructor)(void *),
-                              Module * module, AccessMode declMode, AccessMode inheritanceAccess) {
+Class * eSystem_RegisterClass(ClassType type, const char * name, const char * baseName, int size, int sizeClass,
+                              bool (*Constructor)(void *), void (*Destructor)(void *), Module * module,
+                              AccessMode declMode, AccessMode inheritanceAccess) {
   if (!name || !module) return nullptr;
   const char * shortName = NameSpace_ShortName(name);
   if (!*shortName || !Module_DeclNameSpace(module, declMode)) return nullptr;

@@ -32,8 +32,10 @@ void * Address(F * function) {
   return reinterpret_cast<void *>(function);
 }
 
-#define PUBLISHED(name, prototype, function) FunctionEntry{name, prototype, Address(function), baseSystemAccess}
-#define PRIVATE(name, prototype, function) FunctionEntry{name, prototype, Address(function), privateAccess}
+#define PUBLISHED(name, prototype, function) \
+  FunctionEntry { name, prototype, Address(function), baseSystemAccess }
+#define PRIVATE(name, prototype, function) \
+  FunctionEntry { name, prototype, Address(function), privateAccess }
 
 /* ORDER registry interface */
 const FunctionEntry registryFunctions[] = {
@@ -219,8 +221,8 @@ const FunctionEntry registryFunctions[] = {
               "void zovra::com::eInstance_StopWatching(zovra::com::Instance instance, zovra::com::Property _property, "
               "zovra::com::Instance object)",
               eInstance_StopWatching),
-    PUBLISHED("zovra::com::eClass_GetDesigner", "zovra::com::Class zovra::com::eClass_GetDesigner(zovra::com::Class _class)",
-              eClass_GetDesigner),
+    PUBLISHED("zovra::com::eClass_GetDesigner",
+              "zovra::com::Class zovra::com::eClass_GetDesigner(zovra::com::Class _class)", eClass_GetDesigner),
     PUBLISHED("zovra::com::eInstance_GetDesigner",
               "zovra::com::Class zovra::com::eInstance_GetDesigner(zovra::com::Instance instance)",
               eInstance_GetDesigner),
@@ -268,7 +270,8 @@ const FunctionEntry textConversionFunctions[] = {
               zovra::sys::UTF16toUTF8Buffer),
     PUBLISHED("zovra::sys::UTF8GetChar", "zovra::com::unichar zovra::sys::UTF8GetChar(char * string, int * numBytes)",
               zovra::sys::UTF8GetChar),
-    PUBLISHED("zovra::sys::UTF8toUTF16Buffer", "int zovra::sys::UTF8toUTF16Buffer(char * source, uint16 * dest, int max)",
+    PUBLISHED("zovra::sys::UTF8toUTF16Buffer",
+              "int zovra::sys::UTF8toUTF16Buffer(char * source, uint16 * dest, int max)",
               zovra::sys::UTF8toUTF16Buffer),
     PUBLISHED("zovra::sys::UTF32toUTF8Len",
               "int zovra::sys::UTF32toUTF8Len(zovra::com::unichar * source, int count, byte * dest, int max)",

@@ -14,16 +14,16 @@ namespace zovra::com {
 /* Named links (registryInternal.cpp). `name` is not copied: it must be the named record's own
    name, which outlives the link. Add answers null when the name is already linked. */
 BTNamedLink * NamedLink_Add(BinaryTree & tree, const char * name, void * data);
-void * NamedLink_Find(BinaryTree & tree, const char * name);      /* the record, or null */
+void * NamedLink_Find(BinaryTree & tree, const char * name); /* the record, or null */
 BTNamedLink * NamedLink_FindLink(BinaryTree & tree, const char * name);
-void NamedLink_Remove(BinaryTree & tree, const char * name);      /* unlinks and frees the link */
-void NamedLink_FreeAll(BinaryTree & tree);                        /* frees the links, not the data */
+void NamedLink_Remove(BinaryTree & tree, const char * name); /* unlinks and frees the link */
+void NamedLink_FreeAll(BinaryTree & tree);                   /* frees the links, not the data */
 /* A string-keyed tree, as every name tree of the registry is. */
 void NameTree_Init(BinaryTree & tree);
 
 /* Record release (dataMembers.cpp, properties.cpp, methods.cpp): names, type texts and nested
    members are freed with the record. */
-void DataMember_Free(DataMember * member);   /* DataMember or BitMember (by isProperty/type) */
+void DataMember_Free(DataMember * member); /* DataMember or BitMember (by isProperty/type) */
 void Property_Free(Property * property);
 void Method_Free(Method * method);
 void ClassProperty_Free(ClassProperty * classProperty);
@@ -76,9 +76,7 @@ ClassType Class_DeriveType(ClassType type, Class * base);
 /* The class whose records serve `_class`: its methods, members, properties, constructor,
    destructor and instance count. A template instantiation shares its template's; every other class
    answers itself. The one place that decides it. */
-inline Class * Class_LookupClass(Class * _class) {
-  return _class->templateClass ? _class->templateClass : _class;
-}
+inline Class * Class_LookupClass(Class * _class) { return _class->templateClass ? _class->templateClass : _class; }
 
 /* Template classes (templates.cpp). */
 /* The instantiation named `name` (Name<args>), made from its template on first use; null when the

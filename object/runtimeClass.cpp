@@ -25,13 +25,12 @@ namespace zovra::com {
 namespace {
 
 struct DeclarationBinding {
-  Class * cls;                 /* the class the handles were filled from */
+  Class * cls; /* the class the handles were filled from */
   DeclarationHandles handles;
 };
 
 /* Made on first use and never destroyed: classes may still go while the program exits. */
-std::vector<DeclarationBinding> & Bindings()
-{
+std::vector<DeclarationBinding> & Bindings() {
   static auto * bindings = new std::vector<DeclarationBinding>();
   return *bindings;
 }
@@ -45,18 +44,16 @@ const char * const unresolvedCallMessages[] = {
 
 }  // namespace
 
-void DeclarationHandles::Unset() const
-{
-  if(classHandle) *classHandle = nullptr;
-  for(int * vid : slots) *vid = -1;
-  for(Property ** property : properties) *property = nullptr;
+void DeclarationHandles::Unset() const {
+  if (classHandle) *classHandle = nullptr;
+  for (int * vid : slots) *vid = -1;
+  for (Property ** property : properties) *property = nullptr;
 }
 
-void BindDeclaration(Class * cls, DeclarationHandles && handles)
-{
+void BindDeclaration(Class * cls, DeclarationHandles && handles) {
   std::vector<DeclarationBinding> & bindings = Bindings();
-  for(DeclarationBinding & binding : bindings) {
-    if(binding.cls == cls && binding.handles.classHandle == handles.classHandle) {
+  for (DeclarationBinding & binding : bindings) {
+    if (binding.cls == cls && binding.handles.classHandle == handles.classHandle) {
       binding.handles = std::move(handles);
       return;
     }
@@ -64,11 +61,10 @@ void BindDeclaration(Class * cls, DeclarationHandles && handles)
   bindings.push_back({cls, std::move(handles)});
 }
 
-void ForgetDeclaration(Class ** classHandle)
-{
+void ForgetDeclaration(Class ** classHandle) {
   std::vector<DeclarationBinding> & bindings = Bindings();
-  for(size_t i = 0; i < bindings.size();) {
-    if(bindings[i].handles.classHandle == classHandle) {
+  for (size_t i = 0; i < bindings.size();) {
+    if (bindings[i].handles.classHandle == classHandle) {
       bindings[i].handles.Unset();
       bindings.erase(bindings.begin() + (std::ptrdiff_t)i);
     } else {
@@ -78,32 +74,29 @@ void ForgetDeclaration(Class ** classHandle)
   *classHandle = nullptr;
 }
 
-void Class_ReleaseDeclarations(Class * _class)
-{
+void Class_ReleaseDeclarations(Class * _class) {
   std::vector<DeclarationBinding> & bindings = Bindings();
-  for(size_t i = 0; i < bindings.size();) {
+  for (size_t i = 0; i < bindings.size();) {
     DeclarationBinding & binding = bindings[i];
-    if(binding.cls != _class) {
+    if (binding.cls != _class) {
       i++;
       continue;
     }
     /* The declaration may have been bound to another class since (the same name registered in
        another module's name space); its handles are that class's then. */
-    if(*binding.handles.classHandle == _class) binding.handles.Unset();
+    if (*binding.handles.classHandle == _class) binding.handles.Unset();
     bindings.erase(bindings.begin() + (std::ptrdiff_t)i);
   }
 }
 
-void DiscardClass(Class * cls)
-{
-  if(cls->module) cls->module->module.classes.Remove(cls);
+void DiscardClass(Class * cls) {
+  if (cls->module) cls->module->module.classes.Remove(cls);
   NameSpace * nameSpace = cls->nameSpace;
   eClass_Unregister(cls);
   NameSpace_PruneEmpty(nameSpace);
 }
 
-void StopUnresolvedCall(UnresolvedCall kind, const char * name)
-{
+void StopUnresolvedCall(UnresolvedCall kind, const char * name) {
   fprintf(stderr, unresolvedCallMessages[(int)kind], name ? name : "");
   fflush(stderr);
   abort();

@@ -85,9 +85,7 @@ void IOChannel_Serialize(Instance * channel, Class * _class, const void * data) 
   CallOnSerialize(_class, data, channel);
 }
 
-void IOChannel_Put(Instance * channel, Class * _class, const void * data) {
-  CallOnSerialize(_class, data, channel);
-}
+void IOChannel_Put(Instance * channel, Class * _class, const void * data) { CallOnSerialize(_class, data, channel); }
 
 void IOChannel_Unserialize(Instance * channel, Class * _class, void * destination) {
   CallOnUnserialize(_class, destination, channel);

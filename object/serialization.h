@@ -54,7 +54,7 @@ uint ReadChannel(Instance * channel, void * data, uint numBytes);
    is incomplete) and Empty() whether the element took no byte at all (it would repeat forever).
    Both end the loop. Counts the reads of this thread, whatever the channel. */
 class ChannelElementReads {
-public:
+ public:
   ChannelElementReads();
   /* Takes in the reads since the last element; then Dry and Empty describe that element. */
   void Next();
@@ -66,7 +66,7 @@ public:
     return !dry && !empty;
   }
 
-private:
+ private:
   uint64 bytes, shortReads;
   bool dry = false, empty = false;
 };
@@ -96,8 +96,7 @@ void IOChannel_Get(Instance * channel, Class * _class, void * destination);
 /* A growable byte buffer with a read position: writing appends at `count`, reading consumes from
    `pos`. Nothing moves `pos` back and nothing discards consumed bytes. */
 struct SerialBuffer : RuntimeClass<SerialBuffer> {
-  static constexpr ClassDeclaration declaration{"zovra::com::SerialBuffer", "zovra::com::IOChannel",
-                                                normalClass};
+  static constexpr ClassDeclaration declaration{"zovra::com::SerialBuffer", "zovra::com::IOChannel", normalClass};
   struct Data {
     byte * _buffer; /* the storage, from the pooled allocator; released by Free */
     uint count;     /* bytes stored: the write position */

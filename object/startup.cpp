@@ -35,10 +35,8 @@ namespace zovra::com {
 
 using zovra::sys::BTNode;
 
-static_assert(sizeof(Module) == INSTANCE_HEADER_SIZE + sizeof(ModuleData),
-              "Module's data follows the instance header");
-static_assert(sizeof(Application) == sizeof(Module) + sizeof(ApplicationData),
-              "Application's data follows Module's");
+static_assert(sizeof(Module) == INSTANCE_HEADER_SIZE + sizeof(ModuleData), "Module's data follows the instance header");
+static_assert(sizeof(Application) == sizeof(Module) + sizeof(ApplicationData), "Application's data follows Module's");
 
 /* A data member to register: its C++ size, alignment and offset inside the class's data. */
 struct MemberLayout {
@@ -49,8 +47,10 @@ struct MemberLayout {
   size_t offset;
 };
 
-#define DATA_MEMBER(Data, field, type) \
-  MemberLayout { #field, type, (unsigned)sizeof(Data::field), (unsigned)alignof(decltype(Data::field)), offsetof(Data, field) }
+#define DATA_MEMBER(Data, field, type)                                                                           \
+  MemberLayout {                                                                                                 \
+#field, type, (unsigned)sizeof(Data::field), (unsigned)alignof(decltype(Data::field)), offsetof(Data, field) \
+  }
 
 /* ORDER ModuleData */
 static const MemberLayout moduleMembers[] = {
@@ -87,7 +87,8 @@ static const MemberLayout applicationMembers[] = {
 template <size_t N>
 static void AddDataMembers(Class * _class, const MemberLayout (&members)[N]) {
   for (const MemberLayout & layout : members) {
-    DataMember * member = eClass_AddDataMember(_class, layout.name, layout.type, layout.size, layout.alignment, publicAccess);
+    DataMember * member =
+        eClass_AddDataMember(_class, layout.name, layout.type, layout.size, layout.alignment, publicAccess);
     ZOVRA_CHECK(member && (size_t)member->offset == layout.offset, message::rootLayoutMismatch, layout.name,
                 _class->fullName, member ? member->offset : -1, (int)layout.offset);
   }
@@ -96,8 +97,8 @@ static void AddDataMembers(Class * _class, const MemberLayout (&members)[N]) {
 /* Registers a root type into the application's system name space. */
 static Class * RegisterRoot(ClassType type, const char * name, const char * baseName, int size, int sizeClass,
                             bool (*Constructor)(void *), void (*Destructor)(void *), Application * app) {
-  return eSystem_RegisterClass(type, name, baseName, size, sizeClass, Constructor, Destructor, app,
-                               baseSystemAccess, publicAccess);
+  return eSystem_RegisterClass(type, name, baseName, size, sizeClass, Constructor, Destructor, app, baseSystemAccess,
+                               publicAccess);
 }
 
 /* `class` and `struct` are registered as normal classes and then made the size-less system roots. */
@@ -148,8 +149,7 @@ static void RegisterModuleClass(Application * app) {
   eClass_AddVirtualMethod(module, "OnUnload", "void()", nullptr, publicAccess);
   eClass_AddMethod(module, "Load", "Module(char * name, AccessMode importAccess)",
                    reinterpret_cast<void *>(eModule_Load), publicAccess);
-  eClass_AddMethod(module, "Unload", "void(Module module)", reinterpret_cast<void *>(eModule_Unload),
-                   publicAccess);
+  eClass_AddMethod(module, "Unload", "void(Module module)", reinterpret_cast<void *>(eModule_Unload), publicAccess);
   AddDataMembers(module, moduleMembers);
   ZOVRA_CHECK(module->offset == INSTANCE_HEADER_SIZE, message::rootLayoutMismatch, "data", module->fullName,
               module->offset, INSTANCE_HEADER_SIZE);
@@ -159,12 +159,12 @@ static void RegisterModuleClass(Application * app) {
 }
 
 static void RegisterApplicationClass(Application * app) {
-  Class * application = RegisterRoot(normalClass, "zovra::com::Application", "Module", (int)sizeof(ApplicationData),
-                                     0, nullptr, Application_Destructor, app);
+  Class * application = RegisterRoot(normalClass, "zovra::com::Application", "Module", (int)sizeof(ApplicationData), 0,
+                                     nullptr, Application_Destructor, app);
   eClass_AddVirtualMethod(application, "Main", "void()", nullptr, publicAccess);
   AddDataMembers(application, applicationMembers);
-  ZOVRA_CHECK(application->offset == (int)sizeof(Module), message::rootLayoutMismatch, "data",
-              application->fullName, application->offset, (int)sizeof(Module));
+  ZOVRA_CHECK(application->offset == (int)sizeof(Module), message::rootLayoutMismatch, "data", application->fullName,
+              application->offset, (int)sizeof(Module));
   application->count++;
   application->fixed = 1;
 }
@@ -191,8 +191,7 @@ Application * __zovra_COM_Initialize(bool32 guiApp, int argc, char * argv[]) {
 
   app->app.isGUIApp = guiApp;
   app->module.application = app;
-  app->app.allModules.offset =
-      (uint32_t)(reinterpret_cast<char *>(&app->module.prev) - reinterpret_cast<char *>(app));
+  app->app.allModules.offset = (uint32_t)(reinterpret_cast<char *>(&app->module.prev) - reinterpret_cast<char *>(app));
 
   RegisterSystemRoot("class", app);
   RegisterInstanceClass(app);

@@ -41,8 +41,7 @@ int Tokenize(char * string, int maxTokens, char * tokens[], BackSlashEscaping es
 
 /* Splits `string` in place on any character of `tokenizers`, at most `maxTokens` tokens stored in
    `tokens`; answers their number. See the definition for the exact quoting rules. */
-int TokenizeWith(char * string, int maxTokens, char * tokens[], const char * tokenizers,
-  bool escapeBackSlashes);
+int TokenizeWith(char * string, int maxTokens, char * tokens[], const char * tokenizers, bool escapeBackSlashes);
 
 /* The first occurrence of `subStr` at or after buffer + start, or null (also for null arguments or a
    start outside the text). matchCase compares exactly, otherwise ignoring ASCII case; matchWord

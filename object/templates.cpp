@@ -53,9 +53,7 @@ static_assert(offsetof(ClassTemplateArgument, dataTypeString) == 0 &&
 static char *& TextOf(ClassTemplateArgument & argument) { return argument.dataTypeString; }
 
 /* Expression parameters whose values are texts: their values are owned copies, like type texts. */
-static bool IsTextType(const char * type) {
-  return type && (!strcmp(type, "char *") || !strcmp(type, "String"));
-}
+static bool IsTextType(const char * type) { return type && (!strcmp(type, "char *") || !strcmp(type, "String")); }
 
 /* Whether the default argument of a parameter holds a text the parameter owns. */
 static bool DefaultHoldsText(const ClassTemplateParameter * param) {
@@ -84,9 +82,7 @@ static const char * MemberSeparator(const char * text) {
   return found;
 }
 
-static Class * FindIn(Module * module, const char * name) {
-  return module ? eSystem_FindClass(module, name) : nullptr;
-}
+static Class * FindIn(Module * module, const char * name) { return module ? eSystem_FindClass(module, name) : nullptr; }
 static Module * ApplicationOf(Class * c) { return c->module ? c->module->module.application : nullptr; }
 
 /* A class named in an argument of `owner`'s chain: in the owner's module, then its application,
@@ -141,8 +137,7 @@ static ClassTemplateParameter * ParamAt(Class * c, int position) {
 /* The parameter named [name, end) in argument order from `c`; param null when none. */
 static ParamRef ParamNamed(Class * c, const char * name, size_t length) {
   for (ParamRef ref = FirstParam(c); ref.param; ref = NextParam(ref))
-    if (ref.param->name && strlen(ref.param->name) == length && !strncmp(ref.param->name, name, length))
-      return ref;
+    if (ref.param->name && strlen(ref.param->name) == length && !strncmp(ref.param->name, name, length)) return ref;
   return {nullptr, nullptr, 0};
 }
 
@@ -155,12 +150,8 @@ struct ArgumentSlot {
 };
 
 static byte * StatesOf(const Class * c) { return reinterpret_cast<byte *>(c->templateArgs + c->numParams); }
-static ArgumentSlot SlotAt(Class * c, int position) {
-  return {c->templateArgs[position], StatesOf(c)[position]};
-}
-static bool IsSet(Class * c, int position) {
-  return position < c->numParams && (StatesOf(c)[position] & argumentSet);
-}
+static ArgumentSlot SlotAt(Class * c, int position) { return {c->templateArgs[position], StatesOf(c)[position]}; }
+static bool IsSet(Class * c, int position) { return position < c->numParams && (StatesOf(c)[position] & argumentSet); }
 
 static void ClearSlot(ArgumentSlot slot) {
   if (slot.state & argumentOwnsText) eSystem_Delete(TextOf(slot.value));
@@ -227,8 +218,7 @@ void Class_InheritTemplateArguments(Class * _class) {
 /* ---- Values of arguments ---- */
 
 /* The member, method or property `name` of `c`, seen from `c`'s own module, into the argument. */
-static void ResolveMember(ClassTemplateArgument & argument, Class * c, const char * name,
-                          TemplateMemberType kind) {
+static void ResolveMember(ClassTemplateArgument & argument, Class * c, const char * name, TemplateMemberType kind) {
   switch (kind) {
   case TemplateMemberType::method: argument.method = eClass_FindMethod(c, name, c->module); break;
   case TemplateMemberType::prop: argument.prop = eClass_FindProperty(c, name, c->module); break;
@@ -348,9 +338,12 @@ static const char * ArgumentEnd(const char * p) {
 static const char * NamingEquals(const char * begin, const char * end) {
   int level = 0;
   for (const char * p = begin; p < end; p++) {
-    if (*p == '<') level++;
-    else if (*p == '>') level--;
-    else if (*p == '=' && level == 0) return p;
+    if (*p == '<')
+      level++;
+    else if (*p == '>')
+      level--;
+    else if (*p == '=' && level == 0)
+      return p;
   }
   return nullptr;
 }
@@ -696,9 +689,12 @@ static void Trim(const char *& begin, const char *& end) {
 static const char * OutsideArgumentEnd(const char * p, const char * end) {
   int level = 0;
   for (; p < end; p++) {
-    if (*p == '<') level++;
-    else if (*p == '>' && --level < 0) return nullptr;
-    else if (*p == ',' && level == 0) return p;
+    if (*p == '<')
+      level++;
+    else if (*p == '>' && --level < 0)
+      return nullptr;
+    else if (*p == ',' && level == 0)
+      return p;
   }
   return level == 0 ? p : nullptr;
 }
@@ -725,7 +721,7 @@ static Class * FindOutsideInstantiation(Module * module, const char * begin, con
   for (const char * p = open + 1; p < listEnd;) {
     const char * argumentEnd = OutsideArgumentEnd(p, listEnd);
     if (!argumentEnd) return nullptr;
-    const char * argument = p, * last = argumentEnd;
+    const char *argument = p, *last = argumentEnd;
     Trim(argument, last);
     ParamRef target = next;
     std::string named;
@@ -778,9 +774,8 @@ void Class_FreeTemplateParameters(Class * _class) {
   _class->templateParams.Clear();
 }
 
-ClassTemplateParameter * eClass_AddTemplateParameter(Class * _class, const char * name,
-                                                     TemplateParameterType type, const void * info,
-                                                     const ClassTemplateArgument * defaultArg) {
+ClassTemplateParameter * eClass_AddTemplateParameter(Class * _class, const char * name, TemplateParameterType type,
+                                                     const void * info, const ClassTemplateArgument * defaultArg) {
   if (!_class || !name) return nullptr;
   for (ClassTemplateParameter * param = OwnParameters(_class); param; param = param->next)
     if (param->name && !strcmp(param->name, name)) return param;
@@ -825,8 +820,7 @@ void eClass_DoneAddingTemplateParameters(Class * base) {
   Class_DropTemplateArguments(base);
   Class_DropDerivedTemplateArguments(base);
   for (ClassTemplateParameter * param = OwnParameters(base); param; param = param->next)
-    if (param->type == TemplateParameterType::identifier && param->defaultArg.memberString)
-      ResolveDefault(base, param);
+    if (param->type == TemplateParameterType::identifier && param->defaultArg.memberString) ResolveDefault(base, param);
   Class_FixDerivatives(base, base);
 }
 

@@ -12,35 +12,46 @@
 
 namespace zovra::sys::avl {
 
-template <class Node> int Height(const Node * node) { return node ? node->depth + 1 : 0; }
+template <class Node>
+int Height(const Node * node) {
+  return node ? node->depth + 1 : 0;
+}
 
-template <class Node> int ChildrenHeight(const Node * node) {
+template <class Node>
+int ChildrenHeight(const Node * node) {
   int left = Height(node->left);
   int right = Height(node->right);
   return left > right ? left : right;
 }
 
 /* Height of the right child minus height of the left child, from their stored depths. */
-template <class Node> int BalanceFactor(const Node * node) { return Height(node->right) - Height(node->left); }
+template <class Node>
+int BalanceFactor(const Node * node) {
+  return Height(node->right) - Height(node->left);
+}
 
-template <class Node> Node * Minimum(Node * node) {
+template <class Node>
+Node * Minimum(Node * node) {
   while (node->left) node = node->left;
   return node;
 }
 
-template <class Node> Node * Maximum(Node * node) {
+template <class Node>
+Node * Maximum(Node * node) {
   while (node->right) node = node->right;
   return node;
 }
 
 /* In-order successor and predecessor; null at the ends. */
-template <class Node> Node * Next(Node * node) {
+template <class Node>
+Node * Next(Node * node) {
   if (node->right) return Minimum(node->right);
   while (node->parent && node->parent->right == node) node = node->parent;
   return node->parent;
 }
 
-template <class Node> Node * Prev(Node * node) {
+template <class Node>
+Node * Prev(Node * node) {
   if (node->left) return Maximum(node->left);
   while (node->parent && node->parent->left == node) node = node->parent;
   return node->parent;
@@ -48,7 +59,8 @@ template <class Node> Node * Prev(Node * node) {
 
 /* Recomputes the depth of node and its ancestors, stopping at the first one that does not
    change. */
-template <class Node> void UpdateDepthsUp(Node * node) {
+template <class Node>
+void UpdateDepthsUp(Node * node) {
   for (; node; node = node->parent) {
     int depth = ChildrenHeight(node);
     if (depth == node->depth) break;
@@ -57,7 +69,8 @@ template <class Node> void UpdateDepthsUp(Node * node) {
 }
 
 /* Puts `replacement` where `node` hangs under `parent` (or nowhere for a root). */
-template <class Node> void ReplaceChild(Node * parent, Node * node, Node * replacement) {
+template <class Node>
+void ReplaceChild(Node * parent, Node * node, Node * replacement) {
   if (!parent) return;
   if (parent->left == node)
     parent->left = replacement;
@@ -66,7 +79,8 @@ template <class Node> void ReplaceChild(Node * parent, Node * node, Node * repla
 }
 
 /* Right rotation: the left child comes up into n's place. Gives the subtree's new top. */
-template <class Node> Node * RotateRight(Node * n) {
+template <class Node>
+Node * RotateRight(Node * n) {
   Node * up = n->left;
   Node * parent = n->parent;
   up->parent = parent;
@@ -82,7 +96,8 @@ template <class Node> Node * RotateRight(Node * n) {
 }
 
 /* Left rotation, the mirror of RotateRight. */
-template <class Node> Node * RotateLeft(Node * n) {
+template <class Node>
+Node * RotateLeft(Node * n) {
   Node * up = n->right;
   Node * parent = n->parent;
   up->parent = parent;
@@ -98,7 +113,8 @@ template <class Node> Node * RotateLeft(Node * n) {
 }
 
 /* Restores the balance of every node from n up to the root; gives the root (null for null). */
-template <class Node> Node * Rebalance(Node * n) {
+template <class Node>
+Node * Rebalance(Node * n) {
   Node * top = n;
   while (n) {
     int balance = BalanceFactor(n);
@@ -118,7 +134,8 @@ template <class Node> Node * Rebalance(Node * n) {
 /* Links `node` into the tree at `root` and rebalances. `compare(node, at)` orders the new node
    against a node of the tree: negative goes left, positive right, 0 is a duplicate, which ends
    the insertion with false and nothing changed. The node's links and depth are set here. */
-template <class Node, class Compare> bool Insert(Node *& root, Node * node, Compare compare) {
+template <class Node, class Compare>
+bool Insert(Node *& root, Node * node, Compare compare) {
   if (!root) {
     node->parent = node->left = node->right = nullptr;
     node->depth = 0;
@@ -147,9 +164,10 @@ template <class Node, class Compare> bool Insert(Node *& root, Node * node, Comp
 /* Unlinks `node` from the tree at `root` (the caller has checked that it is in that tree): the
    leftmost node of its right subtree, or else its left child, takes its place; depths are
    recomputed and the tree rebalanced. The node leaves with all links null; its depth is stale. */
-template <class Node> void Unlink(Node *& root, Node * node) {
+template <class Node>
+void Unlink(Node *& root, Node * node) {
   Node * parent = node->parent;
-  Node * successor;      /* the node that takes node's place, or null */
+  Node * successor;       /* the node that takes node's place, or null */
   Node * below = nullptr; /* the successor's former parent, when the successor moves up */
 
   if (node->right) {

@@ -11,8 +11,8 @@
 
 namespace zovra::com {
 
-typedef uint8_t byte;      /* one raw byte */
-typedef uint16_t uint16;   /* one UTF-16 unit, or any 16-bit field */
+typedef uint8_t byte;    /* one raw byte */
+typedef uint16_t uint16; /* one UTF-16 unit, or any 16-bit field */
 typedef uint32_t uint32;
 typedef unsigned int uint; /* 32 bits on every target of the system */
 typedef int64_t int64;

@@ -23,11 +23,11 @@
 
 namespace zovra::sys {
 
-typedef int MinMaxValue;        /* INT_MAX reads "Inf", INT_MIN "-Inf" */
-typedef double Angle;           /* radians */
+typedef int MinMaxValue; /* INT_MAX reads "Inf", INT_MIN "-Inf" */
+typedef double Angle;    /* radians */
 typedef Angle Radians;
-typedef Angle Degrees;          /* stored in radians, shown in degrees */
-typedef double Distance;        /* meters */
+typedef Angle Degrees;   /* stored in radians, shown in degrees */
+typedef double Distance; /* meters */
 typedef Distance Meters;
 typedef Distance Centimeters;   /* stored in meters, shown in centimeters */
 typedef Distance Feet;          /* stored in meters, shown in feet */

@@ -122,7 +122,7 @@ void eInstance_FireWatchers(Instance * instance, Property * _property) {
   if (!instance || !_property || !_property->isWatchable) return;
   OldList * list = ListAt(instance, _property->watcherOffset);
   /* The next watcher is taken before each call, so a callback may remove its own watcher. */
-  for (Watcher * watcher = static_cast<Watcher *>(list->first), * next; watcher; watcher = next) {
+  for (Watcher *watcher = static_cast<Watcher *>(list->first), *next; watcher; watcher = next) {
     next = watcher->next;
     watcher->callback(watcher->object, instance);
   }
@@ -133,8 +133,7 @@ void eInstance_FireSelfWatchers(Instance * instance, Property * _property) {
   /* An instantiation's watchers are its template's. */
   for (Class * c = instance->_class; c; c = c->base) {
     OldList & selfWatchers = Class_LookupClass(c)->selfWatchers;
-    for (SelfWatcher * watcher = static_cast<SelfWatcher *>(selfWatchers.first), * next; watcher;
-         watcher = next) {
+    for (SelfWatcher *watcher = static_cast<SelfWatcher *>(selfWatchers.first), *next; watcher; watcher = next) {
       next = watcher->next;
       if (watcher->_property == _property) watcher->callback(instance);
     }

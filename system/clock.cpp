@@ -15,7 +15,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <mmsystem.h>  /* timeGetTime, left out by WIN32_LEAN_AND_MEAN */
+#include <mmsystem.h> /* timeGetTime, left out by WIN32_LEAN_AND_MEAN */
 #else
 #include <ctime>
 #include <unistd.h>
@@ -83,17 +83,16 @@ int GetRandom(int lo, int hi) {
 }
 
 void RegisterClockModule(Module * module) {
-  eSystem_RegisterFunction("zovra::sys::GetTime", "zovra::sys::Time zovra::sys::GetTime(void)",
-                           AsEntry(GetTime), module, publicAccess);
-  eSystem_RegisterFunction("zovra::sys::GetTimeMonotonic",
-                           "zovra::sys::Time zovra::sys::GetTimeMonotonic(void)",
+  eSystem_RegisterFunction("zovra::sys::GetTime", "zovra::sys::Time zovra::sys::GetTime(void)", AsEntry(GetTime),
+                           module, publicAccess);
+  eSystem_RegisterFunction("zovra::sys::GetTimeMonotonic", "zovra::sys::Time zovra::sys::GetTimeMonotonic(void)",
                            AsEntry(GetTimeMonotonic), module, publicAccess);
   eSystem_RegisterFunction("zovra::sys::Sleep", "void zovra::sys::Sleep(zovra::sys::Seconds seconds)",
                            AsEntry(static_cast<void (*)(Seconds)>(Sleep)), module, publicAccess);
-  eSystem_RegisterFunction("zovra::sys::RandomSeed", "void zovra::sys::RandomSeed(uint seed)",
-                           AsEntry(RandomSeed), module, publicAccess);
-  eSystem_RegisterFunction("zovra::sys::GetRandom", "int zovra::sys::GetRandom(int lo, int hi)",
-                           AsEntry(GetRandom), module, publicAccess);
+  eSystem_RegisterFunction("zovra::sys::RandomSeed", "void zovra::sys::RandomSeed(uint seed)", AsEntry(RandomSeed),
+                           module, publicAccess);
+  eSystem_RegisterFunction("zovra::sys::GetRandom", "int zovra::sys::GetRandom(int lo, int hi)", AsEntry(GetRandom),
+                           module, publicAccess);
 }
 
 }  // namespace zovra::sys

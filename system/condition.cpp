@@ -27,18 +27,16 @@ using zovra::sys::Semaphore;
 constexpr int UNBOUNDED_COUNT = 0x7fffffff;
 
 /* A Semaphore of count 0 that keeps every release; null when it cannot be made. */
-static void * NewCountingSemaphore()
-{
+static void * NewCountingSemaphore() {
   void * s = Semaphore::New();
-  if(!s) return nullptr;
+  if (!s) return nullptr;
   Semaphore::maxCount.Set(static_cast<Instance *>(s), UNBOUNDED_COUNT);
-  if(Semaphore::Of(s)->handle) return s;
+  if (Semaphore::Of(s)->handle) return s;
   Semaphore::DeleteBlock(s);
   return nullptr;
 }
 
-bool Condition::Construct(void * condition)
-{
+bool Condition::Construct(void * condition) {
   Data * c = Of(condition);
   c->mutex = Mutex::New();
   c->semaphore = NewCountingSemaphore();
@@ -47,8 +45,7 @@ bool Condition::Construct(void * condition)
   return c->mutex && c->semaphore && c->waitSemaphore;
 }
 
-void Condition::Destruct(void * condition)
-{
+void Condition::Destruct(void * condition) {
   Data * c = Of(condition);
   Mutex::DeleteBlock(c->mutex);
   Semaphore::DeleteBlock(c->semaphore);
@@ -56,9 +53,8 @@ void Condition::Destruct(void * condition)
   c->mutex = c->semaphore = c->waitSemaphore = nullptr;
 }
 
-void Condition::Wait(void * condition, void * mutex)
-{
-  if(!condition) return;
+void Condition::Wait(void * condition, void * mutex) {
+  if (!condition) return;
   Data * c = Of(condition);
   Mutex::Wait(c->mutex);
   c->waiting++;
@@ -68,7 +64,7 @@ void Condition::Wait(void * condition, void * mutex)
   Semaphore::Wait(c->semaphore);
 
   Mutex::Wait(c->mutex);
-  if(c->signaled > 0) {
+  if (c->signaled > 0) {
     Semaphore::Release(c->waitSemaphore);
     c->signaled--;
   }
@@ -77,12 +73,11 @@ void Condition::Wait(void * condition, void * mutex)
   Mutex::Wait(mutex);
 }
 
-void Condition::Signal(void * condition)
-{
-  if(!condition) return;
+void Condition::Signal(void * condition) {
+  if (!condition) return;
   Data * c = Of(condition);
   Mutex::Wait(c->mutex);
-  if(c->signaled >= c->waiting) {
+  if (c->signaled >= c->waiting) {
     Mutex::Release(c->mutex);
     return;
   }
@@ -92,8 +87,7 @@ void Condition::Signal(void * condition)
   Semaphore::Wait(c->waitSemaphore);
 }
 
-static void Condition_SetName(Instance * self, char * value)
-{
+static void Condition_SetName(Instance * self, char * value) {
   Condition::Of(self)->name = value;
   /* A noHead block has no class pointer for self-watchers; per-block watchers are told. */
   zovra::com::eInstance_FireWatchers(self, Condition::name.property);
@@ -101,8 +95,7 @@ static void Condition_SetName(Instance * self, char * value)
 
 static char * Condition_GetName(Instance * self) { return Condition::Of(self)->name; }
 
-void Condition::Describe(ClassBuilder<Condition> & c)
-{
+void Condition::Describe(ClassBuilder<Condition> & c) {
   using zovra::com::privateAccess;
   c.Member("name", "char *", &Data::name, privateAccess);
   c.Member("mutex", "zovra::sys::Mutex", &Data::mutex, privateAccess);
@@ -115,9 +108,6 @@ void Condition::Describe(ClassBuilder<Condition> & c)
   c.Property(name, Condition_SetName, Condition_GetName);
 }
 
-bool RegisterConditionModule(Module * module)
-{
-  return zovra::com::RegisterRuntimeClass<Condition>(module) != nullptr;
-}
+bool RegisterConditionModule(Module * module) { return zovra::com::RegisterRuntimeClass<Condition>(module) != nullptr; }
 
 }  // namespace zovra

@@ -25,9 +25,7 @@ using namespace zovra::com;
 
 /* ---- Calendar arithmetic ---- */
 
-bool IsLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 const int daysBeforeMonth[2][13] = {
     {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
@@ -39,9 +37,7 @@ const int daysInMonth[2][12] = {
     {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
 };
 
-int DaysInMonth(int year, Month month) {
-  return daysInMonth[IsLeapYear(year)][month];
-}
+int DaysInMonth(int year, Month month) { return daysInMonth[IsLeapYear(year)][month]; }
 
 static int64 FloorDiv(int64 a, int64 b) {
   int64 q = a / b;
@@ -68,26 +64,20 @@ int DayOfTheWeekOf(int year, Month month, int day) {
   return weekday < 0 ? weekday + 7 : weekday;
 }
 
-DayOfTheWeek Date::GetDayOfTheWeek() const {
-  return (DayOfTheWeek)DayOfTheWeekOf(year, month, day);
-}
+DayOfTheWeek Date::GetDayOfTheWeek() const { return (DayOfTheWeek)DayOfTheWeekOf(year, month, day); }
 
 /* ---- Names and the hooks of translations and Unicode data ---- */
 
-const char * const weekDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday",
-                                      "Thursday", "Friday", "Saturday"};
-const char * const monthNames[12] = {"January", "February", "March", "April", "May", "June",
-                                     "July", "August", "September", "October", "November",
-                                     "December"};
+const char * const weekDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char * const monthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
 const char * const shortWeekDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char * const shortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-const char * localWeekDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday",
-                                     "Thursday", "Friday", "Saturday"};
-const char * localMonthNames[12] = {"January", "February", "March", "April", "May", "June",
-                                    "July", "August", "September", "October", "November",
-                                    "December"};
+const char * localWeekDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char * localMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                    "July",    "August",   "September", "October", "November", "December"};
 const char * localShortWeekDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char * localShortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -112,13 +102,10 @@ static DateCharKind AsciiCharKind(unichar ch) {
 
 static DateCharClassifier charClassifier = AsciiCharKind;
 
-void SetDateCharClassifier(DateCharClassifier classifier) {
-  charClassifier = classifier ? classifier : AsciiCharKind;
-}
+void SetDateCharClassifier(DateCharClassifier classifier) { charClassifier = classifier ? classifier : AsciiCharKind; }
 
 template <int N>
-static void TranslateNames(const char * (&local)[N], const char * const (&english)[N],
-                           const char * context) {
+static void TranslateNames(const char * (&local)[N], const char * const (&english)[N], const char * context) {
   for (int i = 0; i < N; i++) {
     char keyed[64] = "";
     /* Only "May" is ambiguous in English (the long and the short name): it has a context. */
@@ -169,8 +156,7 @@ bool DateWordEquals(const char * a, const char * b) {
 bool ParseMonth(Month & month, const char * text) {
   if (!text) return false;
   for (int m = 0; m < 12; m++) {
-    const char * names[] = {localShortMonthNames[m], localMonthNames[m], shortMonthNames[m],
-                            monthNames[m]};
+    const char * names[] = {localShortMonthNames[m], localMonthNames[m], shortMonthNames[m], monthNames[m]};
     for (const char * name : names)
       if (DateWordEquals(text, name)) {
         month = (Month)m;
@@ -180,9 +166,7 @@ bool ParseMonth(Month & month, const char * text) {
   return false;
 }
 
-const char * MonthText(Month month) {
-  return month >= january && month <= december ? localMonthNames[month] : nullptr;
-}
+const char * MonthText(Month month) { return month >= january && month <= december ? localMonthNames[month] : nullptr; }
 
 /* ---- Printing ---- */
 
@@ -190,9 +174,8 @@ char * PrintDate(const Date & date, char * buffer, int size) {
   if (!buffer) return nullptr;
   if (size > 0) buffer[0] = '\0';
   if (!date.day || !date.year || date.month < january || date.month > december) return buffer;
-  snprintf(buffer, (size_t)(size > 0 ? size : 0), "%s, %s %2d, %d",
-           localWeekDayNames[date.GetDayOfTheWeek()], localMonthNames[date.month], date.day,
-           date.year);
+  snprintf(buffer, (size_t)(size > 0 ? size : 0), "%s, %s %2d, %d", localWeekDayNames[date.GetDayOfTheWeek()],
+           localMonthNames[date.month], date.day, date.year);
   return buffer;
 }
 
@@ -250,10 +233,10 @@ static bool MonthLike(int value) { return value >= 1 && value <= 12; }
 
 /* What the words of a date text gave. */
 struct DateWords {
-  DateNumber numbers[3];  /* the first three numbers, in text order */
-  int count;              /* how many of them there are */
-  bool monthNamed;        /* a month name was seen */
-  Month namedMonth;       /* the last month name seen */
+  DateNumber numbers[3]; /* the first three numbers, in text order */
+  int count;             /* how many of them there are */
+  bool monthNamed;       /* a month name was seen */
+  Month namedMonth;      /* the last month name seen */
 };
 
 static DateWords ReadDateWords(const char * text) {
@@ -295,11 +278,9 @@ static bool DecideFields(const DateWords & w, int currentYear, Date & date, int 
 
   /* The readings of numbers without a month name, tried in order: where the month and the day
      stand (the year, with three numbers, is the remaining one). */
-  static const struct {
-    int month, day;
-  } readings[] = {{1, 2}, {2, 1}, {0, 1}, {1, 0}};
+  static const struct { int month, day; } readings[] = {{1, 2}, {2, 1}, {0, 1}, {1, 0}};
   if (w.count != 2 && w.count != 3) return false;
-  const int first = w.count == 3 ? 0 : 2;  /* two numbers: only the last two readings */
+  const int first = w.count == 3 ? 0 : 2; /* two numbers: only the last two readings */
   int month = -1, day = -1;
   for (int r = first; r < 4 && month < 0; r++)
     if (MonthLike(n[readings[r].month].value) && DayLike(n[readings[r].day].value))
@@ -321,8 +302,10 @@ static bool DecideFields(const DateWords & w, int currentYear, Date & date, int 
    49 years after it. */
 static int WidenYear(int year, int currentYear) {
   int widened = currentYear / 100 * 100 + year;
-  if (widened - currentYear >= 50) widened -= 100;
-  else if (widened - currentYear < -50) widened += 100;
+  if (widened - currentYear >= 50)
+    widened -= 100;
+  else if (widened - currentYear < -50)
+    widened += 100;
   return widened;
 }
 
@@ -333,9 +316,7 @@ static bool ReadRelativeWord(const char * text, const DateTime & now, Date & dat
     int days;
   } words[] = {{"today", 0}, {"now", 0}, {"tomorrow", 1}, {"yesterday", -1}};
   for (const auto & relative : words) {
-    if (!DateWordEquals(text, relative.word) &&
-        !DateWordEquals(text, TranslateDateText(relative.word)))
-      continue;
+    if (!DateWordEquals(text, relative.word) && !DateWordEquals(text, TranslateDateText(relative.word))) continue;
     DateTime moved;
     moved.FromSeconds(now.ToSeconds() + (SecSince1970)relative.days * 86400);
     date = {moved.year, moved.month, moved.day};
@@ -385,9 +366,7 @@ static const char * Date_OnGetString(Class *, Date * data, char * tempString, vo
   return PrintDate(*data, tempString, DATE_STRING_SIZE);
 }
 
-static bool Date_OnGetDataFromString(Class *, Date * data, const char * string) {
-  return ParseDate(*data, string);
-}
+static bool Date_OnGetDataFromString(Class *, Date * data, const char * string) { return ParseDate(*data, string); }
 
 static DayOfTheWeek Date_GetDayOfTheWeek(Date * date) { return date->GetDayOfTheWeek(); }
 
@@ -396,11 +375,10 @@ namespace {
 struct MonthClass : RuntimeClass<MonthClass> {
   static constexpr ClassDeclaration declaration{"zovra::sys::Month", "", enumClass, publicAccess};
   /* ORDER Month */
-  static constexpr EnumEntry values[] = {
-      {"january", january}, {"february", february}, {"march", march},
-      {"april", april},     {"may", may},           {"june", june},
-      {"july", july},       {"august", august},     {"september", september},
-      {"october", october}, {"november", november}, {"december", december}};
+  static constexpr EnumEntry values[] = {{"january", january}, {"february", february}, {"march", march},
+                                         {"april", april},     {"may", may},           {"june", june},
+                                         {"july", july},       {"august", august},     {"september", september},
+                                         {"october", october}, {"november", november}, {"december", december}};
   static void Describe(ClassBuilder<MonthClass> & c) {
     c.OnGetString(Month_OnGetString);
     c.OnGetDataFromString(Month_OnGetDataFromString);

@@ -25,8 +25,18 @@ namespace zovra::sys {
 
 /* ORDER Month: the registered values. */
 enum Month : int32_t {
-  january = 0, february = 1, march = 2, april = 3, may = 4, june = 5,
-  july = 6, august = 7, september = 8, october = 9, november = 10, december = 11
+  january = 0,
+  february = 1,
+  march = 2,
+  april = 3,
+  may = 4,
+  june = 5,
+  july = 6,
+  august = 7,
+  september = 8,
+  october = 9,
+  november = 10,
+  december = 11
 };
 
 /* Defined with the date and time types (system/dateTime.h). */
@@ -35,9 +45,9 @@ enum DayOfTheWeek : int32_t;
 /* A calendar date. Registered as a struct class with these members in this order. A day or a
    year of 0 means no date. */
 struct Date {
-  int32_t year;  /* the year; 0 = no date */
-  Month month;   /* 0-based month */
-  int32_t day;   /* 1-based day of the month; 0 = no date */
+  int32_t year; /* the year; 0 = no date */
+  Month month;  /* 0-based month */
+  int32_t day;  /* 1-based day of the month; 0 = no date */
 
   /* The weekday of the date, sunday 0 to saturday 6 (the registered property `dayOfTheWeek`). */
   DayOfTheWeek GetDayOfTheWeek() const;

@@ -181,7 +181,7 @@ static SecSince1970 TransitionSeconds(const TimeZoneTransition & t, int year) {
   if (NamesWeekday(t)) {
     const int firstWeekday = DayOfTheWeekOf(year, month, 1);
     day = 1 + (t.dayOfWeek - firstWeekday + 7) % 7 + (t.day - 1) * 7;
-    if (day > DaysInMonth(year, month)) day -= 7;  /* week 5: the last such weekday */
+    if (day > DaysInMonth(year, month)) day -= 7; /* week 5: the last such weekday */
   }
   DateTime moment = {};
   moment.year = year;
@@ -200,10 +200,9 @@ static int YearOf(SecSince1970 seconds) {
 
 /* With the daylight transition earlier in the year than the standard one (northern hemisphere),
    daylight time lies between them; otherwise it spans the turn of the year. */
-static bool InDaylightPeriod(const TimeZoneRules & rules, SecSince1970 moment,
-                             SecSince1970 daylightStart, SecSince1970 standardStart) {
-  if (rules.daylightDate.month < rules.standardDate.month)
-    return moment >= daylightStart && moment < standardStart;
+static bool InDaylightPeriod(const TimeZoneRules & rules, SecSince1970 moment, SecSince1970 daylightStart,
+                             SecSince1970 standardStart) {
+  if (rules.daylightDate.month < rules.standardDate.month) return moment >= daylightStart && moment < standardStart;
   return moment >= daylightStart || moment < standardStart;
 }
 
@@ -225,8 +224,7 @@ SecSince1970 UniversalToLocal(SecSince1970 universal) {
   const SecSince1970 daylightOffset = (SecSince1970)(rules.bias + rules.daylightBias) * 60;
   /* The change to daylight time is given in standard time, the change back in daylight time. */
   const int year = YearOf(universal - standardOffset);
-  const bool daylight = InDaylightPeriod(rules, universal,
-                                         TransitionSeconds(rules.daylightDate, year) + standardOffset,
+  const bool daylight = InDaylightPeriod(rules, universal, TransitionSeconds(rules.daylightDate, year) + standardOffset,
                                          TransitionSeconds(rules.standardDate, year) + daylightOffset);
   return universal - (daylight ? daylightOffset : standardOffset);
 }
@@ -237,9 +235,7 @@ DateTime DateTime::GetGlobal() const {
   return universal;
 }
 
-void DateTime::SetGlobal(const DateTime & universal) {
-  FromSeconds(UniversalToLocal(universal.ToSeconds()));
-}
+void DateTime::SetGlobal(const DateTime & universal) { FromSeconds(UniversalToLocal(universal.ToSeconds())); }
 
 DateTime DateTime::GetLocal() const {
   DateTime local;
@@ -247,9 +243,7 @@ DateTime DateTime::GetLocal() const {
   return local;
 }
 
-void DateTime::SetLocal(const DateTime & local) {
-  FromSeconds(LocalToUniversal(local.ToSeconds()));
-}
+void DateTime::SetLocal(const DateTime & local) { FromSeconds(LocalToUniversal(local.ToSeconds())); }
 
 /* ---- Comparing ---- */
 
@@ -271,13 +265,11 @@ char * PrintDateTime(const DateTime & dt, char * buffer, int size) {
   if (!buffer) return nullptr;
   if (size > 0) buffer[0] = '\0';
   if (!dt.year && !dt.day && !dt.month && !dt.hour && !dt.minute && !dt.second) return buffer;
-  if (dt.dayOfTheWeek < sunday || dt.dayOfTheWeek > saturday || dt.month < january ||
-      dt.month > december)
+  if (dt.dayOfTheWeek < sunday || dt.dayOfTheWeek > saturday || dt.month < january || dt.month > december)
     return buffer;
   const int hour12 = dt.hour > 12 ? dt.hour - 12 : dt.hour == 0 ? 12 : dt.hour;
-  snprintf(buffer, SizeOf(size), "%s %s %2d %2d:%02d:%02d %s %04d",
-           localShortWeekDayNames[dt.dayOfTheWeek], localShortMonthNames[dt.month], dt.day, hour12,
-           dt.minute, dt.second, dt.hour >= 12 ? "PM" : "AM", dt.year);
+  snprintf(buffer, SizeOf(size), "%s %s %2d %2d:%02d:%02d %s %04d", localShortWeekDayNames[dt.dayOfTheWeek],
+           localShortMonthNames[dt.month], dt.day, hour12, dt.minute, dt.second, dt.hour >= 12 ? "PM" : "AM", dt.year);
   return buffer;
 }
 
@@ -326,14 +318,12 @@ static int ToInt(const char * text) {
 }
 
 static bool IsWord(const char * text, const char * english) {
-  return DateWordEquals(text, english) ||
-         DateWordEquals(text, TranslateDateText(english));
+  return DateWordEquals(text, english) || DateWordEquals(text, TranslateDateText(english));
 }
 
 static bool ParseWeekday(int & weekday, const char * text) {
   for (int d = 0; d < 7; d++) {
-    const char * names[] = {localShortWeekDayNames[d], localWeekDayNames[d], shortWeekDayNames[d],
-                            weekDayNames[d]};
+    const char * names[] = {localShortWeekDayNames[d], localWeekDayNames[d], shortWeekDayNames[d], weekDayNames[d]};
     for (const char * name : names)
       if (DateWordEquals(text, name)) {
         weekday = d;
@@ -368,8 +358,8 @@ static void SplitAtSpaces(const char * text, DateTimeTokens & tokens) {
 /* What the tokens of a date-and-time text gave. */
 struct DateTimeFields {
   int year, day, hour, minute, second;
-  int weekday;      /* -1 when none was named */
-  bool dateSeen;    /* a token with / or - was met: plain numbers no longer count */
+  int weekday;   /* -1 when none was named */
+  bool dateSeen; /* a token with / or - was met: plain numbers no longer count */
 };
 
 /* A time token (it holds a colon): hour, minute and second in order, am and pm wherever they
@@ -386,16 +376,21 @@ static void ReadTimeToken(const char * token, const char * next, DateTimeFields 
     memcpy(piece, s, length);
     piece[length] = '\0';
     if (length) {
-      if (DateWordEquals(piece, "am")) am = true;
-      else if (DateWordEquals(piece, "pm")) pm = true;
-      else if (count < 3) *parts[count++] = ToInt(piece);
+      if (DateWordEquals(piece, "am"))
+        am = true;
+      else if (DateWordEquals(piece, "pm"))
+        pm = true;
+      else if (count < 3)
+        *parts[count++] = ToInt(piece);
     }
     s = *end ? end + 1 : end;
   }
   if (next && DateWordEquals(next, "am")) am = true;
   if (next && DateWordEquals(next, "pm")) pm = true;
-  if (am && f.hour == 12) f.hour = 0;
-  else if (pm && f.hour < 12) f.hour += 12;
+  if (am && f.hour == 12)
+    f.hour = 0;
+  else if (pm && f.hour < 12)
+    f.hour += 12;
 }
 
 static void ReadToken(const DateTimeTokens & tokens, int i, DateTime & dt, DateTimeFields & f) {
@@ -422,8 +417,10 @@ static void ReadToken(const DateTimeTokens & tokens, int i, DateTime & dt, DateT
     return;
   }
   const int number = ToInt(token);
-  if (number > 31) f.year = number;
-  else if (number) f.day = number;
+  if (number > 31)
+    f.year = number;
+  else if (number)
+    f.day = number;
 }
 
 /* The current local time moved by whole days. */
@@ -471,21 +468,15 @@ static const char * Time_OnGetString(Class *, Time * data, char * tempString, vo
   return PrintTime(*data, tempString, DATE_TIME_STRING_SIZE);
 }
 
-static int SecSince1970_OnCompare(Class *, SecSince1970 * a, SecSince1970 * b) {
-  return CompareSecSince1970(*a, *b);
-}
+static int SecSince1970_OnCompare(Class *, SecSince1970 * a, SecSince1970 * b) { return CompareSecSince1970(*a, *b); }
 
-static const char * SecSince1970_OnGetString(Class *, SecSince1970 * data, char * tempString,
-                                             void *, bool *) {
+static const char * SecSince1970_OnGetString(Class *, SecSince1970 * data, char * tempString, void *, bool *) {
   return PrintSecSince1970(*data, tempString, DATE_TIME_STRING_SIZE);
 }
 
-static int TimeStamp32_OnCompare(Class *, TimeStamp32 * a, TimeStamp32 * b) {
-  return CompareTimeStamp32(*a, *b);
-}
+static int TimeStamp32_OnCompare(Class *, TimeStamp32 * a, TimeStamp32 * b) { return CompareTimeStamp32(*a, *b); }
 
-static const char * TimeStamp32_OnGetString(Class *, TimeStamp32 * data, char * tempString, void *,
-                                            bool *) {
+static const char * TimeStamp32_OnGetString(Class *, TimeStamp32 * data, char * tempString, void *, bool *) {
   return PrintTimeStamp32(*data, tempString, DATE_TIME_STRING_SIZE);
 }
 
@@ -523,8 +514,7 @@ struct TimeClass : RuntimeClass<TimeClass> {
 };
 
 struct SecondsClass : RuntimeClass<SecondsClass> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::Seconds", "zovra::sys::Time", unitClass,
-                                                publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::sys::Seconds", "zovra::sys::Time", unitClass, publicAccess};
   static void Describe(ClassBuilder<SecondsClass> & c) { c.Conversion("zovra::sys::Time", nullptr, nullptr); }
 };
 
@@ -549,17 +539,15 @@ struct TimeStamp32Class : RuntimeClass<TimeStamp32Class> {
 struct TimeStampClass : RuntimeClass<TimeStampClass> {
   static constexpr ClassDeclaration declaration{"zovra::sys::TimeStamp", "zovra::sys::SecSince1970", unitClass,
                                                 publicAccess};
-  static void Describe(ClassBuilder<TimeStampClass> & c) {
-    c.Conversion("zovra::sys::SecSince1970", nullptr, nullptr);
-  }
+  static void Describe(ClassBuilder<TimeStampClass> & c) { c.Conversion("zovra::sys::SecSince1970", nullptr, nullptr); }
 };
 
 struct DayOfTheWeekClass : RuntimeClass<DayOfTheWeekClass> {
   static constexpr ClassDeclaration declaration{"zovra::sys::DayOfTheWeek", "", enumClass, publicAccess};
   /* ORDER DayOfTheWeek */
-  static constexpr EnumEntry values[] = {{"sunday", sunday},     {"monday", monday}, {"tuesday", tuesday},
-                                         {"wednesday", wednesday}, {"thursday", thursday},
-                                         {"friday", friday},     {"saturday", saturday}};
+  static constexpr EnumEntry values[] = {{"sunday", sunday},       {"monday", monday},     {"tuesday", tuesday},
+                                         {"wednesday", wednesday}, {"thursday", thursday}, {"friday", friday},
+                                         {"saturday", saturday}};
 };
 
 struct DateTimeClass : RuntimeClass<DateTimeClass> {

@@ -20,27 +20,33 @@
 
 namespace zovra::sys {
 
-typedef double Time;             /* seconds: a duration or a clock reading */
-typedef Time Seconds;            /* a duration in seconds */
-typedef int64 SecSince1970;      /* seconds since 1970-01-01 00:00:00; 0 = unset */
-typedef uint TimeStamp32;        /* the same count in 32 bits (archive entry times); 0 = unset */
-typedef SecSince1970 TimeStamp;  /* converts to SecSince1970 unchanged */
+typedef double Time;            /* seconds: a duration or a clock reading */
+typedef Time Seconds;           /* a duration in seconds */
+typedef int64 SecSince1970;     /* seconds since 1970-01-01 00:00:00; 0 = unset */
+typedef uint TimeStamp32;       /* the same count in 32 bits (archive entry times); 0 = unset */
+typedef SecSince1970 TimeStamp; /* converts to SecSince1970 unchanged */
 
 /* ORDER DayOfTheWeek: the registered values. */
 enum DayOfTheWeek : int32_t {
-  sunday = 0, monday = 1, tuesday = 2, wednesday = 3, thursday = 4, friday = 5, saturday = 6
+  sunday = 0,
+  monday = 1,
+  tuesday = 2,
+  wednesday = 3,
+  thursday = 4,
+  friday = 5,
+  saturday = 6
 };
 
 /* A calendar date and time. Registered as a struct class with these members in this order. */
 struct DateTime {
   int32_t year;
-  Month month;                 /* 0-based month */
-  int32_t day;                 /* 1-based day of the month; 0 = no date */
-  int32_t hour;                /* 0-23 */
-  int32_t minute;              /* 0-59 */
-  int32_t second;              /* 0-59 */
+  Month month;    /* 0-based month */
+  int32_t day;    /* 1-based day of the month; 0 = no date */
+  int32_t hour;   /* 0-23 */
+  int32_t minute; /* 0-59 */
+  int32_t second; /* 0-59 */
   DayOfTheWeek dayOfTheWeek;
-  int32_t dayInTheYear;        /* 0-based day of the year */
+  int32_t dayInTheYear; /* 0-based day of the year */
 
   /* dayInTheYear from month and day (month 0-11). Always true. */
   bool FixDayOfYear();
@@ -72,18 +78,18 @@ struct DateTime {
    other dayOfWeek, `day` is the day of the month itself. The time is local time: standard time for
    the change to daylight time, daylight time for the change back. */
 struct TimeZoneTransition {
-  int month;      /* 1-12; 0 = no daylight period (in the daylight rule) */
-  int dayOfWeek;  /* 0 = Sunday ... 6 = Saturday; anything else: `day` is a day of the month */
-  int day;        /* week number 1-5, or a day of the month */
+  int month;     /* 1-12; 0 = no daylight period (in the daylight rule) */
+  int dayOfWeek; /* 0 = Sunday ... 6 = Saturday; anything else: `day` is a day of the month */
+  int day;       /* week number 1-5, or a day of the month */
   int hour;
   int minute;
 };
 
 /* The time-zone rules: universal = local + bias + standardBias (or daylightBias) minutes. */
 struct TimeZoneRules {
-  int bias;                       /* minutes */
-  int standardBias;               /* minutes added in standard time */
-  int daylightBias;               /* minutes added in daylight time */
+  int bias;                        /* minutes */
+  int standardBias;                /* minutes added in standard time */
+  int daylightBias;                /* minutes added in daylight time */
   TimeZoneTransition standardDate; /* the change back to standard time */
   TimeZoneTransition daylightDate; /* the change to daylight time */
 };

@@ -413,8 +413,7 @@ int FileSystemSlotOf(FileSystemSlot slot) {
                        FileSystem::Stats.vid,    FileSystem::FixCase.vid,  FileSystem::Find.vid,
                        FileSystem::FindNext.vid, FileSystem::CloseDir.vid, FileSystem::OpenArchive.vid,
                        FileSystem::QuerySize.vid};
-  static_assert(sizeof(slots) / sizeof(slots[0]) == (size_t)FileSystemSlot::count,
-                "one operation per slot");
+  static_assert(sizeof(slots) / sizeof(slots[0]) == (size_t)FileSystemSlot::count, "one operation per slot");
   int index = (int)slot;
   return index >= 0 && index < (int)FileSystemSlot::count ? slots[index] : -1;
 }

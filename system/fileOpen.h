@@ -76,8 +76,7 @@ struct FileSystem : RuntimeClass<FileSystem> {
       "bool ::GetSize(char * archive, char * fileName, zovra::sys::FileSize * size)"};
   static inline ClassVirtual<bool(const char *, const char *, FileStats::Data *)> Stats{
       "bool ::Stats(char * archive, char * fileName, zovra::sys::FileStats stats)"};
-  static inline ClassVirtual<void(const char *, char *)> FixCase{
-      "void ::FixCase(char * archive, char * fileName)"};
+  static inline ClassVirtual<void(const char *, char *)> FixCase{"void ::FixCase(char * archive, char * fileName)"};
   static inline ClassVirtual<bool(Instance *, const char *, const char *)> Find{
       "bool ::Find(zovra::sys::FileDesc file, char * archive, char * name)"};
   static inline ClassVirtual<bool(Instance *)> FindNext{"bool ::FindNext(zovra::sys::FileDesc file)"};

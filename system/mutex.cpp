@@ -12,13 +12,11 @@ namespace zovra::sys {
 static_assert(sizeof(CriticalSectionStorage) == sizeof(CRITICAL_SECTION), "critical section room");
 static_assert(alignof(CriticalSectionStorage) == alignof(CRITICAL_SECTION), "critical section room");
 
-static CRITICAL_SECTION * SectionOf(void * mutex)
-{
+static CRITICAL_SECTION * SectionOf(void * mutex) {
   return reinterpret_cast<CRITICAL_SECTION *>(&Mutex::Of(mutex)->mutex);
 }
 
-bool Mutex::Construct(void * mutex)
-{
+bool Mutex::Construct(void * mutex) {
   InitializeCriticalSection(SectionOf(mutex));
   Of(mutex)->lockCount = 0;
   return true;
@@ -26,27 +24,21 @@ bool Mutex::Construct(void * mutex)
 
 void Mutex::Destruct(void * mutex) { DeleteCriticalSection(SectionOf(mutex)); }
 
-void Mutex::Wait(void * mutex)
-{
-  if(!mutex) return;
+void Mutex::Wait(void * mutex) {
+  if (!mutex) return;
   EnterCriticalSection(SectionOf(mutex));
   Of(mutex)->lockCount++;
 }
 
-void Mutex::Release(void * mutex)
-{
-  if(!mutex) return;
+void Mutex::Release(void * mutex) {
+  if (!mutex) return;
   Of(mutex)->lockCount--;
   LeaveCriticalSection(SectionOf(mutex));
 }
 
-_RTL_CRITICAL_SECTION * Mutex::CriticalSection(void * mutex)
-{
-  return mutex ? SectionOf(mutex) : nullptr;
-}
+_RTL_CRITICAL_SECTION * Mutex::CriticalSection(void * mutex) { return mutex ? SectionOf(mutex) : nullptr; }
 
-void Mutex::Describe(ClassBuilder<Mutex> & c)
-{
+void Mutex::Describe(ClassBuilder<Mutex> & c) {
   c.Member("mutex", "CRITICAL_SECTION", &Data::mutex, zovra::com::privateAccess);
   c.Member("lockCount", "int", &Data::lockCount);
   c.Method("Wait", "void Wait(void)", Wait);

@@ -25,7 +25,6 @@ struct CriticalSectionStorage {
   alignas(void *) unsigned char bytes[4 * sizeof(void *) + 8];
 };
 
-
 struct Mutex : RuntimeClass<Mutex> {
   static constexpr ClassDeclaration declaration{"zovra::sys::Mutex", "", zovra::com::noHeadClass,
                                                 zovra::com::baseSystemAccess};

@@ -10,8 +10,7 @@
 
 namespace zovra::sys {
 
-static void * MakeKernelSemaphore(int initCount, int maxCount)
-{
+static void * MakeKernelSemaphore(int initCount, int maxCount) {
   return CreateSemaphoreA(nullptr, initCount, maxCount, nullptr);
 }
 
@@ -20,9 +19,8 @@ static SemaphoreMaker makeSemaphore = MakeKernelSemaphore;
 void SetSemaphoreMaker(SemaphoreMaker maker) { makeSemaphore = maker ? maker : MakeKernelSemaphore; }
 
 /* Closes the current kernel semaphore and makes one with these counts. */
-static void Recreate(Semaphore::Data * s, int initCount, int maxCount)
-{
-  if(s->handle) CloseHandle(s->handle);
+static void Recreate(Semaphore::Data * s, int initCount, int maxCount) {
+  if (s->handle) CloseHandle(s->handle);
   s->handle = makeSemaphore(initCount, maxCount);
   s->initCount = initCount;
   s->maxCount = maxCount;
@@ -30,43 +28,36 @@ static void Recreate(Semaphore::Data * s, int initCount, int maxCount)
 
 /* A semaphore without its kernel object would let every wait return at once, so construction
    fails instead (the handle is null, so the destructor that follows has nothing to close). */
-bool Semaphore::Construct(void * semaphore)
-{
+bool Semaphore::Construct(void * semaphore) {
   Recreate(Of(semaphore), 0, 1);
   return Of(semaphore)->handle != nullptr;
 }
 
-void Semaphore::Destruct(void * semaphore)
-{
+void Semaphore::Destruct(void * semaphore) {
   Data * s = Of(semaphore);
-  if(s->handle) CloseHandle(s->handle);
+  if (s->handle) CloseHandle(s->handle);
   s->handle = nullptr;
 }
 
-void Semaphore::Wait(void * semaphore)
-{
-  if(semaphore) WaitForSingleObject(Of(semaphore)->handle, INFINITE);
+void Semaphore::Wait(void * semaphore) {
+  if (semaphore) WaitForSingleObject(Of(semaphore)->handle, INFINITE);
 }
 
-void Semaphore::TryWait(void * semaphore)
-{
-  if(semaphore) WaitForSingleObject(Of(semaphore)->handle, 0);
+void Semaphore::TryWait(void * semaphore) {
+  if (semaphore) WaitForSingleObject(Of(semaphore)->handle, 0);
 }
 
-void Semaphore::Release(void * semaphore)
-{
-  if(semaphore) ReleaseSemaphore(Of(semaphore)->handle, 1, nullptr);
+void Semaphore::Release(void * semaphore) {
+  if (semaphore) ReleaseSemaphore(Of(semaphore)->handle, 1, nullptr);
 }
 
 /* A noHead block has no class pointer, so self-watchers (per class) cannot be told; per-block
    watchers of a watchable property can, through the property's list offset. */
-static void NotifyBlockWatchers(void * semaphore, zovra::com::Property * property)
-{
+static void NotifyBlockWatchers(void * semaphore, zovra::com::Property * property) {
   zovra::com::eInstance_FireWatchers(static_cast<Instance *>(semaphore), property);
 }
 
-static void Semaphore_SetInitCount(Instance * self, int value)
-{
+static void Semaphore_SetInitCount(Instance * self, int value) {
   Semaphore::Data * s = Semaphore::Of(self);
   Recreate(s, value, s->maxCount);
   NotifyBlockWatchers(self, Semaphore::initCount.property);
@@ -74,8 +65,7 @@ static void Semaphore_SetInitCount(Instance * self, int value)
 
 static int Semaphore_GetInitCount(Instance * self) { return Semaphore::Of(self)->initCount; }
 
-static void Semaphore_SetMaxCount(Instance * self, int value)
-{
+static void Semaphore_SetMaxCount(Instance * self, int value) {
   Semaphore::Data * s = Semaphore::Of(self);
   Recreate(s, s->initCount, value);
   NotifyBlockWatchers(self, Semaphore::maxCount.property);
@@ -83,8 +73,7 @@ static void Semaphore_SetMaxCount(Instance * self, int value)
 
 static int Semaphore_GetMaxCount(Instance * self) { return Semaphore::Of(self)->maxCount; }
 
-void Semaphore::Describe(ClassBuilder<Semaphore> & c)
-{
+void Semaphore::Describe(ClassBuilder<Semaphore> & c) {
   c.Member("handle", "void *", &Data::handle, zovra::com::privateAccess);
   c.Member("initCount", "int", &Data::initCount, zovra::com::privateAccess);
   c.Member("maxCount", "int", &Data::maxCount, zovra::com::privateAccess);
@@ -95,9 +84,6 @@ void Semaphore::Describe(ClassBuilder<Semaphore> & c)
   c.Property(maxCount, Semaphore_SetMaxCount, Semaphore_GetMaxCount);
 }
 
-bool RegisterSemaphoreModule(Module * module)
-{
-  return zovra::com::RegisterRuntimeClass<Semaphore>(module) != nullptr;
-}
+bool RegisterSemaphoreModule(Module * module) { return zovra::com::RegisterRuntimeClass<Semaphore>(module) != nullptr; }
 
 }  // namespace zovra::sys

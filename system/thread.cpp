@@ -26,9 +26,8 @@ static volatile LONG handleLock = 0;
 
 namespace {
 struct HandleGuard {
-  HandleGuard()
-  {
-    while(InterlockedCompareExchange(&handleLock, 1, 0) != 0) SwitchToThread();
+  HandleGuard() {
+    while (InterlockedCompareExchange(&handleLock, 1, 0) != 0) SwitchToThread();
   }
   ~HandleGuard() { InterlockedExchange(&handleLock, 0); }
   HandleGuard(const HandleGuard &) = delete;
@@ -38,8 +37,7 @@ struct HandleGuard {
 
 /* The native thread: Main, then back to idle, then the reference Create took is released (which
    may delete the object, here on this thread). The result is the thread's exit code. */
-static DWORD WINAPI ThreadRoutine(void * argument)
-{
+static DWORD WINAPI ThreadRoutine(void * argument) {
   Instance * self = static_cast<Instance *>(argument);
   uint result = Thread::Main(self);
   {
@@ -54,31 +52,29 @@ static DWORD WINAPI ThreadRoutine(void * argument)
   return result;
 }
 
-void Thread::Create(Instance * thread)
-{
-  if(!thread) return;
+void Thread::Create(Instance * thread) {
+  if (!thread) return;
   bool failed = false;
   {
     HandleGuard guard;
     Data * t = Of(thread);
-    if(t->started) return;
+    if (t->started) return;
     zovra::com::eInstance_IncRef(thread);
     t->started = 1;
     DWORD id = 0;
     t->handle = CreateThread(nullptr, 0, ThreadRoutine, thread, 0, &id);
     t->id = id;
-    if(!t->handle) {
+    if (!t->handle) {
       t->started = 0;
       failed = true;
     }
   }
   /* As if Main had ended at once: the thread's reference goes. */
-  if(failed) zovra::com::eInstance_DecRef(thread);
+  if (failed) zovra::com::eInstance_DecRef(thread);
 }
 
-void Thread::Kill(Instance * thread)
-{
-  if(!thread) return;
+void Thread::Kill(Instance * thread) {
+  if (!thread) return;
   bool wasStarted;
   bool self;
   HANDLE handle;
@@ -87,57 +83,52 @@ void Thread::Kill(Instance * thread)
     Data * t = Of(thread);
     handle = t->handle;
     self = handle && t->id == GetCurrentThreadId();
-    if(handle && !self) {
+    if (handle && !self) {
       /* Termination is asynchronous: wait for it, so the routine cannot reach its own clean-up
          once the lock is left. The thread cannot hold the lock: this call does. */
       TerminateThread(handle, 0);
       WaitForSingleObject(handle, INFINITE);
     }
-    if(handle) CloseHandle(handle);
+    if (handle) CloseHandle(handle);
     t->handle = nullptr;
     wasStarted = t->started;
     t->started = 0;
   }
-  if(wasStarted) zovra::com::eInstance_DecRef(thread);
+  if (wasStarted) zovra::com::eInstance_DecRef(thread);
   /* A thread killing itself ends last, with the lock left and its reference released. */
-  if(self) TerminateThread(GetCurrentThread(), 0);
+  if (self) TerminateThread(GetCurrentThread(), 0);
 }
 
-void Thread::SetPriority(Instance * thread, ThreadPriority priority)
-{
-  if(!thread) return;
+void Thread::SetPriority(Instance * thread, ThreadPriority priority) {
+  if (!thread) return;
   HandleGuard guard;
-  if(HANDLE handle = Of(thread)->handle) SetThreadPriority(handle, (int)priority);
+  if (HANDLE handle = Of(thread)->handle) SetThreadPriority(handle, (int)priority);
 }
 
-void Thread::Wait(Instance * thread)
-{
-  if(!thread) return;
+void Thread::Wait(Instance * thread) {
+  if (!thread) return;
   HANDLE copy = nullptr;
   {
     HandleGuard guard;
     HANDLE handle = Of(thread)->handle;
     HANDLE process = GetCurrentProcess();
-    if(handle && !DuplicateHandle(process, handle, process, &copy, SYNCHRONIZE, FALSE, 0))
-      copy = nullptr;
+    if (handle && !DuplicateHandle(process, handle, process, &copy, SYNCHRONIZE, FALSE, 0)) copy = nullptr;
   }
-  if(!copy) return;
+  if (!copy) return;
   WaitForSingleObject(copy, INFINITE);
   CloseHandle(copy);
 }
 
-void Thread::Destruct(Instance * thread)
-{
+void Thread::Destruct(Instance * thread) {
   HandleGuard guard;
   Data * t = Of(thread);
-  if(t->handle) CloseHandle(t->handle);
+  if (t->handle) CloseHandle(t->handle);
   t->handle = nullptr;
 }
 
 static bool32 Thread_GetCreated(Instance * thread) { return Thread::Of(thread)->started; }
 
-void Thread::Describe(ClassBuilder<Thread> & c)
-{
+void Thread::Describe(ClassBuilder<Thread> & c) {
   using zovra::com::privateAccess;
   c.Member("handle", "void *", &Data::handle, privateAccess);
   c.Member("id", "uint32", &Data::id, privateAccess);
@@ -158,13 +149,12 @@ static_assert((int)ThreadPriority::lowest == THREAD_PRIORITY_LOWEST &&
                   (int)ThreadPriority::timeCritical == THREAD_PRIORITY_TIME_CRITICAL,
               "ThreadPriority holds the Win32 values");
 
-bool RegisterThreadModule(Module * module)
-{
+bool RegisterThreadModule(Module * module) {
   Class * priority = zovra::com::RegisterRuntimeClass<ThreadPriorityClass>(module);
   Class * thread = zovra::com::RegisterRuntimeClass<Thread>(module);
-  auto * function = zovra::com::eSystem_RegisterFunction(
-      "GetCurrentThreadID", "int64 GetCurrentThreadID(void)",
-      zovra::com::AsEntry(GetCurrentThreadID), module, zovra::com::baseSystemAccess);
+  auto * function = zovra::com::eSystem_RegisterFunction("GetCurrentThreadID", "int64 GetCurrentThreadID(void)",
+                                                         zovra::com::AsEntry(GetCurrentThreadID), module,
+                                                         zovra::com::baseSystemAccess);
   return priority && thread && function;
 }
 

@@ -32,13 +32,15 @@ enum class ThreadPriority : int32_t {
 
 /* The run-time enumeration zovra::sys::ThreadPriority. */
 struct ThreadPriorityClass : RuntimeClass<ThreadPriorityClass> {
-  static constexpr ClassDeclaration declaration{"zovra::sys::ThreadPriority", "", enumClass,
-                                                publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::sys::ThreadPriority", "", enumClass, publicAccess};
   /* ORDER ThreadPriority */
   static constexpr EnumEntry values[] = {
-      {"normal", (int)ThreadPriority::normal},   {"aboveNormal", (int)ThreadPriority::aboveNormal},
-      {"belowNormal", (int)ThreadPriority::belowNormal}, {"highest", (int)ThreadPriority::highest},
-      {"lowest", (int)ThreadPriority::lowest},   {"idle", (int)ThreadPriority::idle},
+      {"normal", (int)ThreadPriority::normal},
+      {"aboveNormal", (int)ThreadPriority::aboveNormal},
+      {"belowNormal", (int)ThreadPriority::belowNormal},
+      {"highest", (int)ThreadPriority::highest},
+      {"lowest", (int)ThreadPriority::lowest},
+      {"idle", (int)ThreadPriority::idle},
       {"timeCritical", (int)ThreadPriority::timeCritical},
   };
 };

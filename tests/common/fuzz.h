@@ -36,7 +36,7 @@ using Bytes = std::vector<uint8_t>;
 
 /* A small, fast generator with the same sequence on every target (splitmix64). */
 class Rng {
-public:
+ public:
   explicit Rng(uint64_t seed) : state_(seed) {}
 
   uint64_t Next() {
@@ -51,7 +51,7 @@ public:
   bool OneIn(uint64_t n) { return Below(n) == 0; }
   uint8_t Byte() { return (uint8_t)Next(); }
 
-private:
+ private:
   uint64_t state_;
 };
 
@@ -103,51 +103,50 @@ inline void Mutate(Rng & rng, Bytes & bytes, const std::vector<Bytes> & corpus =
     const size_t size = bytes.size();
     const size_t at = (size_t)rng.Below(size + 1); /* a position, the end included */
     switch (rng.Below(9)) {
-      case 0:
-        if (size) bytes[at % size] ^= (uint8_t)(1u << rng.Below(8));
-        break;
-      case 1:
-        if (size) bytes[at % size] = rng.OneIn(2) ? rng.Byte() : (uint8_t)InterestingNumber(rng);
-        break;
-      case 2: {
-        const size_t n = 1 + (size_t)rng.Below(8);
-        for (size_t i = 0; i < n; i++) bytes.insert(bytes.begin() + (ptrdiff_t)at, rng.Byte());
-        break;
+    case 0:
+      if (size) bytes[at % size] ^= (uint8_t)(1u << rng.Below(8));
+      break;
+    case 1:
+      if (size) bytes[at % size] = rng.OneIn(2) ? rng.Byte() : (uint8_t)InterestingNumber(rng);
+      break;
+    case 2: {
+      const size_t n = 1 + (size_t)rng.Below(8);
+      for (size_t i = 0; i < n; i++) bytes.insert(bytes.begin() + (ptrdiff_t)at, rng.Byte());
+      break;
+    }
+    case 3:
+      if (at < size)
+        bytes.erase(bytes.begin() + (ptrdiff_t)at, bytes.begin() + (ptrdiff_t)(at + 1 + rng.Below(size - at)));
+      break;
+    case 4:
+      if (at < size && size < 4096) {
+        const Bytes range(bytes.begin() + (ptrdiff_t)at, bytes.begin() + (ptrdiff_t)(at + 1 + rng.Below(size - at)));
+        bytes.insert(bytes.begin() + (ptrdiff_t)rng.Below(size + 1), range.begin(), range.end());
       }
-      case 3:
-        if (at < size) bytes.erase(bytes.begin() + (ptrdiff_t)at, bytes.begin() + (ptrdiff_t)(at + 1 + rng.Below(size - at)));
-        break;
-      case 4:
-        if (at < size && size < 4096) {
-          const Bytes range(bytes.begin() + (ptrdiff_t)at, bytes.begin() + (ptrdiff_t)(at + 1 + rng.Below(size - at)));
-          bytes.insert(bytes.begin() + (ptrdiff_t)rng.Below(size + 1), range.begin(), range.end());
-        }
-        break;
-      case 5: {
-        const uint32_t n = InterestingNumber(rng);
-        const uint8_t word[4] = {(uint8_t)(n >> 24), (uint8_t)(n >> 16), (uint8_t)(n >> 8), (uint8_t)n};
-        for (size_t i = 0; i < 4; i++) {
-          if (at + i < size)
-            bytes[at + i] = word[i];
-          else
-            bytes.push_back(word[i]);
-        }
-        break;
+      break;
+    case 5: {
+      const uint32_t n = InterestingNumber(rng);
+      const uint8_t word[4] = {(uint8_t)(n >> 24), (uint8_t)(n >> 16), (uint8_t)(n >> 8), (uint8_t)n};
+      for (size_t i = 0; i < 4; i++) {
+        if (at + i < size)
+          bytes[at + i] = word[i];
+        else
+          bytes.push_back(word[i]);
       }
-      case 6:
+      break;
+    }
+    case 6: bytes.resize(at); break;
+    case 7:
+      if (!corpus.empty()) {
+        const Bytes & other = corpus[rng.Below(corpus.size())];
+        const size_t from = (size_t)rng.Below(other.size() + 1);
         bytes.resize(at);
-        break;
-      case 7:
-        if (!corpus.empty()) {
-          const Bytes & other = corpus[rng.Below(corpus.size())];
-          const size_t from = (size_t)rng.Below(other.size() + 1);
-          bytes.resize(at);
-          bytes.insert(bytes.end(), other.begin() + (ptrdiff_t)from, other.end());
-        }
-        break;
-      default:
-        if (size >= 2) std::swap(bytes[at % size], bytes[rng.Below(size)]);
-        break;
+        bytes.insert(bytes.end(), other.begin() + (ptrdiff_t)from, other.end());
+      }
+      break;
+    default:
+      if (size >= 2) std::swap(bytes[at % size], bytes[rng.Below(size)]);
+      break;
     }
   }
 }

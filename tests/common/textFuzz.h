@@ -34,28 +34,27 @@ inline std::string RandomText(Rng & rng, const std::vector<std::string> & pieces
 inline std::string TextInput(Rng & rng, const std::vector<std::string> & corpus,
                              const std::vector<std::string> & pieces, size_t maxRandom = 64) {
   switch (rng.Below(4)) {
-    case 0:
-      return RandomText(rng, pieces);
-    case 1:
-      if (!corpus.empty()) {
-        std::string text = corpus[rng.Below(corpus.size())];
-        const int edits = 1 + (int)rng.Below(4);
-        for (int e = 0; e < edits; e++) {
-          const size_t at = (size_t)rng.Below(text.size() + 1);
-          if (rng.OneIn(3))
-            text.erase(at, (size_t)rng.Below(text.size() - at + 1));
-          else
-            text.insert(at, RandomText(rng, pieces, 3));
-        }
-        return text;
+  case 0: return RandomText(rng, pieces);
+  case 1:
+    if (!corpus.empty()) {
+      std::string text = corpus[rng.Below(corpus.size())];
+      const int edits = 1 + (int)rng.Below(4);
+      for (int e = 0; e < edits; e++) {
+        const size_t at = (size_t)rng.Below(text.size() + 1);
+        if (rng.OneIn(3))
+          text.erase(at, (size_t)rng.Below(text.size() - at + 1));
+        else
+          text.insert(at, RandomText(rng, pieces, 3));
       }
-      return RandomText(rng, pieces);
-    default: {
-      std::vector<Bytes> forms;
-      forms.reserve(corpus.size());
-      for (const std::string & form : corpus) forms.push_back(BytesOf(form));
-      return Text(Input(rng, forms, maxRandom));
+      return text;
     }
+    return RandomText(rng, pieces);
+  default: {
+    std::vector<Bytes> forms;
+    forms.reserve(corpus.size());
+    for (const std::string & form : corpus) forms.push_back(BytesOf(form));
+    return Text(Input(rng, forms, maxRandom));
+  }
   }
 }
 

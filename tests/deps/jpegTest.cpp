@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(JpegLink, CompressesAndDecompressesInMemory)
-{
+TEST(JpegLink, CompressesAndDecompressesInMemory) {
   const JDIMENSION width = 16, height = 8;
   const unsigned char grey = 100;
   std::vector<unsigned char> pixels(width * height, grey);
@@ -18,7 +17,7 @@ TEST(JpegLink, CompressesAndDecompressesInMemory)
   jpeg_error_mgr cerr{};
   cinfo.err = jpeg_std_error(&cerr);
   jpeg_create_compress(&cinfo);
-  unsigned char *encoded = nullptr;
+  unsigned char * encoded = nullptr;
   unsigned long encodedSize = 0;
   jpeg_mem_dest(&cinfo, &encoded, &encodedSize);
   cinfo.image_width = width;
@@ -52,8 +51,7 @@ TEST(JpegLink, CompressesAndDecompressesInMemory)
   while (dinfo.output_scanline < dinfo.output_height) {
     JSAMPROW out = row.data();
     jpeg_read_scanlines(&dinfo, &out, 1);
-    for (unsigned char v : row)
-      EXPECT_LE(std::abs(v - grey), 2);
+    for (unsigned char v : row) EXPECT_LE(std::abs(v - grey), 2);
   }
   jpeg_finish_decompress(&dinfo);
   jpeg_destroy_decompress(&dinfo);

@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-TEST(PngLink, HeaderMatchesLibrary)
-{
+TEST(PngLink, HeaderMatchesLibrary) {
   EXPECT_EQ(png_access_version_number(), static_cast<png_uint_32>(PNG_LIBPNG_VER));
 }
 
-TEST(PngLink, CreatesReadAndWriteStructs)
-{
+TEST(PngLink, CreatesReadAndWriteStructs) {
   png_structp read = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   ASSERT_NE(read, nullptr);
   png_infop info = png_create_info_struct(read);

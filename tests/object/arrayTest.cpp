@@ -24,7 +24,7 @@ struct Pair {
 };
 
 class ArrayTest : public ContainerFixture {
-protected:
+ protected:
   void SetUp() override {
     ContainerFixture::SetUp();
     ints = Find("zovra::com::Array<int>");
@@ -86,7 +86,7 @@ TEST_F(ArrayTest, GetAtPositionCreatesZeroedElements) {
   const struct {
     ElementSlot pos;
     bool create;
-    uint count;      /* afterwards */
+    uint count; /* afterwards */
     bool found;
   } cases[] = {
       {5, true, 6, true},
@@ -199,8 +199,8 @@ TEST_F(ArrayTest, FindOnTextsUsesTheTextOrder) {
 }
 
 TEST_F(ArrayTest, CopiesInOneBlockOrElementByElement) {
-  Class * pairClass = eSystem_RegisterClass(structClass, "demo::Pair", nullptr, sizeof(Pair), 0, nullptr, nullptr,
-                                            app, publicAccess, publicAccess);
+  Class * pairClass = eSystem_RegisterClass(structClass, "demo::Pair", nullptr, sizeof(Pair), 0, nullptr, nullptr, app,
+                                            publicAccess, publicAccess);
   eClass_AddDataMember(pairClass, "a", "int", 4, 4, publicAccess);
   eClass_AddDataMember(pairClass, "b", "int", 4, 4, publicAccess);
 
@@ -255,56 +255,56 @@ TEST_F(ArrayTest, RandomOperationsMatchAVector) {
     const int32_t value = pick(50) - 25;
     const int size = (int)oracle.size();
     switch (pick(10)) {
-      case 0: case 1:
-        Container::Add(a, (uint32_t)value);
-        oracle.push_back(value);
-        break;
-      case 2: { /* insert after a random element, or at the front */
-        const int after = pick(size + 1) - 1;
-        Container::Insert(a, after < 0 ? nullptr : Container::GetAtPosition(a, (uint)after, false), (uint32_t)value);
-        oracle.insert(oracle.begin() + (after + 1), value);
-        break;
+    case 0:
+    case 1:
+      Container::Add(a, (uint32_t)value);
+      oracle.push_back(value);
+      break;
+    case 2: { /* insert after a random element, or at the front */
+      const int after = pick(size + 1) - 1;
+      Container::Insert(a, after < 0 ? nullptr : Container::GetAtPosition(a, (uint)after, false), (uint32_t)value);
+      oracle.insert(oracle.begin() + (after + 1), value);
+      break;
+    }
+    case 3:
+    case 4:
+      if (size) {
+        const int k = pick(size);
+        Container::Remove(a, Container::GetAtPosition(a, (uint)k, false));
+        oracle.erase(oracle.begin() + k);
       }
-      case 3: case 4:
-        if (size) {
-          const int k = pick(size);
-          Container::Remove(a, Container::GetAtPosition(a, (uint)k, false));
-          oracle.erase(oracle.begin() + k);
-        }
-        break;
-      case 5: { /* find: the first equal element */
-        IteratorPointer * found = Container::Find(a, (uint32_t)value);
-        auto it = std::find(oracle.begin(), oracle.end(), value);
-        if (it == oracle.end())
-          ASSERT_EQ(found, nullptr);
-        else
-          ASSERT_EQ(found, Container::GetAtPosition(a, (uint)(it - oracle.begin()), false));
-        break;
+      break;
+    case 5: { /* find: the first equal element */
+      IteratorPointer * found = Container::Find(a, (uint32_t)value);
+      auto it = std::find(oracle.begin(), oracle.end(), value);
+      if (it == oracle.end())
+        ASSERT_EQ(found, nullptr);
+      else
+        ASSERT_EQ(found, Container::GetAtPosition(a, (uint)(it - oracle.begin()), false));
+      break;
+    }
+    case 6: { /* grow through GetAtPosition or size */
+      const uint n = (uint)(size + pick(4));
+      if (pick(2)) {
+        Container::GetAtPosition(a, n, true);
+        oracle.resize(n + 1);
+      } else {
+        Array::size.Set(a, n);
+        oracle.resize(n);
       }
-      case 6: { /* grow through GetAtPosition or size */
-        const uint n = (uint)(size + pick(4));
-        if (pick(2)) {
-          Container::GetAtPosition(a, n, true);
-          oracle.resize(n + 1);
-        } else {
-          Array::size.Set(a, n);
-          oracle.resize(n);
-        }
-        break;
+      break;
+    }
+    case 7: Array::minAllocSize.Set(a, (uint)pick(12)); break;
+    case 8:
+      Container::Copy(copy, a);
+      ASSERT_EQ(Values(copy), Values(a));
+      break;
+    case 9:
+      if (!pick(20)) {
+        Container::RemoveAll(a);
+        oracle.clear();
       }
-      case 7:
-        Array::minAllocSize.Set(a, (uint)pick(12));
-        break;
-      case 8:
-        Container::Copy(copy, a);
-        ASSERT_EQ(Values(copy), Values(a));
-        break;
-      case 9:
-        if (!pick(20)) {
-          Container::RemoveAll(a);
-          oracle.clear();
-        }
-        break;
+      break;
     }
     ASSERT_EQ(Container::GetCount(a), (int)oracle.size()) << "step " << step;
     std::vector<ElementSlot> expected(oracle.begin(), oracle.end());

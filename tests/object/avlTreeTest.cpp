@@ -21,7 +21,7 @@ using zovra::sys::CopyString;
 namespace {
 
 class AVLTreeTest : public ContainerFixture {
-protected:
+ protected:
   void SetUp() override {
     ContainerFixture::SetUp();
     RegisterAVLTreeModule(app);
@@ -93,7 +93,7 @@ TEST_F(AVLTreeTest, RemovalsReplaceRootDropLeavesAndEmptyTheTree) {
   const int before = LivePooledBlocks();
   Instance * tree = Make("zovra::com::CustomAVLTree<zovra::com::AVLNode<int> >");
   ASSERT_EQ(tree->_class, treeClass);
-  AVLNode * one = NewNode(1), * two = NewNode(2), * three = NewNode(3);
+  AVLNode *one = NewNode(1), *two = NewNode(2), *three = NewNode(3);
   for (AVLNode * n : {one, two, three}) Container::Add(tree, Slot(n));
 
   Container::Remove(tree, At(two));

@@ -30,7 +30,7 @@ uint64 DoubleBits(double value) {
 uint64 Low(uint64 slot, int size) { return size >= 8 ? slot : slot & ((uint64(1) << (size * 8)) - 1); }
 
 class BasicTypesTest : public RegistryFixture {
-protected:
+ protected:
   Class * Find(const char * name) {
     Class * c = eSystem_FindClass(app, name);
     EXPECT_NE(c, nullptr) << name;
@@ -58,15 +58,24 @@ TEST_F(BasicTypesTest, TypesAreRegisteredWithTheirSizesAndTypeTexts) {
     int typeSize;
     bool byValue;
   } types[] = {
-      {"int", "int", 4, false},          {"int64", "int64", 8, false},
-      {"uint", "unsigned int", 4, false}, {"unsigned int", "unsigned int", 4, false},
-      {"uint16", "unsigned short", 2, false}, {"short", "short", 2, false},
-      {"uint32", "unsigned int", 4, false}, {"uint64", "uint64", 8, false},
-      {"byte", "unsigned char", 1, false}, {"char", "char", 1, false},
-      {"intsize", "ssize_t", pointer, false}, {"uintsize", "size_t", pointer, false},
-      {"uintptr", "uintptr_t", pointer, true}, {"intptr", "intptr_t", pointer, true},
-      {"float", "float", 4, false},      {"double", "double", 8, false},
-      {"char *", "char *", pointer, false}, {"String", "char *", pointer, false},
+      {"int", "int", 4, false},
+      {"int64", "int64", 8, false},
+      {"uint", "unsigned int", 4, false},
+      {"unsigned int", "unsigned int", 4, false},
+      {"uint16", "unsigned short", 2, false},
+      {"short", "short", 2, false},
+      {"uint32", "unsigned int", 4, false},
+      {"uint64", "uint64", 8, false},
+      {"byte", "unsigned char", 1, false},
+      {"char", "char", 1, false},
+      {"intsize", "ssize_t", pointer, false},
+      {"uintsize", "size_t", pointer, false},
+      {"uintptr", "uintptr_t", pointer, true},
+      {"intptr", "intptr_t", pointer, true},
+      {"float", "float", 4, false},
+      {"double", "double", 8, false},
+      {"char *", "char *", pointer, false},
+      {"String", "char *", pointer, false},
   };
   for (const auto & t : types) {
     Class * c = Find(t.name);
@@ -154,9 +163,8 @@ TEST_F(BasicTypesTest, CharIsQuotedWhenAClassIsNeeded) {
     bool * needClass;
     const char * text;
   } cases[] = {
-      {'A', &yes, "'A'"}, {'A', &no, "A"},    {'A', nullptr, "A"}, {1, &yes, "'o'"},
-      {200, &yes, "'o'"}, {127, &yes, "'o'"}, {'\t', &yes, "'\t'"}, {'\\', &yes, "'\\'"},
-      {7, &yes, "'\a'"},  {' ', &yes, "' '"},
+      {'A', &yes, "'A'"}, {'A', &no, "A"},      {'A', nullptr, "A"},  {1, &yes, "'o'"},  {200, &yes, "'o'"},
+      {127, &yes, "'o'"}, {'\t', &yes, "'\t'"}, {'\\', &yes, "'\\'"}, {7, &yes, "'\a'"}, {' ', &yes, "' '"},
   };
   for (const auto & c : cases) EXPECT_EQ(Text("char", c.value, c.needClass), c.text) << c.value;
   EXPECT_TRUE(yes);
@@ -338,10 +346,10 @@ TEST_F(BasicTypesTest, TextsAreCopiedParsedAndOrderedWithoutCase) {
   eSystem_Delete(first);
 
   const struct {
-    const char * a, * b;
+    const char *a, *b;
     int result;
-  } orders[] = {{"ABC", "abc", 0}, {"a", "B", -1}, {"b", "A", 1}, {"ab", "a", 1}, {nullptr, "a", 1},
-                {"a", nullptr, -1}, {nullptr, nullptr, 0}, {"", "a", -1}};
+  } orders[] = {{"ABC", "abc", 0}, {"a", "B", -1},     {"b", "A", 1},         {"ab", "a", 1},
+                {nullptr, "a", 1}, {"a", nullptr, -1}, {nullptr, nullptr, 0}, {"", "a", -1}};
   for (const auto & o : orders) {
     EXPECT_EQ(CallOnCompare(text, o.a, o.b), o.result) << (o.a ? o.a : "null") << " " << (o.b ? o.b : "null");
     EXPECT_EQ(String_OnCompare(text, o.a, o.b), o.result);

@@ -174,14 +174,16 @@ TEST(BinaryTree, CheckReportsEachFaultWithItsMessage) {
        "Depth value at node 1 (1) doesn't match depth property (0)\n"},
       {"left key too big", [](SmallTree & t) { t.n1.key = 5; }, "Node 2 is *smaller* than left subtree 5\n"},
       {"right key too small", [](SmallTree & t) { t.n3.key = 0; }, "Node 2 is *greater* than right subtree 0\n"},
-      {"unbalanced", [](SmallTree & t) {
+      {"unbalanced",
+       [](SmallTree & t) {
          t.n1.key = 4;
          t.n1.right = t.n1.left = nullptr;
          link(t.n3, nullptr, &t.n1, 1);
          link(t.n2, nullptr, &t.n3, 2);
        },
        "Height difference is 2 at node 2\n"},
-      {"two faults, both reported", [](SmallTree & t) {
+      {"two faults, both reported",
+       [](SmallTree & t) {
          t.n1.parent = &t.n3;
          t.n3.key = 0;
        },
@@ -257,8 +259,10 @@ TEST(BinaryTree, PrintDepthOrderDrawings) {
   }
   {
     BinaryTree tree = {};
-    BTNode nodes[4] = {{2, nullptr, nullptr, nullptr, 0}, {1, nullptr, nullptr, nullptr, 0},
-                       {4, nullptr, nullptr, nullptr, 0}, {3, nullptr, nullptr, nullptr, 0}};
+    BTNode nodes[4] = {{2, nullptr, nullptr, nullptr, 0},
+                       {1, nullptr, nullptr, nullptr, 0},
+                       {4, nullptr, nullptr, nullptr, 0},
+                       {3, nullptr, nullptr, nullptr, 0}};
     for (BTNode & node : nodes) tree.Add(&node); /* 2 (1, 4 (3, -)) */
     tree.Print(output, sizeof output, depthOrder);
     EXPECT_STREQ(output,
@@ -301,8 +305,11 @@ TEST(BinaryTree, PrintDepthOrderDrawings) {
   {
     /* 4 (3 (2 (1, -), -), -): on level 2 the left cell under the missing right child of 4 is not
        on the right edge (its parent does not exist) and keeps its gap; the cells around it are. */
-    BTNode n[5] = {{0, nullptr, nullptr, nullptr, 0}, {1, nullptr, nullptr, nullptr, 0}, {2, nullptr, nullptr, nullptr, 0},
-                   {3, nullptr, nullptr, nullptr, 0}, {4, nullptr, nullptr, nullptr, 0}};
+    BTNode n[5] = {{0, nullptr, nullptr, nullptr, 0},
+                   {1, nullptr, nullptr, nullptr, 0},
+                   {2, nullptr, nullptr, nullptr, 0},
+                   {3, nullptr, nullptr, nullptr, 0},
+                   {4, nullptr, nullptr, nullptr, 0}};
     link(n[2], &n[1], nullptr, 1);
     link(n[3], &n[2], nullptr, 2);
     link(n[4], &n[3], nullptr, 3);
@@ -331,9 +338,8 @@ TEST(BinaryTree, PrintDepthOrderDrawings) {
     uintptr_t key;
     const char * drawing;
   };
-  const OneKey single[] = {
-      {7, " 7  \n"}, {42, " 42 \n"}, {123, "123 \n"}, {1000, "1000\n"},
-      {12345, "12345\n"}, {0x80000000u, "-2147483648\n"}};
+  const OneKey single[] = {{7, " 7  \n"},    {42, " 42 \n"},     {123, "123 \n"},
+                           {1000, "1000\n"}, {12345, "12345\n"}, {0x80000000u, "-2147483648\n"}};
   for (const OneKey & s : single) {
     BTNode node = {s.key, nullptr, nullptr, nullptr, 0};
     BinaryTree tree = {&node, 1, nullptr, nullptr};
@@ -355,8 +361,8 @@ TEST(BinaryTree, FindStringAndFindPrefix) {
     BTNode * prefix;
   };
   const Case cases[] = {
-      {"abc", &abc, &abc}, {"abd", &abd, &abd}, {"ab", nullptr, &abc}, {"", nullptr, &abc},
-      {"x", nullptr, nullptr}, {"abcd", nullptr, nullptr}, {"a", nullptr, &abc}, {nullptr, nullptr, &abc},
+      {"abc", &abc, &abc},     {"abd", &abd, &abd},        {"ab", nullptr, &abc}, {"", nullptr, &abc},
+      {"x", nullptr, nullptr}, {"abcd", nullptr, nullptr}, {"a", nullptr, &abc},  {nullptr, nullptr, &abc},
   };
   for (const Case & c : cases) {
     EXPECT_EQ(tree.FindString(c.key), c.string) << (c.key ? c.key : "(null)");
@@ -489,7 +495,7 @@ TEST(BinaryTree, SerialisedBytes) {
   SmallTree t;
   VectorChannel three;
   t.tree.OnSerialize(three);
-  EXPECT_EQ(three.bytes, (std::vector<uint8_t>{0, 0, 0, 1, 0, 0, 0, 2,                          /* 2 */
+  EXPECT_EQ(three.bytes, (std::vector<uint8_t>{0, 0, 0, 1, 0, 0, 0, 2,                         /* 2 */
                                                0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, /* 1 */
                                                0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0 /* 3 */}));
 }
@@ -538,7 +544,8 @@ TEST(BinaryTree, StringTreeSerialisedBytesAndRoundTrip) {
   tree.OnSerialize(one);
   EXPECT_EQ(one.bytes, (std::vector<uint8_t>{0, 0, 0, 1, 'a', 'b', 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
-  for (const char * key : {"delta", "alpha", "charlie", "bravo", "echo", "a\xC3\xA9"}) tree.Add(newNode(ownedText(key)));
+  for (const char * key : {"delta", "alpha", "charlie", "bravo", "echo", "a\xC3\xA9"})
+    tree.Add(newNode(ownedText(key)));
   VectorChannel channel;
   tree.OnSerialize(channel);
   StringBinaryTree back = {};

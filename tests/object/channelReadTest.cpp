@@ -42,7 +42,7 @@ struct Twin : RuntimeClass<Twin> {
 };
 
 class ChannelReadTest : public ContainerFixture {
-protected:
+ protected:
   void SetUp() override {
     ContainerFixture::SetUp();
     RegisterLinkListModule(app);
@@ -73,9 +73,14 @@ protected:
    elements as its bytes hold, and leaves nothing behind. */
 TEST_F(ChannelReadTest, CountsStopWhereTheChannelRunsDry) {
   const char * const containers[] = {
-      "zovra::com::Array<int>",     "zovra::com::List<int>",          "zovra::com::AVLTree<int>",
-      "zovra::com::Map<int, int>",  "zovra::com::Array<String>",      "zovra::com::List<String>",
-      "zovra::com::Map<String, zovra::com::Array<int>>", "zovra::com::Array<zovra::com::List<int>>",
+      "zovra::com::Array<int>",
+      "zovra::com::List<int>",
+      "zovra::com::AVLTree<int>",
+      "zovra::com::Map<int, int>",
+      "zovra::com::Array<String>",
+      "zovra::com::List<String>",
+      "zovra::com::Map<String, zovra::com::Array<int>>",
+      "zovra::com::Array<zovra::com::List<int>>",
   };
   const Bytes inputs[] = {
       {0xFF, 0xFF, 0xFF, 0xFF},
@@ -245,12 +250,13 @@ TEST_F(ChannelReadTest, TextSetReleasesItsTextsAndKeepsANullInPlace) {
 /* Class values name registered classes; a name read from a channel never registers one, unless
    it is an instantiation of a template with classes that exist. */
 TEST_F(ChannelReadTest, ClassNamesFindClassesAndRegisterNothingElse) {
-  Module * runtime = eModule_LoadStatic(app, "zovra", publicAccess,
-                                       [](Module * module) {
-                                         RegisterObjectSystemModule(module);
-                                         return true;
-                                       },
-                                       nullptr);
+  Module * runtime = eModule_LoadStatic(
+      app, "zovra", publicAccess,
+      [](Module * module) {
+        RegisterObjectSystemModule(module);
+        return true;
+      },
+      nullptr);
   ASSERT_NE(runtime, nullptr);
   Class * classType = Find("zovra::com::Class");
   ASSERT_NE(classType, nullptr);
@@ -281,8 +287,9 @@ TEST_F(ChannelReadTest, ClassNamesFindClassesAndRegisterNothingElse) {
   std::string deep = "int";
   for (int i = 0; i < 40; i++) deep = "zovra::com::Array<" + deep + ">";
   EXPECT_EQ(read(deep), nullptr);
-  for (const char * broken : {"zovra::com::Array<int", "zovra::com::Array<>", "zovra::com::Array<int>>",
-                              "zovra::com::Array<,>", "zovra::com::Array<int, int, int, int, int, int, int, int, int, int, int, int>", "<int>"})
+  for (const char * broken :
+       {"zovra::com::Array<int", "zovra::com::Array<>", "zovra::com::Array<int>>", "zovra::com::Array<,>",
+        "zovra::com::Array<int, int, int, int, int, int, int, int, int, int, int, int>", "<int>"})
     EXPECT_EQ(read(broken), nullptr) << broken;
   EXPECT_EQ(LivePooledBlocks(), live);
 }

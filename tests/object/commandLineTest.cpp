@@ -95,8 +95,8 @@ std::string RunProbe(const std::wstring & commandLine) {
   startup.hStdError = writeEnd;
   PROCESS_INFORMATION process{};
   std::wstring mutableLine = commandLine;  // CreateProcessW may write into it
-  const BOOL started = CreateProcessW(probePath.c_str(), mutableLine.data(), nullptr, nullptr, TRUE,
-                                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+  const BOOL started = CreateProcessW(probePath.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                      nullptr, nullptr, &startup, &process);
   CloseHandle(writeEnd);
   if (!started) {
     CloseHandle(readEnd);

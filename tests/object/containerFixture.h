@@ -18,7 +18,7 @@
 #include "tests/object/registryFixture.h"
 
 class ContainerFixture : public RegistryFixture {
-protected:
+ protected:
   void SetUp() override {
     using namespace zovra::com;
     RegistryFixture::SetUp();

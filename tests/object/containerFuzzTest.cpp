@@ -34,7 +34,7 @@ struct Item : RuntimeClass<Item> {
 };
 
 class ContainerFuzz : public ContainerFixture {
-protected:
+ protected:
   void SetUp() override {
     ContainerFixture::SetUp();
     RegisterLinkListModule(app);
@@ -58,7 +58,8 @@ protected:
   static std::string RandomText(fuzz::Rng & rng) {
     std::string text;
     const int length = (int)rng.Below(rng.OneIn(8) ? 100 : 6);
-    for (int i = 0; i < length; i++) text += rng.OneIn(6) ? std::string("\xC3\xA9") : std::string(1, (char)('a' + rng.Below(26)));
+    for (int i = 0; i < length; i++)
+      text += rng.OneIn(6) ? std::string("\xC3\xA9") : std::string(1, (char)('a' + rng.Below(26)));
     return text;
   }
 
@@ -92,8 +93,8 @@ protected:
       for (int i = 0; i < count; i++) {
         const ElementSlot key = RandomValue(keyClass, rng, depth - 1);
         const ElementSlot value = RandomValue(valueClass, rng, depth - 1);
-        IteratorPointer * entry = Container::GetAtPosition(container, key, false) ? nullptr
-                                  : Container::GetAtPosition(container, key, true);
+        IteratorPointer * entry =
+            Container::GetAtPosition(container, key, false) ? nullptr : Container::GetAtPosition(container, key, true);
         Element_Free(keyClass, key); /* the map holds a copy */
         if (entry)
           Container::SetData(container, entry, value);
@@ -140,8 +141,10 @@ protected:
       ASSERT_NE(back, nullptr);
       EXPECT_EQ(Serialize(c, back), wire) << fuzz::Hex(wire);
       Release(back);
-      if (corpus.size() < 32) corpus.push_back(wire);
-      else corpus[rng.Below(corpus.size())] = wire;
+      if (corpus.size() < 32)
+        corpus.push_back(wire);
+      else
+        corpus[rng.Below(corpus.size())] = wire;
 
       /* Any bytes: no more elements than bytes, and what was read is a valid form. */
       const fuzz::Bytes input = fuzz::Input(rng, corpus, 48);
@@ -161,18 +164,21 @@ protected:
 };
 
 /* Each container class is instantiated before the blocks are counted. */
-const char * const arrays[] = {"zovra::com::Array<int>", "zovra::com::Array<byte>", "zovra::com::Array<double>",
-                               "zovra::com::Array<String>", "zovra::com::Array<zovra::com::Array<int>>",
+const char * const arrays[] = {"zovra::com::Array<int>",
+                               "zovra::com::Array<byte>",
+                               "zovra::com::Array<double>",
+                               "zovra::com::Array<String>",
+                               "zovra::com::Array<zovra::com::Array<int>>",
                                "zovra::com::Array<zovra::com::Map<int, String>>"};
 const char * const lists[] = {"zovra::com::List<int>", "zovra::com::List<uint16>", "zovra::com::List<String>",
                               "zovra::com::List<zovra::com::List<int64>>"};
 const char * const trees[] = {"zovra::com::AVLTree<int>", "zovra::com::AVLTree<String>", "zovra::com::AVLTree<int64>"};
-const char * const maps[] = {"zovra::com::Map<int, int>", "zovra::com::Map<String, int>", "zovra::com::Map<String, String>",
-                             "zovra::com::Map<int, zovra::com::Array<int>>",
+const char * const maps[] = {"zovra::com::Map<int, int>", "zovra::com::Map<String, int>",
+                             "zovra::com::Map<String, String>", "zovra::com::Map<int, zovra::com::Array<int>>",
                              "zovra::com::Map<String, zovra::com::Map<int, String>>"};
 
 const char * const linked[] = {"zovra::com::LinkList<test::Item>",
-                                "zovra::com::CustomAVLTree<zovra::com::AVLNode<int>, KT = int>"};
+                               "zovra::com::CustomAVLTree<zovra::com::AVLNode<int>, KT = int>"};
 
 TEST_F(ContainerFuzz, Array) {
   for (const char * name : arrays) FuzzContainer(name, 400);

@@ -74,7 +74,7 @@ struct Point {
 };
 
 class ContainerTest : public ContainerFixture {
-protected:
+ protected:
   void SetUp() override {
     ContainerFixture::SetUp();
     ASSERT_NE(RegisterRuntimeClass<Bag>(app), nullptr);
@@ -102,9 +102,11 @@ protected:
     if (extra >= 0) *reinterpret_cast<int32_t *>(reinterpret_cast<byte *>(t) + bigThing->offset) = extra;
     return t;
   }
-  static int ValueOf(Instance * t, Class * c) { return *reinterpret_cast<int32_t *>(reinterpret_cast<byte *>(t) + c->offset); }
+  static int ValueOf(Instance * t, Class * c) {
+    return *reinterpret_cast<int32_t *>(reinterpret_cast<byte *>(t) + c->offset);
+  }
 
-  Class * thing = nullptr, * bigThing = nullptr, * point = nullptr;
+  Class *thing = nullptr, *bigThing = nullptr, *point = nullptr;
 };
 
 TEST_F(ContainerTest, ClassesCarryTheirParametersAndSlotsInOrder) {
@@ -114,12 +116,12 @@ TEST_F(ContainerTest, ClassesCarryTheirParametersAndSlotsInOrder) {
   EXPECT_EQ(container->templateParams.count, 3);
 
   /* ORDER container operations: one slot each, right after the ten standard ones. */
-  const int slots[] = {Container::GetFirst.vid, Container::GetLast.vid, Container::GetPrev.vid,
-                       Container::GetNext.vid, Container::GetData.vid, Container::SetData.vid,
-                       Container::GetAtPosition.vid, Container::Insert.vid, Container::Add.vid,
-                       Container::Remove.vid, Container::Move.vid, Container::RemoveAll.vid,
-                       Container::Copy.vid, Container::Find.vid, Container::FreeIterator.vid,
-                       Container::GetCount.vid, Container::Free.vid, Container::Delete.vid};
+  const int slots[] = {Container::GetFirst.vid,      Container::GetLast.vid, Container::GetPrev.vid,
+                       Container::GetNext.vid,       Container::GetData.vid, Container::SetData.vid,
+                       Container::GetAtPosition.vid, Container::Insert.vid,  Container::Add.vid,
+                       Container::Remove.vid,        Container::Move.vid,    Container::RemoveAll.vid,
+                       Container::Copy.vid,          Container::Find.vid,    Container::FreeIterator.vid,
+                       Container::GetCount.vid,      Container::Free.vid,    Container::Delete.vid};
   for (int k = 0; k < 18; k++) EXPECT_EQ(slots[k], standardSlotCount + k) << k;
 
   /* T, I and D of an instantiation, defaults filled in: I = int, D = T. */
@@ -149,8 +151,8 @@ TEST_F(ContainerTest, ElementSlotsFollowTheClassCategory) {
     uint64 stored;    /* the bytes in storage, little-endian */
     ElementSlot read; /* what GetData gives */
   } cases[] = {
-      {"byte", 1, 0xF1, 0xF1},                         /* zero-extended */
-      {"short", 2, 0xFFFE, 0xFFFE},                    /* zero-extended, not sign-extended */
+      {"byte", 1, 0xF1, 0xF1},      /* zero-extended */
+      {"short", 2, 0xFFFE, 0xFFFE}, /* zero-extended, not sign-extended */
       {"int", 4, 0xFFFFFFFF, 0xFFFFFFFF},
       {"int64", 8, 0x8000000000000001ull, 0x8000000000000001ull},
       {"double", 8, 0x3FF0000000000000ull, 0x3FF0000000000000ull},
@@ -237,7 +239,7 @@ TEST_F(ContainerTest, RemoveAllAndDestructionLeaveElementsFreeReleasesThem) {
   Find("demo::Bag<demo::Thing>"); /* instantiated before counting */
   Find("demo::Bag<String>");
   const int live = LivePooledBlocks();
-  Instance * a = NewThing(1), * b = NewThing(2);
+  Instance *a = NewThing(1), *b = NewThing(2);
   Instance * bag = Make("demo::Bag<demo::Thing>");
   AddAll(bag, {Slot(a), Slot(b)});
   eInstance_DecRef(bag); /* Container's destructor removes the nodes, not the things */
@@ -310,14 +312,10 @@ TEST_F(ContainerTest, TextReadsBackAsTheElementList) {
     bool ok;
     std::vector<ElementSlot> values;
   } cases[] = {
-      {"1, 2, 3", true, {1, 2, 3}},
-      {"1", true, {1}},
-      {"  7 ,8  ", true, {7, 8}},
-      {"0x10, -1", true, {16, 0xFFFFFFFFu}},
-      {"count = 2", false, {}},
-      {"array = 1", false, {}},
-      {"1, x", false, {}},
-      {"1, , 2", false, {}},
+      {"1, 2, 3", true, {1, 2, 3}}, {"1", true, {1}},
+      {"  7 ,8  ", true, {7, 8}},   {"0x10, -1", true, {16, 0xFFFFFFFFu}},
+      {"count = 2", false, {}},     {"array = 1", false, {}},
+      {"1, x", false, {}},          {"1, , 2", false, {}},
   };
   for (const auto & c : cases) {
     Instance * array = read(ints, c.text, &ok);
@@ -448,7 +446,7 @@ TEST_F(ContainerTest, ContainerWithoutAddReadsNoElementAndKeepsNone) {
 TEST_F(ContainerTest, SerialisesObjectsByTheirOwnClassAndStructsByValue) {
   Class * things = Find("demo::Bag<demo::Thing>");
   Instance * bag = Make("demo::Bag<demo::Thing>");
-  Instance * plain = NewThing(1), * big = NewThing(2, 3);
+  Instance *plain = NewThing(1), *big = NewThing(2, 3);
   AddAll(bag, {Slot(plain), Slot(big), Slot(nullptr)});
   /* The derived element writes its extra member; a null one writes a Thing without data. */
   const std::vector<uint8_t> bytes = Serialize(things, bag);

@@ -18,11 +18,11 @@ namespace {
 int GetZero(void *) { return 0; }
 
 class DataMembersTest : public RegistryFixture {
-protected:
-  Class * Register(ClassType type, const char * name, const char * base, int size = 64,
-                   Module * module = nullptr, AccessMode inheritance = publicAccess) {
-    Class * c = eSystem_RegisterClass(type, name, base, size, 0, nullptr, nullptr,
-                                      module ? module : app, publicAccess, inheritance);
+ protected:
+  Class * Register(ClassType type, const char * name, const char * base, int size = 64, Module * module = nullptr,
+                   AccessMode inheritance = publicAccess) {
+    Class * c = eSystem_RegisterClass(type, name, base, size, 0, nullptr, nullptr, module ? module : app, publicAccess,
+                                      inheritance);
     EXPECT_NE(c, nullptr) << name;
     return c;
   }
@@ -39,8 +39,8 @@ TEST_F(DataMembersTest, MembersAreAlignedOneAfterTheOther) {
   Class * c = Register(normalClass, "Layout", "");
   const int structSize = c->structSize;
   const LayoutCase cases[] = {
-      {"a", 12, 0, 0, 12},  {"b", 8, 8, 16, 24},  {"c", 1, 1, 24, 25},
-      {"d", 2, 2, 26, 28},  {"e", 4, 4, 28, 32},  {"f", 1, 0, 32, 33}, {"g", 4, 4, 36, 40},
+      {"a", 12, 0, 0, 12}, {"b", 8, 8, 16, 24}, {"c", 1, 1, 24, 25}, {"d", 2, 2, 26, 28},
+      {"e", 4, 4, 28, 32}, {"f", 1, 0, 32, 33}, {"g", 4, 4, 36, 40},
   };
   int expectedId = c->memberID;
   for (const LayoutCase & k : cases) {
@@ -199,7 +199,7 @@ TEST_F(DataMembersTest, RefusedMembersAreReleased) {
 
 /* union { int a; struct { short s1; int s2; }; } after an 8-byte member. */
 struct NestedFixture {
-  DataMember * first, * u, * st, * a, * s1, * s2;
+  DataMember *first, *u, *st, *a, *s1, *s2;
 };
 
 NestedFixture BuildNested(Class * c, AccessMode s2Access) {
@@ -272,11 +272,15 @@ TEST_F(DataMembersTest, VisibilityAcrossModulesAndBases) {
   NestedFixture f = BuildNested(base, privateAccess);
   DataMember * secret = eClass_AddDataMember(base, "secret", "int", 4, 4, privateAccess);
 
-  struct Case { Class * c; const char * name; Module * from; DataMember * expected; };
+  struct Case {
+    Class * c;
+    const char * name;
+    Module * from;
+    DataMember * expected;
+  };
   const Case cases[] = {
-      {derived, "s1", other, f.s1},        {derived, "s2", other, nullptr},
-      {derived, "s2", lib, f.s2},          {derived, "secret", other, nullptr},
-      {derived, "secret", lib, secret},    {privately, "s1", lib, nullptr},
+      {derived, "s1", other, f.s1},        {derived, "s2", other, nullptr},  {derived, "s2", lib, f.s2},
+      {derived, "secret", other, nullptr}, {derived, "secret", lib, secret}, {privately, "s1", lib, nullptr},
       {privately, "s1", other, f.s1},
   };
   for (const Case & k : cases)
@@ -309,9 +313,13 @@ TEST_F(DataMembersTest, FindNextMemberWalksTheChainRootFirst) {
   eClass_AddMember(derived, empty);
   eClass_AddDataMember(derived, "c", "int", 4, 4, publicAccess);
 
-  struct Step { const char * name; Class * c; int depth; };
+  struct Step {
+    const char * name;
+    Class * c;
+    int depth;
+  };
   const std::vector<Step> expected{
-      {"a", base, 0}, {"u1", base, 1}, {"p", base, 0}, {"b", base, 0},
+      {"a", base, 0},     {"u1", base, 1},    {"p", base, 0},    {"b", base, 0},
       {"s1", derived, 1}, {"s2", derived, 1}, {"c", derived, 0},
   };
   Class * curClass = nullptr;

@@ -71,12 +71,12 @@ bool areaIsSet = true;
 bool AreaIsSet(void *) { return areaIsSet; }
 
 /* Registers a field of a C++ structure as a data member, checking that it lands where C++ has it. */
-#define MEMBER(c, Struct, field, type)                                                                \
+#define MEMBER(c, Struct, field, type)                                                 \
   AddMember(c, #field, type, offsetof(Struct, field), (unsigned)sizeof(Struct::field), \
             (unsigned)alignof(decltype(Struct::field)))
 
 class DataTypesTest : public RegistryFixture {
-protected:
+ protected:
   void SetUp() override {
     RegistryFixture::SetUp();
     point = RegisterStruct("Point", sizeof(Point));
@@ -115,9 +115,9 @@ protected:
 TEST_F(DataTypesTest, RootCarriesTheTenStandardSlots) {
   Class * root = Find("class");
   ASSERT_EQ(root->vTblSize, standardSlotCount);
-  const char * names[standardSlotCount] = {"OnDisplay", "OnCompare", "OnCopy", "OnFree", "OnGetString",
-                                           "OnGetDataFromString", "OnEdit", "OnSerialize", "OnUnserialize",
-                                           "OnSaveEdit"};
+  const char * names[standardSlotCount] = {"OnDisplay",     "OnCompare",           "OnCopy", "OnFree",
+                                           "OnGetString",   "OnGetDataFromString", "OnEdit", "OnSerialize",
+                                           "OnUnserialize", "OnSaveEdit"};
   for (int slot = 0; slot < standardSlotCount; slot++) {
     Method * method = eClass_FindMethod(root, names[slot], app);
     ASSERT_NE(method, nullptr) << names[slot];
@@ -159,7 +159,7 @@ TEST_F(DataTypesTest, TextIsCutAtTheBufferSize) {
 /* ---- Text form of objects ---- */
 
 class DataTypesObjectTest : public DataTypesTest {
-protected:
+ protected:
   void SetUp() override {
     DataTypesTest::SetUp();
     ASSERT_NE(RegisterRuntimeClass<Shape>(app), nullptr);
@@ -234,7 +234,7 @@ TEST_F(DataTypesTest, StructIsParsedByPositionAndByName) {
       {"1, 2", true, {1, 2}},
       {"y = 5", true, {0, 5}},
       {"y = 5, x = 3", true, {3, 5}},
-      {"x = 1, 9", true, {1, 9}},         /* a named member moves the position */
+      {"x = 1, 9", true, {1, 9}}, /* a named member moves the position */
       {"", true, {0, 0}},
       {"  8 ,  9  ", true, {8, 9}},
       {"1, 2, 3", false, {1, 2}},         /* a surplus item */
@@ -340,8 +340,8 @@ void CountDestruction(void *) { destroyedBlocks++; }
 TEST_F(DataTypesTest, FreeOfANoHeadBlockRunsItsDestructorsAndReleasesIt) {
   Class * block = eSystem_RegisterClass(noHeadClass, "Block", nullptr, 16, 0, nullptr, CountDestruction, app,
                                         publicAccess, publicAccess);
-  Class * derived = eSystem_RegisterClass(noHeadClass, "DerivedBlock", "Block", 8, 0, nullptr, CountDestruction,
-                                          app, publicAccess, publicAccess);
+  Class * derived = eSystem_RegisterClass(noHeadClass, "DerivedBlock", "Block", 8, 0, nullptr, CountDestruction, app,
+                                          publicAccess, publicAccess);
   ASSERT_NE(derived, nullptr);
   ASSERT_EQ(derived->base, block);
   const int live = LivePooledBlocks();
@@ -356,12 +356,12 @@ TEST_F(DataTypesTest, FreeOfANoHeadBlockRunsItsDestructorsAndReleasesIt) {
 /* ---- Enumerations and bit classes ---- */
 
 TEST_F(DataTypesTest, EnumerationTextCapitalisesUnlessAClassIsNeeded) {
-  Class * color = eSystem_RegisterClass(enumClass, "Color", nullptr, 0, 0, nullptr, nullptr, app, publicAccess,
-                                        publicAccess);
+  Class * color =
+      eSystem_RegisterClass(enumClass, "Color", nullptr, 0, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   eEnum_AddValue(color, "red");
   eEnum_AddValue(color, "green");
-  Class * shade = eSystem_RegisterClass(enumClass, "Shade", "Color", 0, 0, nullptr, nullptr, app, publicAccess,
-                                        publicAccess);
+  Class * shade =
+      eSystem_RegisterClass(enumClass, "Shade", "Color", 0, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   ASSERT_EQ(shade->base, color);
   eEnum_AddValue(shade, "darkBlue");
 
@@ -391,8 +391,8 @@ TEST_F(DataTypesTest, EnumerationTextCapitalisesUnlessAClassIsNeeded) {
 }
 
 TEST_F(DataTypesTest, BitClassMembersAreWrittenAndParsedInPlace) {
-  Class * flags = eSystem_RegisterClass(bitClass, "Flags", nullptr, 0, 0, nullptr, nullptr, app, publicAccess,
-                                        publicAccess);
+  Class * flags =
+      eSystem_RegisterClass(bitClass, "Flags", nullptr, 0, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   ASSERT_NE(eClass_AddBitMember(flags, "low", "int", 4, 0, publicAccess), nullptr);
   ASSERT_NE(eClass_AddBitMember(flags, "high", "int", 4, 4, publicAccess), nullptr);
   ASSERT_NE(eClass_AddBitMember(flags, "on", "bool", 1, 8, publicAccess), nullptr);
@@ -410,8 +410,8 @@ TEST_F(DataTypesTest, BitClassMembersAreWrittenAndParsedInPlace) {
 }
 
 TEST_F(DataTypesTest, EnumAndBitValuesCompareUnsignedAndCopyThroughTheirType) {
-  Class * color = eSystem_RegisterClass(enumClass, "Color", nullptr, 0, 0, nullptr, nullptr, app, publicAccess,
-                                        publicAccess);
+  Class * color =
+      eSystem_RegisterClass(enumClass, "Color", nullptr, 0, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   const int minusOne = -1, one = 1;
   EXPECT_EQ(CallOnCompare(color, &minusOne, &one), 1);
   int destination = 0;
@@ -426,10 +426,10 @@ double RadiansToDegrees(double radians) { return radians * 180 / PI; }
 double DegreesToRadians(double degrees) { return degrees * PI / 180; }
 
 TEST_F(DataTypesTest, UnitIsShownInItsOwnScaleAndStoredInItsBase) {
-  Class * radians = eSystem_RegisterClass(unitClass, "Radians", "double", 0, 0, nullptr, nullptr, app, publicAccess,
-                                          publicAccess);
-  Class * degrees = eSystem_RegisterClass(unitClass, "Degrees", "Radians", 0, 0, nullptr, nullptr, app, publicAccess,
-                                          publicAccess);
+  Class * radians =
+      eSystem_RegisterClass(unitClass, "Radians", "double", 0, 0, nullptr, nullptr, app, publicAccess, publicAccess);
+  Class * degrees =
+      eSystem_RegisterClass(unitClass, "Degrees", "Radians", 0, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   ASSERT_EQ(degrees->base, radians);
   ASSERT_EQ(degrees->typeSize, 8);
   eClass_AddProperty(degrees, nullptr, "Radians", reinterpret_cast<void *>(RadiansToDegrees),

@@ -40,22 +40,19 @@ struct WindowBitsClass : RuntimeClass<WindowBitsClass> {
   static constexpr BitField hasMaximize{"hasMaximize", "bool", 1, 21};
   static constexpr BitField hasMinimize{"hasMinimize", "bool", 1, 22};
   static constexpr BitField hasClose{"hasClose", "bool", 1, 23};
-  static constexpr BitField bits[] = {borderBits, hidden, stayOnTop, modal,
-                                      hasMaximize, hasMinimize, hasClose};
+  static constexpr BitField bits[] = {borderBits, hidden, stayOnTop, modal, hasMaximize, hasMinimize, hasClose};
 };
 
 class DeclarationFormTest : public RegistryFixture {};
 
-int64 EnumValueOf(Class * cls, const char * name)
-{
+int64 EnumValueOf(Class * cls, const char * name) {
   auto * data = static_cast<EnumClassData *>(cls->data);
-  for(auto * v = static_cast<zovra::com::EnumValue *>(data->values.first); v; v = v->next)
-    if(!strcmp(v->name, name)) return v->data;
+  for (auto * v = static_cast<zovra::com::EnumValue *>(data->values.first); v; v = v->next)
+    if (!strcmp(v->name, name)) return v->data;
   return -1;
 }
 
-TEST_F(DeclarationFormTest, EnumerationAndBitClassTablesRegisterInOrder)
-{
+TEST_F(DeclarationFormTest, EnumerationAndBitClassTablesRegisterInOrder) {
   Class * state = RegisterRuntimeClass<WindowStateClass>(app);
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(state->type, enumClass);
@@ -67,13 +64,13 @@ TEST_F(DeclarationFormTest, EnumerationAndBitClassTablesRegisterInOrder)
   Class * bits = RegisterRuntimeClass<WindowBitsClass>(app);
   ASSERT_NE(bits, nullptr);
   unsigned offset = 0;
-  auto * modal = reinterpret_cast<BitMember *>(
-      eClass_FindDataMemberAndOffset(bits, "modal", &offset, app, nullptr, nullptr));
+  auto * modal =
+      reinterpret_cast<BitMember *>(eClass_FindDataMemberAndOffset(bits, "modal", &offset, app, nullptr, nullptr));
   ASSERT_NE(modal, nullptr);
   EXPECT_EQ(modal->pos, 11);
   EXPECT_EQ(modal->mask, 1ull << 11);
-  auto * border = reinterpret_cast<BitMember *>(
-      eClass_FindDataMemberAndOffset(bits, "borderBits", &offset, app, nullptr, nullptr));
+  auto * border =
+      reinterpret_cast<BitMember *>(eClass_FindDataMemberAndOffset(bits, "borderBits", &offset, app, nullptr, nullptr));
   ASSERT_NE(border, nullptr);
   EXPECT_EQ(border->mask, 0x3full);
   EXPECT_STREQ(border->dataTypeString, "demo::BorderBits");
@@ -86,8 +83,7 @@ TEST_F(DeclarationFormTest, EnumerationAndBitClassTablesRegisterInOrder)
   EXPECT_EQ(WindowBitsClass::modal.Set(word, 0), 0x7ull);
 }
 
-TEST(BitFieldTable, OverlapsAndOverflowAreFound)
-{
+TEST(BitFieldTable, OverlapsAndOverflowAreFound) {
   static constexpr BitField good[] = {{"a", "bool", 1, 0}, {"b", "uint", 4, 1}};
   static constexpr BitField overlapping[] = {{"a", "uint", 3, 0}, {"b", "bool", 1, 2}};
   static constexpr BitField outside[] = {{"a", "uint", 4, 30}};
@@ -98,8 +94,7 @@ TEST(BitFieldTable, OverlapsAndOverflowAreFound)
 
 /* ---- Prototype texts ---- */
 
-TEST(PrototypeText, NameAndParameterCount)
-{
+TEST(PrototypeText, NameAndParameterCount) {
   struct Case {
     const char * prototype;
     const char * name;
@@ -117,7 +112,7 @@ TEST(PrototypeText, NameAndParameterCount)
       {"bool()", "", 0},
       {"no list", "", -1},
   };
-  for(const Case & c : cases) {
+  for (const Case & c : cases) {
     PrototypeName found = FindPrototypeName(c.prototype);
     EXPECT_EQ(std::string(found.start ? found.start : "", found.length), c.name) << c.prototype;
     EXPECT_EQ(PrototypeParameterCount(c.prototype), c.parameters) << c.prototype;
@@ -143,18 +138,21 @@ bool Window_PositionIsSet(Instance * self);
    properties, 24 virtual methods, 31 properties, an enumeration and two bit classes; every entry
    is one line. */
 struct DemoWindow : RuntimeClass<DemoWindow> {
-  static constexpr ClassDeclaration declaration{
-      .name = "demo::Window", .baseName = "", .type = normalClass,
-      .flags = ClassFlags::noExpansion, .designer = "FormDesigner", .defaultProperty = "caption"};
+  static constexpr ClassDeclaration declaration{.name = "demo::Window",
+                                                .baseName = "",
+                                                .type = normalClass,
+                                                .flags = ClassFlags::noExpansion,
+                                                .designer = "FormDesigner",
+                                                .defaultProperty = "caption"};
   struct Data {
-    Instance * previous, * next;
-    uint32 windowFlags;            /* a demo::WindowBits */
+    Instance *previous, *next;
+    uint32 windowFlags; /* a demo::WindowBits */
     char * caption;
-    Instance * parent, * master;
+    Instance *parent, *master;
     Point position, absPosition, clientStart;
     int width, height, clientWidth, clientHeight;
     Point scroll;
-    int state;                     /* a demo::WindowState */
+    int state; /* a demo::WindowState */
     int64 id;
     uint32 background, foreground;
     int documentID;
@@ -189,8 +187,7 @@ struct DemoWindow : RuntimeClass<DemoWindow> {
   static inline VirtualMethod<bool(Instance *)> OnPostCreate{"bool OnPostCreate(void)"};
   static inline VirtualMethod<bool(Instance *, int *, int *, int, int)> OnMoving{
       "bool OnMoving(int * x, int * y, int w, int h)"};
-  static inline VirtualMethod<bool(Instance *, int *, int *)> OnResizing{
-      "bool OnResizing(int * width, int * height)"};
+  static inline VirtualMethod<bool(Instance *, int *, int *)> OnResizing{"bool OnResizing(int * width, int * height)"};
   static inline VirtualMethod<void(Instance *, int, int)> OnResize{"void OnResize(int width, int height)"};
   static inline VirtualMethod<void(Instance *, int, int, int, int)> OnPosition{
       "void OnPosition(int x, int y, int width, int height)"};
@@ -245,8 +242,7 @@ struct DemoWindow : RuntimeClass<DemoWindow> {
   static inline PropertyRef<Instance *> nextWindow{"next", "demo::Window"};
   static inline PropertyRef<const char *> text{nullptr, "char *"};
 
-  static void Describe(ClassBuilder<DemoWindow> & c)
-  {
+  static void Describe(ClassBuilder<DemoWindow> & c) {
     c.Member("previous", "demo::Window", &Data::previous);
     c.Member("next", "demo::Window", &Data::next);
     c.Member("windowFlags", "demo::WindowBits", &Data::windowFlags);
@@ -322,8 +318,7 @@ struct DemoWindow : RuntimeClass<DemoWindow> {
     c.Property<&Data::id>(id).Category("Data");
     c.Property<&Data::documentID>(documentID);
     c.Property<&Data::fileName>(fileName).Category("Document");
-    c.Property(position, Window_SetPosition, Window_GetPosition).Category("Layout")
-        .IsSet(Window_PositionIsSet);
+    c.Property(position, Window_SetPosition, Window_GetPosition).Category("Layout").IsSet(Window_PositionIsSet);
     c.Property<&Data::width>(width).Category("Layout");
     c.Property<&Data::height>(height).Category("Layout");
     c.Property<&Data::clientWidth>(clientWidth).Category("Layout");
@@ -340,42 +335,36 @@ struct DemoWindow : RuntimeClass<DemoWindow> {
   }
 };
 
-bool Window_IsInside(Instance * self, int x, int y)
-{
+bool Window_IsInside(Instance * self, int x, int y) {
   auto * w = DemoWindow::Of(self);
   return x >= 0 && y >= 0 && x < w->width && y < w->height;
 }
-void Window_SetCaption(Instance * self, const char * caption)
-{
+void Window_SetCaption(Instance * self, const char * caption) {
   eSystem_Delete(DemoWindow::Of(self)->caption);
   DemoWindow::Of(self)->caption = zovra::sys::CopyString(caption);
   NotifyWatchers(self, DemoWindow::caption.property);
 }
 const char * Window_GetCaption(Instance * self) { return DemoWindow::Of(self)->caption; }
-void Window_SetPosition(Instance * self, const Point * value)
-{
+void Window_SetPosition(Instance * self, const Point * value) {
   DemoWindow::Of(self)->position = *value;
   NotifyWatchers(self, DemoWindow::position.property);
 }
 void Window_GetPosition(Instance * self, Point * value) { *value = DemoWindow::Of(self)->position; }
-bool Window_PositionIsSet(Instance * self)
-{
+bool Window_PositionIsSet(Instance * self) {
   return DemoWindow::Of(self)->position.x || DemoWindow::Of(self)->position.y;
 }
 
 int watcherCalls = 0;
 void CountWatcher(void *, void *) { watcherCalls++; }
 
-void RegisterWindowFamily(Module * module)
-{
+void RegisterWindowFamily(Module * module) {
   ASSERT_NE(RegisterRuntimeClass<WindowStateClass>(module), nullptr);
   ASSERT_NE(RegisterRuntimeClass<BorderBitsClass>(module), nullptr);
   ASSERT_NE(RegisterRuntimeClass<WindowBitsClass>(module), nullptr);
   ASSERT_NE(RegisterRuntimeClass<DemoWindow>(module), nullptr);
 }
 
-TEST_F(DeclarationFormTest, WindowSizedClassRegistersEveryEntryInOrder)
-{
+TEST_F(DeclarationFormTest, WindowSizedClassRegistersEveryEntryInOrder) {
   RegisterWindowFamily(app);
   Class * window = DemoWindow::_class;
   EXPECT_EQ(window->vTblSize, 10 + 24);
@@ -383,10 +372,8 @@ TEST_F(DeclarationFormTest, WindowSizedClassRegistersEveryEntryInOrder)
   EXPECT_EQ(DemoWindow::NotifyDestroyed.vid, 33);
   EXPECT_STREQ(DemoWindow::NotifyDestroyed.name, "NotifyDestroyed");
   // The data, then the watcher list the watchable caption reserved.
-  EXPECT_GE(DemoWindow::caption.property->watcherOffset,
-            (unsigned)(window->offset + (int)sizeof(DemoWindow::Data)));
-  EXPECT_EQ(window->structSize,
-            (int)DemoWindow::caption.property->watcherOffset + (int)sizeof(zovra::sys::OldList));
+  EXPECT_GE(DemoWindow::caption.property->watcherOffset, (unsigned)(window->offset + (int)sizeof(DemoWindow::Data)));
+  EXPECT_EQ(window->structSize, (int)DemoWindow::caption.property->watcherOffset + (int)sizeof(zovra::sys::OldList));
 
   // Class-level settings and class data.
   EXPECT_TRUE(window->noExpansion);
@@ -399,8 +386,8 @@ TEST_F(DeclarationFormTest, WindowSizedClassRegistersEveryEntryInOrder)
 
   // Properties: in registration order, categories kept, the is-set test recorded.
   int named = 0;
-  for(auto * p = static_cast<Property *>(window->membersAndProperties.first); p; p = p->next)
-    if(p->isProperty) named++;
+  for (auto * p = static_cast<Property *>(window->membersAndProperties.first); p; p = p->next)
+    if (p->isProperty) named++;
   EXPECT_EQ(named, 30);
   EXPECT_STREQ(DemoWindow::hasClose.property->category, "Window Style");
   EXPECT_EQ(DemoWindow::hidden.property->category, nullptr);
@@ -411,14 +398,12 @@ TEST_F(DeclarationFormTest, WindowSizedClassRegistersEveryEntryInOrder)
   // The union's members share its offset; the struct inside it lays caretY after caretX.
   unsigned caretY = 0, caretWord = 0;
   ASSERT_NE(eClass_FindDataMemberAndOffset(window, "caretY", &caretY, app, nullptr, nullptr), nullptr);
-  ASSERT_NE(eClass_FindDataMemberAndOffset(window, "caretWord", &caretWord, app, nullptr, nullptr),
-            nullptr);
+  ASSERT_NE(eClass_FindDataMemberAndOffset(window, "caretWord", &caretWord, app, nullptr, nullptr), nullptr);
   EXPECT_EQ(caretY, offsetof(DemoWindow::Data, caretY));
   EXPECT_EQ(caretWord, offsetof(DemoWindow::Data, caretWord));
 }
 
-TEST_F(DeclarationFormTest, GeneratedPropertiesStoreReadAndNotify)
-{
+TEST_F(DeclarationFormTest, GeneratedPropertiesStoreReadAndNotify) {
   RegisterWindowFamily(app);
   Instance * w = DemoWindow::New();
   ASSERT_NE(w, nullptr);
@@ -465,8 +450,7 @@ TEST_F(DeclarationFormTest, GeneratedPropertiesStoreReadAndNotify)
   eInstance_Delete(w);
 }
 
-TEST_F(DeclarationFormTest, WindowSizedClassResolvesFromAnotherModule)
-{
+TEST_F(DeclarationFormTest, WindowSizedClassResolvesFromAnotherModule) {
   RegisterWindowFamily(app);
   int vid = DemoWindow::IsOpaque.vid;
   Property * modal = DemoWindow::isModal.property;
@@ -487,8 +471,7 @@ TEST_F(DeclarationFormTest, WindowSizedClassResolvesFromAnotherModule)
 
 struct MiscountedPrototype : RuntimeClass<MiscountedPrototype> {
   static constexpr ClassDeclaration declaration{"demo::Miscounted", "", normalClass};
-  static inline VirtualMethod<bool(Instance *, int, int)> OnMouseMove{
-      "bool OnMouseMove(int x, int y, Modifiers mods)"};
+  static inline VirtualMethod<bool(Instance *, int, int)> OnMouseMove{"bool OnMouseMove(int x, int y, Modifiers mods)"};
   static void Describe(ClassBuilder<MiscountedPrototype> & c) { c.Virtual(OnMouseMove); }
 };
 
@@ -507,8 +490,7 @@ struct MisplacedGroup : RuntimeClass<MisplacedGroup> {
       double asDouble;
     };
   };
-  static void Describe(ClassBuilder<MisplacedGroup> & c)
-  {
+  static void Describe(ClassBuilder<MisplacedGroup> & c) {
     c.Member("tag", "int", &Data::tag);
     c.Struct([&] {  // a struct where C++ has a union: asDouble lands after asInt
       c.Member("asInt", "int", &Data::asInt);
@@ -524,16 +506,14 @@ struct SharedField : RuntimeClass<SharedField> {
   };
   static inline PropertyRef<int> first{"first", "int"};
   static inline PropertyRef<int> second{"second", "int"};
-  static void Describe(ClassBuilder<SharedField> & c)
-  {
+  static void Describe(ClassBuilder<SharedField> & c) {
     c.Member("value", "int", &Data::value);
     c.Property<&Data::value>(first);
     c.Property<&Data::value>(second);
   }
 };
 
-TEST_F(DeclarationFormTest, MismatchesAreRefusedWithTheirName)
-{
+TEST_F(DeclarationFormTest, MismatchesAreRefusedWithTheirName) {
   struct Case {
     Class * (*registerClass)(Module *);
     const char * message;
@@ -544,20 +524,18 @@ TEST_F(DeclarationFormTest, MismatchesAreRefusedWithTheirName)
       {RegisterRuntimeClass<MisplacedGroup>, "asDouble of class demo::MisplacedGroup"},
       {RegisterRuntimeClass<SharedField>, "second of class demo::SharedField"},
   };
-  for(const Case & c : cases) {
+  for (const Case & c : cases) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(c.registerClass(app), nullptr) << c.message;
     std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_NE(output.find(std::string(c.message) + " does not match its declaration"),
-              std::string::npos)
-        << output;
+    EXPECT_NE(output.find(std::string(c.message) + " does not match its declaration"), std::string::npos) << output;
   }
 }
 
 /* ---- Derived structures ---- */
 
 struct TreeNode {
-  TreeNode * parent, * left, * right;
+  TreeNode *parent, *left, *right;
   int depth;
 };
 
@@ -567,8 +545,7 @@ struct BinaryTreeDemo : RuntimeClass<BinaryTreeDemo> {
     TreeNode * root;
     int count;
   };
-  static void Describe(ClassBuilder<BinaryTreeDemo> & c)
-  {
+  static void Describe(ClassBuilder<BinaryTreeDemo> & c) {
     c.Member("root", "demo::TreeNode *", &Data::root);
     c.Member("count", "int", &Data::count);
   }
@@ -577,23 +554,20 @@ struct BinaryTreeDemo : RuntimeClass<BinaryTreeDemo> {
 /* A structure based on another: its own members follow the base's, as C++ lays out a struct
    derived from the base's data. */
 struct WordEntryTree : RuntimeClass<WordEntryTree> {
-  static constexpr ClassDeclaration declaration{"demo::WordEntryBinaryTree", "demo::BinaryTree",
-                                                structClass};
+  static constexpr ClassDeclaration declaration{"demo::WordEntryBinaryTree", "demo::BinaryTree", structClass};
   struct Data : BinaryTreeDemo::Data {
     char * word;
     double weight;
   };
   static inline PropertyRef<double, Data> weight{"weight", "double"};
-  static void Describe(ClassBuilder<WordEntryTree> & c)
-  {
+  static void Describe(ClassBuilder<WordEntryTree> & c) {
     c.Member("word", "char *", &Data::word);
     c.Member("weight", "double", &Data::weight);
     c.Property<&Data::weight>(weight);
   }
 };
 
-TEST_F(DeclarationFormTest, DerivedStructMembersFollowTheBase)
-{
+TEST_F(DeclarationFormTest, DerivedStructMembersFollowTheBase) {
   Class * base = RegisterRuntimeClass<BinaryTreeDemo>(app);
   ASSERT_NE(base, nullptr);
   Class * derived = RegisterRuntimeClass<WordEntryTree>(app);
@@ -632,8 +606,7 @@ struct Holder : RuntimeClass<Holder> {
   struct Data {
     uint64 slot;
   };
-  static void Describe(ClassBuilder<Holder> & c)
-  {
+  static void Describe(ClassBuilder<Holder> & c) {
     c.Member("slot", "uint64", &Data::slot);
     c.TypeParameter("T");
     c.TypeParameter("I", "int");
@@ -642,8 +615,7 @@ struct Holder : RuntimeClass<Holder> {
   }
 };
 
-TEST_F(DeclarationFormTest, TemplateParametersTakeTheirDefaults)
-{
+TEST_F(DeclarationFormTest, TemplateParametersTakeTheirDefaults) {
   Class * holder = RegisterRuntimeClass<Holder>(app);
   ASSERT_NE(holder, nullptr);
   EXPECT_TRUE(holder->fixed);
@@ -665,30 +637,29 @@ TEST_F(DeclarationFormTest, TemplateParametersTakeTheirDefaults)
 }
 
 int Celsius_OnCompare(Class *, const int * a, const int * b) { return (*a > *b) - (*a < *b); }
-const char * Celsius_OnGetString(Class *, const int * data, char * text, void *, bool *)
-{
+const char * Celsius_OnGetString(Class *, const int * data, char * text, void *, bool *) {
   snprintf(text, MAX_F_STRING, "%d C", *data);
   return text;
 }
 
 struct Celsius : RuntimeClass<Celsius> {
   static constexpr ClassDeclaration declaration{"demo::Celsius", "int", unitClass};
-  static void Describe(ClassBuilder<Celsius> & c)
-  {
+  static void Describe(ClassBuilder<Celsius> & c) {
     c.OnCompare(Celsius_OnCompare);
     c.OnGetString(Celsius_OnGetString);
   }
 };
 
 struct Quantity : RuntimeClass<Quantity> {
-  static constexpr ClassDeclaration declaration{.name = "demo::quantity", .baseName = nullptr,
-                                                .type = systemClass, .flags = ClassFlags::byValue,
+  static constexpr ClassDeclaration declaration{.name = "demo::quantity",
+                                                .baseName = nullptr,
+                                                .type = systemClass,
+                                                .flags = ClassFlags::byValue,
                                                 .dataType = "intptr_t"};
   using Data = intptr;
 };
 
-TEST_F(DeclarationFormTest, StandardMethodsAndSystemClasses)
-{
+TEST_F(DeclarationFormTest, StandardMethodsAndSystemClasses) {
   Class * celsius = RegisterRuntimeClass<Celsius>(app);
   ASSERT_NE(celsius, nullptr);
   int a = 3, b = 20;
@@ -714,8 +685,7 @@ struct StorageDemo : RuntimeClass<StorageDemo> {
   static constexpr ClassDeclaration declaration{"demo::Storage", "", normalClass};
   static inline ClassVirtual<int(int)> Capacity{"int ::Capacity(int blocks)"};
   static inline ClassVirtual<bool(const char *)> Mount{"bool ::Mount(char * name)"};
-  static void Describe(ClassBuilder<StorageDemo> & c)
-  {
+  static void Describe(ClassBuilder<StorageDemo> & c) {
     c.Virtual(Capacity, Storage_Capacity);
     c.Virtual(Mount);
   }
@@ -726,8 +696,7 @@ struct DiskDemo : RuntimeClass<DiskDemo> {
   static void Describe(ClassBuilder<DiskDemo> & c) { c.Override(StorageDemo::Capacity, Disk_Capacity); }
 };
 
-TEST_F(DeclarationFormTest, ClassLevelOperationsGoThroughTheAskedClassTable)
-{
+TEST_F(DeclarationFormTest, ClassLevelOperationsGoThroughTheAskedClassTable) {
   ASSERT_NE(RegisterRuntimeClass<StorageDemo>(app), nullptr);
   ASSERT_NE(RegisterRuntimeClass<DiskDemo>(app), nullptr);
   EXPECT_STREQ(StorageDemo::Capacity.name, "Capacity");

@@ -16,13 +16,13 @@ using namespace zovra::com;
 namespace {
 
 /* The object system reports on standard output; a death test reads the child's standard error. */
-#define EXPECT_STOPS_WITH(statement, pattern)             \
-  EXPECT_DEATH(                                           \
-      {                                                   \
-        std::fflush(stdout);                              \
-        _dup2(_fileno(stderr), _fileno(stdout));          \
-        statement;                                        \
-      },                                                  \
+#define EXPECT_STOPS_WITH(statement, pattern)    \
+  EXPECT_DEATH(                                  \
+      {                                          \
+        std::fflush(stdout);                     \
+        _dup2(_fileno(stderr), _fileno(stdout)); \
+        statement;                               \
+      },                                         \
       pattern)
 
 #ifdef NDEBUG
@@ -78,7 +78,7 @@ TEST(DiagnosticsAllocator, ADamagedHeaderStops) {
 }
 
 class DiagnosticsRegistry : public RegistryFixture {
-protected:
+ protected:
   Class * Register(const char * name, const char * baseName, int size) {
     return eSystem_RegisterClass(normalClass, name, baseName, size, 0, nullptr, nullptr, app, publicAccess,
                                  publicAccess);

@@ -24,13 +24,11 @@ using zovra::sys::WorldPoint;
 
 /* For the expectations on boxes; found by argument-dependent lookup. */
 namespace zovra::sys {
-bool operator==(const Box & a, const Box & b)
-{
+bool operator==(const Box & a, const Box & b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-std::ostream & operator<<(std::ostream & out, const Box & b)
-{
+std::ostream & operator<<(std::ostream & out, const Box & b) {
   return out << "{" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << "}";
 }
 }  // namespace zovra::sys
@@ -40,62 +38,56 @@ namespace {
 constexpr double PI = 3.141592653589793;
 
 class GeometryTest : public RegistryFixture {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     RegistryFixture::SetUp();
     ASSERT_TRUE(zovra::sys::RegisterUnitsModule(app));
     box = Find("zovra::sys::Box");
   }
 
-  Class * Find(const char * name)
-  {
+  Class * Find(const char * name) {
     Class * c = eSystem_FindClass(app, name);
     EXPECT_NE(c, nullptr) << name;
     return c;
   }
 
   /* A registered method of Box, as the registry keeps it. */
-  template<typename F>
-  F BoxMethod(const char * name)
-  {
+  template <typename F>
+  F BoxMethod(const char * name) {
     Method * m = eClass_FindMethod(box, name, app);
     EXPECT_NE(m, nullptr) << name;
     return m ? reinterpret_cast<F>(m->function) : nullptr;
   }
 
   /* The text of a value of `type` and the value read back from a text. */
-  std::string Text(const char * type, const void * data)
-  {
+  std::string Text(const char * type, const void * data) {
     char buffer[MAX_F_STRING];
     const char * text = CallOnGetString(Find(type), data, buffer, nullptr, nullptr);
     return text ? text : "(null)";
   }
-  bool Parse(const char * type, void * data, const char * text)
-  {
+  bool Parse(const char * type, void * data, const char * text) {
     return CallOnGetDataFromString(Find(type), data, text);
   }
 
   Class * box = nullptr;
 };
 
-TEST_F(GeometryTest, ClassesAreRegisteredAsTheirCategories)
-{
+TEST_F(GeometryTest, ClassesAreRegisteredAsTheirCategories) {
   const struct {
     const char * name;
     ClassType type;
     int size; /* structSize of structures, typeSize of units */
   } cases[] = {
-      {"zovra::sys::Point", structClass, 8},          {"zovra::sys::Pointf", structClass, 8},
-      {"zovra::sys::Size", structClass, 8},           {"zovra::sys::Box", structClass, 16},
-      {"zovra::sys::WorldPoint", structClass, 16},    {"zovra::sys::PolarPoint", structClass, 16},
-      {"zovra::sys::GeoPoint", structClass, 16},      {"zovra::sys::MinMaxValue", unitClass, 4},
-      {"zovra::sys::Angle", unitClass, 8},            {"zovra::sys::Radians", unitClass, 8},
-      {"zovra::sys::Degrees", unitClass, 8},          {"zovra::sys::Distance", unitClass, 8},
-      {"zovra::sys::Meters", unitClass, 8},           {"zovra::sys::Centimeters", unitClass, 8},
-      {"zovra::sys::Feet", unitClass, 8},             {"zovra::sys::NauticalMiles", unitClass, 8},
+      {"zovra::sys::Point", structClass, 8},       {"zovra::sys::Pointf", structClass, 8},
+      {"zovra::sys::Size", structClass, 8},        {"zovra::sys::Box", structClass, 16},
+      {"zovra::sys::WorldPoint", structClass, 16}, {"zovra::sys::PolarPoint", structClass, 16},
+      {"zovra::sys::GeoPoint", structClass, 16},   {"zovra::sys::MinMaxValue", unitClass, 4},
+      {"zovra::sys::Angle", unitClass, 8},         {"zovra::sys::Radians", unitClass, 8},
+      {"zovra::sys::Degrees", unitClass, 8},       {"zovra::sys::Distance", unitClass, 8},
+      {"zovra::sys::Meters", unitClass, 8},        {"zovra::sys::Centimeters", unitClass, 8},
+      {"zovra::sys::Feet", unitClass, 8},          {"zovra::sys::NauticalMiles", unitClass, 8},
   };
-  for(const auto & c : cases) {
+  for (const auto & c : cases) {
     Class * found = Find(c.name);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->type, c.type) << c.name;
@@ -108,8 +100,7 @@ TEST_F(GeometryTest, ClassesAreRegisteredAsTheirCategories)
 
 /* ---- Box ---- */
 
-TEST_F(GeometryTest, WidthAndHeightCountBothEdges)
-{
+TEST_F(GeometryTest, WidthAndHeightCountBothEdges) {
   Property * width = eClass_FindProperty(box, "width", app);
   Property * height = eClass_FindProperty(box, "height", app);
   ASSERT_NE(width, nullptr);
@@ -129,8 +120,7 @@ TEST_F(GeometryTest, WidthAndHeightCountBothEdges)
   EXPECT_EQ(get(height, far), 201);
 }
 
-TEST_F(GeometryTest, ClipPullsEachEdgeInsideOrEmpties)
-{
+TEST_F(GeometryTest, ClipPullsEachEdgeInsideOrEmpties) {
   auto clip = BoxMethod<void (*)(Box *, const Box *)>("Clip");
   ASSERT_NE(clip, nullptr);
   const struct {
@@ -144,7 +134,7 @@ TEST_F(GeometryTest, ClipPullsEachEdgeInsideOrEmpties)
       {{20, 20, 30, 30}, {10, 10, 20, 20}, {20, 20, 20, 20}},  // one shared pixel is left
       {EMPTY_BOX, {10, 10, 20, 20}, EMPTY_BOX},
   };
-  for(const auto & c : cases) {
+  for (const auto & c : cases) {
     Box b = c.box;
     clip(&b, &c.against);
     EXPECT_EQ(b, c.clipped) << c.box << " against " << c.against;
@@ -154,8 +144,7 @@ TEST_F(GeometryTest, ClipPullsEachEdgeInsideOrEmpties)
   EXPECT_EQ(b, (Box{1, 2, 3, 4}));
 }
 
-TEST_F(GeometryTest, ClipOffsetClipsTheMovedBoxInItsOwnCoordinates)
-{
+TEST_F(GeometryTest, ClipOffsetClipsTheMovedBoxInItsOwnCoordinates) {
   auto clipOffset = BoxMethod<void (*)(Box *, const Box *, int, int)>("ClipOffset");
   ASSERT_NE(clipOffset, nullptr);
   const struct {
@@ -172,7 +161,7 @@ TEST_F(GeometryTest, ClipOffsetClipsTheMovedBoxInItsOwnCoordinates)
       {{10, 0, 20, 10}, {0, 0, 100, 100}, INT_MAX - 5, 0, EMPTY_BOX},
       {{-20, 0, -10, 10}, {0, 0, 100, 100}, INT_MIN + 5, 0, EMPTY_BOX},
   };
-  for(const auto & c : cases) {
+  for (const auto & c : cases) {
     Box b = c.box;
     clipOffset(&b, &c.against, c.x, c.y);
     EXPECT_EQ(b, c.clipped) << c.box << " against " << c.against << " by " << c.x << ", " << c.y;
@@ -182,8 +171,7 @@ TEST_F(GeometryTest, ClipOffsetClipsTheMovedBoxInItsOwnCoordinates)
   EXPECT_EQ(b, (Box{1, 2, 3, 4}));
 }
 
-TEST_F(GeometryTest, InsideIncludesTheEdgesAndOverlapIsStrict)
-{
+TEST_F(GeometryTest, InsideIncludesTheEdgesAndOverlapIsStrict) {
   auto inside = BoxMethod<bool (*)(Box *, const Point *)>("IsPointInside");
   auto overlap = BoxMethod<bool (*)(Box *, const Box *)>("Overlap");
   ASSERT_NE(inside, nullptr);
@@ -193,20 +181,18 @@ TEST_F(GeometryTest, InsideIncludesTheEdgesAndOverlapIsStrict)
   const struct {
     Point point;
     bool inside;
-  } points[] = {{{9, 9}, true}, {{10, 9}, false}, {{0, 0}, true}, {{-1, 0}, false},
-                {{5, 10}, false}, {{5, -1}, false}, {{INT_MIN, INT_MAX}, false}};
-  for(const auto & p : points)
-    EXPECT_EQ(inside(&b, &p.point), p.inside) << p.point.x << ", " << p.point.y;
+  } points[] = {{{9, 9}, true},   {{10, 9}, false},           {{0, 0}, true}, {{-1, 0}, false}, {{5, 10}, false},
+                {{5, -1}, false}, {{INT_MIN, INT_MAX}, false}};
+  for (const auto & p : points) EXPECT_EQ(inside(&b, &p.point), p.inside) << p.point.x << ", " << p.point.y;
   EXPECT_FALSE(inside(&b, nullptr));
 
   Box a{0, 0, 10, 10};
   const struct {
     Box other;
     bool overlaps;
-  } boxes[] = {{{10, 0, 20, 10}, false}, {{9, 0, 20, 10}, true}, {{0, 10, 10, 20}, false},
-               {{0, 9, 10, 20}, true},   {{-10, -10, 0, 0}, false}, {{2, 2, 3, 3}, true},
-               {EMPTY_BOX, false}};
-  for(const auto & o : boxes) {
+  } boxes[] = {{{10, 0, 20, 10}, false},  {{9, 0, 20, 10}, true}, {{0, 10, 10, 20}, false}, {{0, 9, 10, 20}, true},
+               {{-10, -10, 0, 0}, false}, {{2, 2, 3, 3}, true},   {EMPTY_BOX, false}};
+  for (const auto & o : boxes) {
     EXPECT_EQ(overlap(&a, &o.other), o.overlaps) << o.other;
     Box other = o.other;
     EXPECT_EQ(overlap(&other, &a), o.overlaps) << o.other << " the other way";
@@ -216,28 +202,26 @@ TEST_F(GeometryTest, InsideIncludesTheEdgesAndOverlapIsStrict)
 
 /* ---- Units ---- */
 
-TEST_F(GeometryTest, MinMaxValueWritesAndReadsItsLimitsAsInf)
-{
+TEST_F(GeometryTest, MinMaxValueWritesAndReadsItsLimitsAsInf) {
   const struct {
     int value;
     const char * text;
   } written[] = {{INT_MAX, "Inf"}, {INT_MIN, "-Inf"}, {0, "0"}, {-7, "-7"}, {INT_MAX - 1, "2147483646"}};
-  for(const auto & w : written) EXPECT_EQ(Text("zovra::sys::MinMaxValue", &w.value), w.text);
+  for (const auto & w : written) EXPECT_EQ(Text("zovra::sys::MinMaxValue", &w.value), w.text);
 
   const struct {
     const char * text;
     int value;
   } read[] = {{"Inf", INT_MAX}, {"-inf", INT_MIN}, {"INF", INT_MAX}, {"-INF", INT_MIN},
               {"12", 12},       {"0x10", 16},      {"-5", -5},       {"nothing", 0}};
-  for(const auto & r : read) {
+  for (const auto & r : read) {
     int value = 99;
     EXPECT_TRUE(Parse("zovra::sys::MinMaxValue", &value, r.text)) << r.text;
     EXPECT_EQ(value, r.value) << r.text;
   }
 }
 
-TEST_F(GeometryTest, UnitsAreStoredInTheirBaseAndShownInTheirOwnScale)
-{
+TEST_F(GeometryTest, UnitsAreStoredInTheirBaseAndShownInTheirOwnScale) {
   const struct {
     const char * type;
     const char * text;
@@ -254,7 +238,7 @@ TEST_F(GeometryTest, UnitsAreStoredInTheirBaseAndShownInTheirOwnScale)
       {"zovra::sys::NauticalMiles", "1", 1852},
       {"zovra::sys::NauticalMiles", "0.5", 926},
   };
-  for(const auto & c : cases) {
+  for (const auto & c : cases) {
     double stored = -1;
     ASSERT_TRUE(Parse(c.type, &stored, c.text)) << c.type << " " << c.text;
     EXPECT_EQ(stored, c.stored) << c.type << " " << c.text;
@@ -262,8 +246,7 @@ TEST_F(GeometryTest, UnitsAreStoredInTheirBaseAndShownInTheirOwnScale)
   }
 }
 
-TEST_F(GeometryTest, PolarPointConvertsFromAndToAWorldPoint)
-{
+TEST_F(GeometryTest, PolarPointConvertsFromAndToAWorldPoint) {
   Class * polar = Find("zovra::sys::PolarPoint");
   Property * conversion = eClass_FindProperty(polar, "zovra::sys::WorldPoint", app);
   ASSERT_NE(conversion, nullptr);
@@ -296,8 +279,7 @@ TEST_F(GeometryTest, PolarPointConvertsFromAndToAWorldPoint)
 
 /* ---- Serialisation and texts ---- */
 
-TEST_F(GeometryTest, PointAndBoxRoundTripThroughSerialisationAndText)
-{
+TEST_F(GeometryTest, PointAndBoxRoundTripThroughSerialisationAndText) {
   RegisterSerializationTypes(app);
   Instance * buffer = SerialBuffer::New();
   ASSERT_NE(buffer, nullptr);
@@ -307,10 +289,9 @@ TEST_F(GeometryTest, PointAndBoxRoundTripThroughSerialisationAndText)
   Box b{-1, 2, 0x7FFFFFFF, (int32_t)0x80000000};
   CallOnSerialize(point, &p, buffer);
   CallOnSerialize(box, &b, buffer);
-  const std::vector<uint8_t> expected = {
-      0xFF, 0xFF, 0xFF, 0xFE, 0x01, 0x02, 0x03, 0x04,                          // Point
-      0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x02,                          // left, top
-      0x7F, 0xFF, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00};                         // right, bottom
+  const std::vector<uint8_t> expected = {0xFF, 0xFF, 0xFF, 0xFE, 0x01, 0x02, 0x03, 0x04,   // Point
+                                         0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x02,   // left, top
+                                         0x7F, 0xFF, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00};  // right, bottom
   SerialBuffer::Data * d = SerialBuffer::Of(buffer);
   EXPECT_EQ(std::vector<uint8_t>(d->_buffer, d->_buffer + d->count), expected);
 
@@ -325,7 +306,7 @@ TEST_F(GeometryTest, PointAndBoxRoundTripThroughSerialisationAndText)
 
   // Their texts read back to the same values.
   Box texts[] = {{0, 0, 9, 9}, {-1, 2, -3, 4}, EMPTY_BOX};
-  for(const Box & t : texts) {
+  for (const Box & t : texts) {
     const std::string text = Text("zovra::sys::Box", &t);
     Box read{};
     EXPECT_TRUE(Parse("zovra::sys::Box", &read, text.c_str())) << text;

@@ -9,10 +9,9 @@ class GuardedBuffer {
  public:
   explicit GuardedBuffer(size_t size) : size_(size), bytes_(size + guardSize, guardByte) {}
   char * data() { return bytes_.data(); }
-  bool GuardIntact() const
-  {
-    for(size_t i = size_; i < bytes_.size(); i++)
-      if(bytes_[i] != guardByte) return false;
+  bool GuardIntact() const {
+    for (size_t i = size_; i < bytes_.size(); i++)
+      if (bytes_[i] != guardByte) return false;
     return true;
   }
 

@@ -41,7 +41,7 @@ void Initialize3(Module * module) {
 }
 
 class InstanceTest : public RegistryFixture {
-protected:
+ protected:
   void SetUp() override {
     RegistryFixture::SetUp();
     events.clear();
@@ -51,8 +51,8 @@ protected:
 
   Class * Register(const char * name, const char * base, int size, bool (*construct)(void *) = nullptr,
                    void (*destruct)(void *) = nullptr) {
-    Class * c = eSystem_RegisterClass(normalClass, name, base, size, 0, construct, destruct, app,
-                                      publicAccess, publicAccess);
+    Class * c =
+        eSystem_RegisterClass(normalClass, name, base, size, 0, construct, destruct, app, publicAccess, publicAccess);
     EXPECT_NE(c, nullptr) << name;
     return c;
   }
@@ -223,12 +223,14 @@ TEST_F(InstanceTest, LastInstanceOfAClassWhoseModuleIsGoneUnregistersIt) {
 /* Virtual bodies telling which one ran. */
 int SpeakA(Instance *) { return 'A'; }
 int SpeakB(Instance *) { return 'B'; }
-int Speak(Instance * instance, int vid) { return reinterpret_cast<int (*)(Instance *)>(instance->_vTbl[vid])(instance); }
+int Speak(Instance * instance, int vid) {
+  return reinterpret_cast<int (*)(Instance *)>(instance->_vTbl[vid])(instance);
+}
 
 TEST_F(InstanceTest, SetMethodChangesOneInstanceOnly) {
   Class * speaker = Register("Speaker", "", 4);
-  Method * speak = eClass_AddVirtualMethod(speaker, "Speak", "int Speak()", reinterpret_cast<void *>(SpeakA),
-                                           publicAccess);
+  Method * speak =
+      eClass_AddVirtualMethod(speaker, "Speak", "int Speak()", reinterpret_cast<void *>(SpeakA), publicAccess);
   ASSERT_NE(speak, nullptr);
   /* The method is found through the bases too. */
   Class * derived = Register("LoudSpeaker", "Speaker", 4);
@@ -336,14 +338,14 @@ void CollectClasses(BTNode * node, std::vector<Class *> & out) {
 
 TEST_F(InstanceTest, EvolvingTheApplicationRenewsEveryPointerIntoIt) {
   /* Something in each of the application's three name spaces, a child name space, and a module. */
-  ASSERT_NE(eSystem_RegisterClass(normalClass, "PublicThing", "", 4, 0, nullptr, nullptr, app, publicAccess,
+  ASSERT_NE(
+      eSystem_RegisterClass(normalClass, "PublicThing", "", 4, 0, nullptr, nullptr, app, publicAccess, publicAccess),
+      nullptr);
+  ASSERT_NE(
+      eSystem_RegisterClass(normalClass, "PrivateThing", "", 4, 0, nullptr, nullptr, app, privateAccess, publicAccess),
+      nullptr);
+  ASSERT_NE(eSystem_RegisterClass(normalClass, "demo::SystemThing", "", 4, 0, nullptr, nullptr, app, baseSystemAccess,
                                   publicAccess),
-            nullptr);
-  ASSERT_NE(eSystem_RegisterClass(normalClass, "PrivateThing", "", 4, 0, nullptr, nullptr, app, privateAccess,
-                                  publicAccess),
-            nullptr);
-  ASSERT_NE(eSystem_RegisterClass(normalClass, "demo::SystemThing", "", 4, 0, nullptr, nullptr, app,
-                                  baseSystemAccess, publicAccess),
             nullptr);
   DefinedExpression * define = eSystem_RegisterDefine("privateDefine", "1", app, privateAccess);
   GlobalFunction * function = eSystem_RegisterFunction("publicFunction", "void publicFunction()",
@@ -351,13 +353,13 @@ TEST_F(InstanceTest, EvolvingTheApplicationRenewsEveryPointerIntoIt) {
   ASSERT_TRUE(define && function);
   Module * other = NewModule(app, "other");
   ASSERT_NE(other, nullptr);
-  Class * otherClass = eSystem_RegisterClass(normalClass, "OtherThing", "", 4, 0, nullptr, nullptr, other,
-                                             publicAccess, publicAccess);
+  Class * otherClass =
+      eSystem_RegisterClass(normalClass, "OtherThing", "", 4, 0, nullptr, nullptr, other, publicAccess, publicAccess);
   ASSERT_NE(otherClass, nullptr);
 
   /* The application's own class, derived from Application with a large part of its own. */
-  Class * myApp = eSystem_RegisterClass(normalClass, "MyApplication", "Application", 8192, 0, ConstructQ,
-                                        nullptr, app, publicAccess, publicAccess);
+  Class * myApp = eSystem_RegisterClass(normalClass, "MyApplication", "Application", 8192, 0, ConstructQ, nullptr, app,
+                                        publicAccess, publicAccess);
   ASSERT_NE(myApp, nullptr);
   Class * applicationClass = app->_class;
   ASSERT_STREQ(applicationClass->name, "Application");
@@ -427,12 +429,12 @@ TEST_F(InstanceTest, ResizeMovesTheDerivativesBehindTheNewSize) {
 class InstanceDesigner : public RegistryFixture {};
 
 TEST_F(InstanceDesigner, DesignerClassIsFoundThroughTheBases) {
-  Class * designer = eSystem_RegisterClass(normalClass, "FormDesigner", "", 4, 0, nullptr, nullptr, app,
-                                           publicAccess, publicAccess);
-  Class * form = eSystem_RegisterClass(normalClass, "Form", "", 4, 0, nullptr, nullptr, app, publicAccess,
-                                       publicAccess);
-  Class * dialog = eSystem_RegisterClass(normalClass, "Dialog", "Form", 4, 0, nullptr, nullptr, app,
-                                         publicAccess, publicAccess);
+  Class * designer =
+      eSystem_RegisterClass(normalClass, "FormDesigner", "", 4, 0, nullptr, nullptr, app, publicAccess, publicAccess);
+  Class * form =
+      eSystem_RegisterClass(normalClass, "Form", "", 4, 0, nullptr, nullptr, app, publicAccess, publicAccess);
+  Class * dialog =
+      eSystem_RegisterClass(normalClass, "Dialog", "Form", 4, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   ASSERT_TRUE(designer && form && dialog);
   EXPECT_EQ(eClass_GetDesigner(dialog), nullptr);
   form->designerClass = const_cast<char *>("FormDesigner");

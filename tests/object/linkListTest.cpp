@@ -21,7 +21,7 @@ using zovra::sys::CopyString;
 namespace {
 
 class LinkListFixture : public ContainerFixture {
-protected:
+ protected:
   void SetUp() override {
     ContainerFixture::SetUp();
     RegisterLinkListModule(app);
@@ -66,7 +66,7 @@ const char * const circularList = "zovra::com::LinkList<zovra::com::ListItem, tr
 
 TEST_F(LinkListTest, AddLinksElementsBothWays) {
   Instance * list = Make("zovra::com::LinkList");
-  ListItem * a = Item(), * b = Item(), * c = Item();
+  ListItem *a = Item(), *b = Item(), *c = Item();
   for (ListItem * e : {a, b, c}) Add(list, e);
   const LinkList::Data * d = LinkList::Of(list);
   EXPECT_EQ(d->first, a);
@@ -86,7 +86,7 @@ TEST_F(LinkListTest, AddLinksElementsBothWays) {
 
 TEST_F(LinkListTest, CircularListLinksRoundAndEmptiesCleanly) {
   Instance * list = Make(circularList);
-  ListItem * a = Item(), * b = Item(), * c = Item();
+  ListItem *a = Item(), *b = Item(), *c = Item();
   for (ListItem * e : {a, b, c}) Add(list, e);
   EXPECT_EQ(c->next, a);
   EXPECT_EQ(a->prev, c);
@@ -123,7 +123,7 @@ TEST_F(LinkListTest, CircularInsertAtFrontOfEmptyListLinksToItself) {
    RemoveAll all end. */
 TEST_F(LinkListTest, CircularWalksStopAfterOneLap) {
   Instance * list = Make(circularList);
-  ListItem * a = Item(), * b = Item(), * c = Item();
+  ListItem *a = Item(), *b = Item(), *c = Item();
   for (ListItem * e : {a, b, c}) Add(list, e);
   const std::vector<void *> order{a, b, c};
   EXPECT_EQ(Forward(list), order);
@@ -162,13 +162,9 @@ TEST_F(LinkListTest, MoveInPlainAndCircularLists) {
     int element, after; /* -1: to the front */
     std::vector<int> order;
   } cases[] = {
-      {c, -1, {c, a, b}},
-      {a, c, {b, c, a}},
-      {a, -1, {a, b, c}}, /* the first to the front: nothing */
-      {b, b, {a, b, c}},  /* after itself: nothing */
-      {b, a, {a, b, c}},
-      {a, b, {b, a, c}},
-      {c, a, {a, c, b}},
+      {c, -1, {c, a, b}}, {a, c, {b, c, a}}, {a, -1, {a, b, c}}, /* the first to the front: nothing */
+      {b, b, {a, b, c}},                                         /* after itself: nothing */
+      {b, a, {a, b, c}},  {a, b, {b, a, c}}, {c, a, {a, c, b}},
   };
   for (const char * className : {"zovra::com::LinkList", circularList}) {
     for (const auto & t : cases) {
@@ -191,7 +187,7 @@ TEST_F(LinkListTest, MoveInPlainAndCircularLists) {
 
 TEST_F(LinkListTest, PositionsFindAndTheElementsOwnIdentity) {
   Instance * list = Make("zovra::com::LinkList");
-  ListItem * a = Item(), * b = Item(), * c = Item(), * stray = Item();
+  ListItem *a = Item(), *b = Item(), *c = Item(), *stray = Item();
   for (ListItem * e : {a, b, c}) Add(list, e);
   EXPECT_EQ(Container::GetAtPosition(list, 2, false), At(c));
   EXPECT_EQ(Container::GetAtPosition(list, 5, true), nullptr);
@@ -199,7 +195,7 @@ TEST_F(LinkListTest, PositionsFindAndTheElementsOwnIdentity) {
   EXPECT_EQ(Container::GetData(list, At(b)), Slot(b));
   EXPECT_FALSE(Container::SetData(list, At(b), Slot(stray)));
   EXPECT_EQ(Container::Insert(list, At(a), Slot(a)), nullptr); /* after itself */
-  Container::Remove(list, At(stray));                         /* in no list: nothing */
+  Container::Remove(list, At(stray));                          /* in no list: nothing */
   EXPECT_EQ(LinkList::Of(list)->count, 3);
   EXPECT_EQ(Forward(list), (std::vector<void *>{a, b, c}));
   eInstance_DecRef(list);
@@ -277,8 +273,8 @@ struct Triple {
 };
 
 TEST_F(ListTest, StructValuesStandInlineInTheirNodes) {
-  Class * triple = eSystem_RegisterClass(structClass, "demo::Triple", nullptr, sizeof(Triple), 0, nullptr, nullptr,
-                                         app, publicAccess, publicAccess);
+  Class * triple = eSystem_RegisterClass(structClass, "demo::Triple", nullptr, sizeof(Triple), 0, nullptr, nullptr, app,
+                                         publicAccess, publicAccess);
   ASSERT_NE(triple, nullptr);
   for (const char * name : {"a", "b", "c"}) eClass_AddDataMember(triple, name, "int", 4, 4, publicAccess);
   Instance * list = Make("zovra::com::List<demo::Triple>");

@@ -24,7 +24,7 @@ const char * const textToText = "zovra::com::Map<String, String>";
 const char * const intToInt = "zovra::com::Map<int, int>";
 
 class MapTest : public ContainerFixture {
-protected:
+ protected:
   void SetUp() override {
     ContainerFixture::SetUp();
     RegisterAVLTreeModule(app);
@@ -109,8 +109,8 @@ TEST_F(MapTest, AddLinksACallerNodeWithAKeyCopyOrFreesItForAPresentKey) {
 
 /* Remove and RemoveAll free keys and nodes, never values; Delete and Free free values too. */
 TEST_F(MapTest, WhatRemoveDeleteAndFreeRelease) {
-  Class * box = eSystem_RegisterClass(normalClass, "demo::Box", nullptr, 0, 0, nullptr, nullptr, app, publicAccess,
-                                      publicAccess);
+  Class * box =
+      eSystem_RegisterClass(normalClass, "demo::Box", nullptr, 0, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   ASSERT_NE(box, nullptr);
   Find("zovra::com::Map<String, demo::Box>");
   const int before = LivePooledBlocks();
@@ -247,8 +247,8 @@ struct Point3 {
 /* A struct value stands inline in its node: GetData gives its address there, SetData copies it, and
    Add of a caller's node sets the entry while the caller keeps the node. */
 TEST_F(MapTest, StructValuesStandInlineInTheirNodes) {
-  Class * point = eSystem_RegisterClass(structClass, "demo::Point3", nullptr, sizeof(Point3), 0, nullptr, nullptr,
-                                        app, publicAccess, publicAccess);
+  Class * point = eSystem_RegisterClass(structClass, "demo::Point3", nullptr, sizeof(Point3), 0, nullptr, nullptr, app,
+                                        publicAccess, publicAccess);
   ASSERT_NE(point, nullptr);
   for (const char * name : {"x", "y", "z"}) eClass_AddDataMember(point, name, "int", 4, 4, publicAccess);
   Find("zovra::com::Map<int, demo::Point3>");
@@ -269,7 +269,8 @@ TEST_F(MapTest, StructValuesStandInlineInTheirNodes) {
   EXPECT_EQ(Container::Add(map, Slot(given)), reinterpret_cast<IteratorPointer *>(given));
   EXPECT_EQ(given->parent, nullptr); /* not linked: the entry was set from it */
   eSystem_Delete(given);
-  const Point3 * added = static_cast<const Point3 *>(Element_Pointer(Container::GetData(map, Container::GetAtPosition(map, 7, false))));
+  const Point3 * added =
+      static_cast<const Point3 *>(Element_Pointer(Container::GetData(map, Container::GetAtPosition(map, 7, false))));
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->y, 5);
   eInstance_DecRef(map);
@@ -354,9 +355,7 @@ TEST_F(MapTest, RandomOperationsWithNumberKeysMatchStdMap) {
       Container::Delete(map, Container::GetAtPosition(map, slot, false));
       oracle.erase(key);
       break;
-    case 3:
-      ASSERT_EQ(Container::GetAtPosition(map, slot, false) != nullptr, oracle.count(key) == 1);
-      break;
+    case 3: ASSERT_EQ(Container::GetAtPosition(map, slot, false) != nullptr, oracle.count(key) == 1); break;
     }
   }
   std::vector<std::pair<int, int>> entries, expected(oracle.begin(), oracle.end());

@@ -37,9 +37,7 @@ std::vector<uint64_t> ReferenceSelectionSizes() {
   return sizes;
 }
 
-unsigned char PatternByte(unsigned int i, unsigned char seed) {
-  return static_cast<unsigned char>(seed + i * 7);
-}
+unsigned char PatternByte(unsigned int i, unsigned char seed) { return static_cast<unsigned char>(seed + i * 7); }
 
 void Fill(void * memory, unsigned int size, unsigned char seed) {
   auto * bytes = static_cast<unsigned char *>(memory);
@@ -130,9 +128,8 @@ TEST(MemoryPoolSelection, SizesGoToTheirClass) {
     unsigned int blockSize;
   };
   const Case cases[] = {
-      {1, 0, 4},          {4, 0, 4},       {5, 1, 8},           {6, 1, 8},
-      {7, 2, 12},         {13, 3, 16},     {14, 4, 20},         {316, 11, 316},
-      {317, 12, 476},     {8092, 19, 8092}, {699913, 30, 699916}, {699914, -1, 0},
+      {1, 0, 4},   {4, 0, 4},      {5, 1, 8},      {6, 1, 8},        {7, 2, 12},           {13, 3, 16},
+      {14, 4, 20}, {316, 11, 316}, {317, 12, 476}, {8092, 19, 8092}, {699913, 30, 699916}, {699914, -1, 0},
   };
   for (const Case & c : cases) {
     SCOPED_TRACE(c.size);
@@ -186,14 +183,11 @@ TEST(MemoryRenew, StaysInPlaceOnlyWithinItsClass) {
     int poolAfter;
   };
   const Case cases[] = {
-      {10, 13, inPlace, 3},   // 16-byte class holds 13
-      {10, 14, moved, 4},     // 14 is over the selection size 13
-      {14, 10, moved, 3},     // shrinking out of the class moves too
-      {5, 6, inPlace, 1},
-      {100, 130, inPlace, 9},
-      {100, 90, moved, 8},
-      {1000, 699914, moved, -1},
-      {699914, 100, cHeap, -1},  // a C-heap block stays on the C heap
+      {10, 13, inPlace, 3},  // 16-byte class holds 13
+      {10, 14, moved, 4},    // 14 is over the selection size 13
+      {14, 10, moved, 3},    // shrinking out of the class moves too
+      {5, 6, inPlace, 1},           {100, 130, inPlace, 9},   {100, 90, moved, 8},
+      {1000, 699914, moved, -1},    {699914, 100, cHeap, -1},  // a C-heap block stays on the C heap
       {700000, 2000000, cHeap, -1},
   };
   for (const Case & c : cases) {
@@ -331,8 +325,7 @@ TEST(MemoryBlockPool, ExpandChainsBlocksInAddressOrderAndAddGrowsByHalf) {
   const std::vector<const MemBlock *> free = FreeList(pool);
   ASSERT_EQ(free.size(), 4u);
   for (size_t i = 1; i < free.size(); i++)
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(free[i]) - reinterpret_cast<uintptr_t>(free[i - 1]),
-              pool.blockSpace);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(free[i]) - reinterpret_cast<uintptr_t>(free[i - 1]), pool.blockSpace);
 
   // Blocks are handed out in free-list order and appended to the used list.
   const std::vector<MemBlock *> taken = own.Take(4);
@@ -366,14 +359,13 @@ TEST(MemoryPartGiveBack, EmptiedPartGoesBackOnlyUnderTwoThirdsUse) {
     bool givenBack;
   };
   const Case cases[] = {
-      {1, 3, 3, false},  // 3 of 4 in use
-      {2, 3, 3, true},   // 3 of 5
-      {3, 6, 6, false},  // exactly two thirds
-      {4, 6, 6, true},
-      {1, 4, 3, true},   // B's free blocks count too: 3 of 5
-      {2, 5, 5, false},  // 5 of 7
-      {3, 5, 5, true},   // 5 of 8
-      {1, 1, 1, true},   // 1 of 2
+      {1, 3, 3, false},                   // 3 of 4 in use
+      {2, 3, 3, true},                    // 3 of 5
+      {3, 6, 6, false},                   // exactly two thirds
+      {4, 6, 6, true},  {1, 4, 3, true},  // B's free blocks count too: 3 of 5
+      {2, 5, 5, false},                   // 5 of 7
+      {3, 5, 5, true},                    // 5 of 8
+      {1, 1, 1, true},                    // 1 of 2
   };
   for (const Case & c : cases) {
     SCOPED_TRACE(testing::Message() << "a=" << c.a << " b=" << c.b << " m=" << c.m);
@@ -396,8 +388,7 @@ TEST(MemoryPartGiveBack, EmptiedPartGoesBackOnlyUnderTwoThirdsUse) {
       EXPECT_EQ(FreeList(pool), freeOfB);
     } else {
       const std::vector<const MemBlock *> free = FreeList(pool);
-      EXPECT_EQ(std::count_if(free.begin(), free.end(),
-                              [&](const MemBlock * block) { return block->part == partA; }),
+      EXPECT_EQ(std::count_if(free.begin(), free.end(), [&](const MemBlock * block) { return block->part == partA; }),
                 c.a);
     }
     ExpectPoolConsistent(pool);

@@ -21,11 +21,11 @@ void * Body(bool (*f)()) { return reinterpret_cast<void *>(f); }
 void * Slot(Class * c, int vid) { return reinterpret_cast<void *>(c->_vTbl[vid]); }
 
 class MethodsTest : public RegistryFixture {
-protected:
+ protected:
   Class * Register(const char * name, const char * base, Module * module = nullptr,
                    AccessMode inheritance = publicAccess) {
-    Class * c = eSystem_RegisterClass(normalClass, name, base, 8, 0, nullptr, nullptr,
-                                      module ? module : app, publicAccess, inheritance);
+    Class * c = eSystem_RegisterClass(normalClass, name, base, 8, 0, nullptr, nullptr, module ? module : app,
+                                      publicAccess, inheritance);
     EXPECT_NE(c, nullptr) << name;
     return c;
   }
@@ -80,7 +80,10 @@ TEST_F(MethodsTest, OverrideReachesDerivativesThatHadNotOverridden) {
   // The declaring class overrides its own virtual: the answer is still the declared record.
   EXPECT_EQ(eClass_AddMethod(root, "Act", nullptr, Body(BodyC), publicAccess), act);
 
-  struct Case { Class * c; bool (*expected)(); };
+  struct Case {
+    Class * c;
+    bool (*expected)();
+  };
   const Case cases[] = {
       {root, BodyC}, {follows, BodyC}, {followsLeaf, BodyC}, {overrides, BodyB}, {overridesLeaf, BodyB}};
   for (const Case & k : cases) EXPECT_EQ(Slot(k.c, act->vid), Body(k.expected)) << k.c->name;
@@ -120,9 +123,8 @@ TEST_F(MethodsTest, SlotOutsideTheTableReportsAndAnswersNull) {
 
   for (bool virtualCall : {false, true}) {
     testing::internal::CaptureStdout();
-    Method * answer = virtualCall
-        ? eClass_AddVirtualMethod(narrow, "Go", "void Go()", Body(BodyB), publicAccess)
-        : eClass_AddMethod(narrow, "Go", nullptr, Body(BodyB), publicAccess);
+    Method * answer = virtualCall ? eClass_AddVirtualMethod(narrow, "Go", "void Go()", Body(BodyB), publicAccess)
+                                  : eClass_AddMethod(narrow, "Go", nullptr, Body(BodyB), publicAccess);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "error: virtual methods overriding failure\n");
     EXPECT_EQ(answer, nullptr);
   }
@@ -174,23 +176,25 @@ TEST_F(MethodsTest, FindMethodVisibility) {
   Method * rootStep = eClass_AddMethod(root, "Step", "void Step()", Body(BodyA), publicAccess);
   eClass_AddMethod(mid, "Step", nullptr, Body(BodyB), privateAccess);
 
-  struct Case { Class * c; const char * name; Module * from; Method * expected; };
+  struct Case {
+    Class * c;
+    const char * name;
+    Module * from;
+    Method * expected;
+  };
   const Case cases[] = {
-      {mid, "Run", other, midRun},       // private, but asked from its own module
-      {mid, "Run", third, rootRun},      // hidden: passed over, the base's answers
-      {root, "Secret", third, nullptr},  // private in another module
-      {root, "Secret", lib, secret},
-      {mid, "Secret", third, nullptr},   // public override entry: goes on as from `other`, still hidden
-      {mid, "Step", third, nullptr},     // private override entry from another module ends the search
-      {mid, "Step", other, rootStep},    // from its own module the override entry leads to the base
-      {hidden, "Run", third, nullptr},   // private inheritance hides the base from other modules
-      {hidden, "Run", other, rootRun},
-      {mid, "Missing", other, nullptr},
-      {mid, nullptr, other, nullptr},
+      {mid, "Run", other, midRun},                                        // private, but asked from its own module
+      {mid, "Run", third, rootRun},                                       // hidden: passed over, the base's answers
+      {root, "Secret", third, nullptr},                                   // private in another module
+      {root, "Secret", lib, secret},    {mid, "Secret", third, nullptr},  // public override entry: goes on as from
+                                                                          // `other`, still hidden
+      {mid, "Step", third, nullptr},    // private override entry from another module ends the search
+      {mid, "Step", other, rootStep},   // from its own module the override entry leads to the base
+      {hidden, "Run", third, nullptr},  // private inheritance hides the base from other modules
+      {hidden, "Run", other, rootRun},  {mid, "Missing", other, nullptr}, {mid, nullptr, other, nullptr},
   };
   for (const Case & k : cases)
-    EXPECT_EQ(eClass_FindMethod(k.c, k.name, k.from), k.expected)
-        << k.c->name << " " << (k.name ? k.name : "(null)");
+    EXPECT_EQ(eClass_FindMethod(k.c, k.name, k.from), k.expected) << k.c->name << " " << (k.name ? k.name : "(null)");
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ bool LoadFails(Module * module) {
 /* Registers the registry's own record class, which makes the module the runtime's core. */
 bool LoadCore(Module * module) {
   events.push_back("load " + NameOf(module));
-  return eSystem_RegisterClass(normalClass, "zovra::com::Class", nullptr, 8, 0, nullptr, nullptr, module,
-                               publicAccess, publicAccess) != nullptr;
+  return eSystem_RegisterClass(normalClass, "zovra::com::Class", nullptr, 8, 0, nullptr, nullptr, module, publicAccess,
+                               publicAccess) != nullptr;
 }
 bool LoadWidget(Module * module) {
   return eSystem_RegisterClass(normalClass, "Widget", nullptr, 16, 0, nullptr, nullptr, module, publicAccess,
@@ -85,13 +85,12 @@ std::vector<Module *> Imports(Module * from) {
 
 std::vector<std::string> LoadedNames(Application * app) {
   std::vector<std::string> names;
-  for (Module * m = static_cast<Module *>(app->app.allModules.first); m; m = m->module.next)
-    names.push_back(NameOf(m));
+  for (Module * m = static_cast<Module *>(app->app.allModules.first); m; m = m->module.next) names.push_back(NameOf(m));
   return names;
 }
 
 class ModuleTest : public RegistryFixture {
-protected:
+ protected:
   void SetUp() override {
     events.clear();
     RegistryFixture::SetUp();

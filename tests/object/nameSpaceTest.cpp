@@ -13,7 +13,7 @@ using namespace zovra::com;
 namespace {
 
 class NameSpaceTest : public RegistryFixture {
-protected:
+ protected:
   Class * Register(const char * name, Module * module, AccessMode declMode) {
     return eSystem_RegisterClass(normalClass, name, nullptr, 0, 0, nullptr, nullptr, module, declMode, publicAccess);
   }
@@ -88,8 +88,8 @@ TEST_F(NameSpaceTest, CompletedDeclarationMovesToItsOwnNameSpace) {
   ASSERT_NE(derived, nullptr);
   NameSpace * privateRoot = &app->module.privateNameSpace;
   ASSERT_NE(Child(privateRoot, "fw"), nullptr);
-  Class * completed = eSystem_RegisterClass(normalClass, "fw::Base", nullptr, 8, 0, nullptr, nullptr, app,
-                                            publicAccess, publicAccess);
+  Class * completed =
+      eSystem_RegisterClass(normalClass, "fw::Base", nullptr, 8, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   EXPECT_EQ(completed, derived->base);
   EXPECT_EQ(Child(privateRoot, "fw"), nullptr);
   EXPECT_EQ(completed->nameSpace, Child(&app->module.publicNameSpace, "fw"));
@@ -127,9 +127,9 @@ TEST_F(NameSpaceTest, ModuleSearchFollowsImports) {
     Class * target;
     bool seen;
   } cases[] = {
-      {app, firstPublic, true},    {app, firstPrivate, false}, {app, secondPublic, true},
-      {app, hiddenPublic, false},  {first, firstPrivate, true}, {first, hiddenPublic, true},
-      {second, firstPublic, false}, {second, system, true},     {app, system, true},
+      {app, firstPublic, true},     {app, firstPrivate, false},  {app, secondPublic, true},
+      {app, hiddenPublic, false},   {first, firstPrivate, true}, {first, hiddenPublic, true},
+      {second, firstPublic, false}, {second, system, true},      {app, system, true},
   };
   for (const Case & c : cases) {
     SCOPED_TRACE(c.target->name);

@@ -19,15 +19,16 @@ using namespace zovra::com;
 namespace {
 
 class ObjectSystemModuleTest : public RegistryFixture {
-protected:
+ protected:
   void SetUp() override {
     RegistryFixture::SetUp();
-    runtime = eModule_LoadStatic(app, "zovra", publicAccess,
-                                 [](Module * module) {
-                                   RegisterObjectSystemModule(module);
-                                   return true;
-                                 },
-                                 nullptr);
+    runtime = eModule_LoadStatic(
+        app, "zovra", publicAccess,
+        [](Module * module) {
+          RegisterObjectSystemModule(module);
+          return true;
+        },
+        nullptr);
     ASSERT_NE(runtime, nullptr);
   }
 
@@ -151,8 +152,8 @@ struct BadSample : RuntimeClass<BadSample> {
   static void Describe(ClassBuilder<BadSample> & c) {
     c.Member("a", "int", &Data::a);
     c.Struct([&] { /* c would follow b instead of sharing its place */
-      c.Member("b", "int", &Data::b);
-      c.Member("c", "double", &Data::c);
+                   c.Member("b", "int", &Data::b);
+                   c.Member("c", "double", &Data::c);
     });
   }
 };
@@ -214,9 +215,8 @@ TEST_F(ObjectSystemModuleTest, RecordMembersLieWhereTheCxxFieldsAre) {
 
 /* Private records stay in the module's private name space. */
 TEST_F(ObjectSystemModuleTest, PrivateRecordsAreSeenOnlyByTheirModule) {
-  for (const char * name :
-       {"zovra::com::SelfWatcher", "zovra::com::Watcher", "zovra::com::MemBlock", "zovra::com::MemPart",
-        "zovra::com::BlockPool"}) {
+  for (const char * name : {"zovra::com::SelfWatcher", "zovra::com::Watcher", "zovra::com::MemBlock",
+                            "zovra::com::MemPart", "zovra::com::BlockPool"}) {
     Class * c = eSystem_FindClass(runtime, name);
     ASSERT_NE(c, nullptr) << name;
     NameSpace * root = c->nameSpace;
@@ -238,7 +238,8 @@ TEST_F(ObjectSystemModuleTest, BlockPoolMethodsWorkOnAPool) {
   ASSERT_NE(pool, nullptr);
   auto expand = reinterpret_cast<bool (*)(BlockPool *, unsigned)>(eClass_FindMethod(pool, "Expand", runtime)->function);
   auto add = reinterpret_cast<MemBlock * (*)(BlockPool *)>(eClass_FindMethod(pool, "Add", runtime)->function);
-  auto remove = reinterpret_cast<void (*)(BlockPool *, MemBlock *)>(eClass_FindMethod(pool, "Remove", runtime)->function);
+  auto remove =
+      reinterpret_cast<void (*)(BlockPool *, MemBlock *)>(eClass_FindMethod(pool, "Remove", runtime)->function);
   BlockPool own{};
   own.blockSize = 32;
   own.blockSpace = 32 + MEMBLOCK_HEADER_SIZE;
@@ -296,9 +297,9 @@ TEST_F(ObjectSystemModuleTest, EnumerationsHaveTheirValues) {
     const char * enumeration;
     int count;
     int64 enumSize;
-  } sizes[] = {{"zovra::com::AccessMode", 5, 5},           {"zovra::com::ClassType", 8, 1001},
-               {"zovra::com::ImportType", 5, 5},           {"zovra::com::Platform", 4, 4},
-               {"zovra::com::TemplateParameterType", 3, 3}, {"zovra::com::MethodType", 2, 2}};
+  } sizes[] = {
+      {"zovra::com::AccessMode", 5, 5}, {"zovra::com::ClassType", 8, 1001},          {"zovra::com::ImportType", 5, 5},
+      {"zovra::com::Platform", 4, 4},   {"zovra::com::TemplateParameterType", 3, 3}, {"zovra::com::MethodType", 2, 2}};
   for (const auto & s : sizes) {
     Class * c = Find(s.enumeration);
     EXPECT_EQ(static_cast<EnumClassData *>(c->data)->values.count, s.count) << s.enumeration;
@@ -382,8 +383,11 @@ TEST_F(ObjectSystemModuleTest, ClassConvertsToAndFromItsName) {
   const struct {
     const char * text;
     Class * expected;
-  } cases[] = {{"zovra::com::Method", method}, {"Method", method}, {"int", Find("int")},
-               {"AppOnly", appOnly},           {"NoSuchClass", nullptr}};
+  } cases[] = {{"zovra::com::Method", method},
+               {"Method", method},
+               {"int", Find("int")},
+               {"AppOnly", appOnly},
+               {"NoSuchClass", nullptr}};
   for (const auto & k : cases) {
     Class * found = classClass; /* overwritten, null included */
     EXPECT_EQ(CallOnGetDataFromString(classClass, &found, k.text), k.expected != nullptr) << k.text;
@@ -423,21 +427,73 @@ TEST_F(ObjectSystemModuleTest, ClassIsSerialisedAsItsFullName) {
 
 /* ORDER registry interface */
 const char * const interfaceNames[] = {
-    "log2i", "pow2i", "memswap", "CheckMemory", "eSystem_RegisterClass", "eClass_Unregister", "_strtoi64",
-    "_strtoui64", "eSystem_FindClass", "DefaultFunction", "eClass_IsDerived", "eClass_AddMethod",
-    "eClass_AddVirtualMethod", "eClass_AddProperty", "eClass_AddClassProperty", "eClass_FindClassProperty",
-    "eClass_GetProperty", "eClass_SetProperty", "eClass_FindMethod", "eInstance_New", "eInstance_Evolve",
-    "eInstance_Delete", "eClass_FindProperty", "eClass_FindDataMember", "eClass_FindDataMemberAndOffset",
-    "eClass_FindDataMemberAndId", "eClass_FindNextMember", "eInstance_SetMethod", "eInstance_IsDerived",
-    "eInstance_IncRef", "eInstance_DecRef", "eClass_Resize", "eClass_AddDataMember", "eMember_AddDataMember",
-    "eMember_New", "eMember_AddMember", "eClass_AddMember", "eClass_AddBitMember", "eModule_Load",
-    "eModule_LoadStrict", "eModule_LoadStatic", "eModule_Unload", "eEnum_AddFixedValue", "eEnum_AddValue",
-    "eSystem_RegisterDefine", "eSystem_RegisterFunction", "eSystem_FindDefine", "eSystem_FindFunction",
-    "eSystem_Renew", "eSystem_Renew0", "eSystem_New", "eSystem_New0", "eSystem_Delete",
-    "eInstance_FireSelfWatchers", "eInstance_FireWatchers", "eProperty_Watchable", "eClass_DestructionWatchable",
-    "eProperty_SelfWatch", "eInstance_Watch", "eInstance_WatchDestruction", "eInstance_StopWatching",
-    "eClass_GetDesigner", "eInstance_GetDesigner", "LocateModule", "__zovra_COM_Initialize",
-    "eClass_AddTemplateParameter", "eClass_DoneAddingTemplateParameters",
+    "log2i",
+    "pow2i",
+    "memswap",
+    "CheckMemory",
+    "eSystem_RegisterClass",
+    "eClass_Unregister",
+    "_strtoi64",
+    "_strtoui64",
+    "eSystem_FindClass",
+    "DefaultFunction",
+    "eClass_IsDerived",
+    "eClass_AddMethod",
+    "eClass_AddVirtualMethod",
+    "eClass_AddProperty",
+    "eClass_AddClassProperty",
+    "eClass_FindClassProperty",
+    "eClass_GetProperty",
+    "eClass_SetProperty",
+    "eClass_FindMethod",
+    "eInstance_New",
+    "eInstance_Evolve",
+    "eInstance_Delete",
+    "eClass_FindProperty",
+    "eClass_FindDataMember",
+    "eClass_FindDataMemberAndOffset",
+    "eClass_FindDataMemberAndId",
+    "eClass_FindNextMember",
+    "eInstance_SetMethod",
+    "eInstance_IsDerived",
+    "eInstance_IncRef",
+    "eInstance_DecRef",
+    "eClass_Resize",
+    "eClass_AddDataMember",
+    "eMember_AddDataMember",
+    "eMember_New",
+    "eMember_AddMember",
+    "eClass_AddMember",
+    "eClass_AddBitMember",
+    "eModule_Load",
+    "eModule_LoadStrict",
+    "eModule_LoadStatic",
+    "eModule_Unload",
+    "eEnum_AddFixedValue",
+    "eEnum_AddValue",
+    "eSystem_RegisterDefine",
+    "eSystem_RegisterFunction",
+    "eSystem_FindDefine",
+    "eSystem_FindFunction",
+    "eSystem_Renew",
+    "eSystem_Renew0",
+    "eSystem_New",
+    "eSystem_New0",
+    "eSystem_Delete",
+    "eInstance_FireSelfWatchers",
+    "eInstance_FireWatchers",
+    "eProperty_Watchable",
+    "eClass_DestructionWatchable",
+    "eProperty_SelfWatch",
+    "eInstance_Watch",
+    "eInstance_WatchDestruction",
+    "eInstance_StopWatching",
+    "eClass_GetDesigner",
+    "eInstance_GetDesigner",
+    "LocateModule",
+    "__zovra_COM_Initialize",
+    "eClass_AddTemplateParameter",
+    "eClass_DoneAddingTemplateParameters",
 };
 
 TEST_F(ObjectSystemModuleTest, TheRegistryInterfaceIsPublishedInOrder) {
@@ -500,13 +556,13 @@ TEST_F(ObjectSystemModuleTest, DesignerClassesStandOnAForwardWindow) {
   EXPECT_EQ(designer->base, window);
   EXPECT_EQ(classDesigner->base, window);
 
-  const char * designerSlots[] = {"FindObject",    "RenameObject",       "SelectObjectFromDesigner",
-                                  "CodeAddObject", "SheetAddObject",     "AddToolBoxClass",
-                                  "AddDefaultMethod", "DeleteObject",    "ObjectContainsCode",
-                                  "ModifyCode",    "UpdateProperties"};
-  const char * classDesignerSlots[] = {"Reset",         "AddObject",        "SelectObject",  "ListToolBoxClasses",
-                                       "PrepareTestObject", "CreateObject", "PostCreateObject", "DroppedObject",
-                                       "DestroyObject", "FixProperty",      "CreateNew"};
+  const char * designerSlots[] = {"FindObject",         "RenameObject",    "SelectObjectFromDesigner", "CodeAddObject",
+                                  "SheetAddObject",     "AddToolBoxClass", "AddDefaultMethod",         "DeleteObject",
+                                  "ObjectContainsCode", "ModifyCode",      "UpdateProperties"};
+  const char * classDesignerSlots[] = {
+      "Reset",        "AddObject",        "SelectObject",  "ListToolBoxClasses", "PrepareTestObject",
+      "CreateObject", "PostCreateObject", "DroppedObject", "DestroyObject",      "FixProperty",
+      "CreateNew"};
   const struct {
     Class * c;
     const char * const * names;
@@ -539,12 +595,13 @@ TEST(ObjectSystemModuleRelease, ReleasingTheApplicationFreesTheModule) {
   const int before = LivePooledBlocks();
   Application * app = __zovra_COM_Initialize(1, 0, nullptr);
   ASSERT_NE(app, nullptr);
-  Module * runtime = eModule_LoadStatic(app, "zovra", publicAccess,
-                                        [](Module * module) {
-                                          RegisterObjectSystemModule(module);
-                                          return true;
-                                        },
-                                        nullptr);
+  Module * runtime = eModule_LoadStatic(
+      app, "zovra", publicAccess,
+      [](Module * module) {
+        RegisterObjectSystemModule(module);
+        return true;
+      },
+      nullptr);
   ASSERT_NE(runtime, nullptr);
   ReleaseApplication(app);
   EXPECT_EQ(LivePooledBlocks(), before);

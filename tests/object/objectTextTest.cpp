@@ -32,8 +32,8 @@ struct Node : RuntimeClass<Node> {
     Instance * numbers; /* Array<int> */
     Instance * list;    /* List<int> */
     char letter;
-    uintptr_t size;     /* uintsize */
-    void * raw;         /* a plain pointer: never set from text */
+    uintptr_t size; /* uintsize */
+    void * raw;     /* a plain pointer: never set from text */
   };
   static void Destruct(Instance * self) {
     Data * d = Of(self);
@@ -65,7 +65,7 @@ struct Tagged {
 };
 
 class ObjectTextTest : public ContainerFixture {
-protected:
+ protected:
   void SetUp() override {
     ContainerFixture::SetUp();
     RegisterLinkListModule(app);
@@ -250,8 +250,8 @@ namespace {
 /* A bit class inside a structure is written between braces, its own commas inside them, so that
    the structure reads back its text (before, "3, 7, 5" gave the bit class 3 and the int 7). */
 TEST_F(ObjectTextTest, BitClassMemberReadsBack) {
-  Class * flags = eSystem_RegisterClass(bitClass, "Flags", nullptr, 0, 0, nullptr, nullptr, app, publicAccess,
-                                        publicAccess);
+  Class * flags =
+      eSystem_RegisterClass(bitClass, "Flags", nullptr, 0, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   eClass_AddBitMember(flags, "low", "int", 4, 0, publicAccess);
   eClass_AddBitMember(flags, "high", "int", 4, 4, publicAccess);
   struct Holder {

@@ -22,7 +22,7 @@ struct Rec {
   uint64_t guard; /* bytes before the link pair */
   Rec * prev;
   Rec * next;
-  char * name;    /* right after the link pair, where the name operations look */
+  char * name; /* right after the link pair, where the name operations look */
   int key;
 };
 constexpr uint32_t recOffset = offsetof(Rec, prev);
@@ -189,8 +189,7 @@ TEST(OldList, MoveEveryItemEverywhere) {
         std::list<int> expected = {0, 1, 2, 3};
         if (after != item) {
           expected.remove(item);
-          expected.insert(after < 0 ? expected.begin()
-                                    : std::next(std::find(expected.begin(), expected.end(), after)),
+          expected.insert(after < 0 ? expected.begin() : std::next(std::find(expected.begin(), expected.end(), after)),
                           item);
         }
         EXPECT_EQ(walkOrder(l.list), l.pointers(expected))
@@ -383,9 +382,7 @@ TEST(OldList, FindLinkByData) {
   EXPECT_EQ(list.FindLink(&z), nullptr);
 }
 
-int compareKeys(void * a, void * b, void *) {
-  return static_cast<Rec *>(a)->key - static_cast<Rec *>(b)->key;
-}
+int compareKeys(void * a, void * b, void *) { return static_cast<Rec *>(a)->key - static_cast<Rec *>(b)->key; }
 
 TEST(OldList, SortIsStable) {
   RecList l(4, false);
@@ -412,8 +409,7 @@ TEST(OldList, SortMatchesStableSort) {
       for (Rec & rec : l.recs) rec.key = random() % 5;
       std::vector<int> expected(n);
       for (int i = 0; i < n; i++) expected[i] = i;
-      std::stable_sort(expected.begin(), expected.end(),
-                       [&](int a, int b) { return l.recs[a].key < l.recs[b].key; });
+      std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return l.recs[a].key < l.recs[b].key; });
       l.list.Sort(compareKeys, nullptr);
       std::list<int> expectedList(expected.begin(), expected.end());
       EXPECT_EQ(walkOrder(l.list), l.pointers(expectedList)) << "n " << n << " circular " << circular;
@@ -439,7 +435,8 @@ void countCopy(void * dest, void * src) {
 
 TEST(OldList, CopyMakesZeroFilledBlocksWithPayload) {
   for (bool circular : {false, true}) {
-    Payload items[3] = {{nullptr, nullptr, 10, "ten"}, {nullptr, nullptr, 20, "twenty"}, {nullptr, nullptr, 30, "thirty"}};
+    Payload items[3] = {
+        {nullptr, nullptr, 10, "ten"}, {nullptr, nullptr, 20, "twenty"}, {nullptr, nullptr, 30, "thirty"}};
     OldList src = {nullptr, nullptr, 0, 0, circular};
     for (Payload & item : items) src.Add(&item);
     OldList copy = {nullptr, nullptr, 0, 4, 1};

@@ -22,15 +22,58 @@ using namespace zovra::sys;
 namespace {
 
 const std::vector<std::string> corpus = {
-    "C:\\a\\b\\c.txt", "c:/a/../b/./c", "\\\\server\\share\\dir", "<:zovra>elements/arrowLeft.png", ":scanner.png",
-    "<C:\\x\\archive.bin>dir\\file.tar.gz", "http://host/a/b?q=1&r=..", "https://h/", "ftp://other", "/", "\\",
-    "..\\..\\up", "./here/", "name.", ".hidden", "dir.d\\file", "a b \t/ c ", "C:", "<>", "<a>b>c",
+    "C:\\a\\b\\c.txt",
+    "c:/a/../b/./c",
+    "\\\\server\\share\\dir",
+    "<:zovra>elements/arrowLeft.png",
+    ":scanner.png",
+    "<C:\\x\\archive.bin>dir\\file.tar.gz",
+    "http://host/a/b?q=1&r=..",
+    "https://h/",
+    "ftp://other",
+    "/",
+    "\\",
+    "..\\..\\up",
+    "./here/",
+    "name.",
+    ".hidden",
+    "dir.d\\file",
+    "a b \t/ c ",
+    "C:",
+    "<>",
+    "<a>b>c",
 };
 
-const std::vector<std::string> pieces = {
-    "/", "\\", "\\\\", ".", "..", "./", "../", "..\\", ":", "<", ">", "<:>", "C:", "z:", "://", "http", "?",
-    "&", "a", "bc", "name", ".txt", ".tar.gz", " ", "\t", "x", "\xC3\xA9", std::string(40, 'a'),
-    std::string(270, 'b'), std::string(300, '/')};
+const std::vector<std::string> pieces = {"/",
+                                         "\\",
+                                         "\\\\",
+                                         ".",
+                                         "..",
+                                         "./",
+                                         "../",
+                                         "..\\",
+                                         ":",
+                                         "<",
+                                         ">",
+                                         "<:>",
+                                         "C:",
+                                         "z:",
+                                         "://",
+                                         "http",
+                                         "?",
+                                         "&",
+                                         "a",
+                                         "bc",
+                                         "name",
+                                         ".txt",
+                                         ".tar.gz",
+                                         " ",
+                                         "\t",
+                                         "x",
+                                         "\xC3\xA9",
+                                         std::string(40, 'a'),
+                                         std::string(270, 'b'),
+                                         std::string(300, '/')};
 
 /* A path text: mostly of the usual lengths, sometimes up to twice the largest buffer. */
 std::string PathInput(fuzz::Rng & rng) {
@@ -60,8 +103,8 @@ GuardedBuffer PathBuffer(const std::string & path) {
 
 /* A plain name PathCat adds as one component: no separator, not "." or "..", no blank at its end. */
 bool IsPlainName(const std::string & name) {
-  return !name.empty() && name.size() < 100 && name.find_first_of("/\\?:<>") == std::string::npos &&
-         name != "." && name != ".." && name.back() != ' ' && name.back() != '\t';
+  return !name.empty() && name.size() < 100 && name.find_first_of("/\\?:<>") == std::string::npos && name != "." &&
+         name != ".." && name.back() != ' ' && name.back() != '\t';
 }
 
 void CheckTakingApart(const std::string & path) {
@@ -140,8 +183,8 @@ void CheckExtensions(const std::string & path, const std::string & ext) {
   EXPECT_EQ(Output(inPlace, MAX_LOCATION, "ChangeExtension in place " + what), result) << what;
 
   /* What was set reads back, when the whole of it fits. */
-  const bool plainExtension = !ext.empty() && ext.size() < (size_t)MAX_EXTENSION &&
-                              ext.find_first_of("./\\") == std::string::npos;
+  const bool plainExtension =
+      !ext.empty() && ext.size() < (size_t)MAX_EXTENSION && ext.find_first_of("./\\") == std::string::npos;
   GuardedBuffer base = PathBuffer(before);
   StripExtension(base.data());
   if (plainExtension && strlen(base.data()) + 1 + ext.size() < (size_t)MAX_LOCATION) {

@@ -22,7 +22,7 @@ char * Wide_OnGetString(Class *, const void *, char * tempString, void *, bool *
 }
 
 class PrintingTest : public RegistryFixture {
-protected:
+ protected:
   void SetUp() override {
     RegistryFixture::SetUp();
     text = eSystem_FindClass(app, "char *");
@@ -69,14 +69,10 @@ TEST_F(PrintingTest, OutputIsCutToTheCallersBuffer) {
     std::string expected;
     int length;
   } cases[] = {
-      {8, false, twenty, nullptr, "abcdefg", 7},
-      {8, true, twenty, nullptr, "abcdef\n", 7},
-      {6, false, "abc", "defg", "abcde", 5},
-      {4, false, "abc", "defg", "abc", 3},
-      {20, true, "abc", "de", "abcde\n", 6},
-      {2, true, "abc", nullptr, "\n", 1},
-      {1, true, "abc", nullptr, "", 0},
-      {1, false, "abc", nullptr, "", 0},
+      {8, false, twenty, nullptr, "abcdefg", 7}, {8, true, twenty, nullptr, "abcdef\n", 7},
+      {6, false, "abc", "defg", "abcde", 5},     {4, false, "abc", "defg", "abc", 3},
+      {20, true, "abc", "de", "abcde\n", 6},     {2, true, "abc", nullptr, "\n", 1},
+      {1, true, "abc", nullptr, "", 0},          {1, false, "abc", nullptr, "", 0},
   };
   for (const auto & c : cases) {
     char buffer[32];

@@ -24,14 +24,14 @@ void RecordSet(Class * c, int64 value) { received.emplace_back(c, value); }
 int64 AnswerSeven(Class *) { return 7; }
 
 class PropertiesTest : public RegistryFixture {
-protected:
+ protected:
   void SetUp() override {
     RegistryFixture::SetUp();
     received.clear();
   }
   Class * Register(const char * name, const char * base, Module * module = nullptr) {
-    Class * c = eSystem_RegisterClass(normalClass, name, base, 16, 0, nullptr, nullptr,
-                                      module ? module : app, publicAccess, publicAccess);
+    Class * c = eSystem_RegisterClass(normalClass, name, base, 16, 0, nullptr, nullptr, module ? module : app,
+                                      publicAccess, publicAccess);
     EXPECT_NE(c, nullptr) << name;
     return c;
   }
@@ -61,7 +61,10 @@ TEST_F(PropertiesTest, BasePropertyRenumbersDerivatives) {
   EXPECT_EQ(p->id, baseNext);
   EXPECT_EQ(base->memberID, baseNext + 1);
 
-  auto plusOne = [](std::vector<int> ids) { for (int & id : ids) id++; return ids; };
+  auto plusOne = [](std::vector<int> ids) {
+    for (int & id : ids) id++;
+    return ids;
+  };
   EXPECT_EQ(Ids(derived), plusOne(derivedIds));
   EXPECT_EQ(Ids(leaf), plusOne(leafIds));
   EXPECT_EQ(derived->startMemberID, derivedStart + 1);
@@ -213,8 +216,8 @@ TEST_F(PropertiesTest, WithoutSetterWaitingValuesAreKept) {
 
 TEST_F(PropertiesTest, EnumClassesSeeTheRootEnumClassProperties) {
   // An enum over a type that is no enum class has that type as its base, not `enum`.
-  Class * shades = eSystem_RegisterClass(enumClass, "Shades", "Tone", 0, 0, nullptr, nullptr, app,
-                                         publicAccess, publicAccess);
+  Class * shades =
+      eSystem_RegisterClass(enumClass, "Shades", "Tone", 0, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   ASSERT_NE(shades, nullptr);
   ASSERT_EQ(shades->type, enumClass);
   for (Class * c = shades; c; c = c->base) ASSERT_STRNE(c->name, "enum");

@@ -17,7 +17,7 @@ const char INSTANCE_TEXT[] = "struct __zovraNameSpace__zovra__com__Instance";
 
 /* Number classes take their typeSize from the basic types, which start-up registers. */
 class RegistrationTest : public RegistryFixture {
-protected:
+ protected:
   Class * Register(ClassType type, const char * name, const char * base, int size, Module * module = nullptr,
                    AccessMode declMode = publicAccess) {
     return eSystem_RegisterClass(type, name, base, size, 0, nullptr, nullptr, module ? module : app, declMode,
@@ -162,7 +162,7 @@ TEST_F(RegistrationTest, QualifiedNamesAreFoundByEveryForm) {
   struct Case {
     const char * name;
     bool found;
-  } cases[] = {{"a::b::C", true}, {"a.b.C", true}, {"C", true}, {"a::C", true},
+  } cases[] = {{"a::b::C", true}, {"a.b.C", true},    {"C", true},       {"a::C", true},
                {"x::C", false},   {"a::x::C", false}, {"a::b::", false}, {"b::C", false}};
   for (const Case & k : cases) {
     SCOPED_TRACE(k.name);
@@ -287,8 +287,8 @@ TEST_F(RegistrationTest, IsDerivedFollowsTheChain) {
     Class * from;
     bool expected;
   } cases[] = {
-      {derived, derived, true}, {derived, base, true},    {base, derived, false},
-      {nullptr, base, false},   {base, nullptr, false},   {nullptr, nullptr, true},
+      {derived, derived, true}, {derived, base, true},     {base, derived, false},
+      {nullptr, base, false},   {base, nullptr, false},    {nullptr, nullptr, true},
       {derived, other, false},  {derived, instance, true}, {intThere, intHere, true},
   };
   for (const Case & k : cases)
@@ -321,7 +321,8 @@ TEST_F(RegistrationTest, UnregisterReleasesEverything) {
   eClass_AddMethod(_class, "Shrink", "void Shrink()", nullptr, publicAccess);
   eClass_AddClassProperty(_class, "limit", "int", reinterpret_cast<void *>(+[](Class *, int64) {}), nullptr);
   eClass_SetProperty(_class, "waiting", 3);
-  eProperty_SelfWatch(_class, "size", +[](void *) {});
+  eProperty_SelfWatch(
+      _class, "size", +[](void *) {});
   Class * derived = Register(normalClass, "Follower", "Temporary", 4);
   ASSERT_GT(LivePooledBlocks(), before);
 

@@ -35,8 +35,8 @@ inline zovra::com::Module * NewModule(zovra::com::Application * app, const char 
                                       zovra::com::AccessMode importMode = zovra::com::publicAccess,
                                       zovra::com::Module * importer = nullptr) {
   using namespace zovra::com;
-  return eModule_LoadStatic(importer ? importer : app, name, importMode,
-                            [](Module *) { return true; }, nullptr);
+  return eModule_LoadStatic(
+      importer ? importer : app, name, importMode, [](Module *) { return true; }, nullptr);
 }
 
 /* Blocks handed out by the allocator's pools and not freed yet: a leak check for code whose
@@ -54,7 +54,7 @@ inline void ReleaseApplication(zovra::com::Application * app) {
 }
 
 class RegistryFixture : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     app = zovra::com::__zovra_COM_Initialize(1, 0, nullptr);
     ASSERT_NE(app, nullptr);

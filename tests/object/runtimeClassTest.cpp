@@ -30,15 +30,13 @@ struct Counter : RuntimeClass<Counter> {
   static inline VirtualMethod<bool(Instance *)> Ready{"Ready", "bool Ready()"};
   static inline PropertyRef<int> value{"value", "int"};
 
-  static bool Construct(Instance * self)
-  {
+  static bool Construct(Instance * self) {
     Of(self)->label = zovra::sys::CopyString("counter");
     return true;
   }
   static void Destruct(Instance * self) { eSystem_Delete(Of(self)->label); }
 
-  static void Describe(ClassBuilder<Counter> & c)
-  {
+  static void Describe(ClassBuilder<Counter> & c) {
     c.Member("value", "int", &Data::value);
     c.Member("label", "char *", &Data::label);
     c.Virtual(Add, Counter_Add);
@@ -48,8 +46,7 @@ struct Counter : RuntimeClass<Counter> {
 };
 
 int Counter_Add(Instance * self, int amount) { return Counter::Of(self)->value += amount; }
-void Counter_SetValue(Instance * self, int value)
-{
+void Counter_SetValue(Instance * self, int value) {
   Counter::Of(self)->value = value;
   NotifyWatchers(self, Counter::value.property);
 }
@@ -63,20 +60,17 @@ struct Doubler : RuntimeClass<Doubler> {
   struct Data {
     double factor;
   };
-  static bool Construct(Instance * self)
-  {
+  static bool Construct(Instance * self) {
     Of(self)->factor = 2;
     return true;
   }
-  static void Describe(ClassBuilder<Doubler> & c)
-  {
+  static void Describe(ClassBuilder<Doubler> & c) {
     c.Member("factor", "double", &Data::factor);
     c.Override(Counter::Add, Doubler_Add);
   }
 };
 
-int Doubler_Add(Instance * self, int amount)
-{
+int Doubler_Add(Instance * self, int amount) {
   return Counter::Of(self)->value += (int)(Doubler::Of(self)->factor * amount);
 }
 
@@ -84,8 +78,7 @@ int Tripled(Instance * self, int amount) { return Counter::Of(self)->value += 3 
 
 class RuntimeClassTest : public RegistryFixture {};
 
-TEST_F(RuntimeClassTest, RegistersDataVirtualsAndProperties)
-{
+TEST_F(RuntimeClassTest, RegistersDataVirtualsAndProperties) {
   Class * counter = RegisterRuntimeClass<Counter>(app);
   ASSERT_NE(counter, nullptr);
   EXPECT_EQ(counter->offset, INSTANCE_HEADER_SIZE);
@@ -104,8 +97,7 @@ TEST_F(RuntimeClassTest, RegistersDataVirtualsAndProperties)
   eInstance_Delete(c);
 }
 
-TEST_F(RuntimeClassTest, DerivedDataFollowsBaseAndOverridesDispatch)
-{
+TEST_F(RuntimeClassTest, DerivedDataFollowsBaseAndOverridesDispatch) {
   ASSERT_NE(RegisterRuntimeClass<Counter>(app), nullptr);
   Class * doubler = RegisterRuntimeClass<Doubler>(app);
   ASSERT_NE(doubler, nullptr);
@@ -114,7 +106,7 @@ TEST_F(RuntimeClassTest, DerivedDataFollowsBaseAndOverridesDispatch)
   Instance * d = Doubler::New();
   ASSERT_NE(d, nullptr);
   EXPECT_STREQ(Counter::Of(d)->label, "counter");  // the base's constructor ran
-  EXPECT_EQ(Counter::Add(d, 5), 10);                // the override, through d's table
+  EXPECT_EQ(Counter::Add(d, 5), 10);               // the override, through d's table
 
   Instance * plain = Counter::New();
   EXPECT_EQ(Counter::Add(plain, 5), 5);
@@ -122,8 +114,7 @@ TEST_F(RuntimeClassTest, DerivedDataFollowsBaseAndOverridesDispatch)
   eInstance_Delete(d);
 }
 
-TEST_F(RuntimeClassTest, PerInstanceMethodChangesOneInstanceOnly)
-{
+TEST_F(RuntimeClassTest, PerInstanceMethodChangesOneInstanceOnly) {
   ASSERT_NE(RegisterRuntimeClass<Counter>(app), nullptr);
   Instance * a = Counter::New();
   Instance * b = Counter::New();
@@ -134,8 +125,7 @@ TEST_F(RuntimeClassTest, PerInstanceMethodChangesOneInstanceOnly)
   eInstance_Delete(b);
 }
 
-TEST_F(RuntimeClassTest, DataMovesWhenTheBaseGrows)
-{
+TEST_F(RuntimeClassTest, DataMovesWhenTheBaseGrows) {
   ASSERT_NE(RegisterRuntimeClass<Counter>(app), nullptr);
   ASSERT_NE(RegisterRuntimeClass<Doubler>(app), nullptr);
   int before = Doubler::_class->offset;
@@ -148,8 +138,7 @@ TEST_F(RuntimeClassTest, DataMovesWhenTheBaseGrows)
   eInstance_Delete(d);
 }
 
-TEST_F(RuntimeClassTest, ResolvesFromAnotherModule)
-{
+TEST_F(RuntimeClassTest, ResolvesFromAnotherModule) {
   ASSERT_NE(RegisterRuntimeClass<Counter>(app), nullptr);
   int vid = Counter::Add.vid;
   Counter::Add.vid = -1;
@@ -166,21 +155,18 @@ struct Mismatched : RuntimeClass<Mismatched> {
     char flag;
     int number;
   };
-  static void Describe(ClassBuilder<Mismatched> & c)
-  {
+  static void Describe(ClassBuilder<Mismatched> & c) {
     // Registered out of order: the registry lays number at 0, the C++ struct has it at 4.
     c.Member("number", "int", &Data::number);
     c.Member("flag", "char", &Data::flag);
   }
 };
 
-TEST_F(RuntimeClassTest, LayoutDriftIsRefused)
-{
+TEST_F(RuntimeClassTest, LayoutDriftIsRefused) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(RegisterRuntimeClass<Mismatched>(app), nullptr);
   std::string output = testing::internal::GetCapturedStdout();
-  EXPECT_NE(output.find("number of class demo::Mismatched does not match its declaration"),
-            std::string::npos);
+  EXPECT_NE(output.find("number of class demo::Mismatched does not match its declaration"), std::string::npos);
 }
 
 /* The registered handles of Counter, as a test checks them before and after a class goes. */
@@ -189,14 +175,13 @@ bool CounterHandlesUnset() { return !Counter::_class && Counter::Add.vid == -1 &
 
 /* A module loaded the way a library linked into the program is, its load entry registering
    Counter. */
-Module * LoadCounterModule(Application * app, const char * name, Module * importer = nullptr)
-{
-  return eModule_LoadStatic(importer ? importer : app, name, publicAccess,
-                            [](Module * m) { return RegisterRuntimeClass<Counter>(m) != nullptr; }, nullptr);
+Module * LoadCounterModule(Application * app, const char * name, Module * importer = nullptr) {
+  return eModule_LoadStatic(
+      importer ? importer : app, name, publicAccess,
+      [](Module * m) { return RegisterRuntimeClass<Counter>(m) != nullptr; }, nullptr);
 }
 
-TEST_F(RuntimeClassTest, SecondModuleRegisteringTheClassResolvesIt)
-{
+TEST_F(RuntimeClassTest, SecondModuleRegisteringTheClassResolvesIt) {
   Module * first = NewModule(app, "first");
   Module * second = NewModule(app, "second");
   Class * counter = RegisterRuntimeClass<Counter>(first);
@@ -229,8 +214,7 @@ struct Broken : RuntimeClass<Broken> {
   };
   static inline VirtualMethod<int(Instance *)> Act{"Act", "int Act()"};
   static inline PropertyRef<int> level{"level", "int"};
-  static void Describe(ClassBuilder<Broken> & c)
-  {
+  static void Describe(ClassBuilder<Broken> & c) {
     c.Virtual(Act);
     c.Property(level, nullptr, nullptr);
     // Registered out of order: the registry lays number at 0, the C++ struct has it at 4.
@@ -239,13 +223,11 @@ struct Broken : RuntimeClass<Broken> {
   }
 };
 
-TEST_F(RuntimeClassTest, RefusedRegistrationLeavesNothingBehind)
-{
+TEST_F(RuntimeClassTest, RefusedRegistrationLeavesNothingBehind) {
   const int before = LivePooledBlocks();
   testing::internal::CaptureStdout();
   EXPECT_EQ(RegisterRuntimeClass<Broken>(app), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find(
-                "number of class demo::Broken does not match its declaration"),
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("number of class demo::Broken does not match its declaration"),
             std::string::npos);
 
   EXPECT_EQ(eSystem_FindClass(app, "demo::Broken"), nullptr);
@@ -264,16 +246,14 @@ struct CounterWithExtra : RuntimeClass<CounterWithExtra> {
   };
   static inline VirtualMethod<int(Instance *, int)> Add{"Add", "int Add(int amount)"};
   static inline PropertyRef<int> extra{"extra", "int"};
-  static void Describe(ClassBuilder<CounterWithExtra> & c)
-  {
+  static void Describe(ClassBuilder<CounterWithExtra> & c) {
     c.Member("value", "int", &Data::value);
     c.Virtual(Add);
     c.Property(extra, nullptr, nullptr);  // resolved only
   }
 };
 
-TEST_F(RuntimeClassTest, RefusedResolutionUnsetsItsHandlesOnly)
-{
+TEST_F(RuntimeClassTest, RefusedResolutionUnsetsItsHandlesOnly) {
   Class * counter = RegisterRuntimeClass<Counter>(app);
   ASSERT_NE(counter, nullptr);
   testing::internal::CaptureStdout();
@@ -286,9 +266,8 @@ TEST_F(RuntimeClassTest, RefusedResolutionUnsetsItsHandlesOnly)
   EXPECT_TRUE(CounterHandlesSet());
 }
 
-TEST_F(RuntimeClassTest, RegisterUnloadRegister)
-{
-  for(int round = 0; round < 2; round++) {
+TEST_F(RuntimeClassTest, RegisterUnloadRegister) {
+  for (int round = 0; round < 2; round++) {
     SCOPED_TRACE(round);
     Module * library = LoadCounterModule(app, "counters");
     ASSERT_NE(library, nullptr);
@@ -305,8 +284,7 @@ TEST_F(RuntimeClassTest, RegisterUnloadRegister)
   }
 }
 
-TEST_F(RuntimeClassTest, HandlesOutliveTheModuleWhileInstancesLive)
-{
+TEST_F(RuntimeClassTest, HandlesOutliveTheModuleWhileInstancesLive) {
   Module * library = LoadCounterModule(app, "counters");
   ASSERT_NE(library, nullptr);
   Instance * c = Counter::New();
@@ -321,8 +299,7 @@ TEST_F(RuntimeClassTest, HandlesOutliveTheModuleWhileInstancesLive)
   EXPECT_TRUE(CounterHandlesUnset());
 }
 
-TEST_F(RuntimeClassTest, ReleasingTheApplicationUnsetsItsHandles)
-{
+TEST_F(RuntimeClassTest, ReleasingTheApplicationUnsetsItsHandles) {
   ASSERT_NE(RegisterRuntimeClass<Counter>(app), nullptr);
   ReleaseApplication(app);
   app = nullptr;
@@ -341,8 +318,7 @@ struct Hollow : RuntimeClass<Hollow> {
   static inline VirtualMethod<bool(Instance *)> Ready{"Ready", "bool Ready()"};
   static inline VirtualMethod<void(Instance *)> Touch{"Touch", "void Touch()"};
   static inline PropertyRef<int> reading{"reading", "int"};
-  static void Describe(ClassBuilder<Hollow> & c)
-  {
+  static void Describe(ClassBuilder<Hollow> & c) {
     c.Virtual(Count);
     c.Virtual(Add);
     c.Virtual(Ratio);
@@ -353,11 +329,10 @@ struct Hollow : RuntimeClass<Hollow> {
   }
 };
 
-TEST_F(RuntimeClassTest, EmptySlotAnswersZeroUnlessItAnswersABool)
-{
+TEST_F(RuntimeClassTest, EmptySlotAnswersZeroUnlessItAnswersABool) {
   ASSERT_NE(RegisterRuntimeClass<Hollow>(app), nullptr);
   Instance * h = Hollow::New();
-  for(Instance * self : {h, (Instance *)nullptr}) {
+  for (Instance * self : {h, (Instance *)nullptr}) {
     SCOPED_TRACE(self ? "instance" : "class table");
     EXPECT_EQ(Hollow::Count(self), 0);
     EXPECT_EQ(Hollow::Add(self, 5), nullptr);
@@ -373,8 +348,7 @@ TEST_F(RuntimeClassTest, EmptySlotAnswersZeroUnlessItAnswersABool)
    test starts from its own Application. */
 class RuntimeClassDeathTest : public RegistryFixture {};
 
-TEST_F(RuntimeClassDeathTest, CallsThroughUnsetHandlesStop)
-{
+TEST_F(RuntimeClassDeathTest, CallsThroughUnsetHandlesStop) {
 #ifdef NDEBUG
   GTEST_SKIP() << "the checks are compiled into debug builds only";
 #else

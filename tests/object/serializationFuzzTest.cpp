@@ -20,7 +20,7 @@ using namespace zovra::com;
 namespace {
 
 class SerializationFuzz : public RegistryFixture {
-protected:
+ protected:
   void SetUp() override {
     RegistryFixture::SetUp();
     if (!eSystem_FindClass(app, "zovra::com::SerialBuffer")) RegisterSerializationTypes(app);
@@ -40,9 +40,9 @@ protected:
   static uint Unread(Instance * channel) { return SerialBuffer::size.Get(channel); }
 };
 
-const char * const numberTypes[] = {"byte",     "char",    "uint16", "short",  "int",   "uint",  "unsigned int",
-                                    "uint32",   "intsize", "uintsize", "intptr", "uintptr", "int64", "uint64",
-                                    "float",    "double",  "bool"};
+const char * const numberTypes[] = {"byte",         "char",   "uint16",  "short",    "int",    "uint",
+                                    "unsigned int", "uint32", "intsize", "uintsize", "intptr", "uintptr",
+                                    "int64",        "uint64", "float",   "double",   "bool"};
 
 TEST_F(SerializationFuzz, NumbersReadAnyBytes) {
   for (const char * name : numberTypes) {
@@ -82,10 +82,10 @@ std::string RandomText(fuzz::Rng & rng) {
   const int length = (int)rng.Below(rng.OneIn(10) ? 400 : 20);
   for (int i = 0; i < length; i++) {
     switch (rng.Below(4)) {
-      case 0: text += "\xC3\xA9"; break;
-      case 1: text += "\xE2\x80\x93"; break;
-      case 2: text += "\xF0\x9F\x98\x80"; break;
-      default: text += (char)(1 + rng.Below(127)); break;
+    case 0: text += "\xC3\xA9"; break;
+    case 1: text += "\xE2\x80\x93"; break;
+    case 2: text += "\xF0\x9F\x98\x80"; break;
+    default: text += (char)(1 + rng.Below(127)); break;
     }
   }
   return text;

@@ -100,7 +100,7 @@ struct RecordingChannel : RuntimeClass<RecordingChannel> {
 };
 
 class SerializationTest : public RegistryFixture {
-protected:
+ protected:
   void SetUp() override {
     RegistryFixture::SetUp();
     RegisterSerializationTypes(app);
@@ -259,11 +259,8 @@ TEST_F(SerializationTest, TextsAreWrittenWithTheirNul) {
     const char * text;
     Bytes wire;
   } cases[] = {
-      {"char *", "abc", {'a', 'b', 'c', 0}},
-      {"char *", nullptr, {0}},
-      {"char *", "", {0}},
-      {"String", "\xC3\xA9", {0xC3, 0xA9, 0}},
-      {"String", nullptr, {0}},
+      {"char *", "abc", {'a', 'b', 'c', 0}},   {"char *", nullptr, {0}}, {"char *", "", {0}},
+      {"String", "\xC3\xA9", {0xC3, 0xA9, 0}}, {"String", nullptr, {0}},
   };
   for (const auto & c : cases) {
     Instance * channel = SerialBuffer::New();
@@ -283,10 +280,13 @@ TEST_F(SerializationTest, TextsReadBackAsUtf8) {
       {{'a', 'b', 'c', 0, 'z'}, "abc", 4},
       {{0, 'z'}, "", 1},
       {{}, "", 0},
-      {{0xE9, 0}, "\xC3\xA9", 2},                          /* ISO-8859-1 e-acute */
-      {{'A', 0xFF, 'B', 0}, "A\xC3\xBF" "B", 4},           /* invalid UTF-8: every byte converted */
-      {{0xC3, 0xA9, 0}, "\xC3\xA9", 3},                    /* valid UTF-8 kept */
-      {{0x96, 0x96, 0}, "\xE2\x80\x92\xE2\x80\x92", 3}, /* 0x96 takes three bytes each */
+      {{0xE9, 0}, "\xC3\xA9", 2}, /* ISO-8859-1 e-acute */
+      {{'A', 0xFF, 'B', 0},
+       "A\xC3\xBF"
+       "B",
+       4},                                                            /* invalid UTF-8: every byte converted */
+      {{0xC3, 0xA9, 0}, "\xC3\xA9", 3},                               /* valid UTF-8 kept */
+      {{0x96, 0x96, 0}, "\xE2\x80\x92\xE2\x80\x92", 3},               /* 0x96 takes three bytes each */
       {Bytes(twoHundred.begin(), twoHundred.end()), twoHundred, 200}, /* no NUL: what came */
   };
   for (const auto & c : cases) {
@@ -522,8 +522,8 @@ TEST_F(SerializationTest, NumberLikeClassesUseTheirDataType) {
                                         baseSystemAccess, publicAccess);
   Class * plain = eSystem_RegisterClass(enumClass, "test::Plain", nullptr, 0, 0, nullptr, nullptr, app,
                                         baseSystemAccess, publicAccess);
-  Class * flags = eSystem_RegisterClass(bitClass, "test::Flags", nullptr, 0, 0, nullptr, nullptr, app,
-                                        baseSystemAccess, publicAccess);
+  Class * flags = eSystem_RegisterClass(bitClass, "test::Flags", nullptr, 0, 0, nullptr, nullptr, app, baseSystemAccess,
+                                        publicAccess);
   Class * meters = eSystem_RegisterClass(unitClass, "test::Meters", "double", 0, 0, nullptr, nullptr, app,
                                          baseSystemAccess, publicAccess);
   const struct {
@@ -554,8 +554,8 @@ struct Packed {
 };
 
 TEST_F(SerializationTest, AnonymousStructMembersAreExpanded) {
-  Class * c = eSystem_RegisterClass(structClass, "test::Packed", nullptr, (int)sizeof(Packed), 0, nullptr, nullptr,
-                                    app, baseSystemAccess, publicAccess);
+  Class * c = eSystem_RegisterClass(structClass, "test::Packed", nullptr, (int)sizeof(Packed), 0, nullptr, nullptr, app,
+                                    baseSystemAccess, publicAccess);
   ASSERT_NE(c, nullptr);
   eClass_AddDataMember(c, "first", "uint16", 2, 2, publicAccess);
   DataMember * inner = eMember_New(structMember, publicAccess);
@@ -650,7 +650,7 @@ TEST_F(SerializationTest, TreesSerialiseThroughAChannel) {
   }
   ChannelStream stream{buffer};
   tree.OnSerialize(stream);
-  EXPECT_EQ(Written(buffer), (Bytes{0, 0, 0, 1, 0, 0, 0, 2,                          /* 2 */
+  EXPECT_EQ(Written(buffer), (Bytes{0, 0, 0, 1, 0, 0, 0, 2,                         /* 2 */
                                     0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, /* 1 */
                                     0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0 /* 3 */}));
   BinaryTree back = {};

@@ -11,7 +11,7 @@ using namespace zovra::com;
 namespace {
 
 class StartupTest : public RegistryFixture {
-protected:
+ protected:
   Class * Find(const char * name) { return eSystem_FindClass(app, name); }
 };
 
@@ -20,10 +20,14 @@ TEST_F(StartupTest, RootTypesAreFoundByName) {
     const char * lookup;
     const char * fullName;
   } roots[] = {
-      {"Application", "zovra::com::Application"}, {"zovra::com::Module", "zovra::com::Module"},
-      {"Module", "zovra::com::Module"},           {"class", "class"},
-      {"struct", "struct"},                       {"enum", "enum"},
-      {"bool", "bool"},                           {"zovra::com::Instance", "zovra::com::Instance"},
+      {"Application", "zovra::com::Application"},
+      {"zovra::com::Module", "zovra::com::Module"},
+      {"Module", "zovra::com::Module"},
+      {"class", "class"},
+      {"struct", "struct"},
+      {"enum", "enum"},
+      {"bool", "bool"},
+      {"zovra::com::Instance", "zovra::com::Instance"},
   };
   for (const auto & root : roots) {
     Class * c = Find(root.lookup);
@@ -68,8 +72,8 @@ TEST_F(StartupTest, InstanceHeaderMembersHaveNegativeIds) {
 }
 
 TEST_F(StartupTest, StandardMethodsFillTheFirstTenSlots) {
-  const char * names[] = {"OnDisplay", "OnCompare", "OnGetString", "OnCopy", "OnFree", "OnGetDataFromString",
-                          "OnEdit", "OnSerialize", "OnUnserialize", "OnSaveEdit"};
+  const char * names[] = {"OnDisplay",           "OnCompare", "OnGetString", "OnCopy",        "OnFree",
+                          "OnGetDataFromString", "OnEdit",    "OnSerialize", "OnUnserialize", "OnSaveEdit"};
   const int slots[] = {0, 1, 4, 2, 3, 5, 6, 7, 8, 9};
   Class * root = Find("class");
   EXPECT_EQ(root->vTblSize, 10);
@@ -91,8 +95,11 @@ TEST_F(StartupTest, ModuleAndApplicationSlotsFollowTheStandardOnes) {
     Class * c;
     const char * name;
     int vid;
-  } cases[] = {{module, "OnLoad", 10}, {module, "OnUnload", 11}, {application, "OnLoad", 10},
-               {application, "Main", 12}, {application, "OnSaveEdit", 9}};
+  } cases[] = {{module, "OnLoad", 10},
+               {module, "OnUnload", 11},
+               {application, "OnLoad", 10},
+               {application, "Main", 12},
+               {application, "OnSaveEdit", 9}};
   for (const auto & k : cases) {
     Method * method = eClass_FindMethod(k.c, k.name, app);
     ASSERT_NE(method, nullptr) << k.name;
@@ -159,8 +166,8 @@ TEST_F(StartupTest, BoolHasTrueThenFalse) {
 }
 
 TEST_F(StartupTest, EnumSizeIsOnePastTheLargestValue) {
-  Class * five = eSystem_RegisterClass(enumClass, "Five", nullptr, 0, 0, nullptr, nullptr, app, publicAccess,
-                                       publicAccess);
+  Class * five =
+      eSystem_RegisterClass(enumClass, "Five", nullptr, 0, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   ASSERT_NE(five, nullptr);
   EXPECT_EQ(eClass_GetProperty(five, "enumSize"), 0);
   for (const char * name : {"zero", "one", "two", "three", "four"}) eEnum_AddValue(five, name);
@@ -178,20 +185,20 @@ TEST_F(StartupTest, ModulesAreMadeThroughTheModuleClass) {
   EXPECT_EQ(module->_refCount, 1);
   EXPECT_EQ(module->module.publicNameSpace.classes.CompareKey, BinaryTree::CompareString);
   EXPECT_EQ(app->app.allModules.first, module);
-  Class * c = eSystem_RegisterClass(normalClass, "extra::Thing", nullptr, 4, 0, nullptr, nullptr, module,
-                                    publicAccess, publicAccess);
+  Class * c = eSystem_RegisterClass(normalClass, "extra::Thing", nullptr, 4, 0, nullptr, nullptr, module, publicAccess,
+                                    publicAccess);
   EXPECT_EQ(eSystem_FindClass(app, "Thing"), c);
 }
 
 /* ORDER registration of the C runtime functions (the defines come after strstr). */
 const char * const cRuntimeNames[] = {
-    "sin",     "sinh",     "cosh",        "tanh",    "sqrt",    "cos",     "tan",    "atan2",   "asin",
-    "acos",    "atan",     "pow",         "fmod",    "fabs",    "log",     "log10",  "ceil",    "floor",
-    "exp",     "qsort",    "strtod",      "strtol",  "system",  "atoi",    "atof",   "tolower", "toupper",
-    "isdigit", "memset",   "getenv",      "rename",  "strlen",  "strcat",  "strncat", "strchr", "strstr",
-    "strcasecmp", "strncasecmp", "strcmp", "strncmp", "strlwr", "strupr",  "strcpy", "strncpy", "memcpy",
-    "memmove", "sprintf",  "snprintf",    "printf",  "vsprintf", "vsnprintf", "puts", "fputs",  "isalnum",
-    "isspace", "isalpha",  "islower",     "isupper", "isprint", "strtoul",
+    "sin",        "sinh",        "cosh",     "tanh",    "sqrt",     "cos",       "tan",     "atan2",   "asin",
+    "acos",       "atan",        "pow",      "fmod",    "fabs",     "log",       "log10",   "ceil",    "floor",
+    "exp",        "qsort",       "strtod",   "strtol",  "system",   "atoi",      "atof",    "tolower", "toupper",
+    "isdigit",    "memset",      "getenv",   "rename",  "strlen",   "strcat",    "strncat", "strchr",  "strstr",
+    "strcasecmp", "strncasecmp", "strcmp",   "strncmp", "strlwr",   "strupr",    "strcpy",  "strncpy", "memcpy",
+    "memmove",    "sprintf",     "snprintf", "printf",  "vsprintf", "vsnprintf", "puts",    "fputs",   "isalnum",
+    "isspace",    "isalpha",     "islower",  "isupper", "isprint",  "strtoul",
 };
 
 TEST_F(StartupTest, CRuntimeFunctionsAreFoundByPlainNameInOrder) {

@@ -37,23 +37,55 @@ const std::vector<std::string> corpus = {
     "zovra::com::Iterator<int, IT = String>",
 };
 
-const std::vector<std::string> pieces = {
-    "zovra::com::Array", "zovra::com::List", "zovra::com::Map", "zovra::com::AVLTree", "demo::Shape",
-    "demo::Word", "Array", "<",       ">",    "<<",    ">>",    ", ",    ",",     " ",     "=",
-    "T = ",       "n = ", "label = ", "member = ", "int", "String", "char *", "uint64", "double",
-    "\"",         "\"text\"", "'",   "'x'",  "5",     "-1",    "0x10",   "1e400", "::",    "length",
-    "demo::Word::length", "thisclass", "V", "MT"};
+const std::vector<std::string> pieces = {"zovra::com::Array",
+                                         "zovra::com::List",
+                                         "zovra::com::Map",
+                                         "zovra::com::AVLTree",
+                                         "demo::Shape",
+                                         "demo::Word",
+                                         "Array",
+                                         "<",
+                                         ">",
+                                         "<<",
+                                         ">>",
+                                         ", ",
+                                         ",",
+                                         " ",
+                                         "=",
+                                         "T = ",
+                                         "n = ",
+                                         "label = ",
+                                         "member = ",
+                                         "int",
+                                         "String",
+                                         "char *",
+                                         "uint64",
+                                         "double",
+                                         "\"",
+                                         "\"text\"",
+                                         "'",
+                                         "'x'",
+                                         "5",
+                                         "-1",
+                                         "0x10",
+                                         "1e400",
+                                         "::",
+                                         "length",
+                                         "demo::Word::length",
+                                         "thisclass",
+                                         "V",
+                                         "MT"};
 
 class TemplateTextFuzz : public ContainerFixture {
-protected:
+ protected:
   void SetUp() override {
     ContainerFixture::SetUp();
     RegisterLinkListModule(app);
     RegisterListModule(app);
     RegisterAVLTreeModule(app);
     RegisterMapModule(app);
-    Class * word = eSystem_RegisterClass(normalClass, "demo::Word", nullptr, 4, 0, nullptr, nullptr, app,
-                                         publicAccess, publicAccess);
+    Class * word = eSystem_RegisterClass(normalClass, "demo::Word", nullptr, 4, 0, nullptr, nullptr, app, publicAccess,
+                                         publicAccess);
     ASSERT_NE(eClass_AddDataMember(word, "length", "int", 4, 4, publicAccess), nullptr);
     Class * shape = eSystem_RegisterClass(normalClass, "demo::Shape", nullptr, 4, 0, nullptr, nullptr, app,
                                           publicAccess, publicAccess);

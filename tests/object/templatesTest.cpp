@@ -27,8 +27,9 @@ bool CountingConstructor(void *) {
 }
 
 class TemplatesTest : public RegistryFixture {
-protected:
-  Class * Register(const char * name, const char * base = nullptr, int size = 0, bool (*constructor)(void *) = nullptr) {
+ protected:
+  Class * Register(const char * name, const char * base = nullptr, int size = 0,
+                   bool (*constructor)(void *) = nullptr) {
     return eSystem_RegisterClass(normalClass, name, base, size, 0, constructor, nullptr, app, publicAccess,
                                  publicAccess);
   }
@@ -136,8 +137,8 @@ TEST_F(TemplatesTest, NameGoingOnAfterItsArgumentsMakesNothing) {
   Register("Word");
   OneParameterTemplate("demo::Array");
   const int live = LivePooledBlocks();
-  for (const char * name : {"demo::Array<Word>x::y>", "demo::Array<Word>::z", "demo::Array<Word> x", "demo::Array<Word>>",
-                            "demo::Array<demo::Array<Word>", "demo::Array<"}) {
+  for (const char * name : {"demo::Array<Word>x::y>", "demo::Array<Word>::z", "demo::Array<Word> x",
+                            "demo::Array<Word>>", "demo::Array<demo::Array<Word>", "demo::Array<"}) {
     for (int round = 0; round < 3; round++) EXPECT_EQ(Find(name), nullptr) << name;
     EXPECT_EQ(LivePooledBlocks(), live) << name;
   }
@@ -160,15 +161,15 @@ TEST_F(TemplatesTest, PositionalNamedAndDefaultArguments) {
 
   const struct {
     const char * text;
-    const char * a, * b, * c;
+    const char *a, *b, *c;
   } cases[] = {
       {"Trio<x, y, z>", "x", "y", "z"},
       {"Trio<x>", "x", nullptr, "dc"},
-      {"Trio<x, y, z, w, v>", "x", "y", "z"},          /* extra arguments ignored */
-      {"Trio<B = y, z>", nullptr, "y", "z"},           /* positional ones continue after the named one */
-      {"Trio<C = z, x>", nullptr, nullptr, "z"},       /* ...and fall off the end */
-      {"Trio<Q = q, x>", "x", nullptr, "dc"},          /* unknown name dropped, positions start over */
-      {"Trio<  x  ,B=  y  >", "x", "y", "dc"},         /* trimmed */
+      {"Trio<x, y, z, w, v>", "x", "y", "z"},           /* extra arguments ignored */
+      {"Trio<B = y, z>", nullptr, "y", "z"},            /* positional ones continue after the named one */
+      {"Trio<C = z, x>", nullptr, nullptr, "z"},        /* ...and fall off the end */
+      {"Trio<Q = q, x>", "x", nullptr, "dc"},           /* unknown name dropped, positions start over */
+      {"Trio<  x  ,B=  y  >", "x", "y", "dc"},          /* trimmed */
       {"Trio<Pair<a, b>, y>", "Pair<a, b>", "y", "dc"}, /* commas inside brackets stay */
       {"Dict<k, v>", "k", "v", "v"},
       {"Dict<k, v, d>", "k", "v", "d"},
@@ -235,11 +236,11 @@ TEST_F(TemplatesTest, ExpressionArgumentsReadByTheirType) {
   AddExpression(quoted, "text", "label");
   eClass_DoneAddingTemplateParameters(quoted);
   const struct {
-    const char * name, * expected;
+    const char *name, *expected;
   } texts[] = {
       {"Quoted<\"text\">", "text"},
-      {"Quoted<\"open>", "open"},     /* the closing quote is optional */
-      {"Quoted<\"a, b\" >", "a"},     /* arguments split at commas, quoted or not */
+      {"Quoted<\"open>", "open"}, /* the closing quote is optional */
+      {"Quoted<\"a, b\" >", "a"}, /* arguments split at commas, quoted or not */
   };
   for (const auto & t : texts) {
     SCOPED_TRACE(t.name);
@@ -350,7 +351,7 @@ TEST_F(TemplatesTest, IsDerivedComparesArguments) {
   Class * spaced = Find("Array<Word >");
   Class * numbers = Find("Array<Number>");
   const struct {
-    Class * _class, * from;
+    Class *_class, *from;
     bool expected;
     const char * what;
   } cases[] = {
@@ -503,8 +504,9 @@ TEST_F(TemplatesTest, InstantiationsSeeTheirTemplatesWatchersAndClassProperties)
 
   static int64 stored;
   stored = 0;
-  ASSERT_NE(eClass_AddClassProperty(box, "limit", "int", (void *)+[](Class *, int64 v) { stored = v; },
-                                    (void *)+[](Class *) -> int64 { return stored; }),
+  ASSERT_NE(eClass_AddClassProperty(
+                box, "limit", "int", (void *)+[](Class *, int64 v) { stored = v; },
+                (void *)+[](Class *) -> int64 { return stored; }),
             nullptr);
   eClass_SetProperty(wordBox, "limit", 7);
   EXPECT_EQ(eClass_GetProperty(wordBox, "limit"), 7);

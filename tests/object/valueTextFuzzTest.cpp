@@ -27,30 +27,99 @@ namespace {
 int SecondsToMinutes(int seconds) { return seconds / 60; }
 int MinutesToSeconds(int minutes) { return (int)((uint32_t)minutes * 60u); }
 
-const char * const typeNames[] = {
-    "int",    "int64",    "uint",    "unsigned int", "uint16",  "short",  "uint32",
-    "uint64", "byte",     "char",    "intsize",      "uintsize", "uintptr", "intptr",
-    "float",  "double",   "char *",  "String",       "bool",    "zovra::com::unichar",
-    "zovra::com::Platform", "zovra::com::Class", "demo::Shade", "demo::Minutes"};
+const char * const typeNames[] = {"int",
+                                  "int64",
+                                  "uint",
+                                  "unsigned int",
+                                  "uint16",
+                                  "short",
+                                  "uint32",
+                                  "uint64",
+                                  "byte",
+                                  "char",
+                                  "intsize",
+                                  "uintsize",
+                                  "uintptr",
+                                  "intptr",
+                                  "float",
+                                  "double",
+                                  "char *",
+                                  "String",
+                                  "bool",
+                                  "zovra::com::unichar",
+                                  "zovra::com::Platform",
+                                  "zovra::com::Class",
+                                  "demo::Shade",
+                                  "demo::Minutes"};
 
-const std::vector<std::string> pieces = {
-    "0",     "1",     "7",     "9",    "-",     "+",     "0x",      "0X",    "ff",    "08",    ".",
-    "e",     "E+",    "e-3",   " ",    "\t",    "'",     "\"",      "\\",    ",",     "{",     "}",
-    "=",     "nan",   "inf",   "true", "FALSE", "win32", "Linux",   "apple", "red",   "Green", "darkBlue",
-    "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xFF", "\x80", "\xC0\xAF",
-    "9999999999999999999999", "-2147483648", "4294967296", "18446744073709551616", "1e309", "1e-400",
-    "int",   "zovra::com::", "Method", "Class", "<",   ">",     "A",      "z",     "'A'",   "','"};
+const std::vector<std::string> pieces = {"0",
+                                         "1",
+                                         "7",
+                                         "9",
+                                         "-",
+                                         "+",
+                                         "0x",
+                                         "0X",
+                                         "ff",
+                                         "08",
+                                         ".",
+                                         "e",
+                                         "E+",
+                                         "e-3",
+                                         " ",
+                                         "\t",
+                                         "'",
+                                         "\"",
+                                         "\\",
+                                         ",",
+                                         "{",
+                                         "}",
+                                         "=",
+                                         "nan",
+                                         "inf",
+                                         "true",
+                                         "FALSE",
+                                         "win32",
+                                         "Linux",
+                                         "apple",
+                                         "red",
+                                         "Green",
+                                         "darkBlue",
+                                         "\xC3\xA9",
+                                         "\xE2\x82\xAC",
+                                         "\xF0\x9F\x98\x80",
+                                         "\xED\xA0\x80",
+                                         "\xFF",
+                                         "\x80",
+                                         "\xC0\xAF",
+                                         "9999999999999999999999",
+                                         "-2147483648",
+                                         "4294967296",
+                                         "18446744073709551616",
+                                         "1e309",
+                                         "1e-400",
+                                         "int",
+                                         "zovra::com::",
+                                         "Method",
+                                         "Class",
+                                         "<",
+                                         ">",
+                                         "A",
+                                         "z",
+                                         "'A'",
+                                         "','"};
 
 class ValueTextFuzz : public RegistryFixture {
-protected:
+ protected:
   void SetUp() override {
     RegistryFixture::SetUp();
-    runtime = eModule_LoadStatic(app, "zovra", publicAccess,
-                                 [](Module * module) {
-                                   RegisterObjectSystemModule(module);
-                                   return true;
-                                 },
-                                 nullptr);
+    runtime = eModule_LoadStatic(
+        app, "zovra", publicAccess,
+        [](Module * module) {
+          RegisterObjectSystemModule(module);
+          return true;
+        },
+        nullptr);
     ASSERT_NE(runtime, nullptr);
     Class * color = Register(enumClass, "demo::Color", nullptr);
     eEnum_AddValue(color, "red");

@@ -45,12 +45,12 @@ Instance * const B = reinterpret_cast<Instance *>(&objectB);
 Instance * const C = reinterpret_cast<Instance *>(&objectC);
 
 class WatchersTest : public RegistryFixture {
-protected:
+ protected:
   void SetUp() override {
     RegistryFixture::SetUp();
     calls.clear();
-    widget = eSystem_RegisterClass(normalClass, "Widget", "", 8, 0, nullptr, Destructor, app, publicAccess,
-                                   publicAccess);
+    widget =
+        eSystem_RegisterClass(normalClass, "Widget", "", 8, 0, nullptr, Destructor, app, publicAccess, publicAccess);
     ASSERT_NE(widget, nullptr);
     value = eClass_AddProperty(widget, "value", "int", nullptr, nullptr, publicAccess);
     ASSERT_NE(value, nullptr);
@@ -61,8 +61,8 @@ protected:
 };
 
 TEST_F(WatchersTest, WatchableReservesAListAndMovesTheDerivatives) {
-  Class * button = eSystem_RegisterClass(normalClass, "Button", "Widget", 4, 0, nullptr, nullptr, app,
-                                         publicAccess, publicAccess);
+  Class * button =
+      eSystem_RegisterClass(normalClass, "Button", "Widget", 4, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   ASSERT_NE(button, nullptr);
   const int size = widget->structSize;
   ASSERT_EQ(button->offset, size);
@@ -91,8 +91,8 @@ TEST_F(WatchersTest, WatchableReservesAListAndMovesTheDerivatives) {
 }
 
 TEST_F(WatchersTest, ReservingAListKeepsDerivedMembersInTheirClassData) {
-  Class * button = eSystem_RegisterClass(normalClass, "Button", "Widget", 8, 0, nullptr, nullptr, app,
-                                         publicAccess, publicAccess);
+  Class * button =
+      eSystem_RegisterClass(normalClass, "Button", "Widget", 8, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   ASSERT_NE(button, nullptr);
   ASSERT_NE(eClass_AddDataMember(button, "x", "int", 4, 4, publicAccess), nullptr);
   ASSERT_NE(eClass_AddDataMember(button, "y", "int", 4, 4, publicAccess), nullptr);
@@ -108,8 +108,8 @@ TEST_F(WatchersTest, ReservingAListKeepsDerivedMembersInTheirClassData) {
 }
 
 TEST_F(WatchersTest, DerivedListsMoveWhenTheBaseReservesOneLater) {
-  Class * button = eSystem_RegisterClass(normalClass, "Button", "Widget", 8, 0, nullptr, nullptr, app,
-                                         publicAccess, publicAccess);
+  Class * button =
+      eSystem_RegisterClass(normalClass, "Button", "Widget", 8, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   ASSERT_NE(button, nullptr);
   Property * pressed = eClass_AddProperty(button, "pressed", "int", nullptr, nullptr, publicAccess);
   eProperty_Watchable(pressed);
@@ -133,8 +133,8 @@ TEST_F(WatchersTest, DerivedListsMoveWhenTheBaseReservesOneLater) {
 }
 
 TEST_F(WatchersTest, PropertyOfAClassWithoutOwnDataCannotBeWatched) {
-  Class * empty = eSystem_RegisterClass(normalClass, "Empty", "", 0, 0, nullptr, nullptr, app, publicAccess,
-                                        publicAccess);
+  Class * empty =
+      eSystem_RegisterClass(normalClass, "Empty", "", 0, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   ASSERT_NE(empty, nullptr);
   ASSERT_TRUE(empty->computeSize);
   Property * p = eClass_AddProperty(empty, "p", "int", nullptr, nullptr, publicAccess);
@@ -209,8 +209,8 @@ TEST_F(WatchersTest, StopWatchingRemovesOnlyTheFirstWatcherOfThatObject) {
 }
 
 TEST_F(WatchersTest, StopWatchingWithoutAPropertyLeavesEveryListOfTheChain) {
-  Class * button = eSystem_RegisterClass(normalClass, "Button", "Widget", 4, 0, nullptr, nullptr, app,
-                                         publicAccess, publicAccess);
+  Class * button =
+      eSystem_RegisterClass(normalClass, "Button", "Widget", 4, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   Property * pressed = eClass_AddProperty(button, "pressed", "bool", nullptr, nullptr, publicAccess);
   ASSERT_TRUE(button && pressed);
   /* Base first: a list reserved in a derived class does not follow when its base grows later. */
@@ -238,8 +238,8 @@ TEST_F(WatchersTest, StopWatchingWithoutAPropertyLeavesEveryListOfTheChain) {
 }
 
 TEST_F(WatchersTest, SelfWatchersRunForTheClassThenItsBases) {
-  Class * button = eSystem_RegisterClass(normalClass, "Button", "Widget", 4, 0, nullptr, nullptr, app,
-                                         publicAccess, publicAccess);
+  Class * button =
+      eSystem_RegisterClass(normalClass, "Button", "Widget", 4, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   ASSERT_NE(button, nullptr);
   eProperty_SelfWatch(widget, "value", SelfWatchBase);
   eProperty_SelfWatch(button, "value", SelfWatchDerived);
@@ -268,8 +268,8 @@ TEST_F(WatchersTest, SelfWatchersRunForTheClassThenItsBases) {
 }
 
 TEST_F(WatchersTest, SelfWatchOfAnUnknownPropertyWaitsOnAPlaceholder) {
-  Class * button = eSystem_RegisterClass(normalClass, "Button", "Widget", 4, 0, nullptr, nullptr, app,
-                                         publicAccess, publicAccess);
+  Class * button =
+      eSystem_RegisterClass(normalClass, "Button", "Widget", 4, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   ASSERT_NE(button, nullptr);
   eProperty_SelfWatch(button, "later", SelfWatchLater);
   Property * placeholder = static_cast<Property *>(NamedLink_Find(button->prop, "later"));
@@ -291,8 +291,8 @@ TEST_F(WatchersTest, SelfWatchOfAnUnknownPropertyWaitsOnAPlaceholder) {
 }
 
 TEST_F(WatchersTest, DestructionWatchersFireAtDeleteBeforeTheDestructor) {
-  Class * button = eSystem_RegisterClass(normalClass, "Button", "Widget", 4, 0, nullptr, nullptr, app,
-                                         publicAccess, publicAccess);
+  Class * button =
+      eSystem_RegisterClass(normalClass, "Button", "Widget", 4, 0, nullptr, nullptr, app, publicAccess, publicAccess);
   ASSERT_NE(button, nullptr);
   const int size = widget->structSize;
   eClass_DestructionWatchable(widget);

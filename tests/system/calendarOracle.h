@@ -10,17 +10,17 @@ namespace calendar_oracle {
 
 struct Civil {
   int64_t year;
-  int month;  /* 1-12 */
-  int day;    /* 1-31 */
+  int month; /* 1-12 */
+  int day;   /* 1-31 */
 };
 
 /* Days from 1970-01-01 to year-month-day (month 1-12), for any year. */
 inline int64_t DaysFromCivil(int64_t y, int m, int d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;                               /* 0-399 */
+  const int64_t yoe = y - era * 400;                                   /* 0-399 */
   const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1; /* 0-365, from March 1 */
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;        /* 0-146096 */
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;           /* 0-146096 */
   return era * 146097 + doe - 719468;
 }
 
@@ -37,8 +37,6 @@ inline Civil CivilFromDays(int64_t z) {
 }
 
 /* 0 = Sunday; 1970-01-01 was a Thursday. */
-inline int WeekdayFromDays(int64_t z) {
-  return (int)(((z + 4) % 7 + 7) % 7);
-}
+inline int WeekdayFromDays(int64_t z) { return (int)(((z + 4) % 7 + 7) % 7); }
 
 }  // namespace calendar_oracle

@@ -23,8 +23,9 @@ TEST(ClockRandom, EmptyAndReversedRanges) {
 TEST(ClockRandom, DrawsStayWithinTheirRange) {
   const struct {
     int lo, hi;
-  } ranges[] = {{0, 9}, {-5, 5}, {-10, -1}, {0, 100000}, {INT_MIN, INT_MAX}, {INT_MIN, INT_MIN + 3},
-                {INT_MAX - 3, INT_MAX}, {-1, 0}};
+  } ranges[] = {
+      {0, 9}, {-5, 5}, {-10, -1}, {0, 100000}, {INT_MIN, INT_MAX}, {INT_MIN, INT_MIN + 3}, {INT_MAX - 3, INT_MAX},
+      {-1, 0}};
   for (unsigned seed : {1u, 2u, 12345u}) {
     RandomSeed(seed);
     for (const auto & r : ranges)
@@ -44,7 +45,7 @@ TEST(ClockRandom, ExtremeDrawsReachBothEndsAndNoFurther) {
       {-10, -1, -10, -1},  // rounding down: the top draw gives hi, never hi + 1
       {-5, 5, -5, 5},
       {0, 32767, 0, 32767},
-      {0, 65535, 0, 65534}, // wider than the draw: covered with gaps
+      {0, 65535, 0, 65534},  // wider than the draw: covered with gaps
       {INT_MIN, INT_MAX, INT_MIN, INT_MAX - 131071},
   };
   for (const auto & c : cases) {
@@ -68,7 +69,7 @@ TEST(ClockRandom, SmallRangeIsCoveredAndSeedsRepeat) {
 }
 
 TEST(ClockSleep, NothingToWaitForReturns) {
-  Sleep(-1.0);   // would wait forever as an unsigned millisecond count
+  Sleep(-1.0);  // would wait forever as an unsigned millisecond count
   Sleep(-0.0005);
   Sleep(0);
   Sleep(0.0004);  // less than a millisecond

@@ -32,9 +32,9 @@ TEST(DateCalendar, DaysBeforeYearAndWeekdaysMatchTheGregorianCalendar) {
 }
 
 TEST(DateCalendar, KnownDaysAndMonthLengths) {
-  EXPECT_EQ(DayOfTheWeekOf(1970, january, 1), 4);   // Thursday
-  EXPECT_EQ(DayOfTheWeekOf(2024, march, 8), 5);     // Friday
-  EXPECT_EQ(DayOfTheWeekOf(2000, february, 29), 2); // Tuesday
+  EXPECT_EQ(DayOfTheWeekOf(1970, january, 1), 4);    // Thursday
+  EXPECT_EQ(DayOfTheWeekOf(2024, march, 8), 5);      // Friday
+  EXPECT_EQ(DayOfTheWeekOf(2000, february, 29), 2);  // Tuesday
   EXPECT_EQ(DaysInMonth(2024, february), 29);
   EXPECT_EQ(DaysInMonth(1900, february), 28);
   EXPECT_EQ(DaysInMonth(2000, february), 29);
@@ -51,8 +51,8 @@ TEST(DatePrint, Forms) {
       {{2024, march, 8}, "Friday, March  8, 2024"},
       {{2024, december, 25}, "Wednesday, December 25, 2024"},
       {{1969, december, 31}, "Wednesday, December 31, 1969"},
-      {{0, march, 8}, ""},   // no year: no date
-      {{2024, march, 0}, ""}, // no day: no date
+      {{0, march, 8}, ""},     // no year: no date
+      {{2024, march, 0}, ""},  // no day: no date
       {{2024, (Month)12, 1}, ""},
       {{2024, (Month)-1, 1}, ""},
   };
@@ -97,9 +97,9 @@ TEST(DateParse, WrittenForms) {
       {"8 March 2024", true, {2024, march, 8}},
       {"8 MARCH 2024", true, {2024, march, 8}},
       {"2024 march 8", true, {2024, march, 8}},
-      {"8/3/2024", true, {2024, august, 3}},  // month first wins
-      {"13/3/2024", true, {2024, march, 13}}, // only the day-first reading fits
-      {"2024/13/3", true, {2024, march, 13}}, // year, day, month
+      {"8/3/2024", true, {2024, august, 3}},   // month first wins
+      {"13/3/2024", true, {2024, march, 13}},  // only the day-first reading fits
+      {"2024/13/3", true, {2024, march, 13}},  // year, day, month
       {"Mar 8", true, {2026, march, 8}},
       {"3/8", true, {2026, march, 8}},
       {"20/8", true, {2026, august, 20}},
@@ -108,13 +108,13 @@ TEST(DateParse, WrittenForms) {
       {"31/12/99", true, {1999, december, 31}},
       {"75-1-1", true, {2075, january, 1}},
       {"76-1-1", true, {1976, january, 1}},
-      {"8 March 08", true, {2008, march, 8}},  // two-digit year after a month name
-      {"08 March 24", true, {2008, march, 24}}, // a zero-padded first number is the year
+      {"8 March 08", true, {2008, march, 8}},    // two-digit year after a month name
+      {"08 March 24", true, {2008, march, 24}},  // a zero-padded first number is the year
       {"2024-02-30", false, {}},
       {"2023-02-29", false, {}},
       {"2024-04-31", false, {}},
       {"13/13/2024", false, {}},
-      {"March 0", false, {}},      // a day of 0 with a month name is refused
+      {"March 0", false, {}},  // a day of 0 with a month name is refused
       {"March 2024 0", false, {}},
       {"March", false, {}},
       {"8", false, {}},
@@ -149,8 +149,8 @@ TEST(DateParse, YesterdayOnNewYearsDayAndTomorrowOnNewYearsEve) {
 TEST(DateParse, TwoDigitYearsFollowTheCurrentYear) {
   FixedClock clock(2080, june, 1);
   ExpectParses({"31/12/99", true, {2099, december, 31}});
-  ExpectParses({"20-1-1", true, {2120, january, 1}}); // 2020 lies 60 years back
-  ExpectParses({"30-1-1", true, {2030, january, 1}}); // 50 years back still counts
+  ExpectParses({"20-1-1", true, {2120, january, 1}});  // 2020 lies 60 years back
+  ExpectParses({"30-1-1", true, {2030, january, 1}});  // 50 years back still counts
 }
 
 TEST(DateParse, NullFails) {
@@ -166,7 +166,7 @@ TEST(DateMonth, ParseNames) {
     Month month;
   } cases[] = {
       {"sep", true, september}, {"SEPTEMBER", true, september}, {"may", true, may},
-      {"Sept", false, january},  {"", false, january},           {"13", false, january},
+      {"Sept", false, january}, {"", false, january},           {"13", false, january},
   };
   for (const auto & c : cases) {
     Month month = january;
@@ -185,8 +185,12 @@ static const char * FrenchText(const char * text, const char * textAndContext) {
     const char * key;
     const char * translation;
   } catalogue[] = {
-      {"March", "Mars"},        {"February", "f\xC3\xA9vrier"}, {"Friday", "Vendredi"},
-      {"LongMonthNames\x04May", "Mai"}, {"ShortMonthNames\x04May", "Mai."}, {"tomorrow", "demain"},
+      {"March", "Mars"},
+      {"February", "f\xC3\xA9vrier"},
+      {"Friday", "Vendredi"},
+      {"LongMonthNames\x04May", "Mai"},
+      {"ShortMonthNames\x04May", "Mai."},
+      {"tomorrow", "demain"},
   };
   const char * key = textAndContext ? textAndContext : text;
   for (const auto & entry : catalogue)
@@ -202,7 +206,7 @@ static zovra::sys::DateCharKind LatinLetters(zovra::com::unichar ch) {
 }
 
 class DateTranslated : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     SetDateTextTranslator(FrenchText);
     CreateDateModuleInstances();
@@ -217,13 +221,13 @@ protected:
 TEST_F(DateTranslated, LocalNamesPrintAndParse) {
   EXPECT_STREQ(localMonthNames[may], "Mai");
   EXPECT_STREQ(localShortMonthNames[may], "Mai.");
-  EXPECT_STREQ(localMonthNames[june], "June"); // no translation: English
+  EXPECT_STREQ(localMonthNames[june], "June");  // no translation: English
   char buffer[DATE_STRING_SIZE];
   EXPECT_STREQ(PrintDate({2024, march, 8}, buffer, sizeof(buffer)), "Vendredi, Mars  8, 2024");
 
   FixedClock clock(2026, may, 14);
   ExpectParses({"8 mars 2024", true, {2024, march, 8}});
-  ExpectParses({"8 March 2024", true, {2024, march, 8}}); // English still understood
+  ExpectParses({"8 March 2024", true, {2024, march, 8}});  // English still understood
   ExpectParses({"Demain", true, {2026, may, 15}});
 }
 

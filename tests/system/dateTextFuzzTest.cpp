@@ -30,16 +30,51 @@ struct DateType {
   bool readsBack; /* its written form is its reader's */
 };
 const DateType dateTypes[] = {
-    {"zovra::sys::Month", true},      {"zovra::sys::Date", true},         {"zovra::sys::DayOfTheWeek", true},
-    {"zovra::sys::DateTime", true},   {"zovra::sys::Time", false},        {"zovra::sys::Seconds", false},
+    {"zovra::sys::Month", true},         {"zovra::sys::Date", true},         {"zovra::sys::DayOfTheWeek", true},
+    {"zovra::sys::DateTime", true},      {"zovra::sys::Time", false},        {"zovra::sys::Seconds", false},
     {"zovra::sys::SecSince1970", false}, {"zovra::sys::TimeStamp32", false}, {"zovra::sys::TimeStamp", false},
 };
 
-const std::vector<std::string> pieces = {
-    "0",       "1",    "12",   "31",    "29",     "1970",  "2024",   "99999",  "-1",   "2147483648", "/",
-    "-",       ":",    " ",    ",",     ".",      "AM",    "PM",     "am",     "Jan",  "january",    "FEB",
-    "Dec",     "Sun",  "monday", "Thu", "today",  "now",   "tomorrow", "yesterday", "next", "\xC3\xA9t\xC3\xA9",
-    "\xE2\x80\xAF", "T", "Z", "+01:00", "24:00:00", "0x10", "1e9", "nan"};
+const std::vector<std::string> pieces = {"0",
+                                         "1",
+                                         "12",
+                                         "31",
+                                         "29",
+                                         "1970",
+                                         "2024",
+                                         "99999",
+                                         "-1",
+                                         "2147483648",
+                                         "/",
+                                         "-",
+                                         ":",
+                                         " ",
+                                         ",",
+                                         ".",
+                                         "AM",
+                                         "PM",
+                                         "am",
+                                         "Jan",
+                                         "january",
+                                         "FEB",
+                                         "Dec",
+                                         "Sun",
+                                         "monday",
+                                         "Thu",
+                                         "today",
+                                         "now",
+                                         "tomorrow",
+                                         "yesterday",
+                                         "next",
+                                         "\xC3\xA9t\xC3\xA9",
+                                         "\xE2\x80\xAF",
+                                         "T",
+                                         "Z",
+                                         "+01:00",
+                                         "24:00:00",
+                                         "0x10",
+                                         "1e9",
+                                         "nan"};
 
 /* Room for any of these values, aligned for the widest field. */
 struct Value {
@@ -47,7 +82,7 @@ struct Value {
 };
 
 class DateTextFuzz : public RegistryFixture {
-protected:
+ protected:
   void SetUp() override {
     RegistryFixture::SetUp();
     RegisterDateModule(app);
@@ -73,8 +108,8 @@ protected:
     memcpy(&dt, value.words, (size_t)type->structSize);
     const bool time = type->structSize != (int)sizeof(Date);
     return dt.year >= 1000 && dt.year <= 9999 && dt.month >= 0 && dt.month <= 11 && dt.day >= 1 && dt.day <= 31 &&
-           (!time || (dt.hour >= 0 && dt.hour <= 23 && dt.minute >= 0 && dt.minute <= 59 && dt.second >= 0 &&
-                      dt.second <= 59));
+           (!time ||
+            (dt.hour >= 0 && dt.hour <= 23 && dt.minute >= 0 && dt.minute <= 59 && dt.second >= 0 && dt.second <= 59));
   }
 
   static void ExpectReadsBack(Class * type, const Value & value, const std::string & input) {

@@ -36,8 +36,8 @@ static DateTime At(int year, Month month, int day, int hour = 0, int minute = 0,
 
 static std::string Text(const DateTime & dt) {
   char buffer[DATE_TIME_STRING_SIZE];
-  snprintf(buffer, sizeof(buffer), "%04d-%02d-%02d %02d:%02d:%02d", dt.year, dt.month + 1, dt.day, dt.hour,
-           dt.minute, dt.second);
+  snprintf(buffer, sizeof(buffer), "%04d-%02d-%02d %02d:%02d:%02d", dt.year, dt.month + 1, dt.day, dt.hour, dt.minute,
+           dt.second);
   return buffer;
 }
 
@@ -64,12 +64,11 @@ TEST(DateTimeSeconds, TableOfInstants) {
   const struct {
     int year, month, day, hour, minute, second;  // month 1-12
   } cases[] = {
-      {1970, 1, 1, 0, 0, 0},    {1969, 12, 31, 23, 59, 59}, {1900, 2, 28, 12, 0, 0},
-      {1900, 3, 1, 0, 0, 0},    {2000, 2, 29, 23, 59, 59},  {2000, 3, 1, 0, 0, 0},
-      {1904, 2, 29, 6, 30, 0},  {2100, 3, 1, 0, 0, 1},      {2024, 12, 31, 23, 59, 59},
-      {2025, 1, 1, 0, 0, 0},    {2038, 1, 19, 3, 14, 8},    {2106, 2, 7, 6, 28, 16},
-      {1601, 1, 1, 0, 0, 0},    {1600, 2, 29, 0, 0, 0},     {1, 1, 1, 0, 0, 0},
-      {9999, 12, 31, 23, 59, 59}, {1582, 10, 15, 0, 0, 0},  {-1, 12, 31, 0, 0, 0},
+      {1970, 1, 1, 0, 0, 0},      {1969, 12, 31, 23, 59, 59}, {1900, 2, 28, 12, 0, 0}, {1900, 3, 1, 0, 0, 0},
+      {2000, 2, 29, 23, 59, 59},  {2000, 3, 1, 0, 0, 0},      {1904, 2, 29, 6, 30, 0}, {2100, 3, 1, 0, 0, 1},
+      {2024, 12, 31, 23, 59, 59}, {2025, 1, 1, 0, 0, 0},      {2038, 1, 19, 3, 14, 8}, {2106, 2, 7, 6, 28, 16},
+      {1601, 1, 1, 0, 0, 0},      {1600, 2, 29, 0, 0, 0},     {1, 1, 1, 0, 0, 0},      {9999, 12, 31, 23, 59, 59},
+      {1582, 10, 15, 0, 0, 0},    {-1, 12, 31, 0, 0, 0},
   };
   for (const auto & c : cases) {
     const SecSince1970 expected =
@@ -110,7 +109,7 @@ TEST(DateTimeSeconds, ExtremeCountsStopAtTheLastYears) {
       {INT64_MIN + 1, -1000000000},
       {1000000000000000000LL, 1000000000},
       {-68000000000000000LL, -1000000000},
-      {67000000000000000LL, 1000000000},  /* year 2123147449 unclamped */
+      {67000000000000000LL, 1000000000}, /* year 2123147449 unclamped */
   };
   for (const auto & c : cases) {
     DateTime dt;
@@ -212,9 +211,9 @@ TEST(DateTimePrint, Durations) {
     Time time;
     const char * text;
   } cases[] = {
-      {0, "0:00"},          {59, "0:59"},         {59.9, "0:59"},       {60, "1:00"},
-      {3725, "1:2:05"},     {3600, "1:0:00"},     {86405, "1:0:05"},    {90061, "1:1:1:01"},
-      {86400 * 10 + 59, "10:0:59"},
+      {0, "0:00"},       {59, "0:59"},        {59.9, "0:59"},
+      {60, "1:00"},      {3725, "1:2:05"},    {3600, "1:0:00"},
+      {86405, "1:0:05"}, {90061, "1:1:1:01"}, {86400 * 10 + 59, "10:0:59"},
   };
   for (const auto & c : cases) {
     char buffer[64];
@@ -231,7 +230,7 @@ TEST(DateTimeCompare, UnsetEqualsAnything) {
   } cases[] = {{0, 5, 0}, {5, 0, 0}, {-1, 1, -1}, {1, -1, 1}, {7, 7, 0}, {1LL << 40, 1, 1}};
   for (const auto & c : cases) EXPECT_EQ(CompareSecSince1970(c.a, c.b), c.result) << c.a << " " << c.b;
   EXPECT_EQ(CompareTimeStamp32(0, 5), 0);
-  EXPECT_EQ(CompareTimeStamp32(0x80000000u, 1), 1); // unsigned
+  EXPECT_EQ(CompareTimeStamp32(0x80000000u, 1), 1);  // unsigned
   EXPECT_EQ(CompareTimeStamp32(1, 0x80000000u), -1);
   EXPECT_EQ(CompareTimeStamp32(9, 9), 0);
 }
@@ -252,7 +251,7 @@ TEST(DateTimeParse, Forms) {
       {"2024-03-08 14:05", true, "2024-03-08 14:05:00"},
       {"Fri Mar  8  2:05:09 PM 2024", true, "2024-03-08 14:05:09"},
       {"3/8/2024 5 9:15:30", true, "2024-03-08 09:15:30"},  // numbers after a date are ignored
-      {"Thursday", true, "2026-05-21 10:20:30"},  // today's weekday: a week ahead
+      {"Thursday", true, "2026-05-21 10:20:30"},            // today's weekday: a week ahead
       {"monday", true, "2026-05-18 10:20:30"},
       {"Wed", true, "2026-05-20 10:20:30"},
       {"today", true, "2026-05-14 10:20:30"},
@@ -307,7 +306,7 @@ static const TimeZoneRules easternAustralia = {-600, 0, -60, {4, 0, 1, 3, 0}, {1
 static const TimeZoneRules noDaylight = {300, 0, -60, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
 
 class DateTimeZone : public ::testing::Test {
-protected:
+ protected:
   void TearDown() override { SetTimeZoneRules(nullptr); }
 };
 
@@ -425,7 +424,8 @@ static void ExpectLikeTheSystem(const TimeZoneRules & rules) {
   zone.StandardDate = SystemTimeOf(rules.standardDate);
   zone.DaylightDate = SystemTimeOf(rules.daylightDate);
   SetTimeZoneRules(&rules);
-  for (SecSince1970 s = At(2023, january, 1).ToSeconds(); s < At(2026, january, 1).ToSeconds(); s += 3600 * 7 + 13 * 60 + 7) {
+  for (SecSince1970 s = At(2023, january, 1).ToSeconds(); s < At(2026, january, 1).ToSeconds();
+       s += 3600 * 7 + 13 * 60 + 7) {
     const SecSince1970 mine = UniversalToLocal(s);
     SYSTEMTIME universal = SystemTimeOf(Broken(s)), local;
     ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(&zone, &universal, &local));
@@ -466,7 +466,7 @@ TEST_F(DateTimeRegistration, TypesAndTheirMethods) {
   const struct {
     const char * name;
     ClassType type;
-  } types[] = {{"zovra::sys::Time", unitClass},        {"zovra::sys::Seconds", unitClass},
+  } types[] = {{"zovra::sys::Time", unitClass},         {"zovra::sys::Seconds", unitClass},
                {"zovra::sys::SecSince1970", unitClass}, {"zovra::sys::TimeStamp32", unitClass},
                {"zovra::sys::TimeStamp", unitClass},    {"zovra::sys::DayOfTheWeek", enumClass},
                {"zovra::sys::DateTime", structClass}};

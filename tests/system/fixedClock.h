@@ -7,7 +7,7 @@
 #include "system/dateTime.h"
 
 class FixedClock {
-public:
+ public:
   FixedClock(int year, zovra::sys::Month month, int day, int hour = 0, int minute = 0, int second = 0) {
     now = {};
     now.year = year;
@@ -22,7 +22,7 @@ public:
   FixedClock(const FixedClock &) = delete;
   FixedClock & operator=(const FixedClock &) = delete;
 
-private:
+ private:
   static void Read(zovra::sys::DateTime & dt) { dt = now; }
   static inline zovra::sys::DateTime now = {};
 };

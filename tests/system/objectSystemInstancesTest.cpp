@@ -26,7 +26,7 @@ using zovra::sys::ObjectSystemAllocatorLock;
 namespace {
 
 class AllocatorLockTest : public RegistryFixture {
-protected:
+ protected:
   void SetUp() override {
     RegistryFixture::SetUp();
     ASSERT_EQ(ObjectSystemAllocatorLock(), nullptr);

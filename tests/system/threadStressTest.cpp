@@ -27,28 +27,24 @@ struct Shape : RuntimeClass<Shape> {
     int32_t sides;
     char * label;
   };
-  static bool Construct(Instance * self)
-  {
+  static bool Construct(Instance * self) {
     Of(self)->sides = 3;
     Of(self)->label = CopyString("shape");
     return Of(self)->label != nullptr;
   }
   static void Destruct(Instance * self) { eSystem_Delete(Of(self)->label); }
-  static void Describe(ClassBuilder<Shape> & c)
-  {
+  static void Describe(ClassBuilder<Shape> & c) {
     c.Member("sides", "int", &Data::sides);
     c.Member("label", "char *", &Data::label);
   }
 };
 
 struct Square : RuntimeClass<Square> {
-  static constexpr ClassDeclaration declaration{"stress::Square", "stress::Shape", normalClass,
-                                                publicAccess};
+  static constexpr ClassDeclaration declaration{"stress::Square", "stress::Shape", normalClass, publicAccess};
   struct Data {
     int32_t corners;
   };
-  static bool Construct(Instance * self)
-  {
+  static bool Construct(Instance * self) {
     Of(self)->corners = 4;
     return true;
   }
@@ -61,8 +57,7 @@ struct Cell : RuntimeClass<Cell> {
   struct Data {
     void * payload;
   };
-  static bool Construct(Instance * self)
-  {
+  static bool Construct(Instance * self) {
     Of(self)->payload = eSystem_New(40);
     return Of(self)->payload != nullptr;
   }
@@ -76,8 +71,7 @@ struct Orphan : RuntimeClass<Orphan> {
   struct Data {
     char * label;
   };
-  static bool Construct(Instance * self)
-  {
+  static bool Construct(Instance * self) {
     Of(self)->label = CopyString("orphan");
     return Of(self)->label != nullptr;
   }
@@ -98,16 +92,14 @@ struct Lazy : RuntimeClass<Lazy> {
   struct Data {
     int32_t value;
   };
-  static bool Construct(Instance *)
-  {
-    if(!lazyLog.initialized) lazyLog.constructedEarly++;
+  static bool Construct(Instance *) {
+    if (!lazyLog.initialized) lazyLog.constructedEarly++;
     return true;
   }
   static void Describe(ClassBuilder<Lazy> & c) { c.Member("value", "int", &Data::value); }
 };
 
-void LazyInitialize(Module *)
-{
+void LazyInitialize(Module *) {
   lazyLog.initializeRuns++;
   /* Long enough for the other threads to reach the class while this runs; nothing measures it. */
   Sleep(20);
@@ -115,9 +107,8 @@ void LazyInitialize(Module *)
 }
 
 class ThreadStressTest : public ThreadsFixture {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     ThreadsFixture::SetUp();
     ASSERT_NE(RegisterRuntimeClass<Shape>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<Square>(app), nullptr);
@@ -126,29 +117,27 @@ protected:
   }
 
   /* Starts `job` on one thread per context, all at once. */
-  template<typename Context>
-  std::vector<Instance *> StartAll(Job job, std::vector<Context> & contexts)
-  {
+  template <typename Context>
+  std::vector<Instance *> StartAll(Job job, std::vector<Context> & contexts) {
     std::vector<Instance *> workers;
-    for(Context & context : contexts) workers.push_back(NewWorker(job, &context));
-    for(Instance * w : workers) Thread::Create(w);
+    for (Context & context : contexts) workers.push_back(NewWorker(job, &context));
+    for (Instance * w : workers) Thread::Create(w);
     return workers;
   }
 
   /* Waits for every worker's job within one bound and releases the workers. False when any job
      did not return in time (those threads are killed). */
-  bool JoinAll(const std::vector<Instance *> & workers)
-  {
+  bool JoinAll(const std::vector<Instance *> & workers) {
     bool all = true;
     const DWORD deadline = GetTickCount() + BOUND_MS;
-    for(Instance * w : workers) {
+    for (Instance * w : workers) {
       const int32_t left = (int32_t)(deadline - GetTickCount());
-      bool returned = WaitForSingleObject(HandleOf(Worker::Of(w)->finished),
-                                          left > 0 ? (DWORD)left : 0) == WAIT_OBJECT_0;
-      if(!returned) Thread::Kill(w);
+      bool returned =
+          WaitForSingleObject(HandleOf(Worker::Of(w)->finished), left > 0 ? (DWORD)left : 0) == WAIT_OBJECT_0;
+      if (!returned) Thread::Kill(w);
       all = all && returned;
     }
-    for(Instance * w : workers) {
+    for (Instance * w : workers) {
       Thread::Wait(w);
       all = Ended(w) && all;
       eInstance_DecRef(w);
@@ -156,9 +145,8 @@ protected:
     return all;
   }
 
-  template<typename Context>
-  bool RunTogether(Job job, std::vector<Context> & contexts)
-  {
+  template <typename Context>
+  bool RunTogether(Job job, std::vector<Context> & contexts) {
     return JoinAll(StartAll(job, contexts));
   }
 };
@@ -168,8 +156,8 @@ protected:
 struct Board {
   static constexpr int SLOTS = 64;
   std::atomic<Instance *> slots[SLOTS] = {};
-  Instance * common = nullptr;      /* held by the test; every thread takes and drops it */
-  std::atomic<int> failures{0};     /* creations refused, or instances found without their data */
+  Instance * common = nullptr;  /* held by the test; every thread takes and drops it */
+  std::atomic<int> failures{0}; /* creations refused, or instances found without their data */
 };
 
 struct Player {
@@ -181,53 +169,51 @@ constexpr int EXCHANGES = 2500;
 
 /* Makes instances and swaps them into random slots of the board, deleting what it takes out;
    meanwhile it shares the common instance and makes and deletes headerless blocks. */
-uint PlayBoard(void * context)
-{
+uint PlayBoard(void * context) {
   Player * p = static_cast<Player *>(context);
   Board & b = *p->board;
-  for(int i = 0; i < EXCHANGES; i++) {
+  for (int i = 0; i < EXCHANGES; i++) {
     p->seed = p->seed * 1103515245u + 12345u;
     Instance * made = (i & 1) ? Square::New() : Shape::New();
-    if(!made) {
+    if (!made) {
       b.failures++;
       continue;
     }
     eInstance_IncRef(made);
     Instance * old = b.slots[(p->seed >> 16) % Board::SLOTS].exchange(made);
-    if(old) {
-      if(!Shape::Of(old)->label) b.failures++;
+    if (old) {
+      if (!Shape::Of(old)->label) b.failures++;
       eInstance_DecRef(old);
     }
     /* Short-lived instances: counts change on every thread at once. */
-    for(int k = 0; k < 4; k++) eInstance_Delete(Square::New());
+    for (int k = 0; k < 4; k++) eInstance_Delete(Square::New());
     eInstance_IncRef(b.common);
     void * cell = Cell::New();
-    if(!cell) b.failures++;
+    if (!cell) b.failures++;
     Cell::DeleteBlock(cell);
     eInstance_DecRef(b.common);
   }
   return 0;
 }
 
-TEST_F(ThreadStressTest, SharedInstancesKeepExactCountsAndLeakNothing)
-{
-  for(int repeat = 0; repeat < 3; repeat++) {
+TEST_F(ThreadStressTest, SharedInstancesKeepExactCountsAndLeakNothing) {
+  for (int repeat = 0; repeat < 3; repeat++) {
     const int before = LivePooledBlocks();
     Board board;
     board.common = Square::New();
     eInstance_IncRef(board.common);
     std::vector<Player> players;
-    for(int t = 0; t < THREADS; t++) players.push_back({&board, (uint32_t)(t * 7919 + repeat)});
+    for (int t = 0; t < THREADS; t++) players.push_back({&board, (uint32_t)(t * 7919 + repeat)});
 
     ASSERT_TRUE(RunTogether(PlayBoard, players)) << "repeat " << repeat;
     EXPECT_EQ(board.failures, 0);
 
     int squares = 1, shapes = 1;  // the common one
-    for(auto & slot : board.slots) {
+    for (auto & slot : board.slots) {
       Instance * i = slot.load();
-      if(!i) continue;
+      if (!i) continue;
       shapes++;
-      if(i->_class == Square::_class) squares++;
+      if (i->_class == Square::_class) squares++;
     }
     // Each class of the chain counts the instances made through it.
     EXPECT_EQ(Square::_class->count, squares) << "repeat " << repeat;
@@ -236,7 +222,7 @@ TEST_F(ThreadStressTest, SharedInstancesKeepExactCountsAndLeakNothing)
     EXPECT_EQ(Worker::_class->count, 0) << "repeat " << repeat;
     EXPECT_EQ(board.common->_refCount, 1);
 
-    for(auto & slot : board.slots) eInstance_DecRef(slot.exchange(nullptr));
+    for (auto & slot : board.slots) eInstance_DecRef(slot.exchange(nullptr));
     eInstance_DecRef(board.common);
     EXPECT_EQ(Shape::_class->count, 0);
     EXPECT_EQ(LivePooledBlocks(), before) << "repeat " << repeat;
@@ -249,22 +235,20 @@ struct Releaser {
   std::vector<Instance *> instances;
 };
 
-uint ReleaseAll(void * context)
-{
-  for(Instance * i : static_cast<Releaser *>(context)->instances) eInstance_DecRef(i);
+uint ReleaseAll(void * context) {
+  for (Instance * i : static_cast<Releaser *>(context)->instances) eInstance_DecRef(i);
   return 0;
 }
 
-TEST_F(ThreadStressTest, ClassOfAGoneModuleGoesWithItsLastInstanceOnAnyThread)
-{
+TEST_F(ThreadStressTest, ClassOfAGoneModuleGoesWithItsLastInstanceOnAnyThread) {
   constexpr int PER_THREAD = 3000;
-  for(int repeat = 0; repeat < 8; repeat++) {
+  for (int repeat = 0; repeat < 8; repeat++) {
     const int before = LivePooledBlocks();
     Module * module = NewModule(app, "orphans");
     ASSERT_NE(module, nullptr);
     ASSERT_NE(RegisterRuntimeClass<Orphan>(module), nullptr);
     std::vector<Releaser> releasers(THREADS);
-    for(int i = 0; i < THREADS * PER_THREAD; i++) {
+    for (int i = 0; i < THREADS * PER_THREAD; i++) {
       Instance * o = Orphan::New();
       ASSERT_NE(o, nullptr);
       eInstance_IncRef(o);
@@ -284,33 +268,30 @@ TEST_F(ThreadStressTest, ClassOfAGoneModuleGoesWithItsLastInstanceOnAnyThread)
 /* ---- The first instance of a class, on several threads at once ---- */
 
 struct Starter {
-  HANDLE go;                 /* a manual-reset event all starters wait for */
-  std::atomic<int> * ready;  /* starters waiting for it */
+  HANDLE go;                /* a manual-reset event all starters wait for */
+  std::atomic<int> * ready; /* starters waiting for it */
   Instance * made = nullptr;
 };
 
-uint MakeWhenGo(void * context)
-{
+uint MakeWhenGo(void * context) {
   Starter * s = static_cast<Starter *>(context);
   ++*s->ready;
-  if(WaitForSingleObject(s->go, BOUND_MS) != WAIT_OBJECT_0) return 1;
+  if (WaitForSingleObject(s->go, BOUND_MS) != WAIT_OBJECT_0) return 1;
   s->made = Lazy::New();
   return 0;
 }
 
 /* Waits (bounded) until `count` reaches `wanted`. */
-bool AwaitCount(const std::atomic<int> & count, int wanted)
-{
-  for(DWORD waited = 0; count < wanted; waited++) {
-    if(waited == BOUND_MS) return false;
+bool AwaitCount(const std::atomic<int> & count, int wanted) {
+  for (DWORD waited = 0; count < wanted; waited++) {
+    if (waited == BOUND_MS) return false;
     Sleep(1);
   }
   return true;
 }
 
-TEST_F(ThreadStressTest, InitializeRunsOnceAndBeforeEveryConstruction)
-{
-  for(int repeat = 0; repeat < 5; repeat++) {
+TEST_F(ThreadStressTest, InitializeRunsOnceAndBeforeEveryConstruction) {
+  for (int repeat = 0; repeat < 5; repeat++) {
     lazyLog.initializeRuns = 0;
     lazyLog.initialized = false;
     lazyLog.constructedEarly = 0;
@@ -329,7 +310,7 @@ TEST_F(ThreadStressTest, InitializeRunsOnceAndBeforeEveryConstruction)
     EXPECT_EQ(lazyLog.initializeRuns, 1) << "repeat " << repeat;
     EXPECT_EQ(lazyLog.constructedEarly, 0) << "repeat " << repeat;
     EXPECT_EQ(Lazy::_class->Initialize, nullptr);
-    for(Starter & s : starters) {
+    for (Starter & s : starters) {
       EXPECT_NE(s.made, nullptr);
       eInstance_Delete(s.made);
     }
@@ -344,12 +325,12 @@ TEST_F(ThreadStressTest, InitializeRunsOnceAndBeforeEveryConstruction)
    other's condition. Both conditions thus have four signallers and four waiters, nearly all the
    time. */
 struct Exchange {
-  static constexpr int TOKENS = 300;  /* made by each producer, taken by each consumer */
+  static constexpr int TOKENS = 300; /* made by each producer, taken by each consumer */
   void * mutex;
   void * notEmpty;
   void * notFull;
-  int tokens = 0;                     /* in the buffer, 0 or 1; guarded by mutex */
-  int taken = 0;                      /* guarded by mutex */
+  int tokens = 0; /* in the buffer, 0 or 1; guarded by mutex */
+  int taken = 0;  /* guarded by mutex */
 };
 
 struct Side {
@@ -359,17 +340,16 @@ struct Side {
 
 /* Each side passes TOKENS tokens through the buffer, so all of them end only if no signal is
    lost. */
-uint PlaySide(void * context)
-{
+uint PlaySide(void * context) {
   Side * s = static_cast<Side *>(context);
   Exchange & e = *s->exchange;
-  for(int i = 0; i < Exchange::TOKENS; i++) {
+  for (int i = 0; i < Exchange::TOKENS; i++) {
     Mutex::Wait(e.mutex);
-    if(s->producer) {
-      while(e.tokens == 1) Condition::Wait(e.notFull, e.mutex);
+    if (s->producer) {
+      while (e.tokens == 1) Condition::Wait(e.notFull, e.mutex);
       e.tokens++;
     } else {
-      while(e.tokens == 0) Condition::Wait(e.notEmpty, e.mutex);
+      while (e.tokens == 0) Condition::Wait(e.notEmpty, e.mutex);
       e.tokens--;
       e.taken++;
     }
@@ -379,9 +359,8 @@ uint PlaySide(void * context)
   return 0;
 }
 
-TEST_F(ThreadStressTest, ConditionsWithFourSignallersAndFourWaitersLoseNoSignal)
-{
-  for(int repeat = 0; repeat < 20; repeat++) {
+TEST_F(ThreadStressTest, ConditionsWithFourSignallersAndFourWaitersLoseNoSignal) {
+  for (int repeat = 0; repeat < 20; repeat++) {
     Exchange e;
     e.mutex = Mutex::New();
     e.notEmpty = Condition::New();
@@ -389,17 +368,17 @@ TEST_F(ThreadStressTest, ConditionsWithFourSignallersAndFourWaitersLoseNoSignal)
     ASSERT_NE(e.notEmpty, nullptr);
     ASSERT_NE(e.notFull, nullptr);
     std::vector<Side> sides;
-    for(int t = 0; t < THREADS; t++) sides.push_back({&e, t % 2 == 0});
+    for (int t = 0; t < THREADS; t++) sides.push_back({&e, t % 2 == 0});
 
     const bool finished = RunTogether(PlaySide, sides);
     EXPECT_TRUE(finished) << "repeat " << repeat << ": a signal was lost";
-    for(void * c : {e.notEmpty, e.notFull}) {
+    for (void * c : {e.notEmpty, e.notFull}) {
       EXPECT_EQ(Condition::Of(c)->waiting, 0) << "repeat " << repeat;
       EXPECT_EQ(Condition::Of(c)->signaled, 0) << "repeat " << repeat;
       Condition::DeleteBlock(c);
     }
     Mutex::DeleteBlock(e.mutex);
-    if(!finished) break;  // the killed threads left the counters behind; one failure tells enough
+    if (!finished) break;  // the killed threads left the counters behind; one failure tells enough
     EXPECT_EQ(e.taken, THREADS / 2 * Exchange::TOKENS);
     EXPECT_EQ(e.tokens, 0);
   }

@@ -34,8 +34,7 @@ using Job = uint (*)(void * context);
 inline uint Worker_Main(Instance * self);
 
 struct Worker : RuntimeClass<Worker> {
-  static constexpr ClassDeclaration declaration{"test::Worker", "zovra::sys::Thread", normalClass,
-                                                publicAccess};
+  static constexpr ClassDeclaration declaration{"test::Worker", "zovra::sys::Thread", normalClass, publicAccess};
   struct Data {
     Job job;          /* run by Main */
     void * context;   /* handed to job */
@@ -43,18 +42,15 @@ struct Worker : RuntimeClass<Worker> {
     void * destroyed; /* Semaphore released by the destructor, when set */
     HANDLE ownHandle; /* the native thread's handle, duplicated by Main for Join; Join closes it */
   };
-  static bool Construct(Instance * self)
-  {
+  static bool Construct(Instance * self) {
     Of(self)->finished = Semaphore::New();
     return Of(self)->finished != nullptr;
   }
-  static void Destruct(Instance * self)
-  {
+  static void Destruct(Instance * self) {
     Semaphore::DeleteBlock(Of(self)->finished);
     Semaphore::Release(Of(self)->destroyed);
   }
-  static void Describe(ClassBuilder<Worker> & c)
-  {
+  static void Describe(ClassBuilder<Worker> & c) {
     c.Member("job", "void *", &Data::job);
     c.Member("context", "void *", &Data::context);
     c.Member("finished", "zovra::sys::Semaphore", &Data::finished);
@@ -65,16 +61,14 @@ struct Worker : RuntimeClass<Worker> {
 };
 
 /* Called on the worker's thread: keeps a handle to it for Ended. */
-inline void KeepOwnHandle(Instance * self)
-{
+inline void KeepOwnHandle(Instance * self) {
   Worker::Data * w = Worker::Of(self);
   HANDLE process = GetCurrentProcess();
-  if(!DuplicateHandle(process, GetCurrentThread(), process, &w->ownHandle, SYNCHRONIZE, FALSE, 0))
+  if (!DuplicateHandle(process, GetCurrentThread(), process, &w->ownHandle, SYNCHRONIZE, FALSE, 0))
     w->ownHandle = nullptr;
 }
 
-inline uint Worker_Main(Instance * self)
-{
+inline uint Worker_Main(Instance * self) {
   KeepOwnHandle(self);
   Worker::Data * w = Worker::Of(self);
   uint result = w->job(w->context);
@@ -85,12 +79,13 @@ inline uint Worker_Main(Instance * self)
 inline HANDLE HandleOf(void * semaphore) { return static_cast<HANDLE>(Semaphore::Of(semaphore)->handle); }
 
 /* Waits at most BOUND_MS for `semaphore`; true when a count was taken. */
-inline bool BoundedWait(void * semaphore) { return WaitForSingleObject(HandleOf(semaphore), BOUND_MS) == WAIT_OBJECT_0; }
+inline bool BoundedWait(void * semaphore) {
+  return WaitForSingleObject(HandleOf(semaphore), BOUND_MS) == WAIT_OBJECT_0;
+}
 
 class ThreadsFixture : public RegistryFixture {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     RegistryFixture::SetUp();
     ASSERT_TRUE(zovra::sys::RegisterMutexModule(app));
     ASSERT_TRUE(zovra::sys::RegisterSemaphoreModule(app));
@@ -101,16 +96,14 @@ protected:
     ASSERT_NE(allocatorLock, nullptr);
     eSystem_SetAllocatorLock(Mutex::CriticalSection(allocatorLock));
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     eSystem_SetAllocatorLock(nullptr);
     Mutex::DeleteBlock(allocatorLock);
     RegistryFixture::TearDown();
   }
 
   /* A Worker running `job(context)`, with one reference held by the test. */
-  Instance * NewWorker(Job job, void * context)
-  {
+  Instance * NewWorker(Job job, void * context) {
     Instance * w = Worker::New();
     eInstance_IncRef(w);
     Worker::Of(w)->job = job;
@@ -121,20 +114,18 @@ protected:
   /* Waits (bounded) for the job of `w` to return, then for its native thread to end, which is
      after the thread released its reference: Thread::Wait may return before that, once Main
      has returned. A job that does not return in time is killed, so the test can end. */
-  bool Join(Instance * w)
-  {
+  bool Join(Instance * w) {
     Worker::Data * d = Worker::Of(w);
     bool returned = BoundedWait(d->finished);
-    if(!returned) Thread::Kill(w);
+    if (!returned) Thread::Kill(w);
     Thread::Wait(w);
     return returned && Ended(w);
   }
 
   /* Waits (bounded) until the native thread that ran Main of `w` has ended. */
-  static bool Ended(Instance * w)
-  {
+  static bool Ended(Instance * w) {
     Worker::Data * d = Worker::Of(w);
-    if(!d->ownHandle) return false;
+    if (!d->ownHandle) return false;
     bool ended = WaitForSingleObject(d->ownHandle, BOUND_MS) == WAIT_OBJECT_0;
     CloseHandle(d->ownHandle);
     d->ownHandle = nullptr;
@@ -142,8 +133,7 @@ protected:
   }
 
   /* Runs `job(context)` on a thread of its own and answers what it returned. */
-  uint RunOnOtherThread(Job job, void * context)
-  {
+  uint RunOnOtherThread(Job job, void * context) {
     Instance * w = NewWorker(job, context);
     Thread::Create(w);
     EXPECT_TRUE(Join(w));

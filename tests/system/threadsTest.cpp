@@ -11,10 +11,9 @@ using zovra::sys::ThreadPriority;
 namespace {
 
 /* Counts that can be taken from `semaphore` without waiting (taking them). */
-int Drain(void * semaphore)
-{
+int Drain(void * semaphore) {
   int taken = 0;
-  while(taken < 100 && WaitForSingleObject(HandleOf(semaphore), 0) == WAIT_OBJECT_0) taken++;
+  while (taken < 100 && WaitForSingleObject(HandleOf(semaphore), 0) == WAIT_OBJECT_0) taken++;
   return taken;
 }
 
@@ -25,17 +24,16 @@ class SemaphoreTest : public ThreadsFixture {};
 class ThreadTest : public ThreadsFixture {};
 class ConditionTest : public ThreadsFixture {};
 
-TEST_F(ThreadTest, ModulesRegisterTheirClassesAndFunction)
-{
+TEST_F(ThreadTest, ModulesRegisterTheirClassesAndFunction) {
   const struct {
     const char * name;
     ClassType type;
   } cases[] = {
-      {"zovra::sys::Mutex", noHeadClass},     {"zovra::sys::Semaphore", noHeadClass},
-      {"zovra::sys::Thread", normalClass},    {"zovra::Condition", noHeadClass},
+      {"zovra::sys::Mutex", noHeadClass},        {"zovra::sys::Semaphore", noHeadClass},
+      {"zovra::sys::Thread", normalClass},       {"zovra::Condition", noHeadClass},
       {"zovra::sys::ThreadPriority", enumClass},
   };
-  for(const auto & c : cases) {
+  for (const auto & c : cases) {
     Class * found = eSystem_FindClass(app, c.name);
     ASSERT_NE(found, nullptr) << c.name;
     EXPECT_EQ(found->type, c.type) << c.name;
@@ -47,8 +45,7 @@ TEST_F(ThreadTest, ModulesRegisterTheirClassesAndFunction)
   EXPECT_EQ(f->function, AsEntry(zovra::sys::GetCurrentThreadID));
 }
 
-TEST_F(ThreadTest, ThreadPriorityHasTheWin32Values)
-{
+TEST_F(ThreadTest, ThreadPriorityHasTheWin32Values) {
   const struct {
     const char * name;
     int value;
@@ -64,7 +61,7 @@ TEST_F(ThreadTest, ThreadPriorityHasTheWin32Values)
   auto * data = static_cast<EnumClassData *>(priority->data);
   ASSERT_NE(data, nullptr);
   EnumValue * value = static_cast<EnumValue *>(data->values.first);
-  for(const auto & e : expected) {
+  for (const auto & e : expected) {
     ASSERT_NE(value, nullptr) << e.name;
     EXPECT_STREQ(value->name, e.name);
     EXPECT_EQ(value->data, e.value) << e.name;
@@ -75,24 +72,21 @@ TEST_F(ThreadTest, ThreadPriorityHasTheWin32Values)
 
 /* ---- Mutex ---- */
 
-TEST_F(MutexTest, NullMutexDoesNothing)
-{
+TEST_F(MutexTest, NullMutexDoesNothing) {
   Mutex::Wait(nullptr);
   Mutex::Release(nullptr);
   EXPECT_EQ(Mutex::CriticalSection(nullptr), nullptr);
 }
 
 /* Whether another thread could take the lock of `mutex` right now (it is left again at once). */
-uint OtherThreadCanEnter(void * mutex)
-{
+uint OtherThreadCanEnter(void * mutex) {
   CRITICAL_SECTION * section = Mutex::CriticalSection(mutex);
-  if(!TryEnterCriticalSection(section)) return 0;
+  if (!TryEnterCriticalSection(section)) return 0;
   LeaveCriticalSection(section);
   return 1;
 }
 
-TEST_F(MutexTest, RecursiveOnTheHoldingThreadAndCounted)
-{
+TEST_F(MutexTest, RecursiveOnTheHoldingThreadAndCounted) {
   void * m = Mutex::New();
   Mutex::Wait(m);
   Mutex::Wait(m);  // the same thread again: no deadlock
@@ -111,13 +105,12 @@ TEST_F(MutexTest, RecursiveOnTheHoldingThreadAndCounted)
 
 struct Contender {
   void * mutex;
-  void * trying;                /* released just before the contender waits for the mutex */
+  void * trying; /* released just before the contender waits for the mutex */
   std::atomic<bool> acquired{false};
-  int lockCountInside = -1;     /* lockCount as the contender saw it while holding the mutex */
+  int lockCountInside = -1; /* lockCount as the contender saw it while holding the mutex */
 };
 
-uint ContendForMutex(void * context)
-{
+uint ContendForMutex(void * context) {
   Contender * c = static_cast<Contender *>(context);
   Semaphore::Release(c->trying);
   Mutex::Wait(c->mutex);
@@ -127,8 +120,7 @@ uint ContendForMutex(void * context)
   return 0;
 }
 
-TEST_F(MutexTest, OtherThreadWaitsUntilEveryLevelIsReleased)
-{
+TEST_F(MutexTest, OtherThreadWaitsUntilEveryLevelIsReleased) {
   Contender c;
   c.mutex = Mutex::New();
   c.trying = Semaphore::New();
@@ -152,18 +144,16 @@ TEST_F(MutexTest, OtherThreadWaitsUntilEveryLevelIsReleased)
 }
 
 /* Allocations from two threads at once, serialised by the Mutex the fixture installed. */
-uint AllocateAndFree(void *)
-{
+uint AllocateAndFree(void *) {
   void * blocks[64];
-  for(int round = 0; round < 200; round++) {
-    for(int i = 0; i < 64; i++) blocks[i] = eSystem_New(16 + (unsigned)(i * 24 % 700));
-    for(int i = 0; i < 64; i++) eSystem_Delete(blocks[i]);
+  for (int round = 0; round < 200; round++) {
+    for (int i = 0; i < 64; i++) blocks[i] = eSystem_New(16 + (unsigned)(i * 24 % 700));
+    for (int i = 0; i < 64; i++) eSystem_Delete(blocks[i]);
   }
   return 0;
 }
 
-TEST_F(MutexTest, GuardsTheAllocatorAsItsLock)
-{
+TEST_F(MutexTest, GuardsTheAllocatorAsItsLock) {
   int before = LivePooledBlocks();
   Instance * a = NewWorker(AllocateAndFree, nullptr);
   Instance * b = NewWorker(AllocateAndFree, nullptr);
@@ -179,20 +169,18 @@ TEST_F(MutexTest, GuardsTheAllocatorAsItsLock)
 
 /* ---- Semaphore ---- */
 
-TEST_F(SemaphoreTest, MaximumOneCoalescesReleases)
-{
+TEST_F(SemaphoreTest, MaximumOneCoalescesReleases) {
   void * s = Semaphore::New();
   EXPECT_EQ(Semaphore::initCount.Get(static_cast<Instance *>(s)), 0);
   EXPECT_EQ(Semaphore::maxCount.Get(static_cast<Instance *>(s)), 1);
   Semaphore::Release(s);
-  Semaphore::Release(s);  // refused: the count is at its maximum
-  Semaphore::Wait(s);     // satisfied by the first release
+  Semaphore::Release(s);                                                // refused: the count is at its maximum
+  Semaphore::Wait(s);                                                   // satisfied by the first release
   EXPECT_EQ(WaitForSingleObject(HandleOf(s), 0), (DWORD)WAIT_TIMEOUT);  // a second wait blocks
   Semaphore::DeleteBlock(s);
 }
 
-TEST_F(SemaphoreTest, CountsFollowTheProperties)
-{
+TEST_F(SemaphoreTest, CountsFollowTheProperties) {
   const struct {
     int maxCount;
     int initCount;
@@ -202,23 +190,21 @@ TEST_F(SemaphoreTest, CountsFollowTheProperties)
       {1, 0, 3, 1},  // the defaults set again
       {5, 0, 6, 5},  // can count up to 5; the sixth release is refused
       {5, 2, 0, 2},  // starts at initCount
-      {5, 2, 2, 4},
-      {3, 3, 1, 3},
+      {5, 2, 2, 4}, {3, 3, 1, 3},
   };
-  for(const auto & c : cases) {
+  for (const auto & c : cases) {
     Instance * s = static_cast<Instance *>(Semaphore::New());
     Semaphore::maxCount.Set(s, c.maxCount);
     Semaphore::initCount.Set(s, c.initCount);
     EXPECT_EQ(Semaphore::maxCount.Get(s), c.maxCount);
     EXPECT_EQ(Semaphore::initCount.Get(s), c.initCount);
-    for(int i = 0; i < c.releases; i++) Semaphore::Release(s);
+    for (int i = 0; i < c.releases; i++) Semaphore::Release(s);
     EXPECT_EQ(Drain(s), c.available) << "max " << c.maxCount << " init " << c.initCount;
     Semaphore::DeleteBlock(s);
   }
 }
 
-TEST_F(SemaphoreTest, ChangingACountLosesTheHeldCounts)
-{
+TEST_F(SemaphoreTest, ChangingACountLosesTheHeldCounts) {
   Instance * s = static_cast<Instance *>(Semaphore::New());
   Semaphore::Release(s);
   Semaphore::maxCount.Set(s, 5);  // a new kernel semaphore, starting at initCount 0
@@ -226,8 +212,7 @@ TEST_F(SemaphoreTest, ChangingACountLosesTheHeldCounts)
   Semaphore::DeleteBlock(s);
 }
 
-TEST_F(SemaphoreTest, TryWaitTakesACountWithoutWaiting)
-{
+TEST_F(SemaphoreTest, TryWaitTakesACountWithoutWaiting) {
   void * s = Semaphore::New();
   Semaphore::TryWait(s);  // nothing there: returns at once
   Semaphore::Release(s);
@@ -236,8 +221,7 @@ TEST_F(SemaphoreTest, TryWaitTakesACountWithoutWaiting)
   Semaphore::DeleteBlock(s);
 }
 
-TEST_F(SemaphoreTest, NullSemaphoreDoesNothing)
-{
+TEST_F(SemaphoreTest, NullSemaphoreDoesNothing) {
   Semaphore::Wait(nullptr);
   Semaphore::TryWait(nullptr);
   Semaphore::Release(nullptr);
@@ -247,14 +231,12 @@ TEST_F(SemaphoreTest, NullSemaphoreDoesNothing)
 /* Kernel semaphores for the refusal case: the n-th one asked for is refused, the others made. */
 int semaphoresAsked = 0;
 int refusedSemaphore = 0;
-void * RefuseOneSemaphore(int initCount, int maxCount)
-{
-  if(++semaphoresAsked == refusedSemaphore) return nullptr;
+void * RefuseOneSemaphore(int initCount, int maxCount) {
+  if (++semaphoresAsked == refusedSemaphore) return nullptr;
   return CreateSemaphoreA(nullptr, initCount, maxCount, nullptr);
 }
 
-TEST_F(SemaphoreTest, ConstructionFailsWithoutAKernelSemaphore)
-{
+TEST_F(SemaphoreTest, ConstructionFailsWithoutAKernelSemaphore) {
   const int before = LivePooledBlocks();
   const int mutexes = Mutex::_class->count;
   /* A condition asks for four: each of its semaphores is made, then remade without a limit. */
@@ -262,16 +244,18 @@ TEST_F(SemaphoreTest, ConstructionFailsWithoutAKernelSemaphore)
     bool condition;
     int refused;
   } cases[] = {{false, 1}, {true, 1}, {true, 2}, {true, 3}, {true, 4}};
-  for(const auto & c : cases) {
+  for (const auto & c : cases) {
     semaphoresAsked = 0;
     refusedSemaphore = c.refused;
     zovra::sys::SetSemaphoreMaker(RefuseOneSemaphore);
     void * made = c.condition ? Condition::New() : Semaphore::New();
     zovra::sys::SetSemaphoreMaker(nullptr);
     EXPECT_EQ(made, nullptr) << (c.condition ? "condition, " : "semaphore, ") << c.refused;
-    if(made) {
-      if(c.condition) Condition::DeleteBlock(made);
-      else Semaphore::DeleteBlock(made);
+    if (made) {
+      if (c.condition)
+        Condition::DeleteBlock(made);
+      else
+        Semaphore::DeleteBlock(made);
     }
   }
   EXPECT_EQ(Semaphore::_class->count, 0);
@@ -282,8 +266,7 @@ TEST_F(SemaphoreTest, ConstructionFailsWithoutAKernelSemaphore)
 
 void CountCall(void * object, void *) { ++*static_cast<int *>(object); }
 
-TEST_F(SemaphoreTest, SettersTellTheBlocksWatchers)
-{
+TEST_F(SemaphoreTest, SettersTellTheBlocksWatchers) {
   eProperty_Watchable(Semaphore::maxCount.property);
   Instance * s = static_cast<Instance *>(Semaphore::New());
   int calls = 0;
@@ -297,13 +280,12 @@ TEST_F(SemaphoreTest, SettersTellTheBlocksWatchers)
 
 /* ---- Thread ---- */
 
-uint CountRun(void * context) { return (uint)++*static_cast<std::atomic<int> *>(context) + 40; }
+uint CountRun(void * context) { return (uint)++ * static_cast<std::atomic<int> *>(context) + 40; }
 
-TEST_F(ThreadTest, CreateWaitAndCreateAgain)
-{
+TEST_F(ThreadTest, CreateWaitAndCreateAgain) {
   std::atomic<int> runs{0};
   Instance * w = NewWorker(CountRun, &runs);
-  for(int run = 1; run <= 3; run++) {
+  for (int run = 1; run <= 3; run++) {
     Thread::Create(w);
     ASSERT_TRUE(Join(w));
     EXPECT_EQ(runs, run);
@@ -315,24 +297,21 @@ TEST_F(ThreadTest, CreateWaitAndCreateAgain)
   eInstance_DecRef(w);
 }
 
-uint Tripled(Instance * self)
-{
+uint Tripled(Instance * self) {
   KeepOwnHandle(self);
   return 3;
 }
 
 /* Waits (bounded) until only the test holds `instance`. */
-bool OnlyTheTestHolds(Instance * instance)
-{
-  for(DWORD waited = 0; instance->_refCount != 1; waited++) {
-    if(waited == BOUND_MS) return false;
+bool OnlyTheTestHolds(Instance * instance) {
+  for (DWORD waited = 0; instance->_refCount != 1; waited++) {
+    if (waited == BOUND_MS) return false;
     Sleep(1);
   }
   return true;
 }
 
-TEST_F(ThreadTest, MainIsCalledThroughTheInstanceTable)
-{
+TEST_F(ThreadTest, MainIsCalledThroughTheInstanceTable) {
   // Thread itself gives Main no body: the empty slot answers 0 (not the default function's true).
   Instance * plain = Thread::New();
   eInstance_IncRef(plain);
@@ -355,13 +334,12 @@ TEST_F(ThreadTest, MainIsCalledThroughTheInstanceTable)
 }
 
 struct Gate {
-  void * entered;  /* released by the job once it runs */
-  void * go;       /* the job waits for it */
+  void * entered; /* released by the job once it runs */
+  void * go;      /* the job waits for it */
   std::atomic<int> runs{0};
 };
 
-uint PassGate(void * context)
-{
+uint PassGate(void * context) {
   Gate * g = static_cast<Gate *>(context);
   g->runs++;
   Semaphore::Release(g->entered);
@@ -371,15 +349,13 @@ uint PassGate(void * context)
 
 /* A job held at a gate: it says when it runs, then waits to be let go. */
 class ThreadGateTest : public ThreadTest {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     ThreadTest::SetUp();
     gate.entered = Semaphore::New();
     gate.go = Semaphore::New();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     Semaphore::DeleteBlock(gate.entered);
     Semaphore::DeleteBlock(gate.go);
     ThreadTest::TearDown();
@@ -387,8 +363,7 @@ protected:
   Gate gate;
 };
 
-TEST_F(ThreadGateTest, CreateOnARunningThreadIsRefused)
-{
+TEST_F(ThreadGateTest, CreateOnARunningThreadIsRefused) {
   Instance * w = NewWorker(PassGate, &gate);
   Thread::Create(w);
   ASSERT_TRUE(BoundedWait(gate.entered));
@@ -407,8 +382,7 @@ TEST_F(ThreadGateTest, CreateOnARunningThreadIsRefused)
   eInstance_DecRef(w);
 }
 
-TEST_F(ThreadTest, WaitAndKillOnANeverStartedThreadDoNothing)
-{
+TEST_F(ThreadTest, WaitAndKillOnANeverStartedThreadDoNothing) {
   Instance * w = NewWorker(CountRun, nullptr);
   Thread::Wait(w);
   Thread::Kill(w);
@@ -417,8 +391,7 @@ TEST_F(ThreadTest, WaitAndKillOnANeverStartedThreadDoNothing)
   eInstance_DecRef(w);
 }
 
-TEST_F(ThreadGateTest, KillEndsARunningThreadAndReleasesItsReference)
-{
+TEST_F(ThreadGateTest, KillEndsARunningThreadAndReleasesItsReference) {
   Instance * w = NewWorker(PassGate, &gate);
   Thread::Create(w);
   ASSERT_TRUE(BoundedWait(gate.entered));
@@ -427,7 +400,7 @@ TEST_F(ThreadGateTest, KillEndsARunningThreadAndReleasesItsReference)
   EXPECT_FALSE(Thread::created.Get(w));
   EXPECT_EQ(Thread::Of(w)->handle, nullptr);
   EXPECT_EQ(w->_refCount, 1);
-  Thread::Wait(w);  // nothing left to wait for
+  Thread::Wait(w);                               // nothing left to wait for
   EXPECT_EQ(Drain(Worker::Of(w)->finished), 0);  // the job never returned
 
   // A killed thread can be started again.
@@ -439,14 +412,12 @@ TEST_F(ThreadGateTest, KillEndsARunningThreadAndReleasesItsReference)
   eInstance_DecRef(w);
 }
 
-uint KillItself(void * context)
-{
+uint KillItself(void * context) {
   Thread::Kill(static_cast<Instance *>(context));
   return 5;  // never reached
 }
 
-TEST_F(ThreadTest, AThreadCanKillItself)
-{
+TEST_F(ThreadTest, AThreadCanKillItself) {
   Instance * w = NewWorker(KillItself, nullptr);
   Worker::Of(w)->context = w;
   Thread::Create(w);
@@ -461,8 +432,7 @@ TEST_F(ThreadTest, AThreadCanKillItself)
   eInstance_DecRef(w);
 }
 
-TEST_F(ThreadGateTest, ARunningThreadKeepsItsObjectAlive)
-{
+TEST_F(ThreadGateTest, ARunningThreadKeepsItsObjectAlive) {
   Instance * w = Worker::New();  // no reference but the thread's
   Worker::Of(w)->job = PassGate;
   Worker::Of(w)->context = &gate;
@@ -472,8 +442,8 @@ TEST_F(ThreadGateTest, ARunningThreadKeepsItsObjectAlive)
   ASSERT_TRUE(BoundedWait(gate.entered));
   // The job is held at the gate, so the handle stays open while it is copied.
   HANDLE native = nullptr;
-  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), Thread::Of(w)->handle, GetCurrentProcess(),
-                              &native, SYNCHRONIZE, FALSE, 0));
+  ASSERT_TRUE(
+      DuplicateHandle(GetCurrentProcess(), Thread::Of(w)->handle, GetCurrentProcess(), &native, SYNCHRONIZE, FALSE, 0));
   EXPECT_EQ(Worker::_class->count, 1);
 
   Semaphore::Release(gate.go);
@@ -484,14 +454,12 @@ TEST_F(ThreadGateTest, ARunningThreadKeepsItsObjectAlive)
   Semaphore::DeleteBlock(destroyed);
 }
 
-uint RecordThreadID(void * context)
-{
+uint RecordThreadID(void * context) {
   *static_cast<int64 *>(context) = zovra::sys::GetCurrentThreadID();
   return 0;
 }
 
-TEST_F(ThreadTest, GetCurrentThreadIDIsTheNativeIdentifier)
-{
+TEST_F(ThreadTest, GetCurrentThreadIDIsTheNativeIdentifier) {
   EXPECT_EQ(zovra::sys::GetCurrentThreadID(), (int64)GetCurrentThreadId());
   int64 seen = 0;
   Instance * w = NewWorker(RecordThreadID, &seen);
@@ -506,16 +474,13 @@ struct PriorityProbe {
   void * go;
 };
 
-uint ReadOwnPriority(void * context)
-{
+uint ReadOwnPriority(void * context) {
   Semaphore::Wait(static_cast<PriorityProbe *>(context)->go);
   return (uint)GetThreadPriority(GetCurrentThread());
 }
 
-TEST_F(ThreadTest, SetPriorityChangesTheRunningThread)
-{
-  for(ThreadPriority priority :
-      {ThreadPriority::lowest, ThreadPriority::belowNormal, ThreadPriority::aboveNormal}) {
+TEST_F(ThreadTest, SetPriorityChangesTheRunningThread) {
+  for (ThreadPriority priority : {ThreadPriority::lowest, ThreadPriority::belowNormal, ThreadPriority::aboveNormal}) {
     PriorityProbe probe{Semaphore::New()};
     Instance * w = NewWorker(ReadOwnPriority, &probe);
     Thread::Create(w);
@@ -530,8 +495,7 @@ TEST_F(ThreadTest, SetPriorityChangesTheRunningThread)
 
 /* ---- Condition ---- */
 
-TEST_F(ConditionTest, NullConditionDoesNothingAndNameIsStoredAsGiven)
-{
+TEST_F(ConditionTest, NullConditionDoesNothingAndNameIsStoredAsGiven) {
   Condition::Signal(nullptr);
   Condition::Wait(nullptr, nullptr);
 
@@ -545,12 +509,11 @@ TEST_F(ConditionTest, NullConditionDoesNothingAndNameIsStoredAsGiven)
 struct Sleeper {
   void * mutex;
   void * condition;
-  void * waiting;  /* released, with mutex held, just before the sleeper waits */
+  void * waiting; /* released, with mutex held, just before the sleeper waits */
   std::atomic<bool> woke{false};
 };
 
-uint SleepUntilSignaled(void * context)
-{
+uint SleepUntilSignaled(void * context) {
   Sleeper * s = static_cast<Sleeper *>(context);
   Mutex::Wait(s->mutex);
   Semaphore::Release(s->waiting);
@@ -560,8 +523,7 @@ uint SleepUntilSignaled(void * context)
   return 0;
 }
 
-TEST_F(ConditionTest, SignalWithoutWaiterIsLost)
-{
+TEST_F(ConditionTest, SignalWithoutWaiterIsLost) {
   Sleeper s;
   s.mutex = Mutex::New();
   s.condition = Condition::New();
@@ -605,12 +567,11 @@ struct Rally {
   int workerRounds = 0;
 };
 
-uint PlayWorkerSide(void * context)
-{
+uint PlayWorkerSide(void * context) {
   Rally * r = static_cast<Rally *>(context);
   Mutex::Wait(r->mutex);
-  for(int round = 0; round < Rally::ROUNDS; round++) {
-    while(r->turn != 1) Condition::Wait(r->workerTurn, r->mutex);
+  for (int round = 0; round < Rally::ROUNDS; round++) {
+    while (r->turn != 1) Condition::Wait(r->workerTurn, r->mutex);
     r->workerRounds++;
     r->turn = 0;
     Condition::Signal(r->mainTurn);
@@ -619,8 +580,7 @@ uint PlayWorkerSide(void * context)
   return 0;
 }
 
-TEST_F(ConditionTest, TwoThreadsTakeTurns)
-{
+TEST_F(ConditionTest, TwoThreadsTakeTurns) {
   Rally r;
   r.mutex = Mutex::New();
   r.mainTurn = Condition::New();
@@ -630,18 +590,18 @@ TEST_F(ConditionTest, TwoThreadsTakeTurns)
 
   Mutex::Wait(r.mutex);
   int mainRounds = 0;
-  for(int round = 0; round < Rally::ROUNDS; round++) {
+  for (int round = 0; round < Rally::ROUNDS; round++) {
     mainRounds++;
     r.turn = 1;
     Condition::Signal(r.workerTurn);
-    while(r.turn != 0) Condition::Wait(r.mainTurn, r.mutex);
+    while (r.turn != 0) Condition::Wait(r.mainTurn, r.mutex);
     EXPECT_EQ(r.workerRounds, mainRounds);
   }
   Mutex::Release(r.mutex);
 
   EXPECT_TRUE(Join(w));
   EXPECT_EQ(r.workerRounds, Rally::ROUNDS);
-  for(void * c : {r.mainTurn, r.workerTurn}) {
+  for (void * c : {r.mainTurn, r.workerTurn}) {
     EXPECT_EQ(Condition::Of(c)->waiting, 0);
     EXPECT_EQ(Condition::Of(c)->signaled, 0);
   }

@@ -13,8 +13,8 @@ using namespace zovra::com;
 /* "__zovraDll_Load@4" on i686, "__zovraDll_Load" on x86_64. */
 extern "C" __declspec(dllexport) bool __stdcall __zovraDll_Load(Module * module) {
   if (eSystem_FindFunction(module, "TestHost_RefuseLoad")) return false;
-  return eSystem_RegisterClass(normalClass, "TestModuleGadget", nullptr, 8, 0, nullptr, nullptr, module,
-                               publicAccess, publicAccess) != nullptr;
+  return eSystem_RegisterClass(normalClass, "TestModuleGadget", nullptr, 8, 0, nullptr, nullptr, module, publicAccess,
+                               publicAccess) != nullptr;
 }
 
 extern "C" __declspec(dllexport) bool __stdcall __zovraDll_Unload(Module * module) {
