@@ -7,6 +7,7 @@
    seeks to the model's position again, so that the end-of-file flags (sticky in some, not in
    others) never decide a later answer. SHEETRELAY_FUZZ_ITERATIONS sets the number of runs. */
 #include <gtest/gtest.h>
+#include "tests/common/fuzz.h"
 
 #include <cstdlib>
 #include <random>
@@ -27,10 +28,7 @@ struct Model {
   bool truncateClamps = false; /* a shrinking Truncate pulls the position back */
 };
 
-int Iterations(int fallback) {
-  const char * text = getenv("SHEETRELAY_FUZZ_ITERATIONS");
-  return text && atoi(text) > 0 ? atoi(text) : fallback;
-}
+int Iterations(int fallback) { return (int)fuzz::Iterations(fallback); }
 
 class FileDifferentialTest : public FileFixture {
  protected:

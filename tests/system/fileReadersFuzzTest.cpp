@@ -3,6 +3,7 @@
    guard bytes. Every call stays inside its buffer, terminates its text, and the reading loops end.
    SHEETRELAY_FUZZ_ITERATIONS sets the number of contents. */
 #include <gtest/gtest.h>
+#include "tests/common/fuzz.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -27,8 +28,7 @@ std::string RandomContent(std::mt19937 & random) {
 }
 
 TEST_F(FileReadersFuzzTest, ReadersStayInTheirBuffersAndEnd) {
-  const char * setting = getenv("SHEETRELAY_FUZZ_ITERATIONS");
-  const int iterations = setting && atoi(setting) > 0 ? atoi(setting) : 40;
+  const int iterations = (int)fuzz::Iterations(40);
   std::mt19937 random(1214);
   for (int i = 0; i < iterations; i++) {
     const std::string content = RandomContent(random);

@@ -1,6 +1,7 @@
 /* Files and byte counts as data values: unit texts and parsing, a File's text, its in-memory copy
    of a named file, and its compressed wire form, with a seeded fuzz run of the reader. */
 #include <gtest/gtest.h>
+#include "tests/common/fuzz.h"
 
 #include <cstdlib>
 #include <random>
@@ -238,8 +239,7 @@ TEST_F(FileValuesTest, ShortDataLeavesTheValueNull) {
 /* Seeded fuzz of the reader: random and mutated records never crash, and whatever comes back is
    null or a File of exactly the announced size. */
 TEST_F(FileValuesTest, FuzzedRecordsAreReadSafely) {
-  const char * setting = getenv("SHEETRELAY_FUZZ_ITERATIONS");
-  const int iterations = setting && atoi(setting) > 0 ? atoi(setting) : 300;
+  const int iterations = (int)fuzz::Iterations(300);
   Instance * file = MemoryFile("fuzzing fuzzing fuzzing fuzzing 0123456789");
   CallOnSerialize(File::_class, file, channel);
   const Bytes valid = Written();

@@ -8,6 +8,7 @@
    end; every run must also leave the allocator's live blocks where they were. Iterations:
    SHEETRELAY_FUZZ_ITERATIONS, a few hundred by default. */
 #include <gtest/gtest.h>
+#include "tests/common/fuzz.h"
 
 #include <cstdlib>
 #include <random>
@@ -105,11 +106,7 @@ std::string RandomStream(std::mt19937 & random) {
   return stream;
 }
 
-long Iterations() {
-  const char * text = getenv("SHEETRELAY_FUZZ_ITERATIONS");
-  long n = text ? strtol(text, nullptr, 10) : 0;
-  return n > 0 ? n : 300;
-}
+long Iterations() { return (long)fuzz::Iterations(300); }
 
 class PacketFuzzTest : public NetFixture {
  protected:
