@@ -282,7 +282,7 @@ void Array::Describe(ClassBuilder<Array> & c) {
   c.TypeParameter("T");
 }
 
-void RegisterArrayModule(Module * module) { RegisterRuntimeClass<Array>(module); }
+bool RegisterArrayModule(Module * module) { return RegisterRuntimeClass<Array>(module) != nullptr; }
 
 bool ResolveArrayModule(Module * module) { return ResolveRuntimeClass<Array>(module) != nullptr; }
 

@@ -60,7 +60,7 @@ struct Array : RuntimeClass<Array> {
 };
 
 /* Registers zovra::com::Array into `module`; Container must be registered already. */
-void RegisterArrayModule(Module * module);
+bool RegisterArrayModule(Module * module);
 
 /* Resolves Array's class and properties by name in a module that uses it. */
 bool ResolveArrayModule(Module * module);

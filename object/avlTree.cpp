@@ -320,10 +320,9 @@ void AVLTree::Describe(ClassBuilder<AVLTree> & c) {
   c.TypeParameter("AT");
 }
 
-void RegisterAVLTreeModule(Module * module) {
-  RegisterRuntimeClass<AVLNodeClass>(module);
-  RegisterRuntimeClass<CustomAVLTree>(module);
-  RegisterRuntimeClass<AVLTree>(module);
+bool RegisterAVLTreeModule(Module * module) {
+  return RegisterRuntimeClass<AVLNodeClass>(module) && RegisterRuntimeClass<CustomAVLTree>(module) &&
+         RegisterRuntimeClass<AVLTree>(module);
 }
 
 }  // namespace zovra::com

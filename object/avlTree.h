@@ -108,6 +108,6 @@ struct AVLTree : RuntimeClass<AVLTree> {
 };
 
 /* Registers AVLNode, CustomAVLTree and AVLTree into `module` (Container must be registered). */
-void RegisterAVLTreeModule(Module * module);
+bool RegisterAVLTreeModule(Module * module);
 
 }  // namespace zovra::com

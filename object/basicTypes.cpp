@@ -27,6 +27,7 @@
 #include "object/memory.h"
 #include "object/printing.h"
 #include "object/registry.h"
+#include "object/runtimeClass.h"
 #include "object/serialization.h"
 #include "object/stringUtilities.h"
 
@@ -463,26 +464,16 @@ int String_OnCompare(Class *, const char * string1, const char * string2) {
   return result > 0 ? 1 : result < 0 ? -1 : 0;
 }
 
-void InitializeDataTypes(Module * module) {
-  RegisterRuntimeClass<IntType>(module);
-  RegisterRuntimeClass<Int64Type>(module);
-  RegisterRuntimeClass<UIntType>(module);
-  RegisterRuntimeClass<UnsignedIntType>(module);
-  RegisterRuntimeClass<UInt16Type>(module);
-  RegisterRuntimeClass<ShortType>(module);
-  Rebase(RegisterRuntimeClass<UInt32Type>(module), eSystem_FindClass(module, "uint"));
-  RegisterRuntimeClass<UInt64Type>(module);
-  RegisterRuntimeClass<ByteType>(module);
-  RegisterRuntimeClass<CharType>(module);
-  RegisterRuntimeClass<IntSizeType>(module);
-  RegisterRuntimeClass<UIntSizeType>(module);
-  RegisterRuntimeClass<UIntPtrType>(module);
-  RegisterRuntimeClass<IntPtrType>(module);
-  RegisterRuntimeClass<FloatType>(module);
-  RegisterRuntimeClass<DoubleType>(module);
-  RegisterRuntimeClass<TextType>(module);
-  RegisterRuntimeClass<StringType>(module);
+bool InitializeDataTypes(Module * module) {
+  /* ORDER basic types: uint32 is made after short and then based on uint. */
+  bool ok = RegisterRuntimeClasses<IntType, Int64Type, UIntType, UnsignedIntType, UInt16Type, ShortType>(module);
+  Class * uint32 = RegisterRuntimeClass<UInt32Type>(module);
+  ok &= uint32 != nullptr;
+  Rebase(uint32, eSystem_FindClass(module, "uint"));
+  ok &= RegisterRuntimeClasses<UInt64Type, ByteType, CharType, IntSizeType, UIntSizeType, UIntPtrType, IntPtrType,
+                               FloatType, DoubleType, TextType, StringType>(module);
   InstallBasicSerialization(module);
+  return ok;
 }
 
 /* ---- The data-types module ---- */
@@ -516,24 +507,22 @@ static const struct {
 
 #undef FORMAT_BY_PLATFORM
 
-void RegisterDataTypesModule(Module * module) {
-  RegisterSerializationTypes(module);
-  RegisterPrintingFunctions(module);
-  for (const auto & define : dataTypeDefines)
-    eSystem_RegisterDefine(define.name, define.value, module, baseSystemAccess);
-  eSystem_RegisterFunction(
-      "zovra::com::Enum_OnGetString",
-      "char * zovra::com::Enum_OnGetString(zovra::com::Class _class, int * data, char * tempString, "
-      "void * fieldData, bool * needClass)",
-      AsEntry(Enum_OnGetString), module, baseSystemAccess);
-  eSystem_RegisterFunction(
-      "zovra::com::Integer_OnGetString",
-      "char * zovra::com::Integer_OnGetString(zovra::com::Class _class, int * data, char * string, "
-      "void * fieldData, bool * needClass)",
-      AsEntry(Integer_OnGetString), module, baseSystemAccess);
-  eSystem_RegisterFunction("zovra::com::String_OnCompare",
-                           "int zovra::com::String_OnCompare(zovra::com::Class _class, char * string1, char * string2)",
-                           AsEntry(String_OnCompare), module, baseSystemAccess);
+bool RegisterDataTypesModule(Module * module) {
+  bool ok = RegisterSerializationTypes(module);
+  ok &= RegisterPrintingFunctions(module);
+  for (const auto & define : dataTypeDefines) ok &= PublishDefine(define.name, define.value, module, baseSystemAccess);
+  ok &= PublishFunction("zovra::com::Enum_OnGetString",
+                        "char * zovra::com::Enum_OnGetString(zovra::com::Class _class, int * data, char * tempString, "
+                        "void * fieldData, bool * needClass)",
+                        AsEntry(Enum_OnGetString), module, baseSystemAccess);
+  ok &= PublishFunction("zovra::com::Integer_OnGetString",
+                        "char * zovra::com::Integer_OnGetString(zovra::com::Class _class, int * data, char * string, "
+                        "void * fieldData, bool * needClass)",
+                        AsEntry(Integer_OnGetString), module, baseSystemAccess);
+  ok &= PublishFunction("zovra::com::String_OnCompare",
+                        "int zovra::com::String_OnCompare(zovra::com::Class _class, char * string1, char * string2)",
+                        AsEntry(String_OnCompare), module, baseSystemAccess);
+  return ok;
 }
 
 }  // namespace zovra::com

@@ -145,7 +145,9 @@ void BuiltInContainerClass::Describe(ClassBuilder<BuiltInContainerClass> & c) {
   c.OnUnserialize(BuiltIn_OnUnserialize);
 }
 
-void RegisterBuiltInContainerModule(Module * module) { RegisterRuntimeClass<BuiltInContainerClass>(module); }
+bool RegisterBuiltInContainerModule(Module * module) {
+  return RegisterRuntimeClass<BuiltInContainerClass>(module) != nullptr;
+}
 
 bool ResolveBuiltInContainerModule(Module * module) {
   return ResolveRuntimeClass<BuiltInContainerClass>(module) != nullptr;

@@ -40,7 +40,7 @@ struct BuiltInContainerClass : RuntimeClass<BuiltInContainerClass> {
 
 /* Registers zovra::com::BuiltInContainer into `module`, with the container operations in
    Container's slots; Container must be registered already. */
-void RegisterBuiltInContainerModule(Module * module);
+bool RegisterBuiltInContainerModule(Module * module);
 
 /* Resolves the class by name in a module that uses it. */
 bool ResolveBuiltInContainerModule(Module * module);

@@ -114,13 +114,15 @@ static_assert(sizeof(cRuntimeEntries) / sizeof(cRuntimeEntries[0]) == 63, "sixty
 
 }  // namespace
 
-void RegisterCRuntimeFunctions(Application * app) {
+bool RegisterCRuntimeFunctions(Application * app) {
+  bool ok = true;
   for (const CRuntimeEntry & entry : cRuntimeEntries) {
     if (entry.address)
-      eSystem_RegisterFunction(entry.name, entry.text, entry.address, app, baseSystemAccess);
+      ok &= eSystem_RegisterFunction(entry.name, entry.text, entry.address, app, baseSystemAccess) != nullptr;
     else
-      eSystem_RegisterDefine(entry.name, entry.text, app, baseSystemAccess);
+      ok &= eSystem_RegisterDefine(entry.name, entry.text, app, baseSystemAccess) != nullptr;
   }
+  return ok;
 }
 
 }  // namespace zovra::com

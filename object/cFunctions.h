@@ -13,7 +13,7 @@
 namespace zovra::com {
 
 /* Registers the C runtime functions and their three defines into `app` with base-system access,
-   in their fixed order. Part of __zovra_COM_Initialize. */
-void RegisterCRuntimeFunctions(Application * app);
+   in their fixed order; false when the registry refused one. Part of __zovra_COM_Initialize. */
+bool RegisterCRuntimeFunctions(Application * app);
 
 }  // namespace zovra::com

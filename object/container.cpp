@@ -462,10 +462,9 @@ void IteratorClass::Describe(ClassBuilder<IteratorClass> & c) {
   c.TypeParameter("IT", "int");
 }
 
-void RegisterContainerModule(Module * module) {
-  RegisterRuntimeClass<IteratorPointerClass>(module);
-  RegisterRuntimeClass<Container>(module);
-  RegisterRuntimeClass<IteratorClass>(module);
+bool RegisterContainerModule(Module * module) {
+  return RegisterRuntimeClass<IteratorPointerClass>(module) && RegisterRuntimeClass<Container>(module) &&
+         RegisterRuntimeClass<IteratorClass>(module);
 }
 
 bool ResolveContainerModule(Module * module) {

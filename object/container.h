@@ -194,7 +194,7 @@ struct IteratorPointerClass : RuntimeClass<IteratorPointerClass> {
 
 /* Registers IteratorPointer, Container (with its template parameters) and Iterator into
    `module`, in the application's system name space. */
-void RegisterContainerModule(Module * module);
+bool RegisterContainerModule(Module * module);
 
 /* Resolves the same classes, slots and properties by name in a module that uses them. False when
    one is missing. */

@@ -316,12 +316,14 @@ static const struct {
     {"OnSaveEdit", "bool typed_object&::OnSaveEdit(Window window, void * object)", nullptr},
 };
 
-void InitializeDataTypes1(Module * module) {
+bool InitializeDataTypes1(Module * module) {
   Class * root = eSystem_FindClass(module, "class");
-  if (!root) return;
+  if (!root) return false;
+  bool ok = true;
   for (const auto & method : standardMethods)
-    eClass_AddVirtualMethod(root, method.name, method.prototype, method.body, publicAccess);
+    ok &= eClass_AddVirtualMethod(root, method.name, method.prototype, method.body, publicAccess) != nullptr;
   InstallGenericSerialization(root);
+  return ok;
 }
 
 }  // namespace zovra::com

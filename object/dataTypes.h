@@ -65,17 +65,17 @@ bool CallOnGetDataFromString(Class * _class, void * data, const char * string);
 /* Registers the ten standard virtual methods on the class named "class" of `module`, with the
    generic defaults of compare, copy, free, to-text and from-text; the other five slots stay
    empty (answering true) until their modules install them. */
-void InitializeDataTypes1(Module * module);
+bool InitializeDataTypes1(Module * module);
 
 /* Registers the basic types into `module` (declared in the application's system name space):
    int, int64, uint, unsigned int, uint16, short, uint32 (derived from uint), uint64, byte, char,
    intsize, uintsize, uintptr, intptr, float, double, char * and String, with their methods. Needs
    the roots `class` and `enum`; must run before any class uses these names as a base. */
-void InitializeDataTypes(Module * module);
+bool InitializeDataTypes(Module * module);
 
 /* The register function of the data-types module: the numeric-limit and 64-bit format defines
    and the functions published by name (Enum_OnGetString, Integer_OnGetString, String_OnCompare). */
-void RegisterDataTypesModule(Module * module);
+bool RegisterDataTypesModule(Module * module);
 
 /* The enumeration default of OnGetString: the name of the value `*data` in the class or one of its
    enumeration bases, copied into `tempString`; its first letter is made upper case unless

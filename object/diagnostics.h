@@ -26,6 +26,8 @@ inline constexpr char overridingFailure[] = "error: virtual methods overriding f
 /* A declared member, method or property the registry refused, or laid out elsewhere than the C++
    declaration has it (entry name, class name). */
 inline constexpr char declarationMismatch[] = "error: %s of class %s does not match its declaration\n";
+/* A register function of start-up answered that the registry refused part of it. */
+inline constexpr char startupFailed[] = "error: the object system's start-up failed\n";
 
 /* Broken invariants (debug builds stop). */
 /* The allocator was given memory whose header is not one of its blocks in use (address). */

@@ -256,10 +256,9 @@ void LinkList::Describe(ClassBuilder<LinkList> & c) {
   c.IdentifierParameter("link", TemplateMemberType::dataMember, "LT::link");
 }
 
-void RegisterLinkListModule(Module * module) {
-  RegisterRuntimeClass<LinkElementClass>(module);
-  RegisterRuntimeClass<ListItemClass>(module);
-  RegisterRuntimeClass<LinkList>(module);
+bool RegisterLinkListModule(Module * module) {
+  return RegisterRuntimeClass<LinkElementClass>(module) && RegisterRuntimeClass<ListItemClass>(module) &&
+         RegisterRuntimeClass<LinkList>(module);
 }
 
 }  // namespace zovra::com

@@ -77,6 +77,6 @@ IteratorPointer * LinkList_Insert(Instance * self, IteratorPointer * after, Elem
 bool LinkList_Unlink(Instance * self, IteratorPointer * element);
 
 /* Registers LinkElement, ListItem and LinkList into `module` (Container must be registered). */
-void RegisterLinkListModule(Module * module);
+bool RegisterLinkListModule(Module * module);
 
 }  // namespace zovra::com

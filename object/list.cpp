@@ -84,9 +84,8 @@ void List::Describe(ClassBuilder<List> & c) {
   c.TypeParameter("LLT");
 }
 
-void RegisterListModule(Module * module) {
-  RegisterRuntimeClass<LinkClass>(module);
-  RegisterRuntimeClass<List>(module);
+bool RegisterListModule(Module * module) {
+  return RegisterRuntimeClass<LinkClass>(module) && RegisterRuntimeClass<List>(module);
 }
 
 }  // namespace zovra::com

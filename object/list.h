@@ -43,6 +43,6 @@ struct List : RuntimeClass<List> {
 };
 
 /* Registers Link and List into `module` (after RegisterLinkListModule). */
-void RegisterListModule(Module * module);
+bool RegisterListModule(Module * module);
 
 }  // namespace zovra::com

@@ -399,10 +399,9 @@ void MapIteratorClass::Describe(ClassBuilder<MapIteratorClass> & c) {
   c.TypeParameter("V");
 }
 
-void RegisterMapModule(Module * module) {
-  RegisterRuntimeClass<MapNodeClass>(module);
-  RegisterRuntimeClass<Map>(module);
-  RegisterRuntimeClass<MapIteratorClass>(module);
+bool RegisterMapModule(Module * module) {
+  return RegisterRuntimeClass<MapNodeClass>(module) && RegisterRuntimeClass<Map>(module) &&
+         RegisterRuntimeClass<MapIteratorClass>(module);
 }
 
 }  // namespace zovra::com

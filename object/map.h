@@ -70,6 +70,6 @@ struct MapIteratorClass : RuntimeClass<MapIteratorClass> {
 };
 
 /* Registers MapNode, Map and MapIterator into `module` (after RegisterAVLTreeModule). */
-void RegisterMapModule(Module * module);
+bool RegisterMapModule(Module * module);
 
 }  // namespace zovra::com

@@ -178,13 +178,13 @@ Class * RegisterPlatformClass(Module * module);
 /* ---- Global functions (registryFunctions.cpp) ---- */
 
 /* The memory-guard entries, which do nothing. */
-void RegisterMemoryGuardFunctions(Module * module);
+bool RegisterMemoryGuardFunctions(Module * module);
 /* The registry's programming interface under zovra::com (DefaultFunction private). */
-void RegisterRegistryFunctions(Module * module);
+bool RegisterRegistryFunctions(Module * module);
 /* SetActiveDesigner, GetActiveDesigner and eSystem_SetPoolingDisabled. */
-void RegisterDesignerFunctions(Module * module);
+bool RegisterDesignerFunctions(Module * module);
 /* The core text conversions under zovra::sys. */
-void RegisterTextConversionFunctions(Module * module);
+bool RegisterTextConversionFunctions(Module * module);
 
 /* ---- Module-level class references (objectSystemModule.cpp) ---- */
 

@@ -18,9 +18,10 @@ ObjectSystemClasses objectSystemClasses;
 
 namespace {
 
-/* A class reference takes a class only when one was registered. */
-void Keep(Class *& reference, Class * _class) {
+/* A class reference takes a class only when one was registered; false when none was. */
+bool Keep(Class *& reference, Class * _class) {
   if (_class) reference = _class;
+  return _class != nullptr;
 }
 
 /* The registry's enumerations (ORDER records.h). */
@@ -132,47 +133,49 @@ void ClassDesignerBase::Describe(ClassBuilder<ClassDesignerBase> & c) {
   c.Virtual(CreateNew);
 }
 
-void RegisterObjectSystemModule(Module * module) {
+bool RegisterObjectSystemModule(Module * module) {
   ObjectSystemClasses & k = objectSystemClasses;
-  eSystem_RegisterDefine("zovra::com::null", "((void *)0)", module, baseSystemAccess);
-  Keep(k.unichar, RegisterUnicharClass(module));
-  Keep(k.property, RegisterRuntimeClass<PropertyRecordClass>(module));
-  RegisterMemoryGuardFunctions(module);
-  Keep(k.btNamedLink, RegisterRuntimeClass<BTNamedLinkRecordClass>(module));
-  Keep(k.selfWatcher, RegisterRuntimeClass<SelfWatcherRecordClass>(module));
-  Keep(k.accessMode, RegisterRuntimeClass<AccessModeClass>(module));
-  Keep(k.subModule, RegisterRuntimeClass<SubModuleRecordClass>(module));
-  Keep(k.dataMemberType, RegisterRuntimeClass<DataMemberTypeClass>(module));
-  Keep(k.classType, RegisterRuntimeClass<ClassTypeClass>(module));
-  Keep(k.classRecord, RegisterRuntimeClass<ClassRecordClass>(module));
-  Keep(k.templateParameterType, RegisterRuntimeClass<TemplateParameterTypeClass>(module));
-  Keep(k.templateMemberType, RegisterRuntimeClass<TemplateMemberTypeClass>(module));
-  Keep(k.classTemplateArgument, RegisterRuntimeClass<ClassTemplateArgumentRecordClass>(module));
-  Keep(k.classTemplateParameter, RegisterRuntimeClass<ClassTemplateParameterRecordClass>(module));
-  Keep(k.methodType, RegisterRuntimeClass<MethodTypeClass>(module));
-  Keep(k.method, RegisterRuntimeClass<MethodRecordClass>(module));
-  Keep(k.importType, RegisterRuntimeClass<ImportTypeClass>(module));
-  Keep(k.nameSpace, RegisterRuntimeClass<NameSpaceRecordClass>(module));
-  Keep(k.dataValue, RegisterRuntimeClass<DataValueRecordClass>(module));
-  Keep(k.dataMember, RegisterRuntimeClass<DataMemberRecordClass>(module));
-  Keep(k.bitMember, RegisterRuntimeClass<BitMemberRecordClass>(module));
-  Keep(k.classProperty, RegisterRuntimeClass<ClassPropertyRecordClass>(module));
-  Keep(k.definedExpression, RegisterRuntimeClass<DefinedExpressionRecordClass>(module));
-  Keep(k.globalFunction, RegisterRuntimeClass<GlobalFunctionRecordClass>(module));
-  Keep(k.enumClassData, RegisterRuntimeClass<EnumClassDataRecordClass>(module));
-  Keep(k.watcher, RegisterRuntimeClass<WatcherRecordClass>(module));
-  Keep(k.memBlock, RegisterRuntimeClass<MemBlockRecordClass>(module));
-  Keep(k.memPart, RegisterRuntimeClass<MemPartRecordClass>(module));
-  Keep(k.blockPool, RegisterRuntimeClass<BlockPoolRecordClass>(module));
-  RegisterRegistryFunctions(module);
-  Keep(k.platform, RegisterPlatformClass(module));
-  Keep(k.objectInfo, RegisterRuntimeClass<ObjectInfoRecordClass>(module));
-  RegisterRuntimeClass<DesignerBase>(module);
-  RegisterRuntimeClass<ClassDesignerBase>(module);
-  RegisterDesignerFunctions(module);
-  eSystem_RegisterDefine("zovra::sys::LEAD_OFFSET", "0xD800 - (0x10000 >> 10)", module, privateAccess);
-  eSystem_RegisterDefine("zovra::sys::SURROGATE_OFFSET", "0x10000 - (0xD800 << 10) - 0xDC00", module, privateAccess);
-  RegisterTextConversionFunctions(module);
+  bool ok = true;
+  ok &= PublishDefine("zovra::com::null", "((void *)0)", module, baseSystemAccess);
+  ok &= Keep(k.unichar, RegisterUnicharClass(module));
+  ok &= Keep(k.property, RegisterRuntimeClass<PropertyRecordClass>(module));
+  ok &= RegisterMemoryGuardFunctions(module);
+  ok &= Keep(k.btNamedLink, RegisterRuntimeClass<BTNamedLinkRecordClass>(module));
+  ok &= Keep(k.selfWatcher, RegisterRuntimeClass<SelfWatcherRecordClass>(module));
+  ok &= Keep(k.accessMode, RegisterRuntimeClass<AccessModeClass>(module));
+  ok &= Keep(k.subModule, RegisterRuntimeClass<SubModuleRecordClass>(module));
+  ok &= Keep(k.dataMemberType, RegisterRuntimeClass<DataMemberTypeClass>(module));
+  ok &= Keep(k.classType, RegisterRuntimeClass<ClassTypeClass>(module));
+  ok &= Keep(k.classRecord, RegisterRuntimeClass<ClassRecordClass>(module));
+  ok &= Keep(k.templateParameterType, RegisterRuntimeClass<TemplateParameterTypeClass>(module));
+  ok &= Keep(k.templateMemberType, RegisterRuntimeClass<TemplateMemberTypeClass>(module));
+  ok &= Keep(k.classTemplateArgument, RegisterRuntimeClass<ClassTemplateArgumentRecordClass>(module));
+  ok &= Keep(k.classTemplateParameter, RegisterRuntimeClass<ClassTemplateParameterRecordClass>(module));
+  ok &= Keep(k.methodType, RegisterRuntimeClass<MethodTypeClass>(module));
+  ok &= Keep(k.method, RegisterRuntimeClass<MethodRecordClass>(module));
+  ok &= Keep(k.importType, RegisterRuntimeClass<ImportTypeClass>(module));
+  ok &= Keep(k.nameSpace, RegisterRuntimeClass<NameSpaceRecordClass>(module));
+  ok &= Keep(k.dataValue, RegisterRuntimeClass<DataValueRecordClass>(module));
+  ok &= Keep(k.dataMember, RegisterRuntimeClass<DataMemberRecordClass>(module));
+  ok &= Keep(k.bitMember, RegisterRuntimeClass<BitMemberRecordClass>(module));
+  ok &= Keep(k.classProperty, RegisterRuntimeClass<ClassPropertyRecordClass>(module));
+  ok &= Keep(k.definedExpression, RegisterRuntimeClass<DefinedExpressionRecordClass>(module));
+  ok &= Keep(k.globalFunction, RegisterRuntimeClass<GlobalFunctionRecordClass>(module));
+  ok &= Keep(k.enumClassData, RegisterRuntimeClass<EnumClassDataRecordClass>(module));
+  ok &= Keep(k.watcher, RegisterRuntimeClass<WatcherRecordClass>(module));
+  ok &= Keep(k.memBlock, RegisterRuntimeClass<MemBlockRecordClass>(module));
+  ok &= Keep(k.memPart, RegisterRuntimeClass<MemPartRecordClass>(module));
+  ok &= Keep(k.blockPool, RegisterRuntimeClass<BlockPoolRecordClass>(module));
+  ok &= RegisterRegistryFunctions(module);
+  ok &= Keep(k.platform, RegisterPlatformClass(module));
+  ok &= Keep(k.objectInfo, RegisterRuntimeClass<ObjectInfoRecordClass>(module));
+  ok &= RegisterRuntimeClass<DesignerBase>(module) != nullptr;
+  ok &= RegisterRuntimeClass<ClassDesignerBase>(module) != nullptr;
+  ok &= RegisterDesignerFunctions(module);
+  ok &= PublishDefine("zovra::sys::LEAD_OFFSET", "0xD800 - (0x10000 >> 10)", module, privateAccess);
+  ok &= PublishDefine("zovra::sys::SURROGATE_OFFSET", "0x10000 - (0xD800 << 10) - 0xDC00", module, privateAccess);
+  ok &= RegisterTextConversionFunctions(module);
+  return ok;
 }
 
 void UnregisterObjectSystemModule() {

@@ -98,7 +98,7 @@ struct ClassDesignerBase : RuntimeClass<ClassDesignerBase> {
 
 /* Registers the object-system module's classes, defines and functions into `module` (the runtime
    library's module), in their fixed order. */
-void RegisterObjectSystemModule(Module * module);
+bool RegisterObjectSystemModule(Module * module);
 
 /* Forgets DesignerBase's property records, which go with the module. A second call does nothing. */
 void UnregisterObjectSystemModule();

@@ -14,6 +14,7 @@
 #include "object/dataTypes.h"
 #include "object/memory.h"
 #include "object/registry.h"
+#include "object/runtimeClass.h"
 
 namespace zovra::com {
 
@@ -135,9 +136,11 @@ static const struct {
     {"zovra::com::PrintLn", "void zovra::com::PrintLn(typed_object object, ...)", AsEntry(PrintLn)},
 };
 
-void RegisterPrintingFunctions(Module * module) {
+bool RegisterPrintingFunctions(Module * module) {
+  bool ok = true;
   for (const auto & f : printingFunctions)
-    eSystem_RegisterFunction(f.name, f.prototype, f.function, module, baseSystemAccess);
+    ok &= PublishFunction(f.name, f.prototype, f.function, module, baseSystemAccess);
+  return ok;
 }
 
 }  // namespace zovra::com

@@ -47,7 +47,7 @@ void PrintLn(Class * _class, const void * object, ...);
 
 /* Registers the printing functions by name into `module`. Part of the data-types module's
    registration. */
-void RegisterPrintingFunctions(Module * module);
+bool RegisterPrintingFunctions(Module * module);
 
 /* ---- Building typed calls from C++ ---- */
 

@@ -284,16 +284,18 @@ const FunctionEntry textConversionFunctions[] = {
 #undef PRIVATE
 
 template <size_t N>
-void RegisterFunctions(Module * module, const FunctionEntry (&entries)[N]) {
+bool RegisterFunctions(Module * module, const FunctionEntry (&entries)[N]) {
+  bool ok = true;
   for (const FunctionEntry & entry : entries)
-    eSystem_RegisterFunction(entry.name, entry.prototype, entry.address, module, entry.declMode);
+    ok &= PublishFunction(entry.name, entry.prototype, entry.address, module, entry.declMode);
+  return ok;
 }
 
 }  // namespace
 
-void RegisterMemoryGuardFunctions(Module * module) { RegisterFunctions(module, memoryGuardFunctions); }
-void RegisterRegistryFunctions(Module * module) { RegisterFunctions(module, registryFunctions); }
-void RegisterDesignerFunctions(Module * module) { RegisterFunctions(module, designerFunctions); }
-void RegisterTextConversionFunctions(Module * module) { RegisterFunctions(module, textConversionFunctions); }
+bool RegisterMemoryGuardFunctions(Module * module) { return RegisterFunctions(module, memoryGuardFunctions); }
+bool RegisterRegistryFunctions(Module * module) { return RegisterFunctions(module, registryFunctions); }
+bool RegisterDesignerFunctions(Module * module) { return RegisterFunctions(module, designerFunctions); }
+bool RegisterTextConversionFunctions(Module * module) { return RegisterFunctions(module, textConversionFunctions); }
 
 }  // namespace zovra::com

@@ -8,6 +8,10 @@
  * are unset, so that a later registration starts from nothing and a call in between is caught
  * instead of reaching freed records.
  *
+ * Register functions publish global functions and defines through PublishFunction and
+ * PublishDefine, which accept a name the same code published already, as RegisterRuntimeClass
+ * accepts a class registered already.
+ *
  * Bindings change while classes are registered and unregistered, which the registry does without
  * a lock of its own; so does this list.
  */
@@ -15,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "object/nameSpace.h"
@@ -94,6 +99,18 @@ void DiscardClass(Class * cls) {
   NameSpace * nameSpace = cls->nameSpace;
   eClass_Unregister(cls);
   NameSpace_PruneEmpty(nameSpace);
+}
+
+bool PublishFunction(const char * name, const char * type, void * function, Module * module, AccessMode declMode) {
+  if (eSystem_RegisterFunction(name, type, function, module, declMode)) return true;
+  GlobalFunction * published = name ? eSystem_FindFunction(module, name) : nullptr;
+  return published && published->function == function;
+}
+
+bool PublishDefine(const char * name, const char * value, Module * module, AccessMode declMode) {
+  if (eSystem_RegisterDefine(name, value, module, declMode)) return true;
+  DefinedExpression * published = name ? eSystem_FindDefine(module, name) : nullptr;
+  return published && published->value && value && !strcmp(published->value, value);
 }
 
 void StopUnresolvedCall(UnresolvedCall kind, const char * name) {

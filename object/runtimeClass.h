@@ -672,6 +672,13 @@ Class * DescribeRuntimeClass(Class * cls, Module * lookup, bool registering) {
   return nullptr;
 }
 
+/* A global function or define published by a register function (with eSystem_RegisterFunction or
+   eSystem_RegisterDefine): true when registered now, or when the name is already published with
+   the same entry or text - the same code registered into a second module, where base-system names
+   are shared. False when the registry refused it otherwise. */
+bool PublishFunction(const char * name, const char * type, void * function, Module * module, AccessMode declMode);
+bool PublishDefine(const char * name, const char * value, Module * module, AccessMode declMode);
+
 /* Registers the class declared by Self into `module`, with everything its description lists.
    A class of that name that another registration already made (a base-system name registered
    twice: the registry answers the existing class, marked as a redefinition) is resolved instead,
@@ -705,6 +712,19 @@ Class * ResolveRuntimeClass(Module * module) {
     return nullptr;
   }
   return DescribeRuntimeClass<Self>(cls, module, false);
+}
+
+/* Registers each class in the order given, and goes on past a refused one so that the others
+   still exist for a diagnosis; true when every one was registered. */
+template <typename... Classes>
+bool RegisterRuntimeClasses(Module * module) {
+  return ((RegisterRuntimeClass<Classes>(module) != nullptr) & ... & true);
+}
+
+/* Resolves each class in the order given; true when every one was found. */
+template <typename... Classes>
+bool ResolveRuntimeClasses(Module * module) {
+  return ((ResolveRuntimeClass<Classes>(module) != nullptr) & ... & true);
 }
 
 }  // namespace zovra::com

@@ -312,7 +312,7 @@ struct StaticStringClass : RuntimeClass<StaticStringClass> {
 
 }  // namespace
 
-static void RegisterStaticString(Module * module) { RegisterRuntimeClass<StaticStringClass>(module); }
+static bool RegisterStaticString(Module * module) { return RegisterRuntimeClass<StaticStringClass>(module) != nullptr; }
 
 /* ---- Registration ---- */
 
@@ -357,12 +357,12 @@ static const struct {
      AsEntry(Enum_OnUnserialize)},
 };
 
-void RegisterSerializationTypes(Module * module) {
-  RegisterRuntimeClass<IOChannel>(module);
-  RegisterRuntimeClass<SerialBuffer>(module);
-  RegisterStaticString(module);
+bool RegisterSerializationTypes(Module * module) {
+  bool ok = RegisterRuntimeClass<IOChannel>(module) && RegisterRuntimeClass<SerialBuffer>(module) &&
+            RegisterStaticString(module);
   for (const auto & f : namedSerializers)
-    eSystem_RegisterFunction(f.name, f.prototype, f.function, module, baseSystemAccess);
+    ok &= PublishFunction(f.name, f.prototype, f.function, module, baseSystemAccess);
+  return ok;
 }
 
 }  // namespace zovra::com

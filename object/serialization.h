@@ -190,7 +190,7 @@ void InstallBasicSerialization(Module * module);
 
 /* Registers IOChannel, SerialBuffer and StaticString into `module`, and the basic types'
    serialisers by name. Part of the data-types module's registration. */
-void RegisterSerializationTypes(Module * module);
+bool RegisterSerializationTypes(Module * module);
 
 /* ---- Adapter for code templated over a channel ---- */
 

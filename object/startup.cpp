@@ -14,6 +14,7 @@
 #include "object/startup.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "object/cFunctions.h"
@@ -195,14 +196,19 @@ Application * __zovra_COM_Initialize(bool32 guiApp, int argc, char * argv[]) {
 
   RegisterSystemRoot("class", app);
   RegisterInstanceClass(app);
-  InitializeDataTypes1(app);
+  bool registered = InitializeDataTypes1(app);
   RegisterEnumRoot(app);
   RegisterSystemRoot("struct", app);
-  InitializeDataTypes(app);
-  RegisterRuntimeClass<BoolClass>(app);
+  registered &= InitializeDataTypes(app);
+  registered &= RegisterRuntimeClass<BoolClass>(app) != nullptr;
   RegisterModuleClass(app);
   RegisterApplicationClass(app);
-  RegisterCRuntimeFunctions(app);
+  registered &= RegisterCRuntimeFunctions(app);
+  if (!registered) {
+    /* Nothing can run without the root types; what was made stays, as the program ends. */
+    Diagnose(message::startupFailed);
+    return nullptr;
+  }
 
   app->_class = eSystem_FindClass(app, "Application");
   return app;

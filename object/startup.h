@@ -15,7 +15,8 @@ namespace zovra::com {
 /* Makes the Application and registers the root types `class` (with the ten standard virtual
    methods), `zovra::com::Instance`, `enum`, `struct`, the basic types, `bool`,
    `zovra::com::Module` and `zovra::com::Application` into it, then the C runtime functions and
-   their defines (cFunctions.h). `guiApp` holds the start-up flags (1: graphical). */
+   their defines (cFunctions.h). `guiApp` holds the start-up flags (1: graphical). Null, after a
+   message, when a registration of start-up was refused. */
 Application * __zovra_COM_Initialize(bool32 guiApp, int argc, char * argv[]);
 
 }  // namespace zovra::com

@@ -172,9 +172,9 @@ Class * RegisterUnicharClass(Module * module) { return RegisterRuntimeClass<Unic
 
 Class * RegisterPlatformClass(Module * module) {
   Class * platform = RegisterRuntimeClass<PlatformClass>(module);
-  eSystem_RegisterFunction("zovra::com::GetRuntimePlatform",
-                           "zovra::com::Platform zovra::com::GetRuntimePlatform(void)", AsEntry(GetRuntimePlatform),
-                           module, baseSystemAccess);
+  if (!PublishFunction("zovra::com::GetRuntimePlatform", "zovra::com::Platform zovra::com::GetRuntimePlatform(void)",
+                       AsEntry(GetRuntimePlatform), module, baseSystemAccess))
+    return nullptr;
   return platform;
 }
 

@@ -82,17 +82,19 @@ int GetRandom(int lo, int hi) {
   return RandomInRange(lo, hi, rand() & 0x7FFF);
 }
 
-void RegisterClockModule(Module * module) {
-  eSystem_RegisterFunction("zovra::sys::GetTime", "zovra::sys::Time zovra::sys::GetTime(void)", AsEntry(GetTime),
-                           module, publicAccess);
-  eSystem_RegisterFunction("zovra::sys::GetTimeMonotonic", "zovra::sys::Time zovra::sys::GetTimeMonotonic(void)",
-                           AsEntry(GetTimeMonotonic), module, publicAccess);
-  eSystem_RegisterFunction("zovra::sys::Sleep", "void zovra::sys::Sleep(zovra::sys::Seconds seconds)",
-                           AsEntry(static_cast<void (*)(Seconds)>(Sleep)), module, publicAccess);
-  eSystem_RegisterFunction("zovra::sys::RandomSeed", "void zovra::sys::RandomSeed(uint seed)", AsEntry(RandomSeed),
-                           module, publicAccess);
-  eSystem_RegisterFunction("zovra::sys::GetRandom", "int zovra::sys::GetRandom(int lo, int hi)", AsEntry(GetRandom),
-                           module, publicAccess);
+bool RegisterClockModule(Module * module) {
+  bool ok = true;
+  ok &= PublishFunction("zovra::sys::GetTime", "zovra::sys::Time zovra::sys::GetTime(void)", AsEntry(GetTime), module,
+                        publicAccess);
+  ok &= PublishFunction("zovra::sys::GetTimeMonotonic", "zovra::sys::Time zovra::sys::GetTimeMonotonic(void)",
+                        AsEntry(GetTimeMonotonic), module, publicAccess);
+  ok &= PublishFunction("zovra::sys::Sleep", "void zovra::sys::Sleep(zovra::sys::Seconds seconds)",
+                        AsEntry(static_cast<void (*)(Seconds)>(Sleep)), module, publicAccess);
+  ok &= PublishFunction("zovra::sys::RandomSeed", "void zovra::sys::RandomSeed(uint seed)", AsEntry(RandomSeed), module,
+                        publicAccess);
+  ok &= PublishFunction("zovra::sys::GetRandom", "int zovra::sys::GetRandom(int lo, int hi)", AsEntry(GetRandom),
+                        module, publicAccess);
+  return ok;
 }
 
 }  // namespace zovra::sys

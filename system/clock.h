@@ -38,6 +38,6 @@ int RandomInRange(int lo, int hi, int r);
 
 /* Registers the functions GetTime, GetTimeMonotonic, Sleep, RandomSeed and GetRandom into
    `module`. */
-void RegisterClockModule(zovra::com::Module * module);
+bool RegisterClockModule(zovra::com::Module * module);
 
 }  // namespace zovra::sys

@@ -401,9 +401,6 @@ struct DateClass : RuntimeClass<DateClass> {
 
 }  // namespace
 
-void RegisterDateModule(Module * module) {
-  RegisterRuntimeClass<MonthClass>(module);
-  RegisterRuntimeClass<DateClass>(module);
-}
+bool RegisterDateModule(Module * module) { return RegisterRuntimeClasses<MonthClass, DateClass>(module); }
 
 }  // namespace zovra::sys

@@ -143,6 +143,6 @@ char * PrintDate(const Date & date, char * buffer, int size);
 bool ParseDate(Date & date, const char * text);
 
 /* Registers Month and Date with their members, property and text methods into `module`. */
-void RegisterDateModule(zovra::com::Module * module);
+bool RegisterDateModule(zovra::com::Module * module);
 
 }  // namespace zovra::sys

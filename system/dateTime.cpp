@@ -578,17 +578,13 @@ struct DateTimeClass : RuntimeClass<DateTimeClass> {
 
 }  // namespace
 
-void RegisterDateTimeModule(Module * module) {
+bool RegisterDateTimeModule(Module * module) {
   /* ORDER date-time classes */
-  RegisterRuntimeClass<TimeClass>(module);
-  RegisterRuntimeClass<SecondsClass>(module);
-  RegisterRuntimeClass<SecSince1970Class>(module);
-  RegisterRuntimeClass<TimeStamp32Class>(module);
-  RegisterRuntimeClass<TimeStampClass>(module);
-  RegisterRuntimeClass<DayOfTheWeekClass>(module);
-  RegisterRuntimeClass<DateTimeClass>(module);
-  eSystem_RegisterDefine("zovra::sys::EPOCH_YEAR", "1970", module, privateAccess);
-  eSystem_RegisterDefine("zovra::sys::EPOCH_WEEKDAY", "thursday", module, privateAccess);
+  bool ok = RegisterRuntimeClasses<TimeClass, SecondsClass, SecSince1970Class, TimeStamp32Class, TimeStampClass,
+                                   DayOfTheWeekClass, DateTimeClass>(module);
+  ok &= PublishDefine("zovra::sys::EPOCH_YEAR", "1970", module, privateAccess);
+  ok &= PublishDefine("zovra::sys::EPOCH_WEEKDAY", "thursday", module, privateAccess);
+  return ok;
 }
 
 }  // namespace zovra::sys

@@ -141,6 +141,6 @@ bool ParseDateTime(DateTime & dateTime, const char * text);
 /* Registers Time, Seconds, SecSince1970, TimeStamp32, TimeStamp, DayOfTheWeek and DateTime with
    their members, properties, methods and text methods, and the defines EPOCH_YEAR and
    EPOCH_WEEKDAY, into `module`. */
-void RegisterDateTimeModule(zovra::com::Module * module);
+bool RegisterDateTimeModule(zovra::com::Module * module);
 
 }  // namespace zovra::sys

@@ -423,9 +423,7 @@ bool RegisterFileOpenModule(Module * module) {
   ok = zovra::com::RegisterRuntimeClass<FileStats>(module) != nullptr && ok;
   ok = zovra::com::RegisterRuntimeClass<FileSystem>(module) != nullptr && ok;
   for (const auto & f : functions)
-    ok = zovra::com::eSystem_RegisterFunction(f.name, f.prototype, f.function, module, zovra::com::baseSystemAccess) !=
-             nullptr &&
-         ok;
+    ok = zovra::com::PublishFunction(f.name, f.prototype, f.function, module, zovra::com::baseSystemAccess) && ok;
   return ok;
 }
 

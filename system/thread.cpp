@@ -152,9 +152,9 @@ static_assert((int)ThreadPriority::lowest == THREAD_PRIORITY_LOWEST &&
 bool RegisterThreadModule(Module * module) {
   Class * priority = zovra::com::RegisterRuntimeClass<ThreadPriorityClass>(module);
   Class * thread = zovra::com::RegisterRuntimeClass<Thread>(module);
-  auto * function = zovra::com::eSystem_RegisterFunction("GetCurrentThreadID", "int64 GetCurrentThreadID(void)",
-                                                         zovra::com::AsEntry(GetCurrentThreadID), module,
-                                                         zovra::com::baseSystemAccess);
+  bool function =
+      zovra::com::PublishFunction("GetCurrentThreadID", "int64 GetCurrentThreadID(void)",
+                                  zovra::com::AsEntry(GetCurrentThreadID), module, zovra::com::baseSystemAccess);
   return priority && thread && function;
 }
 

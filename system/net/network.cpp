@@ -319,8 +319,7 @@ bool RegisterNetworkModule(Module * module) {
       {"GetNameFromAddress", "bool GetNameFromAddress(const char * inetAddress, char * hostName, int size)",
        AsEntry(GetNameFromAddress), publicAccess},
   };
-  for (const Entry & f : functions)
-    ok = eSystem_RegisterFunction(f.name, f.prototype, f.function, module, f.access) && ok;
+  for (const Entry & f : functions) ok = PublishFunction(f.name, f.prototype, f.function, module, f.access) && ok;
   return ok;
 }
 

@@ -76,9 +76,9 @@ inline std::string ReadFileBytes(const std::string & path) {
 
 inline bool RegisterFileModules(zovra::com::Module * module) {
   using namespace zovra::sys;
-  zovra::com::RegisterSerializationTypes(module);
-  RegisterDateTimeModule(module);
-  bool ok = RegisterFileModule(module);
+  bool ok = zovra::com::RegisterSerializationTypes(module);
+  ok = RegisterDateTimeModule(module) && ok;
+  ok = RegisterFileModule(module) && ok;
   ok = RegisterFileValuesModule(module) && ok;
   ok = RegisterFileOpenModule(module) && ok;
   ok = RegisterDirectoriesModule(module) && ok;
