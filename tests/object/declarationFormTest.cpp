@@ -405,10 +405,11 @@ TEST_F(DeclarationFormTest, WindowSizedClassRegistersEveryEntryInOrder) {
 
 TEST_F(DeclarationFormTest, GeneratedPropertiesStoreReadAndNotify) {
   RegisterWindowFamily(app);
-  Instance * w = DemoWindow::New();
-  ASSERT_NE(w, nullptr);
+  /* Watcher lists are part of each instance: the properties become watchable before one is made. */
   eProperty_Watchable(DemoWindow::id.property);
   eProperty_Watchable(DemoWindow::isModal.property);
+  Instance * w = DemoWindow::New();
+  ASSERT_NE(w, nullptr);
   eInstance_Watch(w, DemoWindow::id.property, nullptr, CountWatcher);
   eInstance_Watch(w, DemoWindow::isModal.property, nullptr, CountWatcher);
   watcherCalls = 0;
