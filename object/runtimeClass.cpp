@@ -114,7 +114,11 @@ bool PublishDefine(const char * name, const char * value, Module * module, Acces
 }
 
 void StopUnresolvedCall(UnresolvedCall kind, const char * name) {
+  /* The table's texts are this file's own, so the format is fixed text. */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
   fprintf(stderr, unresolvedCallMessages[(int)kind], name ? name : "");
+#pragma GCC diagnostic pop
   fflush(stderr);
   abort();
 }

@@ -73,12 +73,10 @@ char * CopyCut(char * output, const char * from, size_t length, size_t limit) {
   return output;
 }
 
-/* "%.0<prec>f" followed by `unit`, as a format for one double. */
+/* The value with `prec` decimals, followed by `unit` (copied as it is, never read as a format). */
 void PrintScaled(char * string, double value, int prec, const char * unit) {
   if (prec < 0) prec = 0;
-  char format[32];
-  snprintf(format, sizeof(format), "%%.0%df%s", prec, unit);
-  snprintf(string, MAX_F_STRING, format, value);
+  snprintf(string, MAX_F_STRING, "%.*f%s", prec, value, unit ? unit : "");
 }
 
 }  // namespace

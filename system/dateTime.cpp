@@ -287,23 +287,28 @@ char * PrintTime(Time time, char * buffer, int size) {
   if (!buffer) return nullptr;
   if (size > 0) buffer[0] = '\0';
   int length = 0;
-  auto append = [&](const char * format, int value) {
-    if (length < size) length += snprintf(buffer + length, SizeOf(size - length), format, value);
+  /* A field with its colon, or the last one in two digits. */
+  auto append = [&](int value, bool last) {
+    if (length >= size) return;
+    if (last)
+      length += snprintf(buffer + length, SizeOf(size - length), "%02d", value);
+    else
+      length += snprintf(buffer + length, SizeOf(size - length), "%d:", value);
   };
   const int days = (int)(time / SECONDS_PER_DAY);
   if (days) {
-    append("%d:", days);
+    append(days, false);
     time -= (double)days * SECONDS_PER_DAY;
   }
   const int hours = (int)(time / 3600);
   if (hours) {
-    append("%d:", hours);
+    append(hours, false);
     time -= hours * 3600.0;
   }
   const int minutes = (int)(time / 60);
-  append("%d:", minutes);
+  append(minutes, false);
   time -= minutes * 60.0;
-  append("%02d", (int)time);
+  append((int)time, true);
   return buffer;
 }
 
