@@ -5,7 +5,9 @@
  * thread's wait, and the network dispatch pass that runs the callbacks of shared sockets and
  * services on the GUI thread. The network thread and the connect threads wake the GUI thread
  * through the system record's event semaphore (SignalSystemEvent), which this class creates and
- * destroys; the windows, the driver and the main loop come later.
+ * destroys. The file monitor thread wakes it the same way, and ProcessFileNotifications delivers
+ * the monitors' notifications on the GUI thread. The windows, the driver and the main loop come
+ * later.
  *
  * The program's Application instance becomes a GuiApplication by evolving into an application
  * class derived from it; the first GuiApplication constructed is `guiApp`.
@@ -22,6 +24,7 @@ using zovra::com::ClassDeclaration;
 using zovra::com::Instance;
 using zovra::com::int64;
 using zovra::com::Module;
+using zovra::com::PropertyRef;
 using zovra::com::RuntimeClass;
 
 struct GuiApplication : RuntimeClass<GuiApplication> {
@@ -32,7 +35,11 @@ struct GuiApplication : RuntimeClass<GuiApplication> {
     bool32 waiting;   /* the GUI thread sleeps */
     void * lockMutex; /* Mutex: the application lock */
     int64 mainThread; /* the thread that constructed the application */
+    char * appName;   /* the name in the error log's box caption and debugger line; owned */
   };
+
+  /* Get only. */
+  static inline PropertyRef<const char *> appName{"appName", "char *"};
 
   /* Take and release the application lock (recursive). */
   static void Lock(Instance * self);
@@ -52,6 +59,11 @@ struct GuiApplication : RuntimeClass<GuiApplication> {
      brought the network up it waits on the GUI semaphore instead. The caller holds the processing
      lock (PauseNetworkEvents). */
   static void WaitNetworkEvent(Instance * self);
+  /* One pass over the file monitors' queued notifications, on the GUI thread: each goes to its
+     monitor's OnFileNotify or OnDirNotify on the monitor's userData; a false answer stops the
+     monitor. True when any was delivered; false at once when a pass already runs further up
+     this thread's stack. */
+  static bool ProcessFileNotifications(Instance * self);
 
   static bool Construct(Instance * self);
   static void Destruct(Instance * self);

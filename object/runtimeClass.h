@@ -109,6 +109,20 @@ struct VirtualMethod<Result(Instance *, Args...)> {
     return ((Body)body)(self, args...);
   }
 
+  /* Calls the body in `tableOwner`'s table with `object` as the object it runs on: for methods
+     whose object is not the instance that holds them (a file monitor's notifications run on the
+     monitor's userData). An empty slot answers as above. */
+  Result Through(Instance * tableOwner, Instance * object, Args... args) const {
+    Function body = SlotBody(tableOwner);
+    if (body == EmptySlot()) {
+      if constexpr (std::is_same_v<Result, bool>)
+        return true;
+      else
+        return Result();
+    }
+    return ((Body)body)(object, args...);
+  }
+
  private:
   Function SlotBody(Instance * self) const {
     Function * table = self ? self->_vTbl : owner && *owner ? (*owner)->_vTbl : nullptr;
