@@ -24,6 +24,7 @@ struct FileDesc {
   char name[MAX_FILENAME]; /* UTF-8 */
   char path[MAX_LOCATION]; /* full path of the entry */
   Class * fileSystem;      /* the archive file system listing this folder, or null */
+  void * fileSystemState;  /* its listing state, which it frees itself */
   Dir * dir;               /* the state of an operating-system listing */
 };
 
