@@ -187,7 +187,8 @@ TEST_F(NetworkDispatchTest, ASharedServiceAcceptsOnTheLoop) {
   peer.Close();
   ASSERT_TRUE(WaitFor([&] { return record.Disconnects() == 1; }));
   EXPECT_EQ(record.disconnects[0], zovra::net::remoteClosed);
-  EXPECT_EQ(Service::firstClient.Get(service), nullptr);
+  /* The loop lets go of the client after its OnDisconnect has run. */
+  EXPECT_TRUE(WaitFor([&] { return Service::firstClient.Get(service) == nullptr; }));
   eInstance_DecRef(service);
 }
 
