@@ -26,6 +26,10 @@ inline constexpr char overridingFailure[] = "error: virtual methods overriding f
 /* A declared member, method or property the registry refused, or laid out elsewhere than the C++
    declaration has it (entry name, class name). */
 inline constexpr char declarationMismatch[] = "error: %s of class %s does not match its declaration\n";
+/* A register function of the runtime library's load refused part of its module (function name). */
+inline constexpr char runtimeModuleRefused[] = "error: %s refused part of the runtime library\n";
+/* A name the runtime library's load resolves was not found (the name). */
+inline constexpr char runtimeNameUnresolved[] = "error: the runtime library could not resolve %s\n";
 /* A register function of start-up answered that the registry refused part of it. */
 inline constexpr char startupFailed[] = "error: the object system's start-up failed\n";
 

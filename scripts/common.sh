@@ -38,6 +38,7 @@ SHEETRELAY_PACKAGES=(
   wine64 xvfb cmake ninja-build libgtest-dev
   dcmtk imagemagick x11-apps sqlite3
   gcc make tcl xz-utils
+  gettext
 )
 
 # Install whatever is missing; `apt-get update` runs only when something is.

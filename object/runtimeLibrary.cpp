@@ -1,0 +1,307 @@
+/* The runtime library's load and unload.
+ *
+ * One table holds the library's source modules in their fixed registration order. A line whose
+ * register function does not exist yet names it and stays empty; each subsystem fills its lines as
+ * it is built. Where one of our register functions covers what the order splits in two (the custom
+ * AVL tree registers with the AVL tree, the clock with the dates and times), the second line is
+ * empty and says so.
+ *
+ * A register function that refuses, a name that does not resolve or a creator that fails makes
+ * the load answer false after a message: a runtime that came up half would fail later in ways
+ * much harder to trace. The unload clears what the load filled, so that load, unload, load works.
+ */
+#include "object/runtimeLibrary.h"
+
+#include "gui/guiApplication.h"
+#include "object/array.h"
+#include "object/avlTree.h"
+#include "object/builtInContainer.h"
+#include "object/container.h"
+#include "object/dataTypes.h"
+#include "object/diagnostics.h"
+#include "object/linkList.h"
+#include "object/list.h"
+#include "object/map.h"
+#include "object/module.h"
+#include "object/objectSystemModule.h"
+#include "object/stringModule.h"
+#include "object/translations.h"
+#include "object/units.h"
+#include "system/bufferedFile.h"
+#include "system/clock.h"
+#include "system/condition.h"
+#include "system/date.h"
+#include "system/dateTime.h"
+#include "system/directories.h"
+#include "system/file.h"
+#include "system/fileListing.h"
+#include "system/fileOpen.h"
+#include "system/fileValues.h"
+#include "system/mutex.h"
+#include "system/net/network.h"
+#include "system/net/service.h"
+#include "system/net/socket.h"
+#include "system/objectSystemInstances.h"
+#include "system/pathForms.h"
+#include "system/semaphore.h"
+#include "system/tempFile.h"
+#include "system/thread.h"
+
+namespace zovra {
+
+namespace {
+
+/* The file functions are split over several of our sources. */
+bool RegisterFileModules(Module * module) {
+  using namespace sys;
+  bool ok = RegisterFileModule(module);
+  ok = RegisterFileValuesModule(module) && ok;
+  ok = RegisterFileOpenModule(module) && ok;
+  ok = RegisterDirectoriesModule(module) && ok;
+  ok = RegisterFileListingModule(module) && ok;
+  return RegisterPathFormsModule(module) && ok;
+}
+
+/* Dates and times, with the clock functions beside them. */
+bool RegisterDateTimeAndClock(Module * module) {
+  const bool ok = sys::RegisterDateTimeModule(module);
+  return sys::RegisterClockModule(module) && ok;
+}
+
+struct ModuleLine {
+  int position;
+  const char * name;
+  bool (*Register)(Module * module); /* null: not built yet, or covered by another line */
+  void (*Unregister)();
+};
+
+/* ORDER runtime modules: the fixed registration order. */
+const ModuleLine moduleOrder[] = {
+    /* System services and the object-system modules they need. */
+    {1, "RegisterArchiveModule", nullptr, nullptr},
+    {2, "RegisterBufferedFileModule", sys::RegisterBufferedFileModule, nullptr},
+    {3, "RegisterDateModule", sys::RegisterDateModule, nullptr},
+    {4, "RegisterDualPipeModule", nullptr, nullptr},
+    {5, "RegisterZARArchiveModule", nullptr, nullptr},
+    {6, "RegisterFileModule", RegisterFileModules, nullptr},
+    {7, "RegisterFileMonitorModule", nullptr, nullptr},
+    {8, "RegisterGlobalSettingsModule", nullptr, nullptr},
+    {9, "RegisterJSONModule", nullptr, nullptr},
+    {10, "RegisterJSONGlobalSettingsModule", nullptr, nullptr},
+    {11, "RegisterMemoryModule", sys::RegisterMemoryModule, nullptr},
+    {12, "RegisterMutexModule", sys::RegisterMutexModule, nullptr},
+    {13, "RegisterSemaphoreModule", sys::RegisterSemaphoreModule, nullptr},
+    {14, "RegisterSystemModule", nullptr, nullptr},
+    {15, "RegisterTempFileModule", sys::RegisterTempFileModule, nullptr},
+    {16, "RegisterThreadModule", sys::RegisterThreadModule, nullptr},
+    {17, "RegisterDateTimeModule", RegisterDateTimeAndClock, nullptr},
+    {18, "RegisterUnicodeModule", nullptr, nullptr},
+    {19, "RegisterUnitsModule", sys::RegisterUnitsModule, nullptr},
+    {20, "RegisterI18nModule", RegisterI18nModule, nullptr},
+    {21, "RegisterConditionModule", RegisterConditionModule, nullptr},
+    /* Graphics. */
+    {22, "RegisterBMPFormatModule", nullptr, nullptr},
+    {23, "RegisterJPGFormatModule", nullptr, nullptr},
+    {24, "RegisterPNGFormatModule", nullptr, nullptr},
+    {25, "RegisterRGBFormatModule", nullptr, nullptr},
+    {26, "RegisterGDIDisplayDriverModule", nullptr, nullptr},
+    {27, "RegisterBlitKernelsModule", nullptr, nullptr},
+    {28, "RegisterConvertKernelsModule", nullptr, nullptr},
+    {29, "RegisterLFBDisplayDriverModule", nullptr, nullptr},
+    {30, "RegisterBitmapModule", nullptr, nullptr},
+    {31, "RegisterBitmapResourceModule", nullptr, nullptr},
+    {32, "RegisterColorModule", nullptr, nullptr},
+    {33, "RegisterDisplayModule", nullptr, nullptr},
+    {34, "RegisterDisplaySystemModule", nullptr, nullptr},
+    {35, "RegisterFontResourceModule", nullptr, nullptr},
+    {36, "RegisterResourceModule", nullptr, nullptr},
+    {37, "RegisterSurfaceModule", nullptr, nullptr},
+    /* Controls. */
+    {38, "RegisterButtonModule", nullptr, nullptr},
+    {39, "RegisterCalendarControlModule", nullptr, nullptr},
+    {40, "RegisterDataBoxModule", nullptr, nullptr},
+    {41, "RegisterDropBoxModule", nullptr, nullptr},
+    {42, "RegisterEditBoxModule", nullptr, nullptr},
+    {43, "RegisterLabelModule", nullptr, nullptr},
+    {44, "RegisterListBoxModule", nullptr, nullptr},
+    {45, "RegisterMenuModule", nullptr, nullptr},
+    {46, "RegisterPictureModule", nullptr, nullptr},
+    {47, "RegisterProgressBarModule", nullptr, nullptr},
+    {48, "RegisterScrollBarModule", nullptr, nullptr},
+    {49, "RegisterStatusBarModule", nullptr, nullptr},
+    {50, "RegisterTabControlModule", nullptr, nullptr},
+    {51, "RegisterPaneSplitterModule", nullptr, nullptr},
+    {52, "RegisterStackerModule", nullptr, nullptr},
+    {53, "RegisterPathBoxModule", nullptr, nullptr},
+    {54, "RegisterToolBarModule", nullptr, nullptr},
+    {55, "RegisterSelectorBarModule", nullptr, nullptr},
+    /* Dialogs. */
+    {56, "RegisterColorPickerModule", nullptr, nullptr},
+    {57, "RegisterFileDialogModule", nullptr, nullptr},
+    {58, "RegisterFindDialogModule", nullptr, nullptr},
+    {59, "RegisterGoToDialogModule", nullptr, nullptr},
+    {60, "RegisterMessageBoxModule", nullptr, nullptr},
+    {61, "RegisterReplaceDialogModule", nullptr, nullptr},
+    {62, "RegisterWindowListModule", nullptr, nullptr},
+    /* Interface drivers and skin. */
+    {63, "RegisterWin32InterfaceModule", nullptr, nullptr},
+    {64, "RegisterWin32ConsoleInterfaceModule", nullptr, nullptr},
+    {65, "RegisterWindowsSkinModule", nullptr, nullptr},
+    /* GUI core. */
+    {66, "RegisterAnchorModule", nullptr, nullptr},
+    {67, "RegisterClipBoardModule", nullptr, nullptr},
+    {68, "RegisterCursorModule", nullptr, nullptr},
+    {69, "RegisterGuiApplicationModule", gui::RegisterGuiApplicationModule, nullptr},
+    {70, "RegisterInterfaceModule", nullptr, nullptr},
+    {71, "RegisterKeyModule", nullptr, nullptr},
+    {72, "RegisterSkinModule", nullptr, nullptr},
+    {73, "RegisterTimerModule", nullptr, nullptr},
+    {74, "RegisterGuiTypeHooksModule", nullptr, nullptr},
+    {75, "RegisterWindowModule", nullptr, nullptr},
+    /* Networking. */
+    {76, "RegisterHTTPFileModule", nullptr, nullptr},
+    {77, "RegisterNetworkModule", net::RegisterNetworkModule, nullptr},
+    {78, "RegisterServiceModule", net::RegisterServiceModule, nullptr},
+    {79, "RegisterSocketModule", net::RegisterSocketModule, nullptr},
+    /* Containers. */
+    {80, "RegisterArrayModule", com::RegisterArrayModule, nullptr},
+    {81, "RegisterAVLTreeModule", com::RegisterAVLTreeModule, nullptr},
+    {82, "RegisterBuiltInContainerModule", com::RegisterBuiltInContainerModule, nullptr},
+    {83, "RegisterContainerModule", com::RegisterContainerModule, nullptr},
+    {84, "RegisterCustomAVLTreeModule", nullptr, nullptr}, /* with the AVL tree, line 81 */
+    {85, "RegisterLinkListModule", com::RegisterLinkListModule, nullptr},
+    {86, "RegisterListModule", com::RegisterListModule, nullptr},
+    {87, "RegisterMapModule", com::RegisterMapModule, nullptr},
+    /* Trees. */
+    {88, "RegisterBinaryTreeModule", nullptr, nullptr},
+    {89, "RegisterBTNodeModule", nullptr, nullptr},
+    /* Object-system core. */
+    {90, "RegisterDataTypesModule", com::RegisterDataTypesModule, nullptr},
+    {91, "RegisterObjectSystemModule", com::RegisterObjectSystemModule, com::UnregisterObjectSystemModule},
+    {92, "RegisterStringModule", sys::RegisterStringModule, nullptr},
+    {93, "RegisterOldListModule", nullptr, nullptr},
+};
+static_assert(sizeof(moduleOrder) / sizeof(moduleOrder[0]) == 93, "the runtime has 93 source modules");
+
+/* Lines covered by another line's register function rather than waiting to be built. */
+bool CoveredElsewhere(int position) { return position == 84; }
+
+struct InstanceLine {
+  const char * createStep;
+  const char * destroyStep;
+  void (*Create)(); /* null: not built yet */
+  void (*Destroy)();
+};
+
+/* ORDER module instances: created in this order, destroyed in the same order, the allocator lock
+   last both times. */
+const InstanceLine instanceOrder[] = {
+    {"create Date", "destroy Date", sys::CreateDateModuleInstances, sys::DestroyDateModuleInstances},
+    {"create File", "destroy File", nullptr, nullptr},
+    {"create System", "destroy System", nullptr, nullptr},
+    {"create Unicode", "destroy Unicode", nullptr, nullptr},
+    {"create BitmapResource", "destroy BitmapResource", nullptr, nullptr},
+    {"create CalendarControl", "destroy CalendarControl", nullptr, nullptr},
+    {"create EditBox", "destroy EditBox", nullptr, nullptr},
+    {"create PathBox", "destroy PathBox", nullptr, nullptr},
+    {"create GuiApplication", "destroy GuiApplication", nullptr, nullptr},
+    {"create HTTPFile", "destroy HTTPFile", nullptr, nullptr},
+    {"create ObjectSystem", "destroy ObjectSystem", sys::CreateObjectSystemModuleInstances,
+     sys::DestroyObjectSystemModuleInstances},
+};
+
+/* Template instances the library's code uses, made once by looking them up in the load. */
+const char * const templateInstances[] = {
+    "zovra::com::Array<String>",
+    "zovra::com::Map<String, String>",
+    "zovra::com::Map<String, zovra::com::Map<String, String> >",
+};
+
+Module * remembered;
+RuntimeLoadTrace loadTrace;
+
+void Trace(const char * step) {
+  if (loadTrace) loadTrace(step);
+}
+
+/* Module-instance texts are looked up with the program's own module, as they are created before
+   any catalogue of it is loaded and so keep their wording until it is. */
+const char * TranslateForApplication(const char * text, const char * textAndContext) {
+  Module * app = remembered ? remembered->module.application : nullptr;
+  return GetTranslatedString(app, text, textAndContext);
+}
+
+/* The names the library's code uses across its modules, as the remembered module sees them. */
+bool ResolveLibraryReferences(Module * module) {
+  bool ok = com::ResolveContainerModule(module);
+  ok = com::ResolveBuiltInContainerModule(module) && ok;
+  ok = com::ResolveArrayModule(module) && ok;
+  for (const char * name : templateInstances) {
+    if (!com::eSystem_FindClass(module, name)) {
+      com::Diagnose(com::message::runtimeNameUnresolved, name);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool LoadZovraModule(Module * module) {
+  if (!module) return false;
+  if (!remembered) remembered = module;
+
+  bool ok = true;
+  for (const ModuleLine & line : moduleOrder) {
+    if (line.Register && !line.Register(module)) {
+      com::Diagnose(com::message::runtimeModuleRefused, line.name);
+      ok = false;
+    }
+  }
+  if (module != remembered) return ok;
+
+  ok = ResolveLibraryReferences(module) && ok;
+  CreateTranslationMap();
+  LoadTranslatedStrings(module, "zovra");
+  sys::SetDateTextTranslator(TranslateForApplication);
+  for (const InstanceLine & line : instanceOrder) {
+    if (!line.Create) continue;
+    Trace(line.createStep);
+    line.Create();
+  }
+  return ok;
+}
+
+bool UnloadZovraModule(Module * module) {
+  const bool own = module && module == remembered;
+  if (own) {
+    for (const InstanceLine & line : instanceOrder) {
+      if (!line.Destroy) continue;
+      Trace(line.destroyStep);
+      line.Destroy();
+    }
+    sys::SetDateTextTranslator(nullptr);
+    Trace("unload translations");
+    UnloadTranslatedStrings(module);
+    ReleaseTranslationMap();
+  }
+  for (const ModuleLine & line : moduleOrder)
+    if (line.Unregister) line.Unregister();
+  if (own) remembered = nullptr;
+  return true;
+}
+
+Module * GetRuntimeLibraryModule() { return remembered; }
+
+const RuntimeModuleLine * GetRuntimeModuleOrder(int * count) {
+  static RuntimeModuleLine lines[sizeof(moduleOrder) / sizeof(moduleOrder[0])];
+  int n = 0;
+  for (const ModuleLine & line : moduleOrder)
+    lines[n++] = {line.position, line.name, line.Register != nullptr || CoveredElsewhere(line.position)};
+  if (count) *count = n;
+  return lines;
+}
+
+void SetRuntimeLoadTrace(RuntimeLoadTrace trace) { loadTrace = trace; }
+
+}  // namespace zovra

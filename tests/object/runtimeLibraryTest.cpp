@@ -1,0 +1,154 @@
+/* The runtime library's load and unload, run the way the program starts: the data-access
+ * library's load entry (a stand-in here, which only asks for the runtime) loads "zovra" first, and
+ * the program's own start-up then imports it.
+ */
+#include "object/runtimeLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "object/module.h"
+#include "object/translations.h"
+#include "system/date.h"
+#include "tests/object/registryFixture.h"
+
+using namespace zovra;
+using namespace zovra::com;
+
+namespace {
+
+int loadCalls;
+std::vector<std::string> steps;
+
+bool CountedLoad(Module * module) {
+  loadCalls++;
+  return LoadZovraModule(module);
+}
+
+/* The data-access library's load entry until that library exists: its first step brings the
+   runtime up. */
+bool DataAccessStandIn(Module * module) {
+  return eModule_LoadStatic(module, "zovra", publicAccess, CountedLoad, UnloadZovraModule) != nullptr;
+}
+
+class RuntimeLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    loadCalls = 0;
+    steps.clear();
+    SetRuntimeLoadTrace([](const char * step) { steps.push_back(step); });
+  }
+  void TearDown() override {
+    ReleaseApplication(app);
+    SetRuntimeLoadTrace(nullptr);
+  }
+
+  /* The program's start-up: the Application, the data-access library, then the program's own
+     import of the runtime. */
+  void StartUp() {
+    app = __zovra_COM_Initialize(1, 0, nullptr);
+    ASSERT_NE(app, nullptr);
+    dataAccess = eModule_LoadStatic(app, "ZDA", publicAccess, DataAccessStandIn, nullptr);
+    ASSERT_NE(dataAccess, nullptr);
+    zovra = eModule_LoadStatic(app, "zovra", publicAccess, CountedLoad, UnloadZovraModule);
+    ASSERT_NE(zovra, nullptr);
+  }
+
+  static bool Imports(Module * importer, Module * module) {
+    for (auto * sub = static_cast<SubModule *>(importer->module.modules.first); sub; sub = sub->next)
+      if (sub->module == module) return true;
+    return false;
+  }
+
+  Application * app = nullptr;
+  Module * dataAccess = nullptr;
+  Module * zovra = nullptr;
+};
+
+TEST_F(RuntimeLibraryTest, TheRuntimeLoadsOnceAheadOfTheDataAccessLibrary) {
+  testing::internal::CaptureStdout();
+  StartUp();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(loadCalls, 1);
+  EXPECT_EQ(GetRuntimeLibraryModule(), zovra);
+  /* allModules: the runtime ahead of the data-access library, which joined after its load. */
+  std::vector<std::string> order;
+  for (Module * m = static_cast<Module *>(app->app.allModules.first); m; m = m->module.next)
+    order.push_back(m->module.name ? m->module.name : "");
+  EXPECT_EQ(order, (std::vector<std::string>{"zovra", "ZDA"}));
+  EXPECT_TRUE(Imports(dataAccess, zovra));
+  EXPECT_TRUE(Imports(app, zovra));
+  EXPECT_EQ(steps, (std::vector<std::string>{"create Date", "create ObjectSystem"}));
+}
+
+TEST_F(RuntimeLibraryTest, TheStandardSlotsOfClassAreZeroToNine) {
+  StartUp();
+  Class * cls = eSystem_FindClass(zovra, "class");
+  ASSERT_NE(cls, nullptr);
+  const char * const slots[] = {"OnDisplay",           "OnCompare", "OnCopy",      "OnFree",        "OnGetString",
+                                "OnGetDataFromString", "OnEdit",    "OnSerialize", "OnUnserialize", "OnSaveEdit"};
+  for (int vid = 0; vid < 10; vid++) {
+    Method * method = eClass_FindMethod(cls, slots[vid], zovra);
+    ASSERT_NE(method, nullptr) << slots[vid];
+    EXPECT_EQ(method->vid, vid) << slots[vid];
+  }
+}
+
+TEST_F(RuntimeLibraryTest, TemplateInstancesAreMadeOnce) {
+  StartUp();
+  Class * strings = eSystem_FindClass(zovra, "zovra::com::Array<String>");
+  ASSERT_NE(strings, nullptr);
+  EXPECT_EQ(eSystem_FindClass(zovra, "zovra::com::Array<String>"), strings);
+  EXPECT_EQ(eSystem_FindClass(app, "zovra::com::Array<String>"), strings);
+  EXPECT_NE(eSystem_FindClass(zovra, "zovra::com::Map<String, zovra::com::Map<String, String> >"), nullptr);
+}
+
+TEST_F(RuntimeLibraryTest, UnloadDestroysInCreationOrderThenTheTranslations) {
+  StartUp();
+  steps.clear();
+  ReleaseApplication(app);
+  app = nullptr;
+  EXPECT_EQ(steps, (std::vector<std::string>{"destroy Date", "destroy ObjectSystem", "unload translations"}));
+  EXPECT_EQ(GetRuntimeLibraryModule(), nullptr);
+}
+
+TEST_F(RuntimeLibraryTest, LoadUnloadLoadWorksAndFreesEveryBlock) {
+  /* A first round warms whatever the process keeps for good (the allocator's pools themselves). */
+  StartUp();
+  ReleaseApplication(app);
+  app = nullptr;
+  const int live = LivePooledBlocks();
+  StartUp();
+  EXPECT_EQ(loadCalls, 1);
+  EXPECT_NE(eSystem_FindClass(zovra, "zovra::sys::DateTime"), nullptr);
+  ReleaseApplication(app);
+  app = nullptr;
+  EXPECT_EQ(LivePooledBlocks(), live);
+}
+
+TEST_F(RuntimeLibraryTest, ASecondModuleLeavesTheRememberedOneAlone) {
+  StartUp();
+  steps.clear();
+  Module * other = eModule_LoadStatic(app, "zovraAgain", publicAccess, LoadZovraModule, UnloadZovraModule);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(GetRuntimeLibraryModule(), zovra);
+  EXPECT_TRUE(steps.empty()); /* no resolution, translations or instances for it */
+  eModule_Unload(app, other);
+  EXPECT_EQ(GetRuntimeLibraryModule(), zovra);
+  EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(RuntimeLibraryTest, TheOrderHasNinetyThreeLinesInPositionOrder) {
+  int count = 0;
+  const RuntimeModuleLine * lines = GetRuntimeModuleOrder(&count);
+  ASSERT_EQ(count, 93);
+  for (int i = 0; i < count; i++) EXPECT_EQ(lines[i].position, i + 1) << lines[i].name;
+  EXPECT_STREQ(lines[0].name, "RegisterArchiveModule");
+  EXPECT_STREQ(lines[74].name, "RegisterWindowModule");
+  EXPECT_STREQ(lines[92].name, "RegisterOldListModule");
+  EXPECT_TRUE(lines[90].built); /* the object system's own */
+}
+
+}  // namespace
