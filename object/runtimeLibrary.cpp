@@ -4,7 +4,7 @@
  * register function does not exist yet names it and stays empty; each subsystem fills its lines as
  * it is built. Where one of our register functions covers what the order splits in two (the custom
  * AVL tree registers with the AVL tree, the clock with the dates and times), the second line is
- * empty and says so.
+ * empty and says so. The containers' base registers ahead of its line, with the array.
  *
  * A register function that refuses, a name that does not resolve or a creator that fails makes
  * the load answer false after a message: a runtime that came up half would fail later in ways
@@ -60,6 +60,13 @@ bool RegisterFileModules(Module * module) {
   ok = RegisterDirectoriesModule(module) && ok;
   ok = RegisterFileListingModule(module) && ok;
   return RegisterPathFormsModule(module) && ok;
+}
+
+/* The containers' base comes first: the built-in container overrides its virtual methods, which
+   need the base's slots to exist (a base only declared forward has none yet). */
+bool RegisterContainerAndArray(Module * module) {
+  const bool ok = com::RegisterContainerModule(module);
+  return com::RegisterArrayModule(module) && ok;
 }
 
 /* Dates and times, with the clock functions beside them. */
@@ -164,10 +171,10 @@ const ModuleLine moduleOrder[] = {
     {78, "RegisterServiceModule", net::RegisterServiceModule, nullptr},
     {79, "RegisterSocketModule", net::RegisterSocketModule, nullptr},
     /* Containers. */
-    {80, "RegisterArrayModule", com::RegisterArrayModule, nullptr},
+    {80, "RegisterArrayModule", RegisterContainerAndArray, nullptr},
     {81, "RegisterAVLTreeModule", com::RegisterAVLTreeModule, nullptr},
     {82, "RegisterBuiltInContainerModule", com::RegisterBuiltInContainerModule, nullptr},
-    {83, "RegisterContainerModule", com::RegisterContainerModule, nullptr},
+    {83, "RegisterContainerModule", nullptr, nullptr}, /* with the array, line 80 */
     {84, "RegisterCustomAVLTreeModule", nullptr, nullptr}, /* with the AVL tree, line 81 */
     {85, "RegisterLinkListModule", com::RegisterLinkListModule, nullptr},
     {86, "RegisterListModule", com::RegisterListModule, nullptr},
@@ -184,7 +191,7 @@ const ModuleLine moduleOrder[] = {
 static_assert(sizeof(moduleOrder) / sizeof(moduleOrder[0]) == 93, "the runtime has 93 source modules");
 
 /* Lines covered by another line's register function rather than waiting to be built. */
-bool CoveredElsewhere(int position) { return position == 84; }
+bool CoveredElsewhere(int position) { return position == 83 || position == 84; }
 
 struct InstanceLine {
   const char * createStep;

@@ -120,6 +120,7 @@ TEST_F(RuntimeLibraryTest, LoadUnloadLoadWorksAndFreesEveryBlock) {
   ReleaseApplication(app);
   app = nullptr;
   const int live = LivePooledBlocks();
+  loadCalls = 0;
   StartUp();
   EXPECT_EQ(loadCalls, 1);
   EXPECT_NE(eSystem_FindClass(zovra, "zovra::sys::DateTime"), nullptr);
