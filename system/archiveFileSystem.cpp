@@ -221,9 +221,9 @@ bool RegisterArchiveFileSystemModule(Module * module) {
   Class * fileSystem = zovra::com::RegisterRuntimeClass<ZARFileSystem>(module);
   if (fileSystem) SetArchiveFileSystem(fileSystem);
   ok = fileSystem != nullptr && ok;
-  ok = zovra::com::eSystem_RegisterFunction(
-           "zovra::sys::ArchiveQuerySize", "bool ArchiveQuerySize(char * fileName, zovra::sys::FileSize * size)",
-           zovra::com::AsEntry(ArchiveQuerySize), module, zovra::com::baseSystemAccess) != nullptr &&
+  ok = zovra::com::PublishFunction("zovra::sys::ArchiveQuerySize",
+                                   "bool ArchiveQuerySize(char * fileName, zovra::sys::FileSize * size)",
+                                   zovra::com::AsEntry(ArchiveQuerySize), module, zovra::com::baseSystemAccess) &&
        ok;
   return ok;
 }

@@ -235,10 +235,7 @@ struct ZAREntryClass : RuntimeClass<ZAREntryClass> {
 };
 
 bool RegisterArchiveFormatModule(Module * module) {
-  bool ok = zovra::com::RegisterRuntimeClass<ZAREntryTypeClass>(module) != nullptr;
-  ok = zovra::com::RegisterRuntimeClass<ZARHeaderClass>(module) != nullptr && ok;
-  ok = zovra::com::RegisterRuntimeClass<ZAREntryClass>(module) != nullptr && ok;
-  return ok;
+  return zovra::com::RegisterRuntimeClasses<ZAREntryTypeClass, ZARHeaderClass, ZAREntryClass>(module);
 }
 
 }  // namespace zovra::sys
