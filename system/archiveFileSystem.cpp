@@ -10,6 +10,7 @@
 #include "object/module.h"
 #include "object/registry.h"
 #include "system/archiveFile.h"
+#include "system/zarArchive.h"
 
 namespace zovra::sys {
 
@@ -212,12 +213,15 @@ void ZARFileSystem::Describe(ClassBuilder<ZARFileSystem> & c) {
   c.Override(FileSystem::Find, Find);
   c.Override(FileSystem::FindNext, FindNext);
   c.Override(FileSystem::CloseDir, CloseDir);
+  c.Override(FileSystem::OpenArchive, ZARArchive_Open);
   c.Override(FileSystem::QuerySize, ZARFileSystem_QuerySize);
 }
 
 bool RegisterArchiveFileSystemModule(Module * module) {
   bool ok = RegisterArchiveFormatModule(module);
   ok = RegisterArchiveFileModule(module) && ok;
+  ok = RegisterArchiveInterfaceModule(module) && ok;
+  ok = RegisterZARArchiveModule(module) && ok;
   Class * fileSystem = zovra::com::RegisterRuntimeClass<ZARFileSystem>(module);
   if (fileSystem) SetArchiveFileSystem(fileSystem);
   ok = fileSystem != nullptr && ok;
