@@ -34,9 +34,9 @@ void Archive::Describe(ClassBuilder<Archive> & c) {
   c.Virtual(FileOpenAtPosition);
   c.Virtual(SetBufferSize);
   c.Virtual(SetBufferRead);
-  c.Property(totalSize, Archive_SetTotalSize, Archive_GetTotalSize);
-  c.Property(bufferSize, Archive_SetBufferSizeProperty, nullptr);
-  c.Property(bufferRead, Archive_SetBufferReadProperty, nullptr);
+  c.Property(totalSize, Archive_SetTotalSize, Archive_GetTotalSize).Watchable();
+  c.Property(bufferSize, Archive_SetBufferSizeProperty, nullptr).Watchable();
+  c.Property(bufferRead, Archive_SetBufferReadProperty, nullptr).Watchable();
 }
 
 /* ---- ArchiveDir ---- */

@@ -422,10 +422,67 @@ TEST_F(ArchiveWriteTest, ReadOnlyOpens) {
   EXPECT_FALSE(Add(made, "x", "x"));
   EXPECT_EQ(ArchiveDir::FileExists(made, ""), 0u);
   Drop(made);
-  Archive::bufferSize.Set(archive, 4096); /* not buffered: nothing to set */
+  /* Not buffered: nothing to set, but the watchers hear of it. */
+  static int heard;
+  heard = 0;
+  eInstance_Watch(archive, Archive::bufferSize.property, nullptr, [](void *, void *) { heard++; });
+  Archive::bufferSize.Set(archive, 4096);
+  EXPECT_EQ(heard, 1);
   Drop(root);
   Drop(archive);
   EXPECT_EQ(ReadFileBytes(Path("a.zar")), before);
+}
+
+/* ArchiveDir's Add opens the file itself and takes its stats; a file that cannot be opened
+   changes nothing. */
+TEST_F(ArchiveWriteTest, AddNamesAFile) {
+  ASSERT_TRUE(WriteFileBytes(Path("source.txt"), "from disk"));
+  ASSERT_TRUE(FileSetTime(Path("source.txt").c_str(), 86400, 86400, 2 * 86400));
+  Instance * archive = Open(Path("a.zar"), writable);
+  Instance * root = Folder(archive, "");
+  int ratio = -1;
+  uint position = 1;
+  EXPECT_FALSE(
+      ArchiveDir_Add(root, "missing", Path("missing.txt").c_str(), ArchiveAddMode::replace, 9, &ratio, &position));
+  EXPECT_EQ(Total(archive), 0u);
+  EXPECT_TRUE(
+      ArchiveDir_Add(root, "source", Path("source.txt").c_str(), ArchiveAddMode::replace, 0, &ratio, &position));
+  EXPECT_EQ(ratio, 0);
+  EXPECT_NE(position, 0u);
+  Drop(root);
+  Drop(archive);
+  Keep(Path("a.zar"));
+  EXPECT_EQ(Names(""), (std::vector<std::string>{"source"}));
+  EXPECT_EQ(Content(In("source")), "from disk");
+  FileStatsData stats{};
+  EXPECT_TRUE(FileGetStats(In("source").c_str(), &stats));
+  EXPECT_EQ(stats.modified, 2 * 86400);
+}
+
+/* A close that finds the tree damaged does not pack: the gaps stay, and what is whole stays
+   readable. */
+TEST_F(ArchiveWriteTest, ADamagedTreeIsNotPacked) {
+  Instance * archive = Open(Path("a.zar"), writable);
+  Instance * root = Folder(archive, "");
+  for (const char * name : {"one", "two", "three"}) EXPECT_TRUE(Add(root, name, Pattern(100, 3)));
+  Drop(Folder(archive, "folder"));
+  EXPECT_TRUE(ArchiveDir::Delete(root, "two"));
+  Drop(root);
+  std::string bytes = ReadFileBytes(Path("a.zar"));
+  Drop(archive);
+  /* The folder's block claims a last entry its chain never reaches. */
+  const uint folderBlock = (uint)bytes.size() - 4 - 8;
+  const uint bogus = 24;
+  memcpy(&bytes[folderBlock + 4], &bogus, 4);
+  ASSERT_TRUE(WriteFileBytes(Path("a.zar"), bytes));
+  archive = Open(Path("a.zar"), writable | ArchiveOpenFlag::buffered);
+  ASSERT_NE(archive, nullptr);
+  Drop(Folder(archive, ""));
+  Drop(archive);
+  const std::string after = ReadFileBytes(Path("a.zar"));
+  EXPECT_EQ(after.size(), bytes.size()) << "not packed";
+  EXPECT_EQ(Content(In("three")), Pattern(100, 3));
+  EXPECT_EQ(Content(In("one")), Pattern(100, 3));
 }
 
 }  // namespace
