@@ -10,6 +10,7 @@
 #include "object/module.h"
 #include "object/registry.h"
 #include "system/archiveFile.h"
+#include "system/zarArchive.h"
 
 namespace zovra::sys {
 
@@ -212,18 +213,21 @@ void ZARFileSystem::Describe(ClassBuilder<ZARFileSystem> & c) {
   c.Override(FileSystem::Find, Find);
   c.Override(FileSystem::FindNext, FindNext);
   c.Override(FileSystem::CloseDir, CloseDir);
+  c.Override(FileSystem::OpenArchive, ZARArchive_Open);
   c.Override(FileSystem::QuerySize, ZARFileSystem_QuerySize);
 }
 
 bool RegisterArchiveFileSystemModule(Module * module) {
   bool ok = RegisterArchiveFormatModule(module);
   ok = RegisterArchiveFileModule(module) && ok;
+  ok = RegisterArchiveInterfaceModule(module) && ok;
+  ok = RegisterZARArchiveModule(module) && ok;
   Class * fileSystem = zovra::com::RegisterRuntimeClass<ZARFileSystem>(module);
   if (fileSystem) SetArchiveFileSystem(fileSystem);
   ok = fileSystem != nullptr && ok;
-  ok = zovra::com::eSystem_RegisterFunction(
-           "zovra::sys::ArchiveQuerySize", "bool ArchiveQuerySize(char * fileName, zovra::sys::FileSize * size)",
-           zovra::com::AsEntry(ArchiveQuerySize), module, zovra::com::baseSystemAccess) != nullptr &&
+  ok = zovra::com::PublishFunction("zovra::sys::ArchiveQuerySize",
+                                   "bool ArchiveQuerySize(char * fileName, zovra::sys::FileSize * size)",
+                                   zovra::com::AsEntry(ArchiveQuerySize), module, zovra::com::baseSystemAccess) &&
        ok;
   return ok;
 }

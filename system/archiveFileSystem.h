@@ -40,7 +40,9 @@ bool ZARFileSystem_QuerySize(const char * fileName, FileSize * size);
    archive (size then untouched). */
 bool ArchiveQuerySize(const char * fileName, FileSize * size);
 
-/* Registers ZARFileSystem and installs it as the file system of archive names. */
+/* Registers the whole archive module (the format's records, ZARFile, the archive interface,
+   ZARArchive and its folders, ZARFileSystem) and installs ZARFileSystem as the file system of
+   archive names. */
 bool RegisterArchiveFileSystemModule(Module * module);
 
 }  // namespace zovra::sys

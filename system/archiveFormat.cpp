@@ -177,8 +177,8 @@ bool FindInChain(ArchiveSpan & span, uint first, const char * name, ArchiveEntry
   return false;
 }
 
-FileAttribs WalkArchivePath(ArchiveSpan & span, uint directory, const char * path, ArchiveEntryRead * found,
-                            char * storedPath) {
+FileAttribs WalkChainPath(ArchiveSpan & span, uint first, const char * path, ArchiveEntryRead * found,
+                          char * storedPath) {
   if (storedPath) storedPath[0] = 0;
   if (!path || !*path) return FileAttrib::isDirectory;
   char rest[MAX_LOCATION];
@@ -186,19 +186,28 @@ FileAttribs WalkArchivePath(ArchiveSpan & span, uint directory, const char * pat
   ArchiveEntryRead entry;
   snprintf(rest, sizeof rest, "%s", path);
   for (;;) {
-    uint block[2];
-    if (!ReadUints(span.host, directory, block, 2) || !block[0]) return 0;
     SplitDirectory(rest, component, rest);
     NormaliseEntryName(component);
-    if (!FindInChain(span, block[0], component, &entry)) return 0;
+    if (!first || !FindInChain(span, first, component, &entry)) return 0;
     if (storedPath && !PathCat(storedPath, entry.name)) storedPath = nullptr;
     if (!*rest) {
       if (found) *found = entry;
       return entry.entry.type == (uint)ZAREntryType::file ? FileAttrib::isFile : FileAttrib::isDirectory;
     }
     if (entry.entry.type == (uint)ZAREntryType::file) return 0;
-    directory = entry.data();
+    uint block[2];
+    if (!ReadUints(span.host, entry.data(), block, 2)) return 0;
+    first = block[0];
   }
+}
+
+FileAttribs WalkArchivePath(ArchiveSpan & span, uint directory, const char * path, ArchiveEntryRead * found,
+                            char * storedPath) {
+  if (storedPath) storedPath[0] = 0;
+  if (!path || !*path) return FileAttrib::isDirectory;
+  uint block[2];
+  if (!ReadUints(span.host, directory, block, 2)) return 0;
+  return WalkChainPath(span, block[0], path, found, storedPath);
 }
 
 /* ---- Registration ---- */
@@ -235,10 +244,7 @@ struct ZAREntryClass : RuntimeClass<ZAREntryClass> {
 };
 
 bool RegisterArchiveFormatModule(Module * module) {
-  bool ok = zovra::com::RegisterRuntimeClass<ZAREntryTypeClass>(module) != nullptr;
-  ok = zovra::com::RegisterRuntimeClass<ZARHeaderClass>(module) != nullptr && ok;
-  ok = zovra::com::RegisterRuntimeClass<ZAREntryClass>(module) != nullptr && ok;
-  return ok;
+  return zovra::com::RegisterRuntimeClasses<ZAREntryTypeClass, ZARHeaderClass, ZAREntryClass>(module);
 }
 
 }  // namespace zovra::sys

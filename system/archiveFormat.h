@@ -138,6 +138,10 @@ bool FindInChain(ArchiveSpan & span, uint first, const char * name, ArchiveEntry
 FileAttribs WalkArchivePath(ArchiveSpan & span, uint directory, const char * path, ArchiveEntryRead * found,
                             char * storedPath = nullptr);
 
+/* The same walk from a folder whose chain starts at `first` (a folder object's cached start). */
+FileAttribs WalkChainPath(ArchiveSpan & span, uint first, const char * path, ArchiveEntryRead * found,
+                          char * storedPath = nullptr);
+
 /* Registers the private records ZARHeader, ZAREntry and ZAREntryType. */
 bool RegisterArchiveFormatModule(Module * module);
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "object/module.h"
+#include "system/archive.h"
 #include "system/archiveFileSystem.h"
 #include "system/fileListing.h"
 #include "system/pathForms.h"
@@ -59,4 +60,63 @@ class ArchiveFixture : public FileFixture {
     for (size_t i = 0; i < count; i++) bytes[i] = (char)((i * step) % 251);
     return bytes;
   }
+};
+
+/* Helpers of the writer tests: inputs in memory, archives opened and closed, and the copies of
+   closed archives that the Python implementation checks after the tests (ArchiveWriterOracle). */
+class ArchiveWriterFixture : public ArchiveFixture {
+ public:
+  /* A File of `bytes` in memory at its start, with one reference; Drop releases it. */
+  static zovra::com::Instance * Input(const std::string & bytes) {
+    zovra::com::Instance * file = zovra::sys::TempFile::New();
+    zovra::com::eInstance_IncRef(file);
+    zovra::sys::File::Write(file, bytes.data(), 1, (zovra::uint)bytes.size());
+    zovra::sys::File::Seek(file, 0, zovra::sys::FileSeekMode::start);
+    return file;
+  }
+  static void Drop(zovra::com::Instance * instance) {
+    if (instance) zovra::com::eInstance_DecRef(instance);
+  }
+  /* Adds `bytes` as `name` to `folder` with these times (size from the bytes). */
+  static bool Add(zovra::com::Instance * folder, const char * name, const std::string & bytes, int level = 0,
+                  zovra::sys::ArchiveAddMode mode = zovra::sys::ArchiveAddMode::replace, int64_t modified = 0,
+                  int * ratio = nullptr, zovra::uint * newPosition = nullptr) {
+    zovra::com::Instance * input = Input(bytes);
+    zovra::sys::FileStatsData stats{};
+    stats.size = (zovra::sys::FileSize)bytes.size();
+    stats.modified = modified;
+    bool added = zovra::sys::ArchiveDir::AddFromFile(folder, name, input, &stats, mode, level, ratio, newPosition);
+    Drop(input);
+    return added;
+  }
+  /* ArchiveOpen with one reference taken. */
+  static zovra::com::Instance * Open(const std::string & name, zovra::sys::ArchiveOpenFlags flags) {
+    zovra::com::Instance * archive = zovra::sys::ArchiveOpen(name.c_str(), flags);
+    if (archive) zovra::com::eInstance_IncRef(archive);
+    return archive;
+  }
+  /* A folder of `archive` with one reference taken. */
+  static zovra::com::Instance * Folder(zovra::com::Instance * archive, const char * path,
+                                       zovra::sys::ArchiveAddMode mode = zovra::sys::ArchiveAddMode::replace) {
+    zovra::com::Instance * folder = zovra::sys::Archive::OpenDirectory(archive, path, nullptr, mode);
+    if (folder) zovra::com::eInstance_IncRef(folder);
+    return folder;
+  }
+  static zovra::sys::FileSize Total(zovra::com::Instance * archive) {
+    return zovra::sys::Archive::Of(archive)->totalSize;
+  }
+
+  /* Leaves a copy of the closed archive `name` for the Python check, as
+     archiveOutput\<test>-<n>.zar beside the program. */
+  void Keep(const std::string & name) {
+    const ::testing::TestInfo * info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string folder = ProgramFolder() + "archiveOutput";
+    CreateDirectoryW(Wide(folder).c_str(), nullptr);
+    const std::string copy =
+        folder + "\\" + info->test_suite_name() + "." + info->name() + "-" + std::to_string(kept++) + ".zar";
+    EXPECT_TRUE(WriteFileBytes(copy, ReadFileBytes(name))) << copy;
+  }
+
+ private:
+  int kept = 0;
 };

@@ -1,0 +1,89 @@
+/* The archive interface's registration, its properties, ArchiveDir's Add and ArchiveOpen, which
+ * hands the opening to the installed archive file system.
+ */
+#include "system/archive.h"
+
+#include "object/registry.h"
+#include "system/archiveFileSystem.h"
+
+namespace zovra::sys {
+
+/* ---- Archive ---- */
+
+static void Archive_SetTotalSize(Instance * self, FileSize size) {
+  Archive::Of(self)->totalSize = size;
+  zovra::com::NotifyWatchers(self, Archive::totalSize.property);
+}
+static FileSize Archive_GetTotalSize(Instance * self) { return Archive::Of(self)->totalSize; }
+
+static void Archive_SetBufferSizeProperty(Instance * self, uint size) {
+  Archive::SetBufferSize(self, size);
+  zovra::com::NotifyWatchers(self, Archive::bufferSize.property);
+}
+static void Archive_SetBufferReadProperty(Instance * self, uint size) {
+  Archive::SetBufferRead(self, size);
+  zovra::com::NotifyWatchers(self, Archive::bufferRead.property);
+}
+
+void Archive::Describe(ClassBuilder<Archive> & c) {
+  c.Member("totalSize", "zovra::sys::FileSize", &Data::totalSize);
+  c.Virtual(OpenDirectory);
+  c.Virtual(Clear);
+  c.Virtual(FileOpen);
+  c.Virtual(FileExists);
+  c.Virtual(FileOpenAtPosition);
+  c.Virtual(SetBufferSize);
+  c.Virtual(SetBufferRead);
+  c.Property(totalSize, Archive_SetTotalSize, Archive_GetTotalSize).Watchable();
+  c.Property(bufferSize, Archive_SetBufferSizeProperty, nullptr).Watchable();
+  c.Property(bufferRead, Archive_SetBufferReadProperty, nullptr).Watchable();
+}
+
+/* ---- ArchiveDir ---- */
+
+bool ArchiveDir_Add(Instance * self, const char * name, const char * path, ArchiveAddMode addMode, int compression,
+                    int * ratio, uint * newPosition) {
+  Instance * input = zovra::sys::FileOpen(path, FileOpenMode::read);
+  if (!input) return false;
+  zovra::com::eInstance_IncRef(input);
+  FileStatsData stats{};
+  FileGetStats(path, &stats);
+  bool added = ArchiveDir::AddFromFile(self, name, input, &stats, addMode, compression, ratio, newPosition);
+  zovra::com::eInstance_DecRef(input);
+  return added;
+}
+
+void ArchiveDir::Describe(ClassBuilder<ArchiveDir> & c) {
+  c.Virtual(OpenDirectory);
+  c.Virtual(AddFromFile);
+  c.Virtual(AddFromFileAtPosition);
+  c.Virtual(Delete);
+  c.Virtual(Move);
+  c.Virtual(Rename);
+  c.Virtual(FileOpen);
+  c.Virtual(FileExists);
+  c.Method(
+      "bool Add(const char * name, const char * path, zovra::sys::ArchiveAddMode addMode, int compression, "
+      "int * ratio, unsigned int * newPosition)",
+      ArchiveDir_Add);
+}
+
+/* ---- Opening ---- */
+
+Instance * ArchiveOpen(const char * fileName, ArchiveOpenFlags flags) {
+  Class * fileSystem = ArchiveFileSystemClass();
+  auto open = FileSystem::OpenArchive.Of(fileSystem);
+  return open ? open(fileName, flags) : nullptr;
+}
+
+bool RegisterArchiveInterfaceModule(Module * module) {
+  bool ok = zovra::com::RegisterRuntimeClasses<ArchiveAddModeClass, ArchiveOpenFlagsClass, Archive, ArchiveDir>(module);
+  ok = zovra::com::PublishFunction(
+           "zovra::sys::ArchiveOpen",
+           "zovra::sys::Archive ArchiveOpen(char * fileName, zovra::sys::ArchiveOpenFlags flags)",
+           zovra::com::AsEntry(ArchiveOpen), module, zovra::com::baseSystemAccess) &&
+       ok;
+  return ok;
+}
+
+}  // namespace zovra::sys
