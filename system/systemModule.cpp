@@ -3,6 +3,7 @@
 
 #include "system/environment.h"
 #include "system/errorLog.h"
+#include "system/processes.h"
 
 namespace zovra::sys {
 
@@ -10,6 +11,7 @@ bool RegisterSystemModule(Module * module) {
   /* ORDER System module parts */
   bool ok = RegisterErrorLog(module);
   ok = RegisterEnvironmentFunctions(module) && ok;
+  ok = RegisterProcessFunctions(module) && ok;
   return ok;
 }
 
