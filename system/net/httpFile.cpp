@@ -234,14 +234,12 @@ bool HTTPFile::OpenURL(Instance * self, const char * name, const char * referer,
 
 Instance * FileOpenURL(const char * name) {
   if (!HTTPFile::_class) return nullptr;
-  Instance * file = HTTPFile::New();
-  if (!file) return nullptr;
-  eInstance_IncRef(file);
-  if (!HTTPFile::OpenURL(file, name, nullptr, nullptr)) {
+  Instance * file = HTTPFile::New(); /* uncounted, as FileOpen's files are */
+  if (file && !HTTPFile::OpenURL(file, name, nullptr, nullptr)) {
+    eInstance_IncRef(file);
     eInstance_DecRef(file);
     return nullptr;
   }
-  file->_refCount--; /* handed over uncounted, as FileOpen's files are */
   return file;
 }
 

@@ -187,6 +187,12 @@ TEST_F(HTTPFileTest, ARedirectionHandsOverItsLocation) {
   EXPECT_EQ(Open(Peer("/missing")), nullptr);
 }
 
+TEST_F(HTTPFileTest, AnOverlongHeaderLineEndsTheConnection) {
+  EXPECT_EQ(Open(Peer("/longheader")), nullptr);
+  EXPECT_EQ(Fetch(Peer("/length")), "hello world");
+  EXPECT_EQ(Made(), 2);
+}
+
 TEST_F(HTTPFileTest, TwoFilesShareOneConnection) {
   EXPECT_EQ(Fetch(Peer("/length")), "hello world");
   EXPECT_EQ(Fetch(Peer("/chunked")), "hello world");

@@ -101,6 +101,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_body(b"announced")
             else:
                 self.send_body(b"not here after all, drained before the next request", status=404)
+        elif path == "/longheader":
+            self.send_body(b"never read", headers=[("X-Long", "y" * 9000)])
         elif path == "/missing":
             self.send_body(b"not here, and some more text to drain", status=404)
         elif path == "/close":
