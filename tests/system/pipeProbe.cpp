@@ -6,6 +6,7 @@
      filter          copies standard input to standard output in upper case until it ends
      exit N          ends with exit code N
      wait            sleeps a minute (for Terminate)
+     sleep MS        sleeps MS milliseconds
      env NAME        prints the variable NAME (UTF-8) and a line feed
      mark FILE TEXT  writes TEXT into FILE
      (none)          writes the working directory into "probe-ran.txt" in the working directory
@@ -45,6 +46,8 @@ int main(int argc, char ** argv) {
     return atoi(argv[2]);
   } else if (!strcmp(what, "wait")) {
     Sleep(60000);
+  } else if (!strcmp(what, "sleep") && argc > 2) {
+    Sleep((DWORD)atoi(argv[2]));
   } else if (!strcmp(what, "env") && argc > 2) {
     wchar_t name[256], value[4096];
     MultiByteToWideChar(CP_UTF8, 0, argv[2], -1, name, 256);
