@@ -4,7 +4,10 @@
  * register function does not exist yet names it and stays empty; each subsystem fills its lines as
  * it is built. Where one of our register functions covers what the order splits in two (the custom
  * AVL tree registers with the AVL tree, the clock with the dates and times), the second line is
- * empty and says so. The containers' base registers ahead of its line, with the array.
+ * empty and says so. The containers' base registers ahead of its line, with the array. Likewise a
+ * module whose classes override a base registered later in the order registers with that base's
+ * line: pipes with the files, file monitors (their thread) with the threads, the HTTP client
+ * (its connections are sockets) with the sockets.
  *
  * A register function that refuses, a name that does not resolve or a creator that fails makes
  * the load answer false after a message: a runtime that came up half would fail later in ways
@@ -33,17 +36,21 @@
 #include "system/date.h"
 #include "system/dateTime.h"
 #include "system/directories.h"
+#include "system/dualPipe.h"
 #include "system/file.h"
 #include "system/fileListing.h"
+#include "system/fileMonitor.h"
 #include "system/fileOpen.h"
 #include "system/fileValues.h"
 #include "system/mutex.h"
+#include "system/net/httpFile.h"
 #include "system/net/network.h"
 #include "system/net/service.h"
 #include "system/net/socket.h"
 #include "system/objectSystemInstances.h"
 #include "system/pathForms.h"
 #include "system/semaphore.h"
+#include "system/systemModule.h"
 #include "system/tempFile.h"
 #include "system/thread.h"
 
@@ -59,7 +66,21 @@ bool RegisterFileModules(Module * module) {
   ok = RegisterFileOpenModule(module) && ok;
   ok = RegisterDirectoriesModule(module) && ok;
   ok = RegisterFileListingModule(module) && ok;
-  return RegisterPathFormsModule(module) && ok;
+  ok = RegisterPathFormsModule(module) && ok;
+  /* DualPipe overrides File's operations: it needs File's slots. */
+  return RegisterDualPipeModule(module) && ok;
+}
+
+/* The monitor thread overrides Thread's Main. */
+bool RegisterThreadAndFileMonitor(Module * module) {
+  const bool ok = sys::RegisterThreadModule(module);
+  return sys::RegisterFileMonitorModule(module) && ok;
+}
+
+/* HTTP connections override Socket's OnReceive. */
+bool RegisterSocketAndHTTPFile(Module * module) {
+  const bool ok = net::RegisterSocketModule(module);
+  return net::RegisterHTTPFileModule(module) && ok;
 }
 
 /* The containers' base comes first: the built-in container overrides its virtual methods, which
@@ -88,19 +109,19 @@ const ModuleLine moduleOrder[] = {
     {1, "RegisterArchiveModule", nullptr, nullptr},
     {2, "RegisterBufferedFileModule", sys::RegisterBufferedFileModule, nullptr},
     {3, "RegisterDateModule", sys::RegisterDateModule, nullptr},
-    {4, "RegisterDualPipeModule", nullptr, nullptr},
+    {4, "RegisterDualPipeModule", nullptr, nullptr}, /* with the files, line 6 */
     {5, "RegisterZARArchiveModule", nullptr, nullptr},
     {6, "RegisterFileModule", RegisterFileModules, nullptr},
-    {7, "RegisterFileMonitorModule", nullptr, nullptr},
+    {7, "RegisterFileMonitorModule", nullptr, nullptr}, /* with the threads, line 16 */
     {8, "RegisterGlobalSettingsModule", nullptr, nullptr},
     {9, "RegisterJSONModule", nullptr, nullptr},
     {10, "RegisterJSONGlobalSettingsModule", nullptr, nullptr},
     {11, "RegisterMemoryModule", sys::RegisterMemoryModule, nullptr},
     {12, "RegisterMutexModule", sys::RegisterMutexModule, nullptr},
     {13, "RegisterSemaphoreModule", sys::RegisterSemaphoreModule, nullptr},
-    {14, "RegisterSystemModule", nullptr, nullptr},
+    {14, "RegisterSystemModule", sys::RegisterSystemModule, nullptr},
     {15, "RegisterTempFileModule", sys::RegisterTempFileModule, nullptr},
-    {16, "RegisterThreadModule", sys::RegisterThreadModule, nullptr},
+    {16, "RegisterThreadModule", RegisterThreadAndFileMonitor, nullptr},
     {17, "RegisterDateTimeModule", RegisterDateTimeAndClock, nullptr},
     {18, "RegisterUnicodeModule", nullptr, nullptr},
     {19, "RegisterUnitsModule", sys::RegisterUnitsModule, nullptr},
@@ -166,15 +187,15 @@ const ModuleLine moduleOrder[] = {
     {74, "RegisterGuiTypeHooksModule", nullptr, nullptr},
     {75, "RegisterWindowModule", nullptr, nullptr},
     /* Networking. */
-    {76, "RegisterHTTPFileModule", nullptr, nullptr},
+    {76, "RegisterHTTPFileModule", nullptr, nullptr}, /* with the sockets, line 79 */
     {77, "RegisterNetworkModule", net::RegisterNetworkModule, nullptr},
     {78, "RegisterServiceModule", net::RegisterServiceModule, nullptr},
-    {79, "RegisterSocketModule", net::RegisterSocketModule, nullptr},
+    {79, "RegisterSocketModule", RegisterSocketAndHTTPFile, nullptr},
     /* Containers. */
     {80, "RegisterArrayModule", RegisterContainerAndArray, nullptr},
     {81, "RegisterAVLTreeModule", com::RegisterAVLTreeModule, nullptr},
     {82, "RegisterBuiltInContainerModule", com::RegisterBuiltInContainerModule, nullptr},
-    {83, "RegisterContainerModule", nullptr, nullptr}, /* with the array, line 80 */
+    {83, "RegisterContainerModule", nullptr, nullptr},     /* with the array, line 80 */
     {84, "RegisterCustomAVLTreeModule", nullptr, nullptr}, /* with the AVL tree, line 81 */
     {85, "RegisterLinkListModule", com::RegisterLinkListModule, nullptr},
     {86, "RegisterListModule", com::RegisterListModule, nullptr},
@@ -191,7 +212,9 @@ const ModuleLine moduleOrder[] = {
 static_assert(sizeof(moduleOrder) / sizeof(moduleOrder[0]) == 93, "the runtime has 93 source modules");
 
 /* Lines covered by another line's register function rather than waiting to be built. */
-bool CoveredElsewhere(int position) { return position == 83 || position == 84; }
+bool CoveredElsewhere(int position) {
+  return position == 4 || position == 7 || position == 76 || position == 83 || position == 84;
+}
 
 struct InstanceLine {
   const char * createStep;
@@ -212,7 +235,7 @@ const InstanceLine instanceOrder[] = {
     {"create EditBox", "destroy EditBox", nullptr, nullptr},
     {"create PathBox", "destroy PathBox", nullptr, nullptr},
     {"create GuiApplication", "destroy GuiApplication", nullptr, nullptr},
-    {"create HTTPFile", "destroy HTTPFile", nullptr, nullptr},
+    {"create HTTPFile", "destroy HTTPFile", net::CreateHTTPFileModuleInstances, net::DestroyHTTPFileModuleInstances},
     {"create ObjectSystem", "destroy ObjectSystem", sys::CreateObjectSystemModuleInstances,
      sys::DestroyObjectSystemModuleInstances},
 };

@@ -345,9 +345,7 @@ bool RegisterDualPipeModule(Module * module) {
   bool ok = RegisterRuntimeClass<PipeOpenModeClass>(module) != nullptr;
   ok = RegisterRuntimeClass<DualPipe>(module) != nullptr && ok;
   for (const auto & f : functions)
-    ok = zovra::com::eSystem_RegisterFunction(f.name, f.prototype, f.function, module, zovra::com::baseSystemAccess) !=
-             nullptr &&
-         ok;
+    ok = zovra::com::PublishFunction(f.name, f.prototype, f.function, module, zovra::com::baseSystemAccess) && ok;
   return ok;
 }
 

@@ -220,13 +220,11 @@ bool RegisterErrorLog(Module * module) {
   ok = RegisterRuntimeClass<ErrorLevelClass>(module) != nullptr && ok;
   ok = RegisterRuntimeClass<ErrorCodeClass>(module) != nullptr && ok;
   ok = RegisterRuntimeClass<SysErrorCodeClass>(module) != nullptr && ok;
-  ok = zovra::com::eSystem_RegisterDefine("zovra::sys::AllErrors", "zovra::sys::ErrorLevel::Minor", module,
-                                          zovra::com::publicAccess) != nullptr &&
+  ok = zovra::com::PublishDefine("zovra::sys::AllErrors", "zovra::sys::ErrorLevel::Minor", module,
+                                 zovra::com::publicAccess) &&
        ok;
   for (const auto & f : functions)
-    ok = zovra::com::eSystem_RegisterFunction(f.name, f.prototype, f.function, module, zovra::com::baseSystemAccess) !=
-             nullptr &&
-         ok;
+    ok = zovra::com::PublishFunction(f.name, f.prototype, f.function, module, zovra::com::baseSystemAccess) && ok;
   return ok;
 }
 

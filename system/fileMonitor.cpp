@@ -445,9 +445,8 @@ void FileMonitor::Describe(ClassBuilder<FileMonitor> & c) {
 bool RegisterFileMonitorModule(Module * module) {
   /* ORDER FileMonitor module */
   bool ok = RegisterRuntimeClass<FileChangeClass>(module) != nullptr;
-  ok = zovra::com::eSystem_RegisterDefine("zovra::sys::AnyFileChange",
-                                          "zovra::sys::FileChange { true, true, true, true, true }", module,
-                                          zovra::com::publicAccess) != nullptr &&
+  ok = zovra::com::PublishDefine("zovra::sys::AnyFileChange", "zovra::sys::FileChange { true, true, true, true, true }",
+                                 module, zovra::com::publicAccess) &&
        ok;
   ok = RegisterRuntimeClass<FileEntryClass>(module) != nullptr && ok;
   ok = RegisterRuntimeClass<FileMonitor>(module) != nullptr && ok;

@@ -129,9 +129,7 @@ static const struct {
 bool RegisterProcessFunctions(Module * module) {
   bool ok = true;
   for (const auto & f : functions)
-    ok = zovra::com::eSystem_RegisterFunction(f.name, f.prototype, f.function, module, zovra::com::baseSystemAccess) !=
-             nullptr &&
-         ok;
+    ok = zovra::com::PublishFunction(f.name, f.prototype, f.function, module, zovra::com::baseSystemAccess) && ok;
   return ok;
 }
 

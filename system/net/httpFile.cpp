@@ -403,13 +403,11 @@ void HTTPFile::Describe(ClassBuilder<HTTPFile> & c) {
 
 bool RegisterHTTPFileModule(Module * module) {
   /* ORDER HTTPFile module */
-  bool ok =
-      zovra::com::eSystem_RegisterDefine("HTTPFILE_BUFFERSIZE", "65536", module, zovra::com::publicAccess) != nullptr;
+  bool ok = zovra::com::PublishDefine("HTTPFILE_BUFFERSIZE", "65536", module, zovra::com::publicAccess);
   ok = RegisterRuntimeClass<HTTPConnection>(module) != nullptr && ok;
   ok = RegisterRuntimeClass<HTTPFile>(module) != nullptr && ok;
-  ok = zovra::com::eSystem_RegisterFunction("zovra::net::FileOpenURL", "zovra::net::HTTPFile FileOpenURL(char * name)",
-                                            zovra::com::AsEntry(FileOpenURL), module,
-                                            zovra::com::baseSystemAccess) != nullptr &&
+  ok = zovra::com::PublishFunction("zovra::net::FileOpenURL", "zovra::net::HTTPFile FileOpenURL(char * name)",
+                                   zovra::com::AsEntry(FileOpenURL), module, zovra::com::baseSystemAccess) &&
        ok;
   return ok;
 }
