@@ -1,10 +1,12 @@
-/* The library's texts: untranslated for now, console lines on standard output, log lines on
- * standard error until the system log takes them.
+/* The library's texts: untranslated for now, console lines on standard output, status lines in
+ * the system's error log.
  */
 #include "data/texts.h"
 
 #include <cstdarg>
 #include <cstdio>
+
+#include "system/errorLog.h"
 
 namespace zda {
 
@@ -18,9 +20,6 @@ void PrintDataText(const char * format, ...) {
   fflush(stdout);
 }
 
-void LogDataText(const char * text) {
-  fputs(DataText(text), stderr);
-  fflush(stderr);
-}
+void LogDataText(const char * text) { zovra::sys::Log(DataText(text)); }
 
 }  // namespace zda

@@ -1,8 +1,8 @@
 /* The data-access library's user-visible texts and where they go.
  *
  * Every text the library shows passes through DataText, so that it can be pointed at the
- * translations in one place; console lines go to standard output, status lines to the system
- * log.
+ * translations in one place; console lines go to standard output, status lines to the system's
+ * error log.
  */
 #pragma once
 

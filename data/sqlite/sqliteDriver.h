@@ -131,7 +131,7 @@ bool RunOne(sqlite3 * db, const std::string & sql);
 /* The kind of column a class is stored in, from its data type (CIString: serialized). */
 ColumnKind KindOfClass(Class * type);
 /* The class a meta Type text names: a class of that name, else the one class declared under it
-   inside a name space; null when none or several. */
+   inside a name space; null when none or several, and for names with template arguments. */
 Class * ClassFromTypeText(const char * text);
 /* One column definition of a CREATE TABLE text: its name (unquoted) and its type word. */
 struct ColumnDefinition {

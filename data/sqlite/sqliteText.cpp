@@ -89,7 +89,9 @@ static Class * ClassByShortName(Application * app, const char * name) {
 
 Class * ClassFromTypeText(const char * text) {
   Module * module = LibraryModule();
-  if (!text || !text[0] || !module) return nullptr;
+  /* A name with template arguments would make the registry create that class: a file does not
+     get to make classes. */
+  if (!text || !text[0] || !module || strchr(text, '<')) return nullptr;
   if (Class * cls = eSystem_FindClass(module, text)) return cls;
   Application * app = module->module.application;
   if (!app) return nullptr;

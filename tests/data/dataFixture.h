@@ -17,6 +17,7 @@
 #include "object/map.h"
 #include "object/module.h"
 #include "object/objectSystemModule.h"
+#include "system/date.h"
 #include "system/fileListing.h"
 #include "system/mutex.h"
 #include "system/pathForms.h"
@@ -34,6 +35,7 @@ inline bool RegisterRuntimeForData(zovra::com::Module * module) {
   ok = RegisterAVLTreeModule(module) && ok;
   ok = RegisterMapModule(module) && ok;
   ok = zovra::sys::RegisterMutexModule(module) && ok;
+  ok = zovra::sys::RegisterDateModule(module) && ok;
   ok = zovra::sys::RegisterFileListingModule(module) && ok;
   return ok;
 }

@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <vector>
+
 #include "object/serialization.h"
 #include "tests/data/sqliteFixture.h"
 
@@ -92,8 +94,8 @@ TEST_F(SQLiteRowTest, AStudyAndItsPagesAreCountedFoundDeletedAndReadAfterAReopen
 
   /* The shell reads what the driver wrote, and writes what the driver reads. */
   EXPECT_EQ(Shell("SELECT ROWID, `Image UID`, Study FROM ImageEntries;\n"), "1|1.2.3.1|1\n4|1.2.4.3|2\n");
-  EXPECT_EQ(Shell("SELECT hex(Info), `Added UID` FROM StudyEntries WHERE ID = 2;\n"),
-            "312E322E3400000007EA0046|1.2.4\n");
+  EXPECT_EQ(Shell("SELECT hex(Info), hex(`Added Time`), `Added UID` FROM StudyEntries WHERE ID = 2;\n"),
+            "312E322E3400000007EA0046|000007EA0000000B0000000E000000150000000500000000000000010000015B|1.2.4\n");
   EXPECT_EQ(Shell("INSERT INTO ImageEntries (`Image UID`, Study, `File Name`) VALUES ('shell.1', 2, 'C:\\p');\n"), "");
 
   SetUpDataSourceAgain();
@@ -327,6 +329,58 @@ TEST_F(SQLiteRowTest, CustomFunctionsAreCalledFromSqlWithTheirDeclaredArguments)
   eInstance_DecRef(ds); /* the connection goes before the function objects */
   ds = nullptr;
   for (Instance * f : {shout, add, halve, refused, date}) eInstance_DecRef(f);
+}
+
+}  // namespace
+
+namespace {
+
+/* The text of every statement the connection runs, as SQLite's trace hook reports it. */
+std::vector<std::string> traced;
+int Trace(unsigned, void *, void *, void * text) {
+  traced.push_back(static_cast<const char *>(text));
+  return 0;
+}
+
+TEST_F(SQLiteRowTest, StatementsAreThePartsTextsOrTheirBoundForms) {
+  Instance * db = nullptr;
+  OutputOf([&] { db = InitSchema(); });
+  ASSERT_NE(db, nullptr);
+  AddStudy(2, "t");
+  sqlite3_trace_v2(ConnectionOf(db), SQLITE_TRACE_STMT, Trace, nullptr);
+  traced.clear();
+  Instance * row = NewRow(imageTable);
+  uint study = 1;
+  Row_Next(row);
+  Row_Find(row, imageStudy, MoveOptions::middle, MatchOptions::nil, {StudyEntry::_class, &study});
+  Row_Next(row);
+  Row_Previous(row);
+  Row_Select(row, MoveOptions::nil);
+  Row_Previous(row);
+  Row_Last(row);
+  Row_Previous(row);
+  Row_Next(row);
+  Row_Add(row);
+  SetText(row, imageUID, "u");
+  Row_Delete(row);
+  Table::GetRowsCount(imageTable);
+  sqlite3_trace_v2(ConnectionOf(db), 0, nullptr, nullptr);
+  const std::string T = "`ImageEntries`";
+  const std::vector<std::string> expected = {
+      "SELECT ROWID, * FROM " + T + " ORDER BY ROWID;",
+      "SELECT ROWID, * FROM " + T + " WHERE `Study` = ? ORDER BY ROWID;",
+      "SELECT ROWID, * FROM " + T + " WHERE `Study` = ? AND (`ID` < ? OR (`ID` = ? AND (0))) ORDER BY `ID` DESC;",
+      "SELECT ROWID, * FROM " + T + " WHERE `Study` = ? AND (`ID` < ? OR (`ID` = ? AND (0))) ORDER BY `ID` DESC;",
+      "SELECT MAX(ROWID), * FROM " + T,
+      "SELECT ROWID, * FROM " + T + " WHERE ROWID < ? ORDER BY ROWID DESC LIMIT 1;",
+      "SELECT ROWID, * FROM " + T + " WHERE ROWID > ? ORDER BY ROWID LIMIT 1;",
+      "INSERT INTO " + T + " DEFAULT VALUES;",
+      "SELECT ROWID, * FROM " + T + " WHERE ROWID = ?;",
+      "UPDATE " + T + " SET `Image UID` = ? WHERE ROWID = ?;",
+      "DELETE FROM " + T + " WHERE ROWID = ?;",
+      "SELECT COUNT(*) FROM " + T + ";",
+  };
+  EXPECT_EQ(traced, expected);
 }
 
 }  // namespace
