@@ -55,6 +55,16 @@ class ClassEntries {
       Check(eClass_AddProperty(cls, name, type, AsEntry(set), AsEntry(get), publicAccess) != nullptr, name);
   }
 
+  /* A property of the class itself (one value per class, such as a driver's name), read and
+     written through the registry's class-property look-up (eClass_GetProperty/SetProperty).
+     Resolving checks that the class has it. */
+  void ClassDataProperty(const char * name, const char * type, void (*set)(Class *, int64), int64 (*get)(Class *)) {
+    if (registering)
+      Check(eClass_AddClassProperty(cls, name, type, AsEntry(set), AsEntry(get)) != nullptr, name);
+    else
+      Check(eClass_FindClassProperty(cls, name) != nullptr, name);
+  }
+
   /* The standard methods this class overrides, typed by the shape generic code calls them with
      (standard slots of dataTypes.h); `D` is how the class's values are passed. */
   template <typename D>

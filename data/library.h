@@ -1,0 +1,32 @@
+/* The data-access library's load and unload, and the register functions of its source modules.
+ *
+ * LoadZDALibrary registers the library's modules into the module it is given, in their fixed
+ * order (core, directory-of-files base, ZDB, MemoryZDB, field box, table editor, reports, data
+ * widgets, data types), checks by name what the library needs from the registry (a failed
+ * look-up is printed), and creates the library mutex. Register functions of modules that do not
+ * exist yet answer true and register nothing. The application's start-up calls these through the
+ * module loader with the name "ZDA".
+ */
+#pragma once
+
+#include "object/runtime.h"
+
+namespace zda {
+
+bool RegisterDirFilesModule(Module * module);
+bool RegisterZDBModule(Module * module);
+bool RegisterMemoryZDBModule(Module * module);
+bool RegisterFieldBoxModule(Module * module);
+bool RegisterTableEditorModule(Module * module);
+/* The core: data sources, databases, tables, fields, rows (dataAccess.h). */
+bool RegisterDataAccessModule(Module * module);
+bool RegisterReportsModule(Module * module);
+bool RegisterDataWidgetsModule(Module * module);
+/* zda::Id and zda::CIString (dataTypes.h). */
+bool RegisterDataTypesModule(Module * module);
+
+/* The library's load and unload entries. */
+bool LoadZDALibrary(Module * module);
+bool UnloadZDALibrary(Module * module);
+
+}  // namespace zda

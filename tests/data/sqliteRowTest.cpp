@@ -1,0 +1,386 @@
+/* Rows of a real SQLite file: a study and its pages written, counted, searched, deleted and read
+ * again after a reopen, checked against the sqlite3 shell both ways; the write lock a connection
+ * holds; moves through descending indexes, renumbering below 2^32, empty tables and rows on no
+ * record.
+ */
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <vector>
+
+#include "object/serialization.h"
+#include "tests/data/sqliteFixture.h"
+
+using namespace zovra::com;
+using namespace zda;
+
+namespace {
+
+class SQLiteRowTest : public SQLiteFixture {
+ public:
+  /* The page's "Image UID" on the row's record, or "-" on none. */
+  std::string ImageUID(Instance * row) {
+    char * text = nullptr;
+    TypedObject out{ClassNamed("String"), &text};
+    if (!Row_GetData(row, imageUID, &out)) return "-";
+    std::string uid = text ? text : "(null)";
+    eSystem_Delete(text);
+    return uid;
+  }
+  bool SetText(Instance * row, Instance * field, const char * text) {
+    return Row_SetData(row, field, {ClassNamed("String"), (void *)text});
+  }
+  /* A study with `pages` pages; answers the study's id. */
+  uint AddStudy(int pages, const char * uid) {
+    Instance * study = NewRow(studyTable);
+    EXPECT_TRUE(Row_Add(study));
+    uint id = Row::sysID.Get(study);
+    Instance * info = StudyInfo::New();
+    StudyInfo::Of(info)->studyUID = zovra::sys::CopyString(uid);
+    StudyInfo::Of(info)->year = 2026;
+    StudyInfo::Of(info)->sex = 'F';
+    EXPECT_TRUE(Row_SetData(study, studyInfo, {StudyInfo::_class, info}));
+    eInstance_Delete(info);
+    zovra::sys::DateTime when{2026, zovra::sys::december, 14, 21, 5, 0, zovra::sys::DayOfTheWeek::monday, 347};
+    EXPECT_TRUE(Row_SetData(study, addedTime, {ClassNamed("zovra::sys::DateTime"), &when}));
+    EXPECT_TRUE(SetText(study, addedUID, uid));
+    Row::tbl.Set(study, nullptr);
+    eInstance_DecRef(study);
+    Instance * page = NewRow(imageTable);
+    for (int i = 1; i <= pages; i++) {
+      EXPECT_TRUE(Row_Add(page));
+      EXPECT_TRUE(SetText(page, imageUID, (std::string(uid) + "." + std::to_string(i)).c_str()));
+      EXPECT_TRUE(Row_SetData(page, imageStudy, {StudyEntry::_class, &id}));
+    }
+    Row::tbl.Set(page, nullptr);
+    eInstance_DecRef(page);
+    return id;
+  }
+};
+
+TEST_F(SQLiteRowTest, AStudyAndItsPagesAreCountedFoundDeletedAndReadAfterAReopen) {
+  ASSERT_NE(OutputOf([&] { InitSchema(); }), "");
+  AddStudy(1, "1.2.3");
+  uint study = AddStudy(3, "1.2.4");
+  Instance * count = NewRow(imageTable);
+  EXPECT_TRUE(Row_Query(count, "SELECT COUNT(ROWID) FROM ImageEntries WHERE Study = ?"));
+  EXPECT_TRUE(Row_SetQueryParam64(count, 1, study));
+  EXPECT_TRUE(Row_Select(count, MoveOptions::first));
+  EXPECT_STREQ(Row_GetColumn(count, 0), "3");
+  Row::query.Set(count, "SELECT ROWID FROM ImageEntries WHERE Study = 2");
+  EXPECT_EQ(Row::rowsCount.Get(count), 3u);
+
+  Instance * page = NewRow(imageTable);
+  TypedObject byStudy{StudyEntry::_class, &study};
+  ASSERT_TRUE(Row_Find(page, imageStudy, MoveOptions::middle, MatchOptions::nil, byStudy));
+  EXPECT_EQ(ImageUID(page), "1.2.4.1");
+  EXPECT_TRUE(Row_Next(page));
+  EXPECT_EQ(ImageUID(page), "1.2.4.2");
+  EXPECT_TRUE(Row_Previous(page));
+  EXPECT_EQ(ImageUID(page), "1.2.4.1");
+  EXPECT_FALSE(Row_Previous(page));
+  EXPECT_TRUE(Row::nil.Get(page));
+  EXPECT_TRUE(Row_Next(page)); /* from nil: the first match again */
+  EXPECT_EQ(ImageUID(page), "1.2.4.1");
+  EXPECT_TRUE(Row_Delete(page));
+  EXPECT_EQ(ImageUID(page), "-"); /* no record after a delete */
+  EXPECT_FALSE(Row_Delete(page));
+  ASSERT_TRUE(Row_Find(page, imageStudy, MoveOptions::middle, MatchOptions::nil, byStudy));
+  EXPECT_EQ(ImageUID(page), "1.2.4.2");
+  EXPECT_TRUE(Row_Delete(page));
+  eInstance_DecRef(ds);
+  ds = nullptr;
+
+  /* The shell reads what the driver wrote, and writes what the driver reads. */
+  EXPECT_EQ(Shell("SELECT ROWID, `Image UID`, Study FROM ImageEntries;\n"), "1|1.2.3.1|1\n4|1.2.4.3|2\n");
+  EXPECT_EQ(Shell("SELECT hex(Info), hex(`Added Time`), `Added UID` FROM StudyEntries WHERE ID = 2;\n"),
+            "312E322E3400000007EA0046|000007EA0000000B0000000E000000150000000500000000000000010000015B|1.2.4\n");
+  EXPECT_EQ(Shell("INSERT INTO ImageEntries (`Image UID`, Study, `File Name`) VALUES ('shell.1', 2, 'C:\\p');\n"), "");
+
+  SetUpDataSourceAgain();
+  ASSERT_NE(InitSchema(), nullptr);
+  page = NewRow(imageTable);
+  ASSERT_TRUE(Row_Find(page, imageStudy, MoveOptions::middle, MatchOptions::nil, byStudy));
+  EXPECT_EQ(ImageUID(page), "1.2.4.3");
+  EXPECT_TRUE(Row_Next(page));
+  EXPECT_EQ(ImageUID(page), "shell.1");
+  EXPECT_FALSE(Row_Next(page));
+  Instance * studies = NewRow(studyTable);
+  ASSERT_TRUE(Row_Find(studies, studyID, MoveOptions::middle, MatchOptions::nil, byStudy));
+  Instance * info = nullptr;
+  TypedObject out{StudyInfo::_class, &info};
+  ASSERT_TRUE(Row_GetData(studies, studyInfo, &out));
+  ASSERT_NE(info, nullptr);
+  EXPECT_STREQ(StudyInfo::Of(info)->studyUID, "1.2.4");
+  EXPECT_EQ(StudyInfo::Of(info)->year, 2026);
+  eInstance_Delete(info);
+  zovra::sys::DateTime when{};
+  TypedObject whenOut{ClassNamed("zovra::sys::DateTime"), &when};
+  ASSERT_TRUE(Row_GetData(studies, addedTime, &whenOut));
+  EXPECT_EQ(when.year, 2026);
+  EXPECT_EQ(when.hour, 21);
+  EXPECT_FALSE(Row_Next(studies)); /* a search through the primary key finds one record */
+}
+
+TEST_F(SQLiteRowTest, AFileHeldForWritingIsLockedForOthers) {
+  for (bool existing : {false, true}) {
+    if (existing) {
+      eInstance_DecRef(ds);
+      SetUpDataSourceAgain();
+    }
+    Instance * db = nullptr;
+    OutputOf([&] { db = InitSchema(); });
+    ASSERT_NE(db, nullptr) << existing;
+    EXPECT_NE(Shell("INSERT INTO zda_table_fields VALUES ('x', 'x', 'x', 0);\n").find("database is locked"),
+              std::string::npos)
+        << existing;
+    EXPECT_EQ(OutputOf([&] { EXPECT_EQ(DataSource_OpenDatabase(ds, "queue", CreateOptions::no), nullptr); }), "");
+    Instance * reader = nullptr;
+    EXPECT_EQ(OutputOf([&] { reader = DataSource_OpenDatabase(ds, "queue", CreateOptions::readOnly); }), "");
+    EXPECT_NE(reader, nullptr); /* read-only opens skip the lock test */
+  }
+  eInstance_DecRef(ds);
+  ds = nullptr;
+  EXPECT_EQ(Shell("INSERT INTO zda_table_fields VALUES ('x', 'x', 'x', 0);\n"), "");
+}
+
+TEST_F(SQLiteRowTest, OpenFailuresOtherThanInUseArePrinted) {
+  ASSERT_TRUE(WriteFileBytes(Path("garbage.sqlite"), std::string(4096, 'g')));
+  std::string output = OutputOf([&] { EXPECT_EQ(DataSource_OpenDatabase(ds, "garbage", CreateOptions::no), nullptr); });
+  EXPECT_EQ(output, "ZDASQLite: Can't open database (" + Path("garbage.sqlite") + "): file is not a database\n");
+  EXPECT_EQ(OutputOf([&] { EXPECT_EQ(DataSource_OpenDatabase(ds, "", CreateOptions::create), nullptr); }), "");
+}
+
+TEST_F(SQLiteRowTest, MovesOfANewRowAndOfRowsOnNoRecord) {
+  OutputOf([&] { InitSchema(); });
+  Instance * row = NewRow(imageTable);
+  /* Empty table: nothing anywhere, and no record to read, write or delete. */
+  EXPECT_FALSE(Row_Next(row));
+  EXPECT_FALSE(Row_Previous(row));
+  EXPECT_FALSE(Row_Last(row));
+  EXPECT_TRUE(Row::nil.Get(row));
+  EXPECT_EQ(Row::sysID.Get(row), 0u);
+  EXPECT_EQ(ImageUID(row), "-");
+  EXPECT_FALSE(SetText(row, imageUID, "x"));
+  EXPECT_FALSE(Row_Delete(row));
+  EXPECT_EQ(Table::GetRowsCount(imageTable), 0u);
+  AddStudy(3, "9");
+  Instance * fresh = NewRow(imageTable);
+  EXPECT_TRUE(Row_Next(fresh));
+  EXPECT_EQ(ImageUID(fresh), "9.1");
+  Instance * last = NewRow(imageTable);
+  EXPECT_TRUE(Row_Previous(last));
+  EXPECT_EQ(ImageUID(last), "9.3");
+  EXPECT_TRUE(Row_Previous(last));
+  EXPECT_EQ(ImageUID(last), "9.2");
+  /* After a delete a re-positioning Next starts again at the first record. */
+  EXPECT_TRUE(Row_Delete(last));
+  EXPECT_TRUE(Row_Next(last));
+  EXPECT_EQ(ImageUID(last), "9.1");
+  EXPECT_TRUE(Row_Synch(fresh, last));
+  EXPECT_EQ(Row::sysID.Get(fresh), 1u);
+  /* Moving the primary key moves the record. */
+  uint moved = 77;
+  EXPECT_TRUE(Row_SetData(fresh, imageID, {ImageEntry::_class, &moved}));
+  EXPECT_EQ(Row::sysID.Get(fresh), 77u);
+  Row::sysID.Set(fresh, 77);
+  EXPECT_EQ(ImageUID(fresh), "9.1");
+  EXPECT_FALSE(Row_Query(fresh, "SELECT nonsense FROM"));
+  EXPECT_TRUE(Row_Query(fresh, "SELECT ROWID FROM ImageEntries ORDER BY ROWID DESC"));
+  EXPECT_STREQ(Row_GetColumn(fresh, 0), "77");
+  EXPECT_FALSE(Row_Query(fresh, "SELECT nonsense FROM"));
+  EXPECT_TRUE(Row_Next(fresh)); /* no current statement: the default one */
+  EXPECT_EQ(ImageUID(fresh), "9.3");
+}
+
+TEST_F(SQLiteRowTest, NewRecordsAreRenumberedBelowTwoToThe32) {
+  OutputOf([&] { InitSchema(); });
+  Instance * row = NewRow(imageTable);
+  ASSERT_TRUE(Row_AddID(row, 1));
+  ASSERT_TRUE(Row_AddID(row, 2));
+  ASSERT_TRUE(Row_AddID(row, 4));
+  ASSERT_TRUE(Row_AddID(row, 0xFFFFFFFFull));
+  EXPECT_EQ(Row::sysID.Get(row), 0xFFFFFFFFu);
+  struct Case {
+    uint id;
+  } expected[] = {{3}, {5}, {6}};
+  for (const Case & c : expected) {
+    ASSERT_TRUE(Row_Add(row));
+    EXPECT_EQ(Row::sysID.Get(row), c.id);
+    EXPECT_FALSE(Row::nil.Get(row));
+  }
+}
+
+TEST_F(SQLiteRowTest, DescendingKeysOrderSearchesBothWays) {
+  OutputOf([&] { InitSchema(); });
+  for (int i = 0; i < 4; i++) AddStudy(0, "x");
+  Instance * row = NewRow(imageTable);
+  /* Two pages of study 1 and three of study 2, added out of their name order. */
+  const struct {
+    uint study;
+    const char * uid;
+  } pages[] = {{1, "b"}, {2, "c"}, {1, "a"}, {2, "e"}, {2, "d"}};
+  for (const auto & p : pages) {
+    ASSERT_TRUE(Row_Add(row));
+    ASSERT_TRUE(SetText(row, imageUID, p.uid));
+    uint study = p.study;
+    ASSERT_TRUE(Row_SetData(row, imageStudy, {StudyEntry::_class, &study}));
+  }
+  FieldIndex keys[] = {{imageUID, IndexOrder::descending, nullptr, nullptr, nullptr}};
+  ASSERT_TRUE(Table_Index(imageTable, 1, keys));
+  Instance * walk = NewRow(imageTable);
+  std::string order;
+  while (Row_Next(walk)) order += ImageUID(walk);
+  EXPECT_EQ(order, "edcba");
+  uint two = 2;
+  Instance * find = NewRow(imageTable);
+  ASSERT_TRUE(Row_Find(find, imageStudy, MoveOptions::middle, MatchOptions::nil, {StudyEntry::_class, &two}));
+  EXPECT_EQ(ImageUID(find), "e");
+  EXPECT_TRUE(Row_Next(find));
+  EXPECT_EQ(ImageUID(find), "d");
+  EXPECT_TRUE(Row_Previous(find));
+  ASSERT_EQ(ImageUID(find), "e");
+  std::string forwards = ImageUID(find);
+  while (Row_Next(find)) forwards += ImageUID(find);
+  EXPECT_EQ(forwards, "edc");
+  std::string backwards;
+  while (Row_Previous(find)) backwards += ImageUID(find);
+  EXPECT_EQ(backwards, "cde"); /* from nil: the last match, then back to the first */
+}
+
+/* ---- Custom functions ---- */
+
+struct Shout : RuntimeClass<Shout> {
+  static constexpr ClassDeclaration declaration{"Shout", "zda::SQLCustomFunction", normalClass};
+  struct Data {
+    char * last;
+  };
+  static char * Function(Instance * self, char * text) {
+    eSystem_Delete(Of(self)->last);
+    Of(self)->last = zovra::sys::CopyString(text);
+    for (char * c = Of(self)->last; c && *c; c++) *c = (char)toupper((unsigned char)*c);
+    return Of(self)->last;
+  }
+  static void Destruct(Instance * self) { eSystem_Delete(Of(self)->last); }
+  static void Describe(ClassBuilder<Shout> & c) { c.Method("String function(String text)", Function); }
+};
+
+struct AddInts : RuntimeClass<AddInts> {
+  static constexpr ClassDeclaration declaration{"AddInts", "zda::SQLCustomFunction", normalClass};
+  static int Function(Instance *, int a, int b) { return a + b; }
+  static void Describe(ClassBuilder<AddInts> & c) { c.Method("int function(int a, int b)", Function); }
+};
+
+struct Halve : RuntimeClass<Halve> {
+  static constexpr ClassDeclaration declaration{"Halve", "zda::SQLCustomFunction", normalClass};
+  static double Function(Instance *, double x) { return x / 2; }
+  static void Describe(ClassBuilder<Halve> & c) { c.Method("double function(double x)", Function); }
+};
+
+struct Varying : RuntimeClass<Varying> {
+  static constexpr ClassDeclaration declaration{"Varying", "zda::SQLCustomFunction", normalClass};
+  static int Function(Instance *, int) { return 0; }
+  static void Describe(ClassBuilder<Varying> & c) { c.Method("int function(int count, ...)", Function); }
+};
+
+struct DateResult : RuntimeClass<DateResult> {
+  static constexpr ClassDeclaration declaration{"DateResult", "zda::SQLCustomFunction", normalClass};
+  static zovra::sys::DateTime Function(Instance *) { return {}; }
+  static void Describe(ClassBuilder<DateResult> & c) { c.Method("zovra::sys::DateTime function()", Function); }
+};
+
+TEST_F(SQLiteRowTest, CustomFunctionsAreCalledFromSqlWithTheirDeclaredArguments) {
+  ASSERT_TRUE((RegisterRuntimeClasses<Shout, AddInts, Halve, Varying, DateResult>(app)));
+  Instance * db = nullptr;
+  OutputOf([&] { db = InitSchema(); });
+  ASSERT_NE(db, nullptr);
+  Instance *shout = Shout::New(), *add = AddInts::New(), *halve = Halve::New();
+  for (Instance * f : {shout, add, halve}) eInstance_IncRef(f);
+  EXPECT_TRUE(Database::CreateCustomFunction(db, "shout", shout));
+  EXPECT_TRUE(Database::CreateCustomFunction(db, "addints", add));
+  EXPECT_TRUE(Database::CreateCustomFunction(db, "halve", halve));
+  Instance * refused = Varying::New();
+  eInstance_IncRef(refused);
+  EXPECT_FALSE(Database::CreateCustomFunction(db, "varying", refused));
+  Instance * date = DateResult::New();
+  eInstance_IncRef(date);
+  EXPECT_FALSE(Database::CreateCustomFunction(db, "dateresult", date));
+
+  Instance * row = NewRow(imageTable);
+  const struct {
+    const char * query;
+    const char * column; /* null: the query does not compile */
+  } cases[] = {{"SELECT 0, shout('quiet')", "QUIET"},  {"SELECT 0, addints(40, 2)", "42"},
+               {"SELECT 0, addints(-5, 2)", "-3"},     {"SELECT 0, halve(5)", "2.5"},
+               {"SELECT 0, shout('a', 'b')", nullptr}, {"SELECT 0, addints(1)", nullptr},
+               {"SELECT 0, varying(1)", nullptr}};
+  for (const auto & c : cases) {
+    if (!c.column) {
+      EXPECT_FALSE(Row_Query(row, c.query)) << c.query;
+      continue;
+    }
+    EXPECT_TRUE(Row_Query(row, c.query)) << c.query;
+    EXPECT_STREQ(Row_GetColumn(row, 1), c.column) << c.query;
+  }
+  EXPECT_STREQ(Shout::Of(shout)->last, "QUIET"); /* its own copy, still its own */
+  Row::tbl.Set(row, nullptr);
+  eInstance_DecRef(row);
+  eInstance_DecRef(ds); /* the connection goes before the function objects */
+  ds = nullptr;
+  for (Instance * f : {shout, add, halve, refused, date}) eInstance_DecRef(f);
+}
+
+}  // namespace
+
+namespace {
+
+/* The text of every statement the connection runs, as SQLite's trace hook reports it. */
+std::vector<std::string> traced;
+int Trace(unsigned, void *, void *, void * text) {
+  traced.push_back(static_cast<const char *>(text));
+  return 0;
+}
+
+TEST_F(SQLiteRowTest, StatementsAreThePartsTextsOrTheirBoundForms) {
+  Instance * db = nullptr;
+  OutputOf([&] { db = InitSchema(); });
+  ASSERT_NE(db, nullptr);
+  AddStudy(2, "t");
+  sqlite3_trace_v2(ConnectionOf(db), SQLITE_TRACE_STMT, Trace, nullptr);
+  traced.clear();
+  Instance * row = NewRow(imageTable);
+  uint study = 1;
+  Row_Next(row);
+  Row_Find(row, imageStudy, MoveOptions::middle, MatchOptions::nil, {StudyEntry::_class, &study});
+  Row_Next(row);
+  Row_Previous(row);
+  Row_Select(row, MoveOptions::nil);
+  Row_Previous(row);
+  Row_Last(row);
+  Row_Previous(row);
+  Row_Next(row);
+  Row_Add(row);
+  SetText(row, imageUID, "u");
+  Row_Delete(row);
+  Table::GetRowsCount(imageTable);
+  sqlite3_trace_v2(ConnectionOf(db), 0, nullptr, nullptr);
+  const std::string T = "`ImageEntries`";
+  const std::vector<std::string> expected = {
+      "SELECT ROWID, * FROM " + T + " ORDER BY ROWID;",
+      "SELECT ROWID, * FROM " + T + " WHERE `Study` = ? ORDER BY ROWID;",
+      "SELECT ROWID, * FROM " + T + " WHERE `Study` = ? AND (`ID` < ? OR (`ID` = ? AND (0))) ORDER BY `ID` DESC;",
+      "SELECT ROWID, * FROM " + T + " WHERE `Study` = ? AND (`ID` < ? OR (`ID` = ? AND (0))) ORDER BY `ID` DESC;",
+      "SELECT MAX(ROWID), * FROM " + T,
+      "SELECT ROWID, * FROM " + T + " WHERE ROWID < ? ORDER BY ROWID DESC LIMIT 1;",
+      "SELECT ROWID, * FROM " + T + " WHERE ROWID > ? ORDER BY ROWID LIMIT 1;",
+      "INSERT INTO " + T + " DEFAULT VALUES;",
+      "SELECT ROWID, * FROM " + T + " WHERE ROWID = ?;",
+      "UPDATE " + T + " SET `Image UID` = ? WHERE ROWID = ?;",
+      "DELETE FROM " + T + " WHERE ROWID = ?;",
+      "SELECT COUNT(*) FROM " + T + ";",
+  };
+  EXPECT_EQ(traced, expected);
+}
+
+}  // namespace
