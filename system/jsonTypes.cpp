@@ -179,7 +179,7 @@ bool RegisterJSONModule(Module * module) {
   ok = zovra::com::RegisterRuntimeClass<SetBoolClass>(module) != nullptr && ok;
   ok = zovra::com::RegisterRuntimeClass<JSONParser>(module) != nullptr && ok;
   for (const auto & f : jsonFunctions)
-    ok = zovra::com::eSystem_RegisterFunction(f.name, f.prototype, f.function, module, f.access) != nullptr && ok;
+    ok = zovra::com::PublishFunction(f.name, f.prototype, f.function, module, f.access) && ok;
   return ok;
 }
 

@@ -359,7 +359,7 @@ const Function categoryFunctions[] = {
 };
 
 bool RegisterFunction(const Function & f, Module * module) {
-  return zovra::com::eSystem_RegisterFunction(f.name, f.prototype, f.function, module, publicAccess) != nullptr;
+  return zovra::com::PublishFunction(f.name, f.prototype, f.function, module, publicAccess);
 }
 
 }  // namespace
