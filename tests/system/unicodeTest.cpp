@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "object/dataTypes.h"
+#include "system/archiveFileSystem.h"
 #include "system/date.h"
 #include "system/unicode.h"
 #include "tests/common/textFuzz.h"
@@ -21,20 +22,16 @@ using namespace zovra::sys;
 
 namespace {
 
-/* The generated data file in the build tree, from the test program's folder. */
-const char * const buildDataFile = "../../resources/zovra/unicode/derivedGeneralCategoryStripped.txt";
-
 class UnicodeTest : public FileFixture {
  protected:
   void SetUp() override {
     FileFixture::SetUp();
+    ASSERT_TRUE(RegisterArchiveFileSystemModule(app));
     ASSERT_TRUE(RegisterUnicodeModule(app));
+    /* The database reads the data file from the archive the build appended to this program. */
     CreateUnicodeModuleInstances();
     ASSERT_NE(GetUnicodeDatabase(), nullptr);
-    /* The archive copy is read by the constructor; the build tree's copy adds nothing to it. */
-    if (!UnicodeDatabase::Of(GetUnicodeDatabase())->ranges.count) {
-      ASSERT_TRUE(UnicodeDatabase_Load(GetUnicodeDatabase(), buildDataFile));
-    }
+    ASSERT_GT(UnicodeDatabase::Of(GetUnicodeDatabase())->ranges.count, 0) << UNICODE_DATA_FILE;
   }
   void TearDown() override {
     DestroyUnicodeModuleInstances();
@@ -108,11 +105,19 @@ TEST_F(UnicodeTest, GetAlNum) {
 }
 
 TEST_F(UnicodeTest, WithoutTheDataFileOnlyAsciiIsKnown) {
-  Instance * empty = UnicodeDatabase::New();
-  eInstance_IncRef(empty);
-  EXPECT_FALSE(UnicodeDatabase_Load(empty, Path("missing.txt").c_str()));
-  eInstance_DecRef(empty);
+  /* No archive to read: the database stays empty. */
+  DestroyUnicodeModuleInstances();
+  SetArchiveFileSystem(nullptr);
+  CreateUnicodeModuleInstances();
+  ASSERT_NE(GetUnicodeDatabase(), nullptr);
+  EXPECT_EQ(UnicodeDatabase::Of(GetUnicodeDatabase())->ranges.count, 0);
+  EXPECT_FALSE(UnicodeDatabase_Load(GetUnicodeDatabase(), Path("missing.txt").c_str()));
+  EXPECT_EQ(GetCharCategory(0xE9), CharCategory::none);
+  EXPECT_EQ(GetCharCategory(0x41), CharCategory::Lu);
+  EXPECT_FALSE(CharMatchCategories(0xE9, letters));
+  EXPECT_TRUE(CharMatchCategories(0xE9, noneCategories));
 
+  /* No database at all answers the same. */
   DestroyUnicodeModuleInstances();
   EXPECT_EQ(GetCharCategory(0xE9), CharCategory::none);
   EXPECT_EQ(GetCharCategory(0x41), CharCategory::Lu);
