@@ -37,6 +37,7 @@
 #include "system/fileListing.h"
 #include "system/fileOpen.h"
 #include "system/fileValues.h"
+#include "system/json.h"
 #include "system/mutex.h"
 #include "system/net/network.h"
 #include "system/net/service.h"
@@ -44,8 +45,10 @@
 #include "system/objectSystemInstances.h"
 #include "system/pathForms.h"
 #include "system/semaphore.h"
+#include "system/settings.h"
 #include "system/tempFile.h"
 #include "system/thread.h"
+#include "system/unicode.h"
 
 namespace zovra {
 
@@ -92,9 +95,9 @@ const ModuleLine moduleOrder[] = {
     {5, "RegisterZARArchiveModule", nullptr, nullptr},
     {6, "RegisterFileModule", RegisterFileModules, nullptr},
     {7, "RegisterFileMonitorModule", nullptr, nullptr},
-    {8, "RegisterGlobalSettingsModule", nullptr, nullptr},
-    {9, "RegisterJSONModule", nullptr, nullptr},
-    {10, "RegisterJSONGlobalSettingsModule", nullptr, nullptr},
+    {8, "RegisterGlobalSettingsModule", sys::RegisterGlobalSettingsModule, nullptr},
+    {9, "RegisterJSONModule", sys::RegisterJSONModule, nullptr},
+    {10, "RegisterJSONGlobalSettingsModule", sys::RegisterJSONGlobalSettingsModule, nullptr},
     {11, "RegisterMemoryModule", sys::RegisterMemoryModule, nullptr},
     {12, "RegisterMutexModule", sys::RegisterMutexModule, nullptr},
     {13, "RegisterSemaphoreModule", sys::RegisterSemaphoreModule, nullptr},
@@ -102,7 +105,7 @@ const ModuleLine moduleOrder[] = {
     {15, "RegisterTempFileModule", sys::RegisterTempFileModule, nullptr},
     {16, "RegisterThreadModule", sys::RegisterThreadModule, nullptr},
     {17, "RegisterDateTimeModule", RegisterDateTimeAndClock, nullptr},
-    {18, "RegisterUnicodeModule", nullptr, nullptr},
+    {18, "RegisterUnicodeModule", sys::RegisterUnicodeModule, nullptr},
     {19, "RegisterUnitsModule", sys::RegisterUnitsModule, nullptr},
     {20, "RegisterI18nModule", RegisterI18nModule, nullptr},
     {21, "RegisterConditionModule", RegisterConditionModule, nullptr},
@@ -174,7 +177,7 @@ const ModuleLine moduleOrder[] = {
     {80, "RegisterArrayModule", RegisterContainerAndArray, nullptr},
     {81, "RegisterAVLTreeModule", com::RegisterAVLTreeModule, nullptr},
     {82, "RegisterBuiltInContainerModule", com::RegisterBuiltInContainerModule, nullptr},
-    {83, "RegisterContainerModule", nullptr, nullptr}, /* with the array, line 80 */
+    {83, "RegisterContainerModule", nullptr, nullptr},     /* with the array, line 80 */
     {84, "RegisterCustomAVLTreeModule", nullptr, nullptr}, /* with the AVL tree, line 81 */
     {85, "RegisterLinkListModule", com::RegisterLinkListModule, nullptr},
     {86, "RegisterListModule", com::RegisterListModule, nullptr},
@@ -206,7 +209,7 @@ const InstanceLine instanceOrder[] = {
     {"create Date", "destroy Date", sys::CreateDateModuleInstances, sys::DestroyDateModuleInstances},
     {"create File", "destroy File", nullptr, nullptr},
     {"create System", "destroy System", nullptr, nullptr},
-    {"create Unicode", "destroy Unicode", nullptr, nullptr},
+    {"create Unicode", "destroy Unicode", sys::CreateUnicodeModuleInstances, sys::DestroyUnicodeModuleInstances},
     {"create BitmapResource", "destroy BitmapResource", nullptr, nullptr},
     {"create CalendarControl", "destroy CalendarControl", nullptr, nullptr},
     {"create EditBox", "destroy EditBox", nullptr, nullptr},

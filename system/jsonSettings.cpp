@@ -56,4 +56,8 @@ void JSONGlobalSettings::Describe(ClassBuilder<JSONGlobalSettings> & c) {
   c.Override(GlobalSettingsDriver::Save, JSON_Save);
 }
 
+bool RegisterJSONGlobalSettingsModule(Module * module) {
+  return zovra::com::RegisterRuntimeClass<JSONGlobalSettings>(module) != nullptr;
+}
+
 }  // namespace zovra::sys

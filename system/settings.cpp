@@ -310,10 +310,9 @@ void GlobalSettings::Describe(ClassBuilder<GlobalSettings> & c) {
   c.Property(driver, GlobalSettings_SetDriver, GlobalSettings_GetDriver);
 }
 
-bool RegisterSettingsModule(Module * module) {
+bool RegisterGlobalSettingsModule(Module * module) {
   return zovra::com::RegisterRuntimeClasses<SettingsIOResultClass, GlobalSettingTypeClass, GlobalSettingsData,
-                                            GlobalSettingsDriver, GlobalSettings, GlobalAppSettings,
-                                            JSONGlobalSettings>(module);
+                                            GlobalSettingsDriver, GlobalSettings, GlobalAppSettings>(module);
 }
 
 }  // namespace zovra::sys

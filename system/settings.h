@@ -136,8 +136,11 @@ struct JSONGlobalSettings : RuntimeClass<JSONGlobalSettings> {
   static void Describe(ClassBuilder<JSONGlobalSettings> & c);
 };
 
-/* Registers the settings classes into `module`. File, FileMonitor and the JSON module must be
-   registered. */
-bool RegisterSettingsModule(Module * module);
+/* Registers SettingsIOResult, GlobalSettingType, GlobalSettingsData, GlobalSettingsDriver,
+   GlobalSettings and GlobalAppSettings into `module`. File must be registered; FileMonitor before
+   the first GlobalSettings is made. */
+bool RegisterGlobalSettingsModule(Module * module);
+/* Registers the JSON driver; GlobalSettingsDriver and the JSON module must be registered. */
+bool RegisterJSONGlobalSettingsModule(Module * module);
 
 }  // namespace zovra::sys

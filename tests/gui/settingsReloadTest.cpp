@@ -62,7 +62,8 @@ class SettingsReloadTest : public FileFixture {
     ASSERT_TRUE(RegisterFileListingModule(app));
     ASSERT_TRUE(RegisterFileMonitorModule(app));
     ASSERT_TRUE(zovra::gui::RegisterGuiApplicationModule(app));
-    ASSERT_TRUE(RegisterSettingsModule(app));
+    ASSERT_TRUE(RegisterGlobalSettingsModule(app));
+    ASSERT_TRUE(RegisterJSONGlobalSettingsModule(app));
     ASSERT_NE(RegisterRuntimeClass<ReloadingSettings>(app), nullptr);
     allocatorLock = Mutex::New();
     eSystem_SetAllocatorLock(Mutex::CriticalSection(allocatorLock));

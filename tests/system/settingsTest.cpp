@@ -64,7 +64,8 @@ class SettingsTest : public JSONFixture {
     ASSERT_TRUE(RegisterSemaphoreModule(app));
     ASSERT_TRUE(RegisterThreadModule(app));
     ASSERT_TRUE(RegisterFileMonitorModule(app));
-    ASSERT_TRUE(RegisterSettingsModule(app));
+    ASSERT_TRUE(RegisterGlobalSettingsModule(app));
+    ASSERT_TRUE(RegisterJSONGlobalSettingsModule(app));
     ASSERT_NE(RegisterRuntimeClass<AppSettings>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<WatchedSettings>(app), nullptr);
     for (const char * name : variables) {
