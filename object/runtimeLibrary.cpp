@@ -48,7 +48,6 @@
 #include "system/settings.h"
 #include "system/tempFile.h"
 #include "system/thread.h"
-#include "system/unicode.h"
 
 namespace zovra {
 
@@ -105,7 +104,7 @@ const ModuleLine moduleOrder[] = {
     {15, "RegisterTempFileModule", sys::RegisterTempFileModule, nullptr},
     {16, "RegisterThreadModule", sys::RegisterThreadModule, nullptr},
     {17, "RegisterDateTimeModule", RegisterDateTimeAndClock, nullptr},
-    {18, "RegisterUnicodeModule", sys::RegisterUnicodeModule, nullptr},
+    {18, "RegisterUnicodeModule", nullptr, nullptr},
     {19, "RegisterUnitsModule", sys::RegisterUnitsModule, nullptr},
     {20, "RegisterI18nModule", RegisterI18nModule, nullptr},
     {21, "RegisterConditionModule", RegisterConditionModule, nullptr},
@@ -209,7 +208,7 @@ const InstanceLine instanceOrder[] = {
     {"create Date", "destroy Date", sys::CreateDateModuleInstances, sys::DestroyDateModuleInstances},
     {"create File", "destroy File", nullptr, nullptr},
     {"create System", "destroy System", nullptr, nullptr},
-    {"create Unicode", "destroy Unicode", sys::CreateUnicodeModuleInstances, sys::DestroyUnicodeModuleInstances},
+    {"create Unicode", "destroy Unicode", nullptr, nullptr},
     {"create BitmapResource", "destroy BitmapResource", nullptr, nullptr},
     {"create CalendarControl", "destroy CalendarControl", nullptr, nullptr},
     {"create EditBox", "destroy EditBox", nullptr, nullptr},

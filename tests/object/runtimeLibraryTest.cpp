@@ -80,7 +80,7 @@ TEST_F(RuntimeLibraryTest, TheRuntimeLoadsOnceAheadOfTheDataAccessLibrary) {
   EXPECT_EQ(order, (std::vector<std::string>{"zovra", "ZDA"}));
   EXPECT_TRUE(Imports(dataAccess, zovra));
   EXPECT_TRUE(Imports(app, zovra));
-  EXPECT_EQ(steps, (std::vector<std::string>{"create Date", "create Unicode", "create ObjectSystem"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"create Date", "create ObjectSystem"}));
 }
 
 TEST_F(RuntimeLibraryTest, TheStandardSlotsOfClassAreZeroToNine) {
@@ -110,7 +110,7 @@ TEST_F(RuntimeLibraryTest, UnloadDestroysInCreationOrderThenTheTranslations) {
   steps.clear();
   ReleaseApplication(app);
   app = nullptr;
-  EXPECT_EQ(steps, (std::vector<std::string>{"destroy Date", "destroy Unicode", "destroy ObjectSystem", "unload translations"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"destroy Date", "destroy ObjectSystem", "unload translations"}));
   EXPECT_EQ(GetRuntimeLibraryModule(), nullptr);
 }
 
