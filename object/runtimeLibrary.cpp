@@ -42,6 +42,7 @@
 #include "system/fileMonitor.h"
 #include "system/fileOpen.h"
 #include "system/fileValues.h"
+#include "system/json.h"
 #include "system/mutex.h"
 #include "system/net/httpFile.h"
 #include "system/net/network.h"
@@ -50,6 +51,7 @@
 #include "system/objectSystemInstances.h"
 #include "system/pathForms.h"
 #include "system/semaphore.h"
+#include "system/settings.h"
 #include "system/systemModule.h"
 #include "system/tempFile.h"
 #include "system/thread.h"
@@ -113,9 +115,9 @@ const ModuleLine moduleOrder[] = {
     {5, "RegisterZARArchiveModule", nullptr, nullptr},
     {6, "RegisterFileModule", RegisterFileModules, nullptr},
     {7, "RegisterFileMonitorModule", nullptr, nullptr}, /* with the threads, line 16 */
-    {8, "RegisterGlobalSettingsModule", nullptr, nullptr},
-    {9, "RegisterJSONModule", nullptr, nullptr},
-    {10, "RegisterJSONGlobalSettingsModule", nullptr, nullptr},
+    {8, "RegisterGlobalSettingsModule", sys::RegisterGlobalSettingsModule, nullptr},
+    {9, "RegisterJSONModule", sys::RegisterJSONModule, nullptr},
+    {10, "RegisterJSONGlobalSettingsModule", sys::RegisterJSONGlobalSettingsModule, nullptr},
     {11, "RegisterMemoryModule", sys::RegisterMemoryModule, nullptr},
     {12, "RegisterMutexModule", sys::RegisterMutexModule, nullptr},
     {13, "RegisterSemaphoreModule", sys::RegisterSemaphoreModule, nullptr},

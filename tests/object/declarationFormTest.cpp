@@ -710,4 +710,29 @@ TEST_F(DeclarationFormTest, ClassLevelOperationsGoThroughTheAskedClassTable) {
   EXPECT_EQ(StorageDemo::Capacity.Of(eSystem_FindClass(app, "int")), nullptr);
 }
 
+/* ---- Class properties ---- */
+
+struct NamedDriverDemo : RuntimeClass<NamedDriverDemo> {
+  static constexpr ClassDeclaration declaration{"demo::NamedDriver", "", normalClass};
+  struct ClassData {
+    const char * name;
+  };
+  static void SetName(Class * c, int64 value) { ClassDataOf(c)->name = (const char *)(intptr)value; }
+  static int64 GetName(Class * c) { return (int64)(intptr)ClassDataOf(c)->name; }
+  static void Describe(ClassBuilder<NamedDriverDemo> & c) { c.ClassLevelProperty("name", "char *", SetName, GetName); }
+};
+
+struct TextDriverDemo : RuntimeClass<TextDriverDemo> {
+  static constexpr ClassDeclaration declaration{"demo::TextDriver", "demo::NamedDriver", normalClass};
+  static void Describe(ClassBuilder<TextDriverDemo> & c) { c.ClassLevelValue("name", (int64)(intptr) "text"); }
+};
+
+TEST_F(DeclarationFormTest, ClassPropertiesAndTheirValuesPerClass) {
+  ASSERT_NE(RegisterRuntimeClass<NamedDriverDemo>(app), nullptr);
+  ASSERT_NE(RegisterRuntimeClass<TextDriverDemo>(app), nullptr);
+  EXPECT_STREQ((const char *)(intptr)eClass_GetProperty(TextDriverDemo::_class, "name"), "text");
+  EXPECT_STREQ(NamedDriverDemo::ClassDataOf(TextDriverDemo::_class)->name, "text");
+  EXPECT_EQ(NamedDriverDemo::ClassDataOf(NamedDriverDemo::_class)->name, nullptr);
+}
+
 }  // namespace

@@ -1,0 +1,63 @@
+/* JSONGlobalSettings: the settings driver named "JSON", which keeps the settings data object as a
+ * JSON object (system/json.h).
+ *
+ * Loading counts only a whole parse: a file that is broken or cut short leaves the data as it was
+ * and answers fileNotCompatibleWithDriver. Saving replaces the file's content only now, with the
+ * exclusive lock already held by GlobalSettings, so a file another process holds is never emptied.
+ */
+#include "system/json.h"
+#include "system/settings.h"
+
+namespace zovra::sys {
+
+namespace {
+
+SettingsIOResult JSON_Load(Instance * f, Instance * globalSettings) {
+  if (!globalSettings) return SettingsIOResult::error;
+  GlobalSettings::Data * d = GlobalSettings::Of(globalSettings);
+  Class * dataClass = d->dataClass ? d->dataClass : d->data ? d->data->_class : nullptr;
+  if (!dataClass) return SettingsIOResult::error;
+  Instance * parser = JSONParser::New();
+  if (!parser) return SettingsIOResult::error;
+  eInstance_IncRef(parser);
+  JSONParser::Of(parser)->f = f;
+  void * object = nullptr;
+  const JSONResult result = JSONParser_GetObject(parser, dataClass, &object);
+  eInstance_DecRef(parser);
+  auto * read = static_cast<Instance *>(object);
+  if (result != JSONResult::success || !read) {
+    if (read) eInstance_DecRef(read);
+    return SettingsIOResult::fileNotCompatibleWithDriver;
+  }
+  /* The owner's variable holds one reference to its data object. */
+  if (d->dataOwner) {
+    if (*d->dataOwner) eInstance_DecRef(*d->dataOwner);
+    eInstance_IncRef(read);
+    *d->dataOwner = read;
+  }
+  d->data = read;
+  return SettingsIOResult::success;
+}
+
+SettingsIOResult JSON_Save(Instance * f, Instance * globalSettings) {
+  if (!globalSettings || !GlobalSettings::Of(globalSettings)->data) return SettingsIOResult::error;
+  Instance * data = GlobalSettings::Of(globalSettings)->data;
+  if (!File::Seek(f, 0, FileSeekMode::start) || !File::Truncate(f, 0)) return SettingsIOResult::error;
+  const bool written = WriteJSONObject(f, data->_class, data, 0);
+  File_Flush(f);
+  return written ? SettingsIOResult::success : SettingsIOResult::error;
+}
+
+}  // namespace
+
+void JSONGlobalSettings::Describe(ClassBuilder<JSONGlobalSettings> & c) {
+  c.ClassLevelValue("name", (int64)(intptr) "JSON");
+  c.Override(GlobalSettingsDriver::Load, JSON_Load);
+  c.Override(GlobalSettingsDriver::Save, JSON_Save);
+}
+
+bool RegisterJSONGlobalSettingsModule(Module * module) {
+  return zovra::com::RegisterRuntimeClass<JSONGlobalSettings>(module) != nullptr;
+}
+
+}  // namespace zovra::sys

@@ -1,0 +1,129 @@
+/* A watched settings file asks its object to reload, on the GUI thread: the settings object closes
+   the file and monitors it, a test "GUI" thread runs the delivery passes (as the main loop does),
+   and a change of the file must arrive as one OnAskReloadSettings call within the delivery bound
+   (the monitor thread polls about once a second). */
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "gui/guiApplication.h"
+#include "system/fileListing.h"
+#include "system/fileMonitor.h"
+#include "system/mutex.h"
+#include "system/semaphore.h"
+#include "system/settings.h"
+#include "system/systemRecord.h"
+#include "system/thread.h"
+#include "tests/system/fileFixture.h"
+
+using namespace zovra::com;
+using zovra::gui::GuiApplication;
+using namespace zovra::sys;
+
+namespace {
+
+constexpr int DELIVERY_BOUND_MS = 2000;
+
+/* The reload requests: how many, and on which thread. */
+struct Requests {
+  std::mutex lock;
+  std::condition_variable arrived;
+  int count = 0;
+  DWORD thread = 0;
+} requests;
+
+void Reloading_OnAskReloadSettings(Instance *) {
+  std::lock_guard<std::mutex> g(requests.lock);
+  requests.count++;
+  requests.thread = GetCurrentThreadId();
+  requests.arrived.notify_all();
+}
+
+struct ReloadingSettings : RuntimeClass<ReloadingSettings> {
+  static constexpr ClassDeclaration declaration{"test::ReloadingSettings", "zovra::sys::GlobalAppSettings", normalClass,
+                                                publicAccess};
+  struct Data {};
+  static void Describe(ClassBuilder<ReloadingSettings> & c) {
+    c.Override(GlobalSettings::OnAskReloadSettings, Reloading_OnAskReloadSettings);
+  }
+};
+
+class SettingsReloadTest : public FileFixture {
+ protected:
+  void SetUp() override {
+    FileFixture::SetUp();
+    ASSERT_TRUE(RegisterMutexModule(app));
+    ASSERT_TRUE(RegisterSemaphoreModule(app));
+    ASSERT_TRUE(RegisterThreadModule(app));
+    ASSERT_TRUE(RegisterFileListingModule(app));
+    ASSERT_TRUE(RegisterFileMonitorModule(app));
+    ASSERT_TRUE(zovra::gui::RegisterGuiApplicationModule(app));
+    ASSERT_TRUE(RegisterGlobalSettingsModule(app));
+    ASSERT_TRUE(RegisterJSONGlobalSettingsModule(app));
+    ASSERT_NE(RegisterRuntimeClass<ReloadingSettings>(app), nullptr);
+    allocatorLock = Mutex::New();
+    eSystem_SetAllocatorLock(Mutex::CriticalSection(allocatorLock));
+    Instance * instance = app;
+    eInstance_Evolve(&instance, GuiApplication::_class);
+    app = static_cast<Application *>(instance);
+    loop = std::thread([this] {
+      loopThread = GetCurrentThreadId();
+      HANDLE semaphore = Semaphore::Of(systemRecord.eventSemaphore)->handle;
+      while (!stop) {
+        WaitForSingleObject(semaphore, 54);
+        GuiApplication::ProcessFileNotifications(app);
+      }
+    });
+    while (!loopThread) ::Sleep(1);
+  }
+  void TearDown() override {
+    stop = true;
+    if (loop.joinable()) loop.join();
+    if (settings) eInstance_DecRef(settings);
+    FileFixture::TearDown();
+    eSystem_SetAllocatorLock(nullptr);
+    Mutex::DeleteBlock(allocatorLock);
+  }
+
+  /* Waits (bounded) until `count` requests have arrived. */
+  static bool WaitFor(int count) {
+    std::unique_lock<std::mutex> g(requests.lock);
+    return requests.arrived.wait_for(g, std::chrono::milliseconds(DELIVERY_BOUND_MS),
+                                     [&] { return requests.count >= count; });
+  }
+
+  Instance * settings = nullptr;
+  void * allocatorLock = nullptr;
+  std::thread loop;
+  std::atomic<DWORD> loopThread{0};
+  std::atomic<bool> stop{false};
+};
+
+TEST_F(SettingsReloadTest, AChangedFileAsksForAReloadOnTheGuiThread) {
+  const std::string file = Path("reloading.ini");
+  ASSERT_TRUE(WriteFileBytes(file, "[main]\r\nsize=1\r\n"));
+  settings = ReloadingSettings::New();
+  eInstance_IncRef(settings);
+  GlobalSettings::settingsName.Set(settings, "reloading");
+  GlobalSettings::settingsLocation.Set(settings, scratch.c_str());
+  ASSERT_EQ(GlobalSettings::Load(settings), SettingsIOResult::success);
+  requests.count = 0;
+  GlobalSettings::CloseAndMonitor(settings);
+  ::Sleep(1200); /* a poll records the file as it is */
+  ASSERT_TRUE(WriteFileBytes(file, "[main]\r\nsize=12345\r\n"));
+  ASSERT_TRUE(WaitFor(1));
+  EXPECT_EQ(requests.thread, loopThread.load());
+  /* Loading again stops the watch: a later change asks nothing. */
+  ASSERT_EQ(GlobalSettings::Load(settings), SettingsIOResult::success);
+  GlobalSettings::Close(settings);
+  ::Sleep(1200);
+  ASSERT_TRUE(WriteFileBytes(file, "[main]\r\nsize=2\r\n"));
+  EXPECT_FALSE(WaitFor(2));
+  EXPECT_EQ(requests.count, 1);
+}
+
+}  // namespace
