@@ -1,6 +1,6 @@
 /* The runtime's common names for subsystem code.
  *
- * Every subsystem (zovra::sys, zovra::net, zovra::gfx, zovra::gui, ... and the application's zda)
+ * Every subsystem (zovra::sys, zovra::net, zovra::gfx, zovra::gui, zovra::dicom, ... and the application's zda)
  * declares run-time classes and speaks of instances, classes, modules and the scalar types of the
  * object system. Including this one header makes those names usable unqualified in every
  * namespace under zovra and in zda, so that no header repeats a block of using-declarations. The
@@ -79,6 +79,9 @@ namespace zovra::gfx {
 using namespace zovra::common;
 }
 namespace zovra::gui {
+using namespace zovra::common;
+}
+namespace zovra::dicom {
 using namespace zovra::common;
 }
 namespace zda {

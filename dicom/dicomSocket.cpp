@@ -1,0 +1,285 @@
+/* DICOMSocket: cutting the stream into PDUs, dispatching them, assembling and sending objects.
+ *
+ * Every length a peer sends is checked before it is used: against the bytes received, against
+ * the PDU it lies in, and against the limits of dicomSocket.h. Whatever breaks them ends the
+ * association with an A-ABORT; nothing a peer sends makes the socket wait for, or keep, more
+ * than one PDU and one object in assembly.
+ */
+#include "dicom/dicomSocket.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "object/container.h"
+#include "object/memory.h"
+
+namespace zovra::dicom {
+
+using zovra::com::Element_FromPointer;
+using zovra::com::eInstance_DecRef;
+using zovra::com::eInstance_IncRef;
+using zovra::net::Socket;
+
+/* The C-ECHO message counter; used from the thread that processes the sockets. */
+static uint16 echoMessageID = 1;
+
+/* ---- Sending ---- */
+
+bool DICOMSocket::SendPDU(Instance * self, Instance * unit) {
+  if (!unit) return false;
+  const bool sent = Socket::Send(self, PDUObject::Bytes(unit), (int)PDUObject::Size(unit));
+  eInstance_DecRef(unit);
+  return sent;
+}
+
+bool DICOMSocket::TransferData(Instance * self, Instance * object, byte prcID) {
+  if (!object) return false;
+  const uint n = DICOMObject::Count(object);
+  const byte * bytes = DICOMObject::Bytes(object);
+  const bool command = DICOMObject::Of(object)->commandSet;
+  const uint32 peerMax = Of(self)->peerMaxLength;
+  /* A fragment takes the PDU's maximum less the PDU header and the item header. */
+  const uint headers = PDU_HEADER_SIZE + PDV_HEADER_SIZE;
+  bool ok = peerMax == 0 || peerMax > headers;
+  const uint limit = peerMax == 0 ? n : peerMax - headers;
+  for (uint sent = 0; ok && sent < n;) {
+    const uint fragment = n - sent < limit ? n - sent : limit;
+    byte item[PDV_HEADER_SIZE];
+    PutBigEndian32(item, fragment + 2);
+    item[4] = prcID;
+    item[5] = (byte)((sent + fragment == n ? MSG_LAST_FRAGMENT : 0) | (command ? MSG_COMMAND : 0));
+    Instance * unit = PDUMainObject::New();
+    if (!unit) {
+      ok = false;
+      break;
+    }
+    PDUMainObject::type.Set(unit, dataTransfer);
+    PDUObject::AddData(unit, item, sizeof item);
+    PDUObject::AddData(unit, bytes + sent, fragment);
+    ok = SendPDU(self, unit);
+    sent += fragment;
+  }
+  eInstance_DecRef(object);
+  return ok;
+}
+
+bool DICOMSocket::ReleaseAssociation(Instance * self) {
+  Instance * unit = PDUMainObject::New();
+  if (!unit) return false;
+  PDUMainObject::type.Set(unit, releaseRequest);
+  PDUMainObject::releasePad.Set(unit, 0);
+  return SendPDU(self, unit);
+}
+
+bool DICOMSocket::CEchoReq(Instance * self) {
+  Instance * command = DICOMObject::Make(true, false);
+  if (!command) return false;
+  DICOMObject::AddUI(command, 0x0000, 0x0002, VERIFICATION_UID);
+  DICOMObject::AddUS(command, 0x0000, 0x0100, 0x0030);
+  DICOMObject::AddUS(command, 0x0000, 0x0110, echoMessageID++);
+  DICOMObject::AddUS(command, 0x0000, 0x0800, 0x0101);
+  return TransferData(self, command, 1);
+}
+
+void DICOMSocket::Abort(Instance * self, byte reason) {
+  const byte pdu[10] = {abort, 0, 0, 0, 0, 4, 0, 0, ABORT_SOURCE_PROVIDER, reason};
+  Socket::Send(self, pdu, sizeof pdu);
+  Socket::Disconnect(self, zovra::net::protocolError);
+}
+
+/* ---- Association forms ---- */
+
+Instance * NewPresentationContextArray() {
+  Class * arrayClass =
+      zovra::com::eSystem_FindClass(PresentationContext::_class->module, "zovra::com::Array<PresentationContext>");
+  return arrayClass ? zovra::com::eInstance_New(arrayClass) : nullptr;
+}
+
+Instance * NewPresentationContext(byte id, const char * abstractSyntax, const char * const * transferSyntaxes,
+                                  int count) {
+  Instance * context = PresentationContext::New();
+  if (!context) return nullptr;
+  PresentationContext::id.Set(context, id);
+  PresentationContext::abstractSyntax.Set(context, abstractSyntax);
+  for (int i = 0; i < count; i++) PresentationContext::transferSyntax.Set(context, transferSyntaxes[i]);
+  return context;
+}
+
+Instance * NewAssociationPDU(PDUType type, const char * calledAETitle, const char * callingAETitle,
+                             const char * appContext, Instance * contexts, uint32 maxLength, const char * classUID,
+                             const char * versionName) {
+  Instance * pdu = AssociationRequest::New();
+  Instance * user = UserInformation::New();
+  if (!pdu || !user) {
+    if (pdu) eInstance_DecRef(pdu);
+    if (user) eInstance_DecRef(user);
+    if (contexts) zovra::com::Container::Free(contexts), eInstance_DecRef(contexts);
+    return nullptr;
+  }
+  PDUMainObject::type.Set(pdu, type);
+  AssociationRequest::protocolVersion.Set(pdu, 1);
+  AssociationRequest::calledAETitle.Set(pdu, calledAETitle);
+  AssociationRequest::callingAETitle.Set(pdu, callingAETitle);
+  AssociationRequest::applicationContext.Set(pdu, appContext);
+  AssociationRequest::presentationContexts.Set(pdu, contexts);
+  UserInformation::maxLength.Set(user, maxLength);
+  UserInformation::classUID.Set(user, classUID);
+  UserInformation::versionName.Set(user, versionName);
+  AssociationRequest::userInformation.Set(pdu, user);
+  return pdu;
+}
+
+/* The library form: one context, Implicit VR Little Endian, as a request or an acknowledgement. */
+static bool SendLibraryAssociation(Instance * self, PDUType type, const char * called, const char * calling,
+                                   const char * appContext, const char * abstractSyntax, byte prcID) {
+  Instance * contexts = NewPresentationContextArray();
+  Instance * context = nullptr;
+  if (type == request) {
+    context = NewPresentationContext(prcID, abstractSyntax, &IMPLICIT_LITTLE_ENDIAN_UID, 1);
+  } else if ((context = PresentationContext::New())) {
+    PDUSubObject::type.Set(context, presentationContextAC);
+    PresentationContext::id.Set(context, prcID);
+    PresentationContext::reason.Set(context, 0);
+    PresentationContext::transferSyntax.Set(context, IMPLICIT_LITTLE_ENDIAN_UID);
+  }
+  if (contexts && context)
+    zovra::com::Container::Add(contexts, Element_FromPointer(context));
+  else if (context)
+    eInstance_DecRef(context);
+  Instance * pdu =
+      NewAssociationPDU(type, called, calling, appContext, contexts, 16384, LIBRARY_CLASS_UID, VERSION_NAME);
+  return DICOMSocket::SendPDU(self, pdu);
+}
+
+bool DICOMSocket::RequestAssociation(Instance * self, const char * calledAETitle, const char * callingAETitle,
+                                     const char * appContext, const char * abstractSyntax, byte prcID) {
+  return SendLibraryAssociation(self, request, calledAETitle, callingAETitle, appContext, abstractSyntax, prcID);
+}
+
+bool DICOMSocket::AcceptAssociation(Instance * self, const char * calledAETitle, const char * callingAETitle,
+                                    const char * appContext, const char * abstractSyntax, byte prcID) {
+  return SendLibraryAssociation(self, acknowledgement, calledAETitle, callingAETitle, appContext, abstractSyntax,
+                                prcID);
+}
+
+/* ---- Receiving ---- */
+
+/* Appends the presentation data values of the P-DATA-TF PDU at `pdu` (`total` bytes) to the
+   pending object, delivering each object whose last fragment arrives. False on a protocol
+   error (the caller aborts). */
+static bool AssembleDataValues(Instance * self, const byte * pdu, uint total) {
+  DICOMSocket::Data * d = DICOMSocket::Of(self);
+  uint at = PDU_HEADER_SIZE;
+  while (at < total) {
+    /* Every byte of the PDU belongs to an item: a header cut short is a lie about the length. */
+    if (total - at < PDV_HEADER_SIZE) return false;
+    const uint32 length = GetBigEndian32(pdu + at);
+    if (length < 2 || length > total - at - 4) return false;
+    const byte control = pdu[at + 5];
+    const uint fragment = length - 2;
+    if (!d->pendingObject) {
+      d->pendingObject = DICOMObject::Make(false, d->explicitVR);
+      if (!d->pendingObject) return false;
+      eInstance_IncRef(d->pendingObject);
+    }
+    Instance * object = d->pendingObject;
+    if (control & MSG_COMMAND) DICOMObject::Of(object)->commandSet = true;
+    if ((uint64)DICOMObject::Count(object) + fragment > DICOM_MAX_OBJECT_SIZE) return false;
+    if (fragment && zovra::com::SerialBuffer_WriteData(object, pdu + at + PDV_HEADER_SIZE, fragment) != fragment)
+      return false;
+    if (control & MSG_LAST_FRAGMENT) {
+      d->pendingObject = nullptr;
+      DICOMSocket::OnDataTransfer(self, object);
+      eInstance_DecRef(object);
+    }
+    at += 4 + length;
+  }
+  return true;
+}
+
+/* Byte `offset` of a PDU of `total` bytes; 0 past its end. */
+static int ByteAt(const byte * pdu, uint total, uint offset) { return offset < total ? pdu[offset] : 0; }
+
+uint DICOMSocket::OnReceive(Instance * self, const byte * buffer, uint count) {
+  if (count < PDU_HEADER_SIZE) return 0;
+  const uint32 length = GetBigEndian32(buffer + 2);
+  /* Longer than we offered: refused before waiting for it, so it never fills memory. */
+  if (length > DICOM_MAX_PDU_LENGTH) {
+    Abort(self, ABORT_REASON_INVALID_PARAMETER);
+    return count;
+  }
+  const uint total = PDU_HEADER_SIZE + length;
+  if (count < total) return 0;
+  switch (buffer[0]) {
+  case request:
+  case acknowledgement: {
+    Instance * pdu = PDUObject::View(AssociationRequest::_class, buffer, total);
+    eInstance_IncRef(pdu);
+    if (buffer[0] == request)
+      OnAssociationRequest(self, pdu);
+    else
+      OnAcknowledgement(self, pdu);
+    eInstance_DecRef(pdu);
+    break;
+  }
+  case rejected: OnRejected(self, ByteAt(buffer, total, 7), ByteAt(buffer, total, 8), ByteAt(buffer, total, 9)); break;
+  case dataTransfer:
+    if (!AssembleDataValues(self, buffer, total)) {
+      Abort(self, ABORT_REASON_INVALID_PARAMETER);
+      return count;
+    }
+    break;
+  case releaseRequest: OnReleaseRequest(self); break;
+  case releaseReply: OnReleaseReply(self); break;
+  case abort: OnAbort(self, ByteAt(buffer, total, 8), ByteAt(buffer, total, 9)); break;
+  default: printf("Warning: Unkown PDU type 0x%02x\n", buffer[0]); break;
+  }
+  return total;
+}
+
+/* ---- Class ---- */
+
+bool DICOMSocket::Construct(Instance * self) {
+  Of(self)->peerMaxLength = DICOM_MAX_PDU_LENGTH;
+  return true;
+}
+
+void DICOMSocket::Destruct(Instance * self) {
+  Data * d = Of(self);
+  if (d->pendingObject) eInstance_DecRef(d->pendingObject);
+  d->pendingObject = nullptr;
+}
+
+void DICOMSocket::Describe(ClassBuilder<DICOMSocket> & c) {
+  c.Member("pendingObject", "DICOMObject", &Data::pendingObject);
+  c.Member("explicitVR", "bool", &Data::explicitVR);
+  c.Member("peerMaxLength", "uint32", &Data::peerMaxLength);
+  c.Virtual(OnAssociationRequest);
+  c.Virtual(OnAcknowledgement);
+  c.Virtual(OnRejected);
+  c.Virtual(OnDataTransfer);
+  c.Virtual(OnReleaseRequest);
+  c.Virtual(OnReleaseReply);
+  c.Virtual(OnAbort);
+  c.Override(Socket::OnReceive, OnReceive);
+  c.Property<&Data::explicitVR>(explicitVR);
+  c.Property<&Data::peerMaxLength>(peerMaxLength);
+  c.Method("bool SendPDU(PDUMainObject unit)", SendPDU);
+  c.Method("bool TransferData(DICOMObject object, byte prcID)", TransferData);
+  c.Method("bool ReleaseAssociation()", ReleaseAssociation);
+  c.Method("bool CEchoReq()", CEchoReq);
+  c.Method(
+      "bool RequestAssociation(String calledAETitle, String callingAETitle, String appContext, String abstractSyntax, "
+      "byte prcID)",
+      RequestAssociation);
+  c.Method(
+      "bool AcceptAssociation(String calledAETitle, String callingAETitle, String appContext, String abstractSyntax, "
+      "byte prcID)",
+      AcceptAssociation);
+}
+
+bool RegisterDICOMSocketModule(Module * module) {
+  return zovra::com::RegisterRuntimeClass<DICOMSocket>(module) != nullptr;
+}
+
+}  // namespace zovra::dicom

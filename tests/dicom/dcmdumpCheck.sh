@@ -1,0 +1,19 @@
+#!/bin/sh
+# Reads the Part 10 files DicomInteropTest wrote with dcmdump (outside Wine): each must parse
+# without a warning or an error and show the values the test wrote. Exits 77 (skipped) when the
+# test has not run or dcmdump is missing.
+folder="$1"
+command -v dcmdump >/dev/null 2>&1 || { echo "dcmdump is not installed"; exit 77; }
+for syntax in implicit explicit; do
+  file="$folder/secondaryCapture-$syntax.dcm"
+  [ -f "$file" ] || { echo "no $file (DicomInteropTest.WritesSecondaryCaptureFiles did not run)"; exit 77; }
+  out=$(dcmdump "$file" 2>&1) || { echo "$out"; echo "dcmdump failed on $file"; exit 1; }
+  if echo "$out" | grep -E '^(W|E|F): ' >/dev/null; then
+    echo "$out"; echo "dcmdump warned on $file"; exit 1
+  fi
+  while IFS= read -r expected; do
+    [ -n "$expected" ] || continue
+    echo "$out" | grep -F -- "$expected" >/dev/null || { echo "$out"; echo "missing in $file: $expected"; exit 1; }
+  done < "$folder/secondaryCapture-expected.txt"
+  echo "$file: read cleanly"
+done
