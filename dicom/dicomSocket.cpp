@@ -164,17 +164,25 @@ bool DICOMSocket::AcceptAssociation(Instance * self, const char * calledAETitle,
 
 /* ---- Receiving ---- */
 
-/* Appends the presentation data values of the P-DATA-TF PDU at `pdu` (`total` bytes) to the
-   pending object, delivering each object whose last fragment arrives. False on a protocol
-   error (the caller aborts). */
-static bool AssembleDataValues(Instance * self, const byte * pdu, uint total) {
-  DICOMSocket::Data * d = DICOMSocket::Of(self);
-  uint at = PDU_HEADER_SIZE;
-  while (at < total) {
-    /* Every byte of the PDU belongs to an item: a header cut short is a lie about the length. */
+/* Whether the P-DATA-TF PDU at `pdu` (`total` bytes) is made of whole items, each with a length
+   of at least 2. Every byte must belong to an item: a header cut short is a lie about a length. */
+static bool DataValuesWellFormed(const byte * pdu, uint total) {
+  for (uint at = PDU_HEADER_SIZE; at < total;) {
     if (total - at < PDV_HEADER_SIZE) return false;
     const uint32 length = GetBigEndian32(pdu + at);
     if (length < 2 || length > total - at - 4) return false;
+    at += 4 + length;
+  }
+  return true;
+}
+
+/* Appends the presentation data values of a well-formed P-DATA-TF PDU to the pending object,
+   delivering each object whose last fragment arrives. False when the object would grow past its
+   limit (the caller aborts). */
+static bool AssembleDataValues(Instance * self, const byte * pdu, uint total) {
+  DICOMSocket::Data * d = DICOMSocket::Of(self);
+  for (uint at = PDU_HEADER_SIZE; at < total;) {
+    const uint32 length = GetBigEndian32(pdu + at);
     const byte control = pdu[at + 5];
     const uint fragment = length - 2;
     if (!d->pendingObject) {
@@ -224,7 +232,7 @@ uint DICOMSocket::OnReceive(Instance * self, const byte * buffer, uint count) {
   }
   case rejected: OnRejected(self, ByteAt(buffer, total, 7), ByteAt(buffer, total, 8), ByteAt(buffer, total, 9)); break;
   case dataTransfer:
-    if (!AssembleDataValues(self, buffer, total)) {
+    if (!DataValuesWellFormed(buffer, total) || !AssembleDataValues(self, buffer, total)) {
       Abort(self, ABORT_REASON_INVALID_PARAMETER);
       return count;
     }
