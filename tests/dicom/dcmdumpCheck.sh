@@ -7,13 +7,13 @@ command -v dcmdump >/dev/null 2>&1 || { echo "dcmdump is not installed"; exit 77
 for syntax in implicit explicit; do
   file="$folder/secondaryCapture-$syntax.dcm"
   [ -f "$file" ] || { echo "no $file (DicomInteropTest.WritesSecondaryCaptureFiles did not run)"; exit 77; }
-  out=$(dcmdump "$file" 2>&1) || { echo "$out"; echo "dcmdump failed on $file"; exit 1; }
-  if echo "$out" | grep -E '^(W|E|F): ' >/dev/null; then
-    echo "$out"; echo "dcmdump warned on $file"; exit 1
+  out=$(dcmdump "$file" 2>&1) || { printf "%s\n" "$out"; echo "dcmdump failed on $file"; exit 1; }
+  if printf "%s\n" "$out" | grep -E '^(W|E|F): ' >/dev/null; then
+    printf "%s\n" "$out"; echo "dcmdump warned on $file"; exit 1
   fi
   while IFS= read -r expected; do
     [ -n "$expected" ] || continue
-    echo "$out" | grep -F -- "$expected" >/dev/null || { echo "$out"; echo "missing in $file: $expected"; exit 1; }
+    printf "%s\n" "$out" | grep -F -- "$expected" >/dev/null || { printf "%s\n" "$out"; echo "missing in $file: $expected"; exit 1; }
   done < "$folder/secondaryCapture-expected.txt"
   echo "$file: read cleanly"
 done
