@@ -565,14 +565,11 @@ void DICOMObject::Describe(ClassBuilder<DICOMObject> & c) {
 }
 
 bool RegisterDICOMObjectModule(Module * module) {
-  using zovra::com::RegisterRuntimeClass;
-  bool ok = RegisterRuntimeClass<MessageFieldHeader>(module) != nullptr;
-  ok = RegisterRuntimeClass<ExplicitHeader>(module) != nullptr && ok;
-  ok = zovra::com::eSystem_RegisterFunction("GetExplicitLength", "uint GetExplicitLength(ExplicitHeader header)",
-                                            zovra::com::AsEntry(GetExplicitLength), module, publicAccess) != nullptr &&
+  bool ok = zovra::com::RegisterRuntimeClasses<MessageFieldHeader, ExplicitHeader>(module);
+  ok = zovra::com::PublishFunction("GetExplicitLength", "uint GetExplicitLength(ExplicitHeader header)",
+                                   zovra::com::AsEntry(GetExplicitLength), module, publicAccess) &&
        ok;
-  ok = RegisterRuntimeClass<DICOMObject>(module) != nullptr && ok;
-  return ok;
+  return zovra::com::RegisterRuntimeClass<DICOMObject>(module) != nullptr && ok;
 }
 
 }  // namespace zovra::dicom

@@ -468,22 +468,13 @@ static const struct {
 };
 
 bool RegisterPDUModule(Module * module) {
-  using zovra::com::RegisterRuntimeClass;
-  bool ok = RegisterRuntimeClass<PDUTypeClass>(module) != nullptr;
-  ok = RegisterRuntimeClass<PDUSubTypeClass>(module) != nullptr && ok;
-  ok = RegisterRuntimeClass<MsgCtrlHeader>(module) != nullptr && ok;
-  ok = RegisterRuntimeClass<PDUHeader>(module) != nullptr && ok;
-  ok = RegisterRuntimeClass<PDUSubHeader>(module) != nullptr && ok;
-  ok = RegisterRuntimeClass<PDVItem>(module) != nullptr && ok;
-  for (const auto & d : defines)
-    ok = zovra::com::eSystem_RegisterDefine(d.name, d.value, module, publicAccess) != nullptr && ok;
-  ok = RegisterRuntimeClass<PDUObject>(module) != nullptr && ok;
-  ok = RegisterRuntimeClass<PDUMainObject>(module) != nullptr && ok;
-  ok = RegisterRuntimeClass<PDUSubObject>(module) != nullptr && ok;
-  ok = RegisterRuntimeClass<PresentationContext>(module) != nullptr && ok;
-  ok = RegisterRuntimeClass<UserInformation>(module) != nullptr && ok;
-  ok = RegisterRuntimeClass<AssociationRequest>(module) != nullptr && ok;
-  return ok;
+  using zovra::com::RegisterRuntimeClasses;
+  bool ok =
+      RegisterRuntimeClasses<PDUTypeClass, PDUSubTypeClass, MsgCtrlHeader, PDUHeader, PDUSubHeader, PDVItem>(module);
+  for (const auto & d : defines) ok = zovra::com::PublishDefine(d.name, d.value, module, publicAccess) && ok;
+  return RegisterRuntimeClasses<PDUObject, PDUMainObject, PDUSubObject, PresentationContext, UserInformation,
+                                AssociationRequest>(module) &&
+         ok;
 }
 
 }  // namespace zovra::dicom

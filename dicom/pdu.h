@@ -214,9 +214,8 @@ struct UserInformation : RuntimeClass<UserInformation> {
 };
 
 /* Searches `object`'s items for the first of type `type`, as an object of class `cls` viewing
-   its bytes (no reference held); with `container`, adds every one found (each with one reference
-   held by the container) and answers null. A walk stops at the first item that runs past the
-   object. */
+   its bytes (no reference held); with `container`, adds every one found (the container's Free
+   releases them) and answers null. A walk stops at the first item that runs past the object. */
 Instance * FindPDUItem(Instance * object, byte type, Class * cls, Instance * container);
 
 /* Registers the enumerations, layouts, defines and PDU classes into `module`. False when the

@@ -300,3 +300,23 @@ TEST_F(DicomObjectTest, AttributePropertiesAppendAndRead) {
     EXPECT_STREQ(p->dataTypeString, a.type) << a.name;
   }
 }
+
+/* The diagnostic dump: one line per element, '>' per nesting level, items numbered 1. */
+TEST_F(DicomObjectTest, DumpShowsNesting) {
+  Instance * o = Holding(Join({{0x10, 0, 0x10, 0, 2, 0, 0, 0},
+                               "AB",
+                               {0x40, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF},
+                               {0xFE, 0xFF, 0, 0xE0, 0xFF, 0xFF, 0xFF, 0xFF},
+                               {8, 0, 0, 1, 2, 0, 0, 0},
+                               "CD",
+                               {0xFE, 0xFF, 0x0D, 0xE0, 0, 0, 0, 0},
+                               {0xFE, 0xFF, 0xDD, 0xE0, 0, 0, 0, 0},
+                               {0x20, 0, 0x11, 0, 2, 0, 0, 0},
+                               "1 "}),
+                         false);
+  testing::internal::CaptureStdout();
+  DICOMObject::Dump(o);
+  fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "(0x0010, 0x0010) 2\n(0x0040, 0x0100) -1\n>Item 1\n>(0x0008, 0x0100) 2\n(0x0020, 0x0011) 2\n");
+}

@@ -232,3 +232,39 @@ TEST_F(DicomSocketTest, FailedSendsAreReported) {
   EXPECT_FALSE(DICOMSocket::TransferData(s, object, 1));
   eInstance_DecRef(s);
 }
+
+/* The library's own association forms, read back as a receiver reads them. */
+TEST_F(DicomSocketTest, LibraryAssociationForms) {
+  const struct {
+    bool accept;
+    size_t size;
+    std::string call;
+  } cases[] = {{false, 200, "request PACS" + std::string(12, ' ') + " context 1 1.2.840.10008.1.2 max 16384"},
+               {true, 179, "acknowledgement PACS" + std::string(12, ' ') + " context 1 1.2.840.10008.1.2 max 16384"}};
+  for (const auto & c : cases) {
+    std::string received;
+    Peer peer([&](PeerConnection & connection) { received = connection.ReadExactly(c.size); });
+    Events events;
+    Instance * s = Connected(events, peer);
+    const char * appContext = "1.2.840.10008.3.1.1.1";
+    if (c.accept)
+      EXPECT_TRUE(DICOMSocket::AcceptAssociation(s, "PACS", "ME", appContext, "1.2.840.10008.1.1", 1));
+    else
+      EXPECT_TRUE(DICOMSocket::RequestAssociation(s, "PACS", "ME", appContext, "1.2.840.10008.1.1", 1));
+    peer.Join();
+    ASSERT_EQ(received.size(), c.size);
+    Socket::Disconnect(s, zovra::net::remoteClosed);
+    Events read;
+    Instance * reader = RecordingDicomSocket::Make(read);
+    const Bytes wire(received.begin(), received.end());
+    Feed(reader, wire);
+    EXPECT_EQ(read.calls, std::vector<std::string>{c.call});
+    Instance * pdu = Held(PDUObject::View(AssociationRequest::_class, wire.data(), (uint)wire.size()));
+    Instance * user = AssociationRequest::userInformation.Get(pdu);
+    EXPECT_EQ(Take(UserInformation::classUID.Get(user)), "1.2.276.0.723001");
+    eInstance_DecRef(user);
+    eInstance_DecRef(pdu);
+    eInstance_DecRef(reader);
+    eInstance_DecRef(s);
+  }
+}
