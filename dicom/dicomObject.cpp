@@ -144,8 +144,7 @@ void DICOMObject::AddDS(Instance * self, uint16 group, uint16 element, float val
   char text[zovra::com::MAX_F_STRING] = "";
   Class * floatClass = _class ? zovra::com::eSystem_FindClass(_class->module, "float") : nullptr;
   const char * form = floatClass ? zovra::com::CallOnGetString(floatClass, &value, text, nullptr, nullptr) : nullptr;
-  if (!form) snprintf(text, sizeof text, "%g", (double)value), form = text;
-  AddString(self, group, element, "DS", form);
+  AddString(self, group, element, "DS", form ? form : "");
 }
 
 void DICOMObject::AddIS(Instance * self, uint16 group, uint16 element, int value) {
@@ -229,7 +228,9 @@ void DICOMObject::AddSQUndef(Instance * self, uint16 group, uint16 element, Inst
   Put16(header, group);
   Put16(header + 2, element);
   if (Of(self)->explicitVR && !Of(self)->commandSet) {
-    header[4] = 'S', header[5] = 'Q', header[6] = header[7] = 0;
+    header[4] = 'S';
+    header[5] = 'Q';
+    header[6] = header[7] = 0;
     Put32(header + 8, UNDEFINED_LENGTH);
     Append(self, header, 12);
   } else {
@@ -346,8 +347,8 @@ uint16 DICOMObject::GetUS(Instance * self, uint16 group, uint16 element) {
   return v.length >= 2 ? Get16(v.bytes) : 0;
 }
 
-/* At most `max` value bytes without trailing spaces, as a new text (empty when absent). With
-   `orNull`, null instead of an empty text. UIDs also drop trailing NULs. */
+/* At most `max` value bytes without trailing spaces, as a new text (empty when absent). A `uid`
+   also drops trailing NULs (peers pad UIDs either way), and is null when nothing is left. */
 static char * GetText(Instance * self, uint16 group, uint16 element, uint max, bool uid) {
   Value v = FindValue(self, group, element);
   uint length = v.length < max ? v.length : max;

@@ -113,7 +113,10 @@ Instance * NewAssociationPDU(PDUType type, const char * calledAETitle, const cha
   if (!pdu || !user) {
     if (pdu) eInstance_DecRef(pdu);
     if (user) eInstance_DecRef(user);
-    if (contexts) zovra::com::Container::Free(contexts), eInstance_DecRef(contexts);
+    if (contexts) {
+      zovra::com::Container::Free(contexts);
+      eInstance_DecRef(contexts);
+    }
     return nullptr;
   }
   PDUMainObject::type.Set(pdu, type);

@@ -86,12 +86,23 @@ static void ReadAll(Instance * o, int depth) {
   }
 }
 
+/* Element lengths are little-endian: writes an edge number that way (the shared mutations write
+   big-endian ones), as a 32-bit or a 16-bit length. */
+static void WriteLittleEndianLength(fuzz::Rng & rng, fuzz::Bytes & bytes) {
+  if (bytes.empty()) return;
+  const uint32_t n = fuzz::InterestingNumber(rng);
+  const size_t at = (size_t)rng.Below(bytes.size());
+  const size_t width = rng.OneIn(2) ? 4 : 2;
+  for (size_t i = 0; i < width && at + i < bytes.size(); i++) bytes[at + i] = (uint8_t)(n >> (8 * i));
+}
+
 TEST_F(DicomFuzzTest, DataSets) {
   std::vector<fuzz::Bytes> corpus;
   for (bool explicitVR : {false, true}) corpus.push_back(NestedDataSet(app, explicitVR));
   const int baseline = LivePooledBlocks();
   fuzz::Run(3000, [&](fuzz::Rng & rng, uint64_t) {
-    const fuzz::Bytes input = fuzz::Input(rng, corpus, 256);
+    fuzz::Bytes input = fuzz::Input(rng, corpus, 256);
+    if (rng.OneIn(2)) WriteLittleEndianLength(rng, input);
     Instance * o = DICOMObject::Make(rng.OneIn(8), rng.OneIn(2));
     eInstance_IncRef(o);
     SerialBuffer_WriteData(o, input.data(), (uint)input.size());
