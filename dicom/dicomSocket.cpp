@@ -82,6 +82,10 @@ bool DICOMSocket::CEchoReq(Instance * self) {
 }
 
 void DICOMSocket::Abort(Instance * self, byte reason) {
+  /* Nothing of the association is delivered any more: what was gathered goes now. */
+  Data * d = Of(self);
+  if (d->pendingObject) eInstance_DecRef(d->pendingObject);
+  d->pendingObject = nullptr;
   const byte pdu[10] = {abort, 0, 0, 0, 0, 4, 0, 0, ABORT_SOURCE_PROVIDER, reason};
   Socket::Send(self, pdu, sizeof pdu);
   Socket::Disconnect(self, zovra::net::protocolError);

@@ -74,8 +74,8 @@ struct DICOMSocket : RuntimeClass<DICOMSocket> {
   static bool ReleaseAssociation(Instance * self);
   /* Sends a C-ECHO-RQ command on context 1, with the module's next message id. */
   static bool CEchoReq(Instance * self);
-  /* Sends an A-ABORT from the service provider with `reason` and closes the connection with
-     `protocolError`. */
+  /* Drops the object in assembly, sends an A-ABORT from the service provider with `reason` and
+     closes the connection with `protocolError`. */
   static void Abort(Instance * self, byte reason);
   /* The library's fixed association forms: one context, Implicit VR Little Endian only, maximum
      length 16384, class UID LIBRARY_CLASS_UID. */

@@ -268,3 +268,25 @@ TEST_F(DicomSocketTest, LibraryAssociationForms) {
     eInstance_DecRef(s);
   }
 }
+
+/* An object may gather at most DICOM_MAX_OBJECT_SIZE bytes: the fragment that would pass it
+   aborts the association and drops what was gathered. */
+TEST_F(DicomSocketTest, ObjectSizeIsBounded) {
+  Events events;
+  Instance * s = RecordingDicomSocket::Make(events);
+  const uint fragment = DICOM_MAX_PDU_LENGTH - 6;
+  const Bytes pdu = Pdu(4, Pdv(0, Bytes(fragment, 0x55)));
+  uint64 gathered = 0;
+  while (gathered + fragment <= DICOM_MAX_OBJECT_SIZE) {
+    ASSERT_EQ(DICOMSocket::OnReceive(s, pdu.data(), (uint)pdu.size()), pdu.size());
+    gathered += fragment;
+  }
+  ASSERT_NE(DICOMSocket::Of(s)->pendingObject, nullptr);
+  EXPECT_EQ(DICOMObject::Count(DICOMSocket::Of(s)->pendingObject), gathered);
+  EXPECT_NE(Socket::Of(s)->disconnectCode, (int32_t)zovra::net::protocolError);
+  DICOMSocket::OnReceive(s, pdu.data(), (uint)pdu.size());
+  EXPECT_EQ(DICOMSocket::Of(s)->pendingObject, nullptr);
+  EXPECT_EQ(Socket::Of(s)->disconnectCode, (int32_t)zovra::net::protocolError);
+  EXPECT_TRUE(events.calls.empty());
+  eInstance_DecRef(s);
+}
