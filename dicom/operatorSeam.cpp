@@ -1,0 +1,36 @@
+/* The default OperatorSeam: boxes and lines to standard output, until windows take them over. */
+#include "dicom/operatorSeam.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace zovra::dicom {
+
+void OperatorSeam::ShowMessage(const char * caption, const char * text, bool) { printf("[%s] %s\n", caption, text); }
+
+void OperatorSeam::Print(const char * text) {
+  fputs(text, stdout);
+  fflush(stdout);
+}
+
+static OperatorSeam defaultSeam;
+static OperatorSeam * current = &defaultSeam;
+
+OperatorSeam & Operator() { return *current; }
+
+OperatorSeam * SetOperatorSeam(OperatorSeam * seam) {
+  OperatorSeam * old = current;
+  current = seam ? seam : &defaultSeam;
+  return old;
+}
+
+void OperatorPrintf(const char * format, ...) {
+  char line[1025];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  current->Print(line);
+}
+
+}  // namespace zovra::dicom

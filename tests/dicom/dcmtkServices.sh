@@ -1,0 +1,67 @@
+#!/bin/sh
+# Interoperation of the DICOM services with dcmtk's tools, outside Wine, on 127.0.0.1 only:
+#   dcmtkServices.sh CASE EMULATOR DICOMTOOL [FILE]
+# CASE is one of echoscu-listener, echoscu-wrong-title, echo-storescp, findscu-listener,
+# storescu-listener (which sends FILE). Exits 77 (skipped) when dcmtk is missing.
+set -u
+case_name="$1"; emulator="$2"; tool="$3"; file="${4:-}"
+for t in echoscu storescp findscu storescu; do
+  command -v "$t" >/dev/null 2>&1 || { echo "$t is not installed"; exit 77; }
+done
+work=$(mktemp -d)
+background=""
+finish() {
+  [ -n "$background" ] && kill "$background" 2>/dev/null && wait "$background" 2>/dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
+port=$(( 20000 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 30000 ))
+
+# Starts our listener as SHEETRELAY and waits (bounded) until it listens.
+start_listener() {
+  "$emulator" "$tool" listen "$port" SHEETRELAY 60 >"$work/listener.txt" 2>&1 &
+  background=$!
+  for i in $(seq 1 200); do
+    grep -q "Listening on port" "$work/listener.txt" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  cat "$work/listener.txt"; echo "the listener did not start"; exit 1
+}
+
+fail() { cat "$work"/*.txt 2>/dev/null; echo "$1"; exit 1; }
+
+case "$case_name" in
+echoscu-listener)
+  start_listener
+  echoscu -v -aec SHEETRELAY 127.0.0.1 "$port" >"$work/echoscu.txt" 2>&1 || fail "echoscu failed"
+  sleep 0.5
+  grep -q "C-Echo Request" "$work/listener.txt" || fail "the listener printed no C-Echo Request"
+  ;;
+echoscu-wrong-title)
+  start_listener
+  echoscu -v -aec OTHER 127.0.0.1 "$port" >"$work/echoscu.txt" 2>&1 && fail "echoscu succeeded with a wrong title"
+  grep -qi "rejected" "$work/echoscu.txt" || fail "echoscu saw no rejection"
+  grep -qi "Called AE Title Not Recognized" "$work/echoscu.txt" || fail "echoscu saw another reason"
+  ;;
+echo-storescp)
+  storescp -aet ARCHIVE --output-directory "$work" "$port" >"$work/storescp.txt" 2>&1 &
+  background=$!
+  sleep 1
+  "$emulator" "$tool" echo 127.0.0.1 "$port" ARCHIVE SHEETRELAY >"$work/tool.txt" 2>&1 || fail "our C-Echo failed"
+  grep -q "C-Echo Reply" "$work/tool.txt" || fail "no C-Echo Reply printed"
+  ;;
+findscu-listener)
+  start_listener
+  findscu -v -S -aec SHEETRELAY -k QueryRetrieveLevel=STUDY -k PatientName=DOE* 127.0.0.1 "$port" \
+    >"$work/findscu.txt" 2>&1
+  grep -qi "0xc000" "$work/findscu.txt" || fail "findscu got no failure response"
+  ;;
+storescu-listener)
+  [ -f "$file" ] || { echo "no $file"; exit 77; }
+  start_listener
+  storescu -v -aec SHEETRELAY 127.0.0.1 "$port" "$file" >"$work/storescu.txt" 2>&1
+  grep -qi "0x0124" "$work/storescu.txt" || fail "storescu got no refusal status"
+  ;;
+*) echo "unknown case $case_name"; exit 2 ;;
+esac
+echo "$case_name: passed"
