@@ -186,13 +186,12 @@ static void AddStudyRow(Instance * dataSet) {
   row.description = ConvertToUTF8(Take(DICOMObject::GetLO(dataSet, 0x0008, 0x1030)));
   row.modality = Take(DICOMObject::GetCS(dataSet, 0x0008, 0x0061));
   row.patientID = Take(DICOMObject::GetLO(dataSet, 0x0010, 0x0020));
-  if (DICOMObject::FindElement(dataSet, nullptr, 0x0008, 0x0030)) {
+  /* Only a study time that is there and not empty gives a time text. */
+  if (!Take(DICOMObject::GetCS(dataSet, 0x0008, 0x0030)).empty()) {
     const zovra::sys::DateTime time = DICOMObject::GetTM(dataSet, 0x0008, 0x0030);
-    if (time.day) {
-      char text[16];
-      snprintf(text, sizeof text, "%02d%02d%02d", (int)time.hour, (int)time.minute, (int)time.second);
-      row.time = text;
-    }
+    char text[16];
+    snprintf(text, sizeof text, "%02d%02d%02d", (int)time.hour, (int)time.minute, (int)time.second);
+    row.time = text;
   }
   row.sex = Take(DICOMObject::GetCS(dataSet, 0x0010, 0x0040));
   if (char * uid = DICOMObject::GetUI(dataSet, 0x0020, 0x000D)) {

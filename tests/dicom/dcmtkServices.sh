@@ -54,13 +54,13 @@ findscu-listener)
   start_listener
   findscu -v -S -aec SHEETRELAY -k QueryRetrieveLevel=STUDY -k PatientName=DOE* 127.0.0.1 "$port" \
     >"$work/findscu.txt" 2>&1
-  grep -qi "0xc000" "$work/findscu.txt" || fail "findscu got no failure response"
+  grep -q "Failed: UnableToProcess" "$work/findscu.txt" || fail "findscu got no failure response"
   ;;
 storescu-listener)
   [ -f "$file" ] || { echo "no $file"; exit 77; }
   start_listener
   storescu -v -aec SHEETRELAY 127.0.0.1 "$port" "$file" >"$work/storescu.txt" 2>&1
-  grep -qi "0x0124" "$work/storescu.txt" || fail "storescu got no refusal status"
+  grep -qiE "Refused: NotAuthorized|Status: 0x0?124" "$work/storescu.txt" || fail "storescu got no refusal status"
   ;;
 *) echo "unknown case $case_name"; exit 2 ;;
 esac

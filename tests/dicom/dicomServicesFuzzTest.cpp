@@ -62,6 +62,13 @@ TEST_F(DicomServicesFuzzTest, HandlersTakeAnyStream) {
       Join({AssociateAC({{1, 3, implicit}, {3, 0, "1.2.840.10008.1.2.1"}}), CommandPDU(echo, 0x8030, 0x0101, 0),
             CommandPDU(sc, 0x8001, 0x0101, 0xA700), PduOf(3, {0, 1, 1, 7})}),
   };
+  /* The template classes the handlers use are made before counting blocks. */
+  ASSERT_NE(eSystem_FindClass(app, "zovra::com::Array<PDUSubObject>"), nullptr);
+  ASSERT_NE(eSystem_FindClass(app, "zovra::com::Array<PresentationContext>"), nullptr);
+  Instance * first = MyDICOMSocket::New();
+  eInstance_IncRef(first);
+  MyDICOMSocket::ownAETitle.Set(first, "SHEETRELAY");
+  eInstance_DecRef(first);
   const int baseline = LivePooledBlocks();
   fuzz::Run(2000, [&](fuzz::Rng & rng, uint64_t) {
     const fuzz::Bytes input = fuzz::Input(rng, corpus, 128);

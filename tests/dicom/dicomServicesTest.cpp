@@ -245,7 +245,7 @@ TEST_F(DicomServicesTest, LookUpRequestCarriesTheFields) {
   EXPECT_EQ(text(DICOMObject::GetLO(id, 0x0010, 0x0020)), "ID7");
   EXPECT_EQ(text(DICOMObject::GetCS(id, 0x0008, 0x0052)), "STUDY");
   EXPECT_EQ(text(DICOMObject::GetCS(id, 0x0010, 0x0040)), "F");
-  EXPECT_NE(DICOMObject::FindElement(id, nullptr, 0x0020, 0x000D), nullptr);
+  EXPECT_NE(DICOMObject::FindElement(id, DICOMObject::Bytes(id), 0x0020, 0x000D), nullptr);
   eInstance_DecRef(id);
 }
 
