@@ -2,10 +2,11 @@
 # Interoperation of the DICOM services with dcmtk's tools, outside Wine, on 127.0.0.1 only:
 #   dcmtkServices.sh CASE EMULATOR DICOMTOOL [FILE]
 # CASE is one of echoscu-listener, echoscu-wrong-title, echo-storescp, findscu-listener,
-# storescu-listener (which sends FILE). Exits 77 (skipped) when dcmtk is missing.
+# storescu-listener (which sends FILE), find-dcmqrscp (an archive loaded with three studies made
+# from FILE). Exits 77 (skipped) when dcmtk is missing.
 set -u
 case_name="$1"; emulator="$2"; tool="$3"; file="${4:-}"
-for t in echoscu storescp findscu storescu; do
+for t in echoscu storescp findscu storescu dcmqrscp dcmodify; do
   command -v "$t" >/dev/null 2>&1 || { echo "$t is not installed"; exit 77; }
 done
 work=$(mktemp -d)
@@ -61,6 +62,38 @@ storescu-listener)
   start_listener
   storescu -v -aec SHEETRELAY 127.0.0.1 "$port" "$file" >"$work/storescu.txt" 2>&1
   grep -qiE "Refused: NotAuthorized|Status: 0x0?124" "$work/storescu.txt" || fail "storescu got no refusal status"
+  ;;
+find-dcmqrscp)
+  [ -f "$file" ] || { echo "no $file"; exit 77; }
+  mkdir -p "$work/db"
+  cat >"$work/dcmqrscp.cfg" <<CFG
+NetworkTCPPort = $port
+MaxPDUSize = 16384
+MaxAssociations = 16
+HostTable BEGIN
+HostTable END
+VendorTable BEGIN
+VendorTable END
+AETable BEGIN
+ARCHIVE $work/db RW (20, 64mb) ANY
+AETable END
+CFG
+  i=0
+  for name in "DOE^JANE" "DOE^JOHN" "SMITH^ANNA"; do
+    i=$((i + 1))
+    cp "$file" "$work/study$i.dcm"
+    dcmodify -nb -m "(0010,0010)=$name" -m "(0020,000d)=1.2.826.0.1.3680043.9.7133.2.$i" \
+      -m "(0008,0018)=1.2.826.0.1.3680043.9.7133.1.$i" "$work/study$i.dcm" >/dev/null 2>&1 || fail "dcmodify failed"
+  done
+  dcmqrscp -c "$work/dcmqrscp.cfg" >"$work/dcmqrscp.txt" 2>&1 &
+  background=$!
+  sleep 1
+  storescu -aec ARCHIVE 127.0.0.1 "$port" "$work"/study*.dcm >"$work/storescu.txt" 2>&1 || fail "loading the archive failed"
+  "$emulator" "$tool" find 127.0.0.1 "$port" ARCHIVE SHEETRELAY --last DOE >"$work/find.txt" 2>&1 || fail "our C-Find failed"
+  [ "$(grep -c '^Study: ' "$work/find.txt")" = 2 ] || fail "expected the two DOE studies"
+  grep -q '^Study: DOE^JANE ' "$work/find.txt" && grep -q '^Study: DOE^JOHN ' "$work/find.txt" || fail "wrong studies"
+  "$emulator" "$tool" find 127.0.0.1 "$port" ARCHIVE SHEETRELAY --last NOBODY >"$work/none.txt" 2>&1 || fail "our empty C-Find failed"
+  grep -q "^No study found" "$work/none.txt" || fail "no 'No study found' line"
   ;;
 *) echo "unknown case $case_name"; exit 2 ;;
 esac
