@@ -3,7 +3,7 @@
 #   dcmtkServices.sh CASE EMULATOR DICOMTOOL [FILE]
 # CASE is one of echoscu-listener, echoscu-wrong-title, echo-storescp, findscu-listener,
 # storescu-listener (which sends FILE), find-dcmqrscp (an archive loaded with three studies made
-# from FILE). Exits 77 (skipped) when dcmtk is missing.
+# from FILE), store-storescp-implicit and store-storescp-explicit (our pages, checked with dcmdump). Exits 77 (skipped) when dcmtk is missing.
 set -u
 case_name="$1"; emulator="$2"; tool="$3"; file="${4:-}"
 for t in echoscu storescp findscu storescu dcmqrscp dcmodify; do
@@ -62,6 +62,66 @@ storescu-listener)
   start_listener
   storescu -v -aec SHEETRELAY 127.0.0.1 "$port" "$file" >"$work/storescu.txt" 2>&1
   grep -qiE "Refused: NotAuthorized|Status: 0x0?124" "$work/storescu.txt" || fail "storescu got no refusal status"
+  ;;
+store-storescp-implicit|store-storescp-explicit)
+  syntax=+xi; [ "$case_name" = store-storescp-explicit ] && syntax=+xe
+  mkdir -p "$work/in"
+  storescp "$syntax" -aet ARCHIVE --output-directory "$work/in" "$port" >"$work/storescp.txt" 2>&1 &
+  background=$!
+  sleep 1
+  "$emulator" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3 5 --count 2 >"$work/tool.txt" 2>&1 \
+    || fail "our C-Store failed"
+  [ "$(ls "$work/in" | wc -l)" = 2 ] || fail "storescp did not write two files"
+  received="$work/in/SC.1.2.826.0.1.3680043.9.7133.21.1"
+  dcmdump "$received" >"$work/dump.txt" 2>&1 || fail "dcmdump failed"
+  want=Implicit; [ "$syntax" = +xe ] && want=Explicit
+  grep -q "^# Used TransferSyntax: Little Endian $want" "$work/dump.txt" || fail "not $want VR"
+  while IFS= read -r expected; do
+    grep -F -- "$expected" "$work/dump.txt" >/dev/null || fail "missing: $expected"
+  done <<'LINES'
+(0008,0008) CS [ORIGINAL\SECONDARY]
+(0008,0016) UI =SecondaryCaptureImageStorage
+(0008,0018) UI [1.2.826.0.1.3680043.9.7133.21.1]
+(0008,0020) DA [20240315]
+(0008,0021) DA [20240315]
+(0008,0022) DA [20240315]
+(0008,0030) TM [102030
+(0008,0050) SH [A42]
+(0008,0060) CS [OT]
+(0008,0064) CS [SI]
+(0008,1030) LO [Scanned pages]
+(0010,0010) PN [DOE^JANE]
+(0010,0020) LO [P123]
+(0010,0030) DA [19700102]
+(0010,0040) CS [F]
+(0020,000d) UI [1.2.826.0.1.3680043.9.7133.20]
+(0020,000e) UI [1.2.826.0.1.3680043.9.7133.20]
+(0020,0010) SH [1]
+(0020,0011) IS [1]
+(0020,0013) IS [1]
+(0028,0002) US 3
+(0028,0004) CS [RGB]
+(0028,0006) US 0
+(0028,0008) IS [1]
+(0028,0010) US 3
+(0028,0011) US 5
+(0028,0100) US 8
+(0028,0101) US 8
+(0028,0102) US 7
+(0028,0103) US 0
+(0028,2110) CS [01]
+(7fe0,0010) O
+LINES
+  # The pixel bytes: (r * 7 + c * 3 + k * 85) mod 256, padded to an even length.
+  mkdir -p "$work/px"
+  dcmdump +W "$work/px" "$received" >/dev/null 2>&1 || fail "dcmdump could not write the pixels"
+  raw=$(ls "$work"/px/*.raw 2>/dev/null | head -n 1)
+  [ -n "$raw" ] || fail "no pixel file"
+  od -An -v -tu1 "$raw" | tr -s ' ' '\n' | grep -v '^$' | head -n 45 >"$work/pixels.txt"
+  for r in 0 1 2; do for c in 0 1 2 3 4; do for k in 0 1 2; do
+    echo $(( (r * 7 + c * 3 + k * 85) % 256 ))
+  done; done; done >"$work/expected.txt"
+  cmp -s "$work/pixels.txt" "$work/expected.txt" || fail "pixel bytes differ"
   ;;
 find-dcmqrscp)
   [ -f "$file" ] || { echo "no $file"; exit 77; }
