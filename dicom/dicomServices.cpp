@@ -88,9 +88,9 @@ static void CEcho_ProcessObject(Instance * command, Instance * socket) {
     MyDICOMSocket::Release(socket);
     if (!ShowsBoxes(socket)) return;
     if (MyDICOMSocket::Of(socket)->lastStatus == STATUS_SUCCESS)
-      Operator().ShowMessage("C-Echo Reply", "C-Echo Successful", false);
+      ShowTranslatedMessage("C-Echo Reply", "C-Echo Successful", false);
     else
-      Operator().ShowMessage("DICOM Error", "C-Echo Failed", false);
+      ShowTranslatedMessage("DICOM Error", "C-Echo Failed", false);
   } else {
     DiagnosticPrint(command);
   }
@@ -150,13 +150,13 @@ static void CFind_ProcessObject(Instance * command, Instance * socket) {
       op.SortStudyRows();
     } else {
       op.DestroyStudyWindow();
-      if (boxes) op.ShowMessage("Study Look Up", "No study found", false);
+      if (boxes) ShowTranslatedMessage("Study Look Up", "No study found", false);
     }
   } else {
     op.SetLookUpFlag(false);
     MyDICOMSocket::Release(socket);
     op.DestroyStudyWindow();
-    if (boxes) op.ShowMessage("Study Look Up", "Error Retrieving Studies", false);
+    if (boxes) ShowTranslatedMessage("Study Look Up", "Error Retrieving Studies", false);
   }
 }
 
@@ -291,7 +291,28 @@ void CStore::Describe(ClassBuilder<CStore> & c) { c.Override(DICOMServiceClass::
 void CFind::Describe(ClassBuilder<CFind> & c) { c.Override(DICOMServiceClass::ProcessObject, CFind_ProcessObject); }
 
 bool RegisterDICOMServicesModule(Module * module) {
+  SetTranslationModule(module);
   return zovra::com::RegisterRuntimeClasses<DICOMServiceClass, CEcho, CStore, CFind>(module);
+}
+
+/* ---- Module instances ---- */
+
+Instance * dicomListener = nullptr;
+
+bool CreateDICOMServicesModuleInstances() {
+  dicomListener = DICOMService::New();
+  if (!dicomListener) return false;
+  zovra::com::eInstance_IncRef(dicomListener);
+  zovra::net::Service::port.Set(dicomListener, 11112);
+  return true;
+}
+
+void DestroyDICOMServicesModuleInstances() {
+  if (dicomListener) {
+    zovra::net::Service::Stop(dicomListener);
+    eInstance_DecRef(dicomListener);
+  }
+  dicomListener = nullptr;
 }
 
 }  // namespace zovra::dicom

@@ -68,6 +68,12 @@ std::string NameKey(const StudyQuery & query);
 /* Leaves a valid UTF-8 text alone and converts any other from ISO 8859-1. */
 std::string ConvertToUTF8(const std::string & text);
 
+/* The module's instance: the listener, a DICOMService on port 11112 until the application sets
+   its own port and AE title and starts it. Null outside Create/Destroy. */
+extern Instance * dicomListener;
+bool CreateDICOMServicesModuleInstances();
+void DestroyDICOMServicesModuleInstances();
+
 /* Registers the service classes into `module` (after the MyDICOMSocket module). False when the
    registry refused something. */
 bool RegisterDICOMServicesModule(Module * module);

@@ -55,7 +55,7 @@ bool MyDICOMSocket::OperatorStarted(Instance * self) { return !Of(self)->accepto
 
 void MyDICOMSocket::ShowError(Instance * self, const char * text) {
   if (!OperatorStarted(self)) return;
-  Operator().ShowMessage("DICOM Error", text, true);
+  ShowTranslatedMessage("DICOM Error", text, true);
 }
 
 static void StartWaiting(Instance * self) {
@@ -181,7 +181,7 @@ static void MyDICOMSocket_OnAcknowledgement(Instance * self, Instance * ac) {
   d->answerDeadline = 0;
   OperatorPrintf("No Acceptable Presentation Context\n");
   if (d->whatToDo != cStore && MyDICOMSocket::OperatorStarted(self)) {
-    Operator().ShowMessage("DICOM Error", "No Acceptable Presentation Context", true);
+    ShowTranslatedMessage("DICOM Error", "No Acceptable Presentation Context", true);
     Operator().EnableMainWindow();
   }
   MyDICOMSocket::Release(self);

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "object/translations.h"
+
 namespace zovra::dicom {
 
 void OperatorSeam::ShowMessage(const char * caption, const char * text, bool) { printf("[%s] %s\n", caption, text); }
@@ -22,6 +24,20 @@ OperatorSeam * SetOperatorSeam(OperatorSeam * seam) {
   OperatorSeam * old = current;
   current = seam ? seam : &defaultSeam;
   return old;
+}
+
+/* The module that registered the services, remembered by their register function. */
+static Module * servicesModule = nullptr;
+
+void SetTranslationModule(Module * module) { servicesModule = module; }
+
+const char * TranslatedText(const char * text) {
+  Module * app = servicesModule ? servicesModule->module.application : nullptr;
+  return GetTranslatedString(app, text, nullptr);
+}
+
+void ShowTranslatedMessage(const char * caption, const char * text, bool wait) {
+  current->ShowMessage(TranslatedText(caption), TranslatedText(text), wait);
 }
 
 void OperatorPrintf(const char * format, ...) {

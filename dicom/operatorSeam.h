@@ -52,6 +52,12 @@ struct OperatorSeam {
 OperatorSeam & Operator();
 /* Replaces the seam (null restores the default); answers the one it replaces. */
 OperatorSeam * SetOperatorSeam(OperatorSeam * seam);
+/* The module whose application's catalogue translates the box texts. */
+void SetTranslationModule(Module * module);
+/* A box text in the user's language, looked up with the application's module. */
+const char * TranslatedText(const char * text);
+/* Shows a box through the seam with its caption and text translated. */
+void ShowTranslatedMessage(const char * caption, const char * text, bool wait);
 /* Prints a formatted console line through the seam. */
 void OperatorPrintf(const char * format, ...) __attribute__((format(printf, 1, 2)));
 

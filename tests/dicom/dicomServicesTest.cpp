@@ -281,3 +281,13 @@ TEST_F(DicomServicesTest, ObjectsOutsideAnAssociationAreDropped) {
   EXPECT_EQ(seam.console, "");
   EXPECT_TRUE(Finish(s, peer, wire).empty());
 }
+
+/* The module's listener: port 11112 and the default AE title until the application sets its own. */
+TEST_F(DicomServicesTest, ListenerInstance) {
+  ASSERT_TRUE(CreateDICOMServicesModuleInstances());
+  ASSERT_NE(dicomListener, nullptr);
+  EXPECT_EQ(zovra::net::Service::port.Get(dicomListener), 11112);
+  EXPECT_STREQ(DICOMService::aeTitle.Get(dicomListener), "SHEETRELAY");
+  DestroyDICOMServicesModuleInstances();
+  EXPECT_EQ(dicomListener, nullptr);
+}
