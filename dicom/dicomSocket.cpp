@@ -32,6 +32,10 @@ bool DICOMSocket::SendPDU(Instance * self, Instance * unit) {
   return sent;
 }
 
+/* Bytes of whole PDUs gathered before one send: every send is a system call (under Wine a
+   server round trip too), and peers that take 16 KiB PDUs would otherwise cost one per 16 KiB. */
+constexpr uint TRANSFER_BATCH_SIZE = 1u << 20;
+
 bool DICOMSocket::TransferData(Instance * self, Instance * object, byte prcID) {
   if (!object) return false;
   const uint n = DICOMObject::Count(object);
@@ -42,23 +46,32 @@ bool DICOMSocket::TransferData(Instance * self, Instance * object, byte prcID) {
   const uint headers = PDU_HEADER_SIZE + PDV_HEADER_SIZE;
   bool ok = peerMax == 0 || peerMax > headers;
   const uint limit = peerMax == 0 ? n : peerMax - headers;
+  /* One PDU at least fits the batch; a larger one (maximum 0) goes in its own send. */
+  const uint64 largest = (uint64)(limit < n ? limit : n) + headers;
+  const uint capacity = largest > TRANSFER_BATCH_SIZE ? (uint)largest : TRANSFER_BATCH_SIZE;
+  byte * batch = ok && n ? static_cast<byte *>(eSystem_New(capacity)) : nullptr;
+  if (n && !batch) ok = false;
+  uint held = 0;
   for (uint sent = 0; ok && sent < n;) {
     const uint fragment = n - sent < limit ? n - sent : limit;
-    byte item[PDV_HEADER_SIZE];
-    PutBigEndian32(item, fragment + 2);
-    item[4] = prcID;
-    item[5] = (byte)((sent + fragment == n ? MSG_LAST_FRAGMENT : 0) | (command ? MSG_COMMAND : 0));
-    Instance * unit = PDUMainObject::New();
-    if (!unit) {
-      ok = false;
-      break;
+    if (held + headers + fragment > capacity) {
+      ok = Socket::Send(self, batch, (int)held);
+      held = 0;
+      if (!ok) break;
     }
-    PDUMainObject::type.Set(unit, dataTransfer);
-    PDUObject::AddData(unit, item, sizeof item);
-    PDUObject::AddData(unit, bytes + sent, fragment);
-    ok = SendPDU(self, unit);
+    byte * pdu = batch + held;
+    pdu[0] = dataTransfer;
+    pdu[1] = 0;
+    PutBigEndian32(pdu + 2, fragment + PDV_HEADER_SIZE);
+    PutBigEndian32(pdu + PDU_HEADER_SIZE, fragment + 2);
+    pdu[PDU_HEADER_SIZE + 4] = prcID;
+    pdu[PDU_HEADER_SIZE + 5] = (byte)((sent + fragment == n ? MSG_LAST_FRAGMENT : 0) | (command ? MSG_COMMAND : 0));
+    memcpy(pdu + headers, bytes + sent, fragment);
+    held += headers + fragment;
     sent += fragment;
   }
+  if (ok && held) ok = Socket::Send(self, batch, (int)held);
+  eSystem_Delete(batch);
   eInstance_DecRef(object);
   return ok;
 }

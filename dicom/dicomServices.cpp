@@ -1,0 +1,318 @@
+/* C-Echo, C-Store and C-Find: the command sets on the wire, each service's reactions, the study
+ * look-up request and the study rows.
+ *
+ * Outcomes that concern the operator go through the operator seam; boxes only for exchanges the
+ * operator started. Every response's status is recorded on the socket (lastCommandField,
+ * lastStatus), so that a caller serving its own socket sees the outcome too.
+ */
+#include "dicom/dicomServices.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "object/memory.h"
+#include "object/textConversion.h"
+
+namespace zovra::dicom {
+
+using zovra::com::eInstance_DecRef;
+
+/* ---- The SOP-class map ---- */
+
+Class * FindServiceClass(const char * sopClassUID) {
+  if (!sopClassUID) return nullptr;
+  const struct {
+    const char * uid;
+    Class * cls;
+  } map[] = {
+      {VERIFICATION_UID, CEcho::_class}, {SECONDARY_CAPTURE_UID, CStore::_class}, {STUDY_ROOT_FIND_UID, CFind::_class}};
+  for (const auto & entry : map)
+    if (entry.cls && UIDsEqual(sopClassUID, entry.uid)) return entry.cls;
+  return nullptr;
+}
+
+/* ---- Helpers ---- */
+
+static std::string Take(char * text) {
+  std::string copy = text ? text : "";
+  eSystem_Delete(text);
+  return copy;
+}
+
+static bool ShowsBoxes(Instance * socket) { return MyDICOMSocket::OperatorStarted(socket); }
+
+/* Whether the socket asked for its association (the study list is fed only then). */
+static bool Requester(Instance * socket) { return !MyDICOMSocket::Of(socket)->acceptor; }
+
+/* A response command set: SOP class, command field, the request's message id, no data set,
+   status, and the affected instance when there is one. */
+static bool SendResponse(Instance * socket, const char * sopClass, uint16 field, uint16 messageID, uint16 status,
+                         const char * instance) {
+  Instance * command = DICOMObject::Make(true, false);
+  if (!command) return false;
+  DICOMObject::AddUI(command, 0x0000, 0x0002, sopClass);
+  DICOMObject::AddUS(command, 0x0000, 0x0100, field);
+  DICOMObject::AddUS(command, 0x0000, 0x0120, messageID);
+  DICOMObject::AddUS(command, 0x0000, 0x0800, NO_DATA_SET);
+  DICOMObject::AddUS(command, 0x0000, 0x0900, status);
+  if (instance) DICOMObject::AddUI(command, 0x0000, 0x1000, instance);
+  return DICOMSocket::TransferData(socket, command, MyDICOMSocket::Of(socket)->contextID);
+}
+
+/* The lines printed for a command a service does not expect. */
+static void DiagnosticPrint(Instance * command) {
+  OperatorPrintf("Group Length: %u\n", DICOMObject::GetUL(command, 0x0000, 0x0000));
+  OperatorPrintf("Command Field: 0x%04x\n", DICOMObject::GetUS(command, 0x0000, 0x0100));
+  OperatorPrintf("Message ID being responded to: 0x%04x\n", DICOMObject::GetUS(command, 0x0000, 0x0120));
+  OperatorPrintf("Data Set Type: 0x%04x\n", DICOMObject::GetUS(command, 0x0000, 0x0800));
+  OperatorPrintf("Status: 0x%04x\n", DICOMObject::GetUS(command, 0x0000, 0x0900));
+}
+
+static void RecordResponse(Instance * socket, Instance * command) {
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(socket);
+  d->lastStatus = DICOMObject::GetUS(command, 0x0000, 0x0900);
+  d->lastCommandField = DICOMObject::GetUS(command, 0x0000, 0x0100);
+}
+
+/* ---- C-Echo ---- */
+
+static void CEcho_ProcessObject(Instance * command, Instance * socket) {
+  const uint16 field = DICOMObject::GetUS(command, 0x0000, 0x0100);
+  if (field == C_ECHO_RQ) {
+    OperatorPrintf("C-Echo Request\n");
+    SendResponse(socket, VERIFICATION_UID, C_ECHO_RSP, DICOMObject::GetUS(command, 0x0000, 0x0110), STATUS_SUCCESS,
+                 nullptr);
+  } else if (field == C_ECHO_RSP) {
+    OperatorPrintf("C-Echo Reply\n");
+    RecordResponse(socket, command);
+    MyDICOMSocket::Release(socket);
+    if (!ShowsBoxes(socket)) return;
+    if (MyDICOMSocket::Of(socket)->lastStatus == STATUS_SUCCESS)
+      ShowTranslatedMessage("C-Echo Reply", "C-Echo Successful", false);
+    else
+      ShowTranslatedMessage("DICOM Error", "C-Echo Failed", false);
+  } else {
+    DiagnosticPrint(command);
+  }
+}
+
+/* ---- C-Store ---- */
+
+static void CStore_ProcessObject(Instance * command, Instance * socket) {
+  const uint16 field = DICOMObject::GetUS(command, 0x0000, 0x0100);
+  MyDICOMSocket::Of(socket)->lastCommandField = field;
+  if (field == C_STORE_RQ) {
+    OperatorPrintf("C-Store Request\n");
+    MyDICOMSocket::Of(socket)->whatToDo = cStore;
+  } else if (field == C_STORE_RSP) {
+    MyDICOMSocket::Of(socket)->lastStatus = DICOMObject::GetUS(command, 0x0000, 0x0900);
+    OperatorPrintf("C-Store Reply\n");
+  } else {
+    DiagnosticPrint(command);
+  }
+}
+
+/* ---- C-Find ---- */
+
+/* The listener serves no queries: a final failure, so that the peer is not left waiting. */
+static void RefuseQuery(Instance * socket) {
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(socket);
+  SendResponse(socket, STUDY_ROOT_FIND_UID, C_FIND_RSP, d->lastMsgID, STATUS_UNABLE_TO_PROCESS, nullptr);
+}
+
+static void CFind_ProcessObject(Instance * command, Instance * socket) {
+  const uint16 field = DICOMObject::GetUS(command, 0x0000, 0x0100);
+  if (field == C_FIND_RQ) {
+    OperatorPrintf("C-Find Request\n");
+    MyDICOMSocket::Of(socket)->whatToDo = cFind;
+    if (DICOMObject::GetUS(command, 0x0000, 0x0800) == NO_DATA_SET) {
+      MyDICOMSocket::Of(socket)->lastMsgID = DICOMObject::GetUS(command, 0x0000, 0x0110);
+      RefuseQuery(socket);
+    }
+    return;
+  }
+  if (field != C_FIND_RSP) {
+    DiagnosticPrint(command);
+    return;
+  }
+  OperatorPrintf("C-Find Reply\n");
+  RecordResponse(socket, command);
+  /* Answers belong to the operator's own look-up only. */
+  if (!Requester(socket)) return;
+  const uint16 status = MyDICOMSocket::Of(socket)->lastStatus;
+  if (status == STATUS_PENDING || status == STATUS_PENDING_WARNING) return;
+  OperatorSeam & op = Operator();
+  const bool boxes = !zovra::net::Socket::processAlone.Get(socket);
+  if (status == STATUS_SUCCESS) {
+    MyDICOMSocket::Release(socket);
+    op.SetLookUpFlag(false);
+    if (op.StudyRowCount() > 0) {
+      op.SortStudyRows();
+    } else {
+      op.DestroyStudyWindow();
+      if (boxes) ShowTranslatedMessage("Study Look Up", "No study found", false);
+    }
+  } else {
+    op.SetLookUpFlag(false);
+    MyDICOMSocket::Release(socket);
+    op.DestroyStudyWindow();
+    if (boxes) ShowTranslatedMessage("Study Look Up", "Error Retrieving Studies", false);
+  }
+}
+
+/* ---- Study rows ---- */
+
+std::string ConvertToUTF8(const std::string & text) {
+  if (zovra::sys::UTF8Validate(text.c_str())) return text;
+  std::string out(text.size() * 2 + 1, '\0');
+  const int n = zovra::sys::ISO8859_1toUTF8(text.c_str(), out.data(), (int)out.size());
+  out.resize(n > 0 ? (size_t)n : 0);
+  return out;
+}
+
+static std::string DateText(const zovra::sys::Date & date) {
+  if (!date.year || !date.day) return "";
+  char text[32];
+  snprintf(text, sizeof text, "%04d%02d%02d", (int)date.year, (int)date.month + 1, (int)date.day);
+  return text;
+}
+
+static void AddStudyRow(Instance * dataSet) {
+  StudyRow row;
+  row.birthDate = DateText(DICOMObject::GetDA(dataSet, 0x0010, 0x0030));
+  row.name = ConvertToUTF8(Take(DICOMObject::GetPN(dataSet, 0x0010, 0x0010)));
+  row.accessionNumber = Take(DICOMObject::GetSH(dataSet, 0x0008, 0x0050));
+  row.date = DateText(DICOMObject::GetDA(dataSet, 0x0008, 0x0020));
+  row.description = ConvertToUTF8(Take(DICOMObject::GetLO(dataSet, 0x0008, 0x1030)));
+  row.modality = Take(DICOMObject::GetCS(dataSet, 0x0008, 0x0061));
+  row.patientID = Take(DICOMObject::GetLO(dataSet, 0x0010, 0x0020));
+  /* Only a study time that is there and not empty gives a time text. */
+  if (!Take(DICOMObject::GetCS(dataSet, 0x0008, 0x0030)).empty()) {
+    const zovra::sys::DateTime time = DICOMObject::GetTM(dataSet, 0x0008, 0x0030);
+    char text[16];
+    snprintf(text, sizeof text, "%02d%02d%02d", (int)time.hour, (int)time.minute, (int)time.second);
+    row.time = text;
+  }
+  row.sex = Take(DICOMObject::GetCS(dataSet, 0x0010, 0x0040));
+  if (char * uid = DICOMObject::GetUI(dataSet, 0x0020, 0x000D)) {
+    row.tag = Take(uid);
+    row.hasTag = true;
+  }
+  Operator().AddStudyRow(row);
+}
+
+/* ---- Dispatch ---- */
+
+void MyDICOMSocket_OnDataTransfer(Instance * self, Instance * object) {
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  /* Objects belong to an association; one sent before it or after it is dropped. */
+  if (!d->associated) return;
+  if (DICOMObject::Of(object)->commandSet) {
+    char * sopClass = DICOMObject::GetUI(object, 0x0000, 0x0002);
+    Class * service = FindServiceClass(sopClass);
+    eSystem_Delete(sopClass);
+    if (service) DICOMServiceClass::ProcessObject(service, object, self);
+    d->lastMsgID = DICOMObject::GetUS(object, 0x0000, 0x0110);
+    eSystem_Delete(d->lastSOPInstanceUID);
+    d->lastSOPInstanceUID = DICOMObject::GetUI(object, 0x0000, 0x1000);
+    return;
+  }
+  if (d->whatToDo == cStore && !Requester(self)) {
+    /* Nothing is kept here, so nothing may be acknowledged as stored. */
+    SendResponse(self, SECONDARY_CAPTURE_UID, C_STORE_RSP, d->lastMsgID, STATUS_REFUSED_NOT_AUTHORIZED,
+                 d->lastSOPInstanceUID);
+    MyDICOMSocket::Release(self);
+  } else if (d->whatToDo == cFind) {
+    if (Requester(self))
+      AddStudyRow(object);
+    else
+      RefuseQuery(self);
+  }
+}
+
+/* ---- The study look-up request ---- */
+
+/* The C-FIND message counter; used from the GUI thread only. */
+static uint16 findMessageID = 1;
+
+std::string NameKey(const StudyQuery & q) {
+  if (!q.useCircumflexForCFind) {
+    if (!q.lastName.empty()) return q.lastName + "*";
+    if (!q.firstName.empty()) return "*" + q.firstName + "*";
+    return "";
+  }
+  if (q.lastName.empty() && q.firstName.empty() && q.middleName.empty()) return "";
+  std::string key = q.lastName + "*^" + q.firstName + "*";
+  if (!q.middleName.empty()) key += "^" + q.middleName + "*";
+  return key;
+}
+
+bool SendStudyLookUp(Instance * self) {
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  const StudyQuery q = Operator().LookUpFields();
+  Instance * command = DICOMObject::Make(true, false);
+  Instance * identifier = DICOMObject::Make(false, DICOMSocket::Of(self)->explicitVR);
+  if (!command || !identifier) {
+    if (command) eInstance_DecRef(command);
+    if (identifier) eInstance_DecRef(identifier);
+    return false;
+  }
+  DICOMObject::AddUI(command, 0x0000, 0x0002, STUDY_ROOT_FIND_UID);
+  DICOMObject::AddUS(command, 0x0000, 0x0100, C_FIND_RQ);
+  DICOMObject::AddUS(command, 0x0000, 0x0110, findMessageID++);
+  DICOMObject::AddUS(command, 0x0000, 0x0700, 2);
+  DICOMObject::AddUS(command, 0x0000, 0x0800, DATA_SET_FOLLOWS);
+
+  DICOMObject::AddString(identifier, 0x0008, 0x0020, "DA", q.studyDate.c_str());
+  DICOMObject::AddString(identifier, 0x0008, 0x0030, "TM", q.studyTime.c_str());
+  DICOMObject::AddSH(identifier, 0x0008, 0x0050, q.accessionNumber.c_str());
+  DICOMObject::AddCS(identifier, 0x0008, 0x0052, "STUDY");
+  DICOMObject::AddCS(identifier, 0x0008, 0x0061, q.modality.c_str());
+  DICOMObject::AddLO(identifier, 0x0008, 0x1030, q.studyDescription.c_str());
+  DICOMObject::AddPN(identifier, 0x0010, 0x0010, NameKey(q).c_str());
+  DICOMObject::AddLO(identifier, 0x0010, 0x0020, q.patientID.c_str());
+  DICOMObject::AddString(identifier, 0x0010, 0x0030, "DA", q.birthDate.c_str());
+  DICOMObject::AddCS(identifier, 0x0010, 0x0040, q.sex.c_str());
+  DICOMObject::AddUI(identifier, 0x0020, 0x000D, "");
+  DICOMObject::AddSH(identifier, 0x0020, 0x0010, "");
+  const bool sent = DICOMSocket::TransferData(self, command, d->contextID);
+  if (!sent) {
+    eInstance_DecRef(identifier);
+    return false;
+  }
+  return DICOMSocket::TransferData(self, identifier, d->contextID);
+}
+
+/* ---- Classes ---- */
+
+void DICOMServiceClass::Describe(ClassBuilder<DICOMServiceClass> & c) { c.Virtual(ProcessObject); }
+void CEcho::Describe(ClassBuilder<CEcho> & c) { c.Override(DICOMServiceClass::ProcessObject, CEcho_ProcessObject); }
+void CStore::Describe(ClassBuilder<CStore> & c) { c.Override(DICOMServiceClass::ProcessObject, CStore_ProcessObject); }
+void CFind::Describe(ClassBuilder<CFind> & c) { c.Override(DICOMServiceClass::ProcessObject, CFind_ProcessObject); }
+
+bool RegisterDICOMServicesModule(Module * module) {
+  SetTranslationModule(module);
+  return zovra::com::RegisterRuntimeClasses<DICOMServiceClass, CEcho, CStore, CFind>(module);
+}
+
+/* ---- Module instances ---- */
+
+Instance * dicomListener = nullptr;
+
+bool CreateDICOMServicesModuleInstances() {
+  dicomListener = DICOMService::New();
+  if (!dicomListener) return false;
+  zovra::com::eInstance_IncRef(dicomListener);
+  zovra::net::Service::port.Set(dicomListener, 11112);
+  return true;
+}
+
+void DestroyDICOMServicesModuleInstances() {
+  if (dicomListener) {
+    zovra::net::Service::Stop(dicomListener);
+    eInstance_DecRef(dicomListener);
+  }
+  dicomListener = nullptr;
+}
+
+}  // namespace zovra::dicom

@@ -1,0 +1,81 @@
+/* The DICOM services: C-Echo, C-Store and C-Find on a MyDICOMSocket.
+ *
+ * Every whole object received on an association reaches MyDICOMSocket_OnDataTransfer. A command
+ * goes to the service class of its Affected SOP Class UID, whose ProcessObject answers requests
+ * (the listener's role) or records and shows responses (the requester's); a data set goes where
+ * the association's job says. The listener keeps nothing a peer sends: a stored image is refused,
+ * a query is answered with a failure, and no peer identifier reaches the study list.
+ */
+#pragma once
+
+#include <string>
+
+#include "dicom/myDicomSocket.h"
+#include "dicom/operatorSeam.h"
+
+namespace zovra::dicom {
+
+/* DIMSE statuses the services send or look for. */
+constexpr uint16 STATUS_SUCCESS = 0x0000;
+constexpr uint16 STATUS_PENDING = 0xFF00;
+constexpr uint16 STATUS_PENDING_WARNING = 0xFF01;
+constexpr uint16 STATUS_REFUSED_NOT_AUTHORIZED = 0x0124;
+constexpr uint16 STATUS_UNABLE_TO_PROCESS = 0xC000;
+
+/* Command fields. */
+constexpr uint16 C_STORE_RQ = 0x0001, C_STORE_RSP = 0x8001;
+constexpr uint16 C_FIND_RQ = 0x0020, C_FIND_RSP = 0x8020;
+constexpr uint16 C_ECHO_RQ = 0x0030, C_ECHO_RSP = 0x8030;
+constexpr uint16 NO_DATA_SET = 0x0101, DATA_SET_FOLLOWS = 0x0001;
+
+/* The handler of one SOP class; the derived classes below override ProcessObject. */
+struct DICOMServiceClass : RuntimeClass<DICOMServiceClass> {
+  static constexpr ClassDeclaration declaration{"DICOMServiceClass", "", normalClass, publicAccess};
+  struct Data {};
+  /* Handles a received command set on the socket it came on. */
+  static inline ClassVirtual<void(Instance *, Instance *)> ProcessObject{
+      "void ::ProcessObject(DICOMObject command, DICOMSocket socket)"};
+  static void Describe(ClassBuilder<DICOMServiceClass> & c);
+};
+struct CEcho : RuntimeClass<CEcho> {
+  static constexpr ClassDeclaration declaration{"CEcho", "DICOMServiceClass", normalClass, publicAccess};
+  struct Data {};
+  static void Describe(ClassBuilder<CEcho> & c);
+};
+struct CStore : RuntimeClass<CStore> {
+  static constexpr ClassDeclaration declaration{"CStore", "DICOMServiceClass", normalClass, publicAccess};
+  struct Data {};
+  static void Describe(ClassBuilder<CStore> & c);
+};
+struct CFind : RuntimeClass<CFind> {
+  static constexpr ClassDeclaration declaration{"CFind", "DICOMServiceClass", normalClass, publicAccess};
+  struct Data {};
+  static void Describe(ClassBuilder<CFind> & c);
+};
+
+/* The service class serving `sopClassUID`; null for any other SOP class. */
+Class * FindServiceClass(const char * sopClassUID);
+
+/* MyDICOMSocket's OnDataTransfer: the dispatch of every whole object received. */
+void MyDICOMSocket_OnDataTransfer(Instance * self, Instance * object);
+
+/* Sends the C-FIND-RQ and its identifier, built from the operator's look-up fields. */
+bool SendStudyLookUp(Instance * self);
+
+/* The Patient's Name key of a study look-up. */
+std::string NameKey(const StudyQuery & query);
+
+/* Leaves a valid UTF-8 text alone and converts any other from ISO 8859-1. */
+std::string ConvertToUTF8(const std::string & text);
+
+/* The module's instance: the listener, a DICOMService on port 11112 until the application sets
+   its own port and AE title and starts it. Null outside Create/Destroy. */
+extern Instance * dicomListener;
+bool CreateDICOMServicesModuleInstances();
+void DestroyDICOMServicesModuleInstances();
+
+/* Registers the service classes into `module` (after the MyDICOMSocket module). False when the
+   registry refused something. */
+bool RegisterDICOMServicesModule(Module * module);
+
+}  // namespace zovra::dicom

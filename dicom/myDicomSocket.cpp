@@ -1,0 +1,448 @@
+/* MyDICOMSocket: requesting and accepting associations, and the listener DICOMService.
+ *
+ * The requester proposes one context for its job and acts on the first accepted context of the
+ * answer. The acceptor accepts at most one context per association: one whose abstract syntax
+ * the application serves and whose transfer syntaxes include one of the two little-endian
+ * syntaxes (the first of them in the peer's list wins). Every handler prints its diagnostic
+ * lines through the operator seam.
+ */
+#include "dicom/myDicomSocket.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dicom/dicomServices.h"
+#include "dicom/operatorSeam.h"
+#include "object/container.h"
+#include "object/memory.h"
+#include "object/stringUtilities.h"
+#include "system/clock.h"
+
+namespace zovra::dicom {
+
+using zovra::com::Container;
+using zovra::com::eInstance_DecRef;
+using zovra::com::Element_FromPointer;
+using zovra::com::Element_Pointer;
+using zovra::net::Socket;
+
+/* A received text property as a std::string, the copy freed. */
+static std::string Take(const char * text) {
+  std::string copy = text ? text : "";
+  eSystem_Delete(const_cast<char *>(text));
+  return copy;
+}
+
+static std::string Trimmed(const char * text) {
+  std::string s = text ? text : "";
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+bool AETitlesEqual(const char * a, const char * b) { return Trimmed(a) == Trimmed(b); }
+
+static void SendAbort(Instance * self) {
+  const byte pdu[10] = {abort, 0, 0, 0, 0, 4, 0, 0, 0, 0};
+  Socket::Send(self, pdu, sizeof pdu);
+}
+
+/* ---- The socket's own state ---- */
+
+bool MyDICOMSocket::OperatorStarted(Instance * self) { return !Of(self)->acceptor && !Socket::processAlone.Get(self); }
+
+void MyDICOMSocket::ShowError(Instance * self, const char * text) {
+  if (!OperatorStarted(self)) return;
+  ShowTranslatedMessage("DICOM Error", text, true);
+}
+
+static void StartWaiting(Instance * self) {
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  d->answerDeadline = zovra::sys::GetTime() + d->answerTimeOut;
+}
+
+static void StopWaiting(Instance * self) {
+  MyDICOMSocket::Of(self)->answerDeadline = 0;
+  MyDICOMSocket::Of(self)->associated = false;
+}
+
+bool MyDICOMSocket::Release(Instance * self) {
+  if (!DICOMSocket::ReleaseAssociation(self)) return false;
+  StartWaiting(self);
+  return true;
+}
+
+bool MyDICOMSocket::CheckAnswerWait(Instance * self) {
+  Data * d = Of(self);
+  if (!d->answerDeadline || zovra::sys::GetTime() < d->answerDeadline) return false;
+  OperatorPrintf("No Answer from the Peer\n");
+  StopWaiting(self);
+  SendAbort(self);
+  Socket::Disconnect(self, zovra::net::remoteLost);
+  ShowError(self, "No Answer from the Peer");
+  return true;
+}
+
+/* ---- Requesting ---- */
+
+bool MyDICOMSocket::Connect(Instance * self, int wtd, const char * ipAddress, int port, const char * calledAETitle,
+                            const char * callingAETitle) {
+  Data * d = Of(self);
+  d->whatToDo = wtd;
+  if (Socket::connected.Get(self)) {
+    if (d->associated) return true;
+    /* Connected without an association: no answer to a request is coming, so start over. */
+    Socket::Disconnect(self, zovra::net::remoteClosed);
+  }
+  if (!Socket::Connect(self, ipAddress, port)) {
+    OperatorPrintf("Connection Failed\n");
+    return false;
+  }
+  if (d->associated) return true;
+
+  static const char * const echoSyntaxes[] = {IMPLICIT_LITTLE_ENDIAN_UID};
+  static const char * const bothSyntaxes[] = {IMPLICIT_LITTLE_ENDIAN_UID, EXPLICIT_LITTLE_ENDIAN_UID};
+  Instance * context = nullptr;
+  switch (wtd) {
+  case cEcho: context = NewPresentationContext(1, VERIFICATION_UID, echoSyntaxes, 1); break;
+  case cStore: context = NewPresentationContext(1, SECONDARY_CAPTURE_UID, bothSyntaxes, 2); break;
+  case cFind: context = NewPresentationContext(1, STUDY_ROOT_FIND_UID, bothSyntaxes, 2); break;
+  default: return true;
+  }
+  Instance * contexts = NewPresentationContextArray();
+  if (contexts && context)
+    Container::Add(contexts, Element_FromPointer(context));
+  else if (context)
+    eInstance_DecRef(context);
+  Instance * pdu = NewAssociationPDU(request, calledAETitle, callingAETitle, APPLICATION_CONTEXT_UID, contexts,
+                                     DICOM_MAX_PDU_LENGTH, OUR_CLASS_UID, VERSION_NAME);
+  if (DICOMSocket::SendPDU(self, pdu)) StartWaiting(self);
+  return true;
+}
+
+/* The user information's maximum length; 0 when the item or sub-item is missing. */
+static uint32 MaxLengthOf(Instance * pdu, std::string * classUID, std::string * version) {
+  Instance * user = AssociationRequest::userInformation.Get(pdu);
+  if (!user) return 0;
+  uint32 maxLength = 0;
+  if (Instance * item = FindPDUItem(user, zovra::dicom::maxLength, PDUSubObject::_class, nullptr)) {
+    maxLength = PDUSubObject::ul.Get(item);
+    eInstance_DecRef(item);
+  }
+  if (classUID) *classUID = Take(UserInformation::classUID.Get(user));
+  if (version) *version = Take(UserInformation::versionName.Get(user));
+  eInstance_DecRef(user);
+  return maxLength;
+}
+
+/* The context items of `array` in wire order, each with a reference taken by the walk's caller
+   through the array (freed with it). */
+static std::vector<Instance *> Items(Instance * array) {
+  std::vector<Instance *> items;
+  for (auto * i = Container::GetFirst(array); i; i = Container::GetNext(array, i))
+    items.push_back(static_cast<Instance *>(Element_Pointer(Container::GetData(array, i))));
+  return items;
+}
+
+static void FreeArray(Instance * array) {
+  if (!array) return;
+  Container::Free(array);
+  eInstance_DecRef(array);
+}
+
+static void MyDICOMSocket_OnAcknowledgement(Instance * self, Instance * ac) {
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  DICOMSocket::Of(self)->peerMaxLength = MaxLengthOf(ac, nullptr, nullptr);
+  Instance * contexts = AssociationRequest::presentationContextsAC.Get(ac);
+  bool accepted = false;
+  if (contexts) {
+    for (Instance * context : Items(contexts)) {
+      if (PresentationContext::reason.Get(context) != CONTEXT_ACCEPTED) continue;
+      const std::string ts = Take(PresentationContext::transferSyntax.Get(context));
+      DICOMSocket::Of(self)->explicitVR = UIDsEqual(ts.c_str(), EXPLICIT_LITTLE_ENDIAN_UID);
+      d->contextID = PresentationContext::id.Get(context);
+      d->associated = true;
+      d->answerDeadline = 0;
+      accepted = true;
+      break;
+    }
+  }
+  FreeArray(contexts);
+  if (accepted) {
+    OperatorPrintf("Association Acknowledgement\n");
+    if (d->whatToDo == cEcho)
+      DICOMSocket::CEchoReq(self);
+    else if (d->whatToDo == cFind)
+      SendStudyLookUp(self);
+    return;
+  }
+  d->answerDeadline = 0;
+  OperatorPrintf("No Acceptable Presentation Context\n");
+  if (d->whatToDo != cStore && MyDICOMSocket::OperatorStarted(self)) {
+    ShowTranslatedMessage("DICOM Error", "No Acceptable Presentation Context", true);
+    Operator().EnableMainWindow();
+  }
+  MyDICOMSocket::Release(self);
+}
+
+/* ---- Accepting ---- */
+
+static void SendRejection(Instance * self) {
+  const byte pdu[10] = {
+      rejected, 0, 0, 0, 0, 4, 0, REJECT_PERMANENT, REJECT_SOURCE_SERVICE_USER, REJECT_CALLED_AE_NOT_RECOGNIZED};
+  Socket::Send(self, pdu, sizeof pdu);
+}
+
+static bool ServedAbstractSyntax(const std::string & as) {
+  return UIDsEqual(as.c_str(), SECONDARY_CAPTURE_UID) || UIDsEqual(as.c_str(), VERIFICATION_UID) ||
+         UIDsEqual(as.c_str(), STUDY_ROOT_FIND_UID);
+}
+
+/* The first little-endian syntax among the context's transfer syntaxes; empty when none. The
+   first syntax of all goes to `first`. */
+static std::string ChosenTransferSyntax(Instance * context, std::string * first) {
+  std::string chosen;
+  Instance * syntaxes = zovra::com::eInstance_New(
+      zovra::com::eSystem_FindClass(PDUSubObject::_class->module, "zovra::com::Array<PDUSubObject>"));
+  if (!syntaxes) return chosen;
+  FindPDUItem(context, transferSyntax, PDUSubObject::_class, syntaxes);
+  for (Instance * item : Items(syntaxes)) {
+    const std::string ts = Take(PDUSubObject::string.Get(item));
+    if (first->empty()) *first = ts;
+    if (chosen.empty() &&
+        (UIDsEqual(ts.c_str(), IMPLICIT_LITTLE_ENDIAN_UID) || UIDsEqual(ts.c_str(), EXPLICIT_LITTLE_ENDIAN_UID)))
+      chosen = ts;
+  }
+  FreeArray(syntaxes);
+  return chosen;
+}
+
+static void MyDICOMSocket_OnAssociationRequest(Instance * self, Instance * rq) {
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  const uint16 version = AssociationRequest::protocolVersion.Get(rq);
+  const std::string appContext = Take(AssociationRequest::applicationContext.Get(rq));
+  const std::string called = Take(AssociationRequest::calledAETitle.Get(rq));
+  const std::string calling = Take(AssociationRequest::callingAETitle.Get(rq));
+  OperatorPrintf("Association Request\n");
+  OperatorPrintf("protocolVersion: 0x%04x\n", version);
+  OperatorPrintf("appContext:      %s\n", appContext.c_str());
+  OperatorPrintf("calledAETitle:   %s\n", called.c_str());
+  OperatorPrintf("callingAETitle:  %s\n", calling.c_str());
+
+  /* A second request on a standing association is a protocol error. */
+  if (d->associated) {
+    DICOMSocket::Abort(self, ABORT_REASON_UNEXPECTED_PDU);
+    return;
+  }
+  if (d->acceptor && !AETitlesEqual(called.c_str(), d->ownAETitle)) {
+    OperatorPrintf("Called AE Title Not Recognised\n");
+    SendRejection(self);
+    Socket::Disconnect(self, zovra::net::remoteClosed);
+    return;
+  }
+
+  d->contextID = 0;
+  Instance * answers = NewPresentationContextArray();
+  Instance * proposed = AssociationRequest::presentationContexts.Get(rq);
+  if (proposed) {
+    for (Instance * context : Items(proposed)) {
+      const byte id = PresentationContext::id.Get(context);
+      const std::string as = Take(PresentationContext::abstractSyntax.Get(context));
+      std::string first;
+      const std::string ts = ChosenTransferSyntax(context, &first);
+      OperatorPrintf("Context ID: %d, Abstract Syntax: %s\n", id, as.c_str());
+      byte result = CONTEXT_ABSTRACT_SYNTAX_REFUSED;
+      if (!ServedAbstractSyntax(as)) {
+        result = CONTEXT_ABSTRACT_SYNTAX_REFUSED;
+      } else if (ts.empty()) {
+        result = CONTEXT_TRANSFER_SYNTAXES_REFUSED;
+      } else if (d->contextID == 0) {
+        DICOMSocket::Of(self)->explicitVR = UIDsEqual(ts.c_str(), EXPLICIT_LITTLE_ENDIAN_UID);
+        d->contextID = id;
+        OperatorPrintf("prcID:           %d\n", id);
+        OperatorPrintf("transferSyntax:  %s\n", ts.c_str());
+        OperatorPrintf("abstractSyntax:  %s\n", as.c_str());
+        result = CONTEXT_ACCEPTED;
+      }
+      Instance * answer = PresentationContext::New();
+      if (!answer) continue;
+      PDUSubObject::type.Set(answer, presentationContextAC);
+      PresentationContext::id.Set(answer, id);
+      PresentationContext::reason.Set(answer, result);
+      PresentationContext::transferSyntax.Set(answer, !ts.empty()      ? ts.c_str()
+                                                      : !first.empty() ? first.c_str()
+                                                                       : IMPLICIT_LITTLE_ENDIAN_UID);
+      if (answers)
+        Container::Add(answers, Element_FromPointer(answer));
+      else
+        eInstance_DecRef(answer);
+    }
+  }
+  FreeArray(proposed);
+
+  std::string classUID, versionName;
+  const uint32 maxLength = MaxLengthOf(rq, &classUID, &versionName);
+  DICOMSocket::Of(self)->peerMaxLength = maxLength;
+  OperatorPrintf("ml:              %u\n", maxLength);
+  OperatorPrintf("cuid:            %s\n", classUID.c_str());
+  OperatorPrintf("version:         %s\n", versionName.c_str());
+
+  /* We announce what we can receive ourselves: echoing the peer's maximum would invite PDUs
+     longer than the socket accepts. */
+  Instance * ac = NewAssociationPDU(acknowledgement, called.c_str(), calling.c_str(), appContext.c_str(), answers,
+                                    DICOM_MAX_PDU_LENGTH, OUR_CLASS_UID, VERSION_NAME);
+  if (ac) {
+    /* The answer carries the request's protocol version. */
+    byte * bytes = const_cast<byte *>(PDUObject::Bytes(ac));
+    PutBigEndian16(bytes + 6, version);
+  }
+  DICOMSocket::SendPDU(self, ac);
+  d->associated = true;
+}
+
+/* ---- Leaving ---- */
+
+static void MyDICOMSocket_OnRejected(Instance * self, int, int, int) {
+  OperatorPrintf("Association Rejected\n");
+  StopWaiting(self);
+  MyDICOMSocket::ShowError(self, "Association Rejected");
+  Socket::Disconnect(self, zovra::net::remoteClosed);
+}
+
+static void MyDICOMSocket_OnAbort(Instance * self, int source, int reason) {
+  MyDICOMSocket::ShowError(self, "Association Abort");
+  OperatorPrintf("Association Abort; source: %d, reason: %d\n", source, reason);
+  StopWaiting(self);
+  Socket::Disconnect(self, zovra::net::remoteClosed);
+}
+
+static void MyDICOMSocket_OnReleaseRequest(Instance * self) {
+  OperatorPrintf("Association Release Request\n");
+  Instance * unit = PDUMainObject::New();
+  if (unit) {
+    PDUMainObject::type.Set(unit, releaseReply);
+    PDUMainObject::releasePad.Set(unit, 0);
+    DICOMSocket::SendPDU(self, unit);
+  }
+  StopWaiting(self);
+}
+
+static void MyDICOMSocket_OnReleaseReply(Instance * self) {
+  OperatorPrintf("Association Release Reply\n");
+  StopWaiting(self);
+  Socket::Disconnect(self, zovra::net::remoteClosed);
+}
+
+static const char * DisconnectCodeName(int code) {
+  for (const auto & v : zovra::net::DisconnectCodeClass::values)
+    if (v.value == code) return v.name;
+  return "unknown";
+}
+
+static void MyDICOMSocket_OnDisconnect(Instance * self, int code) {
+  OperatorPrintf("Disconnected (%s)\n\n", DisconnectCodeName(code));
+  StopWaiting(self);
+  if (MyDICOMSocket::OperatorStarted(self)) {
+    OperatorSeam & op = Operator();
+    if (op.StudyWindowCreated() && op.StudyRowCount() == 0) op.DestroyStudyWindow();
+    op.SetLookUpFlag(false);
+  }
+}
+
+/* ---- Class ---- */
+
+static void MyDICOMSocket_SetOwnAETitle(Instance * self, const char * title) {
+  eSystem_Delete(MyDICOMSocket::Of(self)->ownAETitle);
+  MyDICOMSocket::Of(self)->ownAETitle = title ? zovra::sys::CopyString(title) : nullptr;
+  NotifyWatchers(self, MyDICOMSocket::ownAETitle.property);
+}
+
+static const char * MyDICOMSocket_GetOwnAETitle(Instance * self) { return MyDICOMSocket::Of(self)->ownAETitle; }
+
+bool MyDICOMSocket::Construct(Instance * self) {
+  Of(self)->answerTimeOut = DEFAULT_ANSWER_TIME_OUT;
+  return true;
+}
+
+void MyDICOMSocket::Destruct(Instance * self) {
+  eSystem_Delete(Of(self)->lastSOPInstanceUID);
+  Of(self)->lastSOPInstanceUID = nullptr;
+  eSystem_Delete(Of(self)->ownAETitle);
+  Of(self)->ownAETitle = nullptr;
+}
+
+void MyDICOMSocket::Describe(ClassBuilder<MyDICOMSocket> & c) {
+  c.Member("associated", "bool", &Data::associated);
+  c.Member("whatToDo", "WhatToDo", &Data::whatToDo);
+  c.Member("contextID", "byte", &Data::contextID);
+  c.Member("lastCommandField", "uint16", &Data::lastCommandField);
+  c.Member("lastStatus", "uint16", &Data::lastStatus);
+  c.Member("lastSOPInstanceUID", "String", &Data::lastSOPInstanceUID);
+  c.Member("lastMsgID", "uint16", &Data::lastMsgID);
+  c.Member("answerTimeOut", "double", &Data::answerTimeOut);
+  c.Member("answerDeadline", "double", &Data::answerDeadline);
+  c.Member("acceptor", "bool", &Data::acceptor);
+  c.Member("ownAETitle", "String", &Data::ownAETitle);
+  c.Override(Socket::OnDisconnect, MyDICOMSocket_OnDisconnect);
+  c.Override(DICOMSocket::OnAssociationRequest, MyDICOMSocket_OnAssociationRequest);
+  c.Override(DICOMSocket::OnAcknowledgement, MyDICOMSocket_OnAcknowledgement);
+  c.Override(DICOMSocket::OnRejected, MyDICOMSocket_OnRejected);
+  c.Override(DICOMSocket::OnDataTransfer, MyDICOMSocket_OnDataTransfer);
+  c.Override(DICOMSocket::OnReleaseRequest, MyDICOMSocket_OnReleaseRequest);
+  c.Override(DICOMSocket::OnReleaseReply, MyDICOMSocket_OnReleaseReply);
+  c.Override(DICOMSocket::OnAbort, MyDICOMSocket_OnAbort);
+  c.Property<&Data::associated>(associated);
+  c.Property<&Data::whatToDo>(whatToDo);
+  c.Property<&Data::contextID>(contextID);
+  c.Property<&Data::answerTimeOut>(answerTimeOut);
+  c.Property<&Data::acceptor>(acceptor);
+  c.Property(ownAETitle, MyDICOMSocket_SetOwnAETitle, MyDICOMSocket_GetOwnAETitle);
+  c.Method("bool Connect(WhatToDo wtd, char * ipAddress, int port, char * calledAETitle, char * callingAETitle)",
+           Connect);
+}
+
+/* ---- The listener ---- */
+
+static void DICOMService_OnAccept(Instance * self) {
+  Instance * socket = MyDICOMSocket::New();
+  if (!socket) return;
+  MyDICOMSocket::acceptor.Set(socket, true);
+  MyDICOMSocket::ownAETitle.Set(socket, DICOMService::Of(self)->aeTitle);
+  /* A listener served by its owner's thread has its connections served there too. */
+  Socket::processAlone.Set(socket, zovra::net::Service::processAlone.Get(self));
+  Socket::service.Set(socket, self);
+}
+
+static void DICOMService_SetAETitle(Instance * self, const char * title) {
+  eSystem_Delete(DICOMService::Of(self)->aeTitle);
+  DICOMService::Of(self)->aeTitle = zovra::sys::CopyString(title ? title : "");
+  NotifyWatchers(self, DICOMService::aeTitle.property);
+}
+
+static const char * DICOMService_GetAETitle(Instance * self) { return DICOMService::Of(self)->aeTitle; }
+
+bool DICOMService::Construct(Instance * self) {
+  zovra::net::Service::Of(self)->port = 104;
+  Of(self)->aeTitle = zovra::sys::CopyString(DEFAULT_AE_TITLE);
+  return Of(self)->aeTitle != nullptr;
+}
+
+void DICOMService::Destruct(Instance * self) {
+  eSystem_Delete(Of(self)->aeTitle);
+  Of(self)->aeTitle = nullptr;
+}
+
+void DICOMService::Describe(ClassBuilder<DICOMService> & c) {
+  c.Member("aeTitle", "String", &Data::aeTitle);
+  c.Override(zovra::net::Service::OnAccept, DICOMService_OnAccept);
+  c.Property(aeTitle, DICOMService_SetAETitle, DICOMService_GetAETitle);
+}
+
+bool RegisterMyDICOMSocketModule(Module * module) {
+  if (!zovra::com::RegisterRuntimeClasses<WhatToDoClass, MyDICOMSocket, DICOMService>(module)) return false;
+  return zovra::com::PublishDefine("ourClassUID", "\"1.2.276.0.7230010.3.0.3.5.4\"", module, publicAccess);
+}
+
+}  // namespace zovra::dicom

@@ -1,0 +1,111 @@
+/* MyDICOMSocket and DICOMService: the application's associations, both roles.
+ *
+ * As requester the socket connects to the configured archive and proposes one presentation
+ * context for its job (verification, storage or study look-up); as acceptor, made by the
+ * listener DICOMService for each accepted connection, it answers the peer's association. What
+ * happens with the commands once an association stands is in dicomServices.h.
+ *
+ * Peers are outside parties: the listener answers only associations addressed to its own AE
+ * title, judges every transfer syntax a context offers, and the waits for an association answer
+ * and for a release reply are bounded. Boxes about remote events are shown only for exchanges
+ * the operator started; listener connections only print.
+ */
+#pragma once
+
+#include "dicom/dicomSocket.h"
+#include "system/net/service.h"
+
+namespace zovra::dicom {
+
+/* ORDER WhatToDo: what an association is for. */
+enum WhatToDo : int { cEcho = 0, cStore = 1, cFind = 2 };
+
+struct WhatToDoClass : RuntimeClass<WhatToDoClass> {
+  static constexpr ClassDeclaration declaration{"WhatToDo", "int", enumClass, publicAccess};
+  static constexpr EnumEntry values[] = {{"cEcho", cEcho}, {"cStore", cStore}, {"cFind", cFind}};
+};
+
+/* The implementation class UID sent in every association of the application. */
+constexpr const char * OUR_CLASS_UID = "1.2.276.0.7230010.3.0.3.5.4";
+constexpr const char * APPLICATION_CONTEXT_UID = "1.2.840.10008.3.1.1.1";
+constexpr const char * SECONDARY_CAPTURE_UID = "1.2.840.10008.5.1.4.1.1.7";
+constexpr const char * STUDY_ROOT_FIND_UID = "1.2.840.10008.5.1.4.1.2.2.1";
+/* The listener's AE title until the application sets its own. */
+constexpr const char * DEFAULT_AE_TITLE = "SHEETRELAY";
+/* How long an association answer or a release reply may take, like the ARTIM timer. */
+constexpr double DEFAULT_ANSWER_TIME_OUT = 30;
+
+/* A-ASSOCIATE-RJ fields the listener sends (PS3.8). */
+constexpr byte REJECT_PERMANENT = 1;
+constexpr byte REJECT_SOURCE_SERVICE_USER = 1;
+constexpr byte REJECT_CALLED_AE_NOT_RECOGNIZED = 7;
+/* A-ABORT reason for a PDU that does not belong where it came (PS3.8). */
+constexpr byte ABORT_REASON_UNEXPECTED_PDU = 2;
+/* Presentation context results (PS3.8). */
+constexpr byte CONTEXT_ACCEPTED = 0;
+constexpr byte CONTEXT_ABSTRACT_SYNTAX_REFUSED = 3;
+constexpr byte CONTEXT_TRANSFER_SYNTAXES_REFUSED = 4;
+
+struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
+  static constexpr ClassDeclaration declaration{"MyDICOMSocket", "DICOMSocket", normalClass, publicAccess};
+  struct Data {
+    bool32 associated;         /* an association stands on this socket */
+    int32_t whatToDo;          /* WhatToDo */
+    byte contextID;            /* the accepted presentation context; 0 when none */
+    uint16 lastCommandField;   /* of the last C-STORE command received */
+    uint16 lastStatus;         /* of the last C-STORE-RSP */
+    char * lastSOPInstanceUID; /* of the last command received; owned */
+    uint16 lastMsgID;          /* of the last command received */
+    double answerTimeOut;      /* seconds an association answer or release reply may take */
+    double answerDeadline;     /* GetTime by which the awaited answer must come; 0: none awaited */
+    bool32 acceptor;           /* made by the listener for a peer's connection */
+    char * ownAETitle;         /* an acceptor's AE title, the only called title it answers; owned */
+  };
+
+  static inline PropertyRef<bool32> associated{"associated", "bool"};
+  static inline PropertyRef<int> whatToDo{"whatToDo", "WhatToDo"};
+  static inline PropertyRef<byte> contextID{"contextID", "byte"};
+  static inline PropertyRef<double> answerTimeOut{"answerTimeOut", "double"};
+  static inline PropertyRef<bool32> acceptor{"acceptor", "bool"};
+  static inline PropertyRef<const char *> ownAETitle{"ownAETitle", "String"};
+
+  /* Opens the TCP connection when needed and requests an association for `wtd`; false only when
+     the connection cannot be made. A socket connected but not associated is closed and connected
+     afresh, so that a new request goes out. */
+  static bool Connect(Instance * self, int wtd, const char * ipAddress, int port, const char * calledAETitle,
+                      const char * callingAETitle);
+  /* Sends an A-RELEASE-RQ and starts waiting for the reply. */
+  static bool Release(Instance * self);
+  /* Ends an awaited answer that is overdue: A-ABORT, the connection closed, a failure reported.
+     True when it did. Called by whoever serves the socket, between its waits. */
+  static bool CheckAnswerWait(Instance * self);
+  /* Whether the operator started this socket's exchanges (boxes are shown for them only). */
+  static bool OperatorStarted(Instance * self);
+  /* A "DICOM Error" box with `text`, for exchanges the operator started. */
+  static void ShowError(Instance * self, const char * text);
+
+  static bool Construct(Instance * self);
+  static void Destruct(Instance * self);
+  static void Describe(ClassBuilder<MyDICOMSocket> & c);
+};
+
+struct DICOMService : RuntimeClass<DICOMService> {
+  static constexpr ClassDeclaration declaration{"DICOMService", "zovra::net::Service", normalClass, publicAccess};
+  struct Data {
+    char * aeTitle; /* the only called AE title answered; owned */
+  };
+  static inline PropertyRef<const char *> aeTitle{"aeTitle", "String"};
+
+  static bool Construct(Instance * self);
+  static void Destruct(Instance * self);
+  static void Describe(ClassBuilder<DICOMService> & c);
+};
+
+/* Whether two AE titles are the same, ignoring the spaces that pad them. */
+bool AETitlesEqual(const char * a, const char * b);
+
+/* Registers WhatToDo, MyDICOMSocket and DICOMService into `module` (after the DICOM socket
+   module). False when the registry refused something. */
+bool RegisterMyDICOMSocketModule(Module * module);
+
+}  // namespace zovra::dicom

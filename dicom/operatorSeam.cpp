@@ -1,0 +1,52 @@
+/* The default OperatorSeam: boxes and lines to standard output, until windows take them over. */
+#include "dicom/operatorSeam.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "object/translations.h"
+
+namespace zovra::dicom {
+
+void OperatorSeam::ShowMessage(const char * caption, const char * text, bool) { printf("[%s] %s\n", caption, text); }
+
+void OperatorSeam::Print(const char * text) {
+  fputs(text, stdout);
+  fflush(stdout);
+}
+
+static OperatorSeam defaultSeam;
+static OperatorSeam * current = &defaultSeam;
+
+OperatorSeam & Operator() { return *current; }
+
+OperatorSeam * SetOperatorSeam(OperatorSeam * seam) {
+  OperatorSeam * old = current;
+  current = seam ? seam : &defaultSeam;
+  return old;
+}
+
+/* The module that registered the services, remembered by their register function. */
+static Module * servicesModule = nullptr;
+
+void SetTranslationModule(Module * module) { servicesModule = module; }
+
+const char * TranslatedText(const char * text) {
+  Module * app = servicesModule ? servicesModule->module.application : nullptr;
+  return GetTranslatedString(app, text, nullptr);
+}
+
+void ShowTranslatedMessage(const char * caption, const char * text, bool wait) {
+  current->ShowMessage(TranslatedText(caption), TranslatedText(text), wait);
+}
+
+void OperatorPrintf(const char * format, ...) {
+  char line[1025];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  current->Print(line);
+}
+
+}  // namespace zovra::dicom

@@ -1,0 +1,160 @@
+#!/bin/sh
+# Interoperation of the DICOM services with dcmtk's tools, outside Wine, on 127.0.0.1 only:
+#   dcmtkServices.sh CASE EMULATOR DICOMTOOL [FILE]
+# CASE is one of echoscu-listener, echoscu-wrong-title, echo-storescp, findscu-listener,
+# storescu-listener (which sends FILE), find-dcmqrscp (an archive loaded with three studies made
+# from FILE), store-storescp-implicit and store-storescp-explicit (our pages, checked with dcmdump). Exits 77 (skipped) when dcmtk is missing.
+set -u
+case_name="$1"; emulator="$2"; tool="$3"; file="${4:-}"
+for t in echoscu storescp findscu storescu dcmqrscp dcmodify; do
+  command -v "$t" >/dev/null 2>&1 || { echo "$t is not installed"; exit 77; }
+done
+work=$(mktemp -d)
+background=""
+finish() {
+  [ -n "$background" ] && kill "$background" 2>/dev/null && wait "$background" 2>/dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
+port=$(( 20000 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 30000 ))
+
+# Starts our listener as SHEETRELAY and waits (bounded) until it listens.
+start_listener() {
+  "$emulator" "$tool" listen "$port" SHEETRELAY 60 >"$work/listener.txt" 2>&1 &
+  background=$!
+  for i in $(seq 1 200); do
+    grep -q "Listening on port" "$work/listener.txt" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  cat "$work/listener.txt"; echo "the listener did not start"; exit 1
+}
+
+fail() { cat "$work"/*.txt 2>/dev/null; echo "$1"; exit 1; }
+
+case "$case_name" in
+echoscu-listener)
+  start_listener
+  echoscu -v -aec SHEETRELAY 127.0.0.1 "$port" >"$work/echoscu.txt" 2>&1 || fail "echoscu failed"
+  sleep 0.5
+  grep -q "C-Echo Request" "$work/listener.txt" || fail "the listener printed no C-Echo Request"
+  ;;
+echoscu-wrong-title)
+  start_listener
+  echoscu -v -aec OTHER 127.0.0.1 "$port" >"$work/echoscu.txt" 2>&1 && fail "echoscu succeeded with a wrong title"
+  grep -qi "rejected" "$work/echoscu.txt" || fail "echoscu saw no rejection"
+  grep -qi "Called AE Title Not Recognized" "$work/echoscu.txt" || fail "echoscu saw another reason"
+  ;;
+echo-storescp)
+  storescp -aet ARCHIVE --output-directory "$work" "$port" >"$work/storescp.txt" 2>&1 &
+  background=$!
+  sleep 1
+  "$emulator" "$tool" echo 127.0.0.1 "$port" ARCHIVE SHEETRELAY >"$work/tool.txt" 2>&1 || fail "our C-Echo failed"
+  grep -q "C-Echo Reply" "$work/tool.txt" || fail "no C-Echo Reply printed"
+  ;;
+findscu-listener)
+  start_listener
+  findscu -v -S -aec SHEETRELAY -k QueryRetrieveLevel=STUDY -k PatientName=DOE* 127.0.0.1 "$port" \
+    >"$work/findscu.txt" 2>&1
+  grep -q "Failed: UnableToProcess" "$work/findscu.txt" || fail "findscu got no failure response"
+  ;;
+storescu-listener)
+  [ -f "$file" ] || { echo "no $file"; exit 77; }
+  start_listener
+  storescu -v -aec SHEETRELAY 127.0.0.1 "$port" "$file" >"$work/storescu.txt" 2>&1
+  grep -qiE "Refused: NotAuthorized|Status: 0x0?124" "$work/storescu.txt" || fail "storescu got no refusal status"
+  ;;
+store-storescp-implicit|store-storescp-explicit)
+  syntax=+xi; [ "$case_name" = store-storescp-explicit ] && syntax=+xe
+  mkdir -p "$work/in"
+  storescp "$syntax" -aet ARCHIVE --output-directory "$work/in" "$port" >"$work/storescp.txt" 2>&1 &
+  background=$!
+  sleep 1
+  "$emulator" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3 5 --count 2 >"$work/tool.txt" 2>&1 \
+    || fail "our C-Store failed"
+  [ "$(ls "$work/in" | wc -l)" = 2 ] || fail "storescp did not write two files"
+  received="$work/in/SC.1.2.826.0.1.3680043.9.7133.21.1"
+  dcmdump "$received" >"$work/dump.txt" 2>&1 || fail "dcmdump failed"
+  want=Implicit; [ "$syntax" = +xe ] && want=Explicit
+  grep -q "^# Used TransferSyntax: Little Endian $want" "$work/dump.txt" || fail "not $want VR"
+  while IFS= read -r expected; do
+    grep -F -- "$expected" "$work/dump.txt" >/dev/null || fail "missing: $expected"
+  done <<'LINES'
+(0008,0008) CS [ORIGINAL\SECONDARY]
+(0008,0016) UI =SecondaryCaptureImageStorage
+(0008,0018) UI [1.2.826.0.1.3680043.9.7133.21.1]
+(0008,0020) DA [20240315]
+(0008,0021) DA [20240315]
+(0008,0022) DA [20240315]
+(0008,0030) TM [102030
+(0008,0050) SH [A42]
+(0008,0060) CS [OT]
+(0008,0064) CS [SI]
+(0008,1030) LO [Scanned pages]
+(0010,0010) PN [DOE^JANE]
+(0010,0020) LO [P123]
+(0010,0030) DA [19700102]
+(0010,0040) CS [F]
+(0020,000d) UI [1.2.826.0.1.3680043.9.7133.20]
+(0020,000e) UI [1.2.826.0.1.3680043.9.7133.20]
+(0020,0010) SH [1]
+(0020,0011) IS [1]
+(0020,0013) IS [1]
+(0028,0002) US 3
+(0028,0004) CS [RGB]
+(0028,0006) US 0
+(0028,0008) IS [1]
+(0028,0010) US 3
+(0028,0011) US 5
+(0028,0100) US 8
+(0028,0101) US 8
+(0028,0102) US 7
+(0028,0103) US 0
+(0028,2110) CS [01]
+(7fe0,0010) O
+LINES
+  # The pixel bytes: (r * 7 + c * 3 + k * 85) mod 256, padded to an even length.
+  mkdir -p "$work/px"
+  dcmdump +W "$work/px" "$received" >/dev/null 2>&1 || fail "dcmdump could not write the pixels"
+  raw=$(ls "$work"/px/*.raw 2>/dev/null | head -n 1)
+  [ -n "$raw" ] || fail "no pixel file"
+  od -An -v -tu1 "$raw" | tr -s ' ' '\n' | grep -v '^$' | head -n 45 >"$work/pixels.txt"
+  for r in 0 1 2; do for c in 0 1 2 3 4; do for k in 0 1 2; do
+    echo $(( (r * 7 + c * 3 + k * 85) % 256 ))
+  done; done; done >"$work/expected.txt"
+  cmp -s "$work/pixels.txt" "$work/expected.txt" || fail "pixel bytes differ"
+  ;;
+find-dcmqrscp)
+  [ -f "$file" ] || { echo "no $file"; exit 77; }
+  mkdir -p "$work/db"
+  cat >"$work/dcmqrscp.cfg" <<CFG
+NetworkTCPPort = $port
+MaxPDUSize = 16384
+MaxAssociations = 16
+HostTable BEGIN
+HostTable END
+VendorTable BEGIN
+VendorTable END
+AETable BEGIN
+ARCHIVE $work/db RW (20, 64mb) ANY
+AETable END
+CFG
+  i=0
+  for name in "DOE^JANE" "DOE^JOHN" "SMITH^ANNA"; do
+    i=$((i + 1))
+    cp "$file" "$work/study$i.dcm"
+    dcmodify -nb -m "(0010,0010)=$name" -m "(0020,000d)=1.2.826.0.1.3680043.9.7133.2.$i" \
+      -m "(0008,0018)=1.2.826.0.1.3680043.9.7133.1.$i" "$work/study$i.dcm" >/dev/null 2>&1 || fail "dcmodify failed"
+  done
+  dcmqrscp -c "$work/dcmqrscp.cfg" >"$work/dcmqrscp.txt" 2>&1 &
+  background=$!
+  sleep 1
+  storescu -aec ARCHIVE 127.0.0.1 "$port" "$work"/study*.dcm >"$work/storescu.txt" 2>&1 || fail "loading the archive failed"
+  "$emulator" "$tool" find 127.0.0.1 "$port" ARCHIVE SHEETRELAY --last DOE >"$work/find.txt" 2>&1 || fail "our C-Find failed"
+  [ "$(grep -c '^Study: ' "$work/find.txt")" = 2 ] || fail "expected the two DOE studies"
+  grep -q '^Study: DOE^JANE ' "$work/find.txt" && grep -q '^Study: DOE^JOHN ' "$work/find.txt" || fail "wrong studies"
+  "$emulator" "$tool" find 127.0.0.1 "$port" ARCHIVE SHEETRELAY --last NOBODY >"$work/none.txt" 2>&1 || fail "our empty C-Find failed"
+  grep -q "^No study found" "$work/none.txt" || fail "no 'No study found' line"
+  ;;
+*) echo "unknown case $case_name"; exit 2 ;;
+esac
+echo "$case_name: passed"

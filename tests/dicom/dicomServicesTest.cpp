@@ -1,0 +1,293 @@
+/* C-Echo, C-Store and C-Find on MyDICOMSocket through a scripted peer: the responses on the
+ * wire, the boxes, the study rows and the look-up request built from the operator's fields. */
+#include "object/memory.h"
+#include "tests/dicom/dicomPeerScript.h"
+
+using namespace zovra::com;
+using namespace zovra::dicom;
+using zovra::net::Socket;
+
+static const char * IMPLICIT = "1.2.840.10008.1.2";
+static const char * VERIFICATION = "1.2.840.10008.1.1";
+static const char * SC = "1.2.840.10008.5.1.4.1.1.7";
+static const char * FIND = "1.2.840.10008.5.1.4.1.2.2.1";
+
+class DicomServicesTest : public DicomFixture {
+ protected:
+  void SetUp() override {
+    DicomFixture::SetUp();
+    ASSERT_TRUE(RegisterMyDICOMSocketModule(app));
+    ASSERT_TRUE(RegisterDICOMServicesModule(app));
+    SetOperatorSeam(&seam);
+  }
+  void TearDown() override {
+    SetOperatorSeam(nullptr);
+    DicomFixture::TearDown();
+  }
+
+  /* A listener connection with an association on context 1 for `abstractSyntax`. */
+  Instance * Listener(Peer & peer, const char * abstractSyntax) {
+    Instance * s = MyDICOMSocket::New();
+    eInstance_IncRef(s);
+    Socket::processAlone.Set(s, true);
+    MyDICOMSocket::acceptor.Set(s, true);
+    MyDICOMSocket::ownAETitle.Set(s, "SHEETRELAY");
+    EXPECT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
+    Feed(s, AssociateRQ("SHEETRELAY", {{1, abstractSyntax, {IMPLICIT}}}));
+    seam.console.clear();
+    return s;
+  }
+  /* The operator's socket, associated for `job` on context 1. */
+  Instance * Requester(Peer & peer, int job) {
+    Instance * s = MyDICOMSocket::New();
+    eInstance_IncRef(s);
+    EXPECT_TRUE(MyDICOMSocket::Connect(s, job, "127.0.0.1", peer.port, "PACS", "ME"));
+    Feed(s, AssociateAC({{1, 0, IMPLICIT}}));
+    seam.console.clear();
+    return s;
+  }
+
+  static void Feed(Instance * s, const Bytes & bytes) {
+    for (uint at = 0; at < bytes.size();) {
+      const uint n = DICOMSocket::OnReceive(s, bytes.data() + at, (uint)bytes.size() - at);
+      if (!n) break;
+      at += n;
+    }
+  }
+  static std::vector<Bytes> Finish(Instance * s, Peer & peer, const std::string & wire) {
+    if (Socket::connected.Get(s)) Socket::Disconnect(s, zovra::net::remoteClosed);
+    peer.Join();
+    eInstance_DecRef(s);
+    return SplitPDUs(wire);
+  }
+
+  static Bytes Command(const char * sopClass, uint16 field, uint16 id, uint16 dataSet, int status = -1,
+                       const char * instance = nullptr, bool response = false) {
+    Instance * c = DICOMObject::Make(true, false);
+    DICOMObject::AddUI(c, 0, 0x0002, sopClass);
+    DICOMObject::AddUS(c, 0, 0x0100, field);
+    DICOMObject::AddUS(c, 0, response ? 0x0120 : 0x0110, id);
+    DICOMObject::AddUS(c, 0, 0x0800, dataSet);
+    if (status >= 0) DICOMObject::AddUS(c, 0, 0x0900, (uint16)status);
+    if (instance) DICOMObject::AddUI(c, 0, 0x1000, instance);
+    return DataPDU(c);
+  }
+  static Bytes Response(const char * sopClass, uint16 field, uint16 status, bool dataSet = false) {
+    return Command(sopClass, field, 1, dataSet ? 0x0001 : 0x0101, status, nullptr, true);
+  }
+
+  /* A study answer with a name, a study time and a Study Instance UID. */
+  static Bytes Answer(const char * name, const char * time, const char * uid) {
+    Instance * d = DICOMObject::Make(false, false);
+    DICOMObject::AddString(d, 0x0008, 0x0020, "DA", "20240315");
+    if (time) DICOMObject::AddString(d, 0x0008, 0x0030, "TM", time);
+    DICOMObject::AddPN(d, 0x0010, 0x0010, name);
+    DICOMObject::AddLO(d, 0x0010, 0x0020, "ID7");
+    if (uid) DICOMObject::AddUI(d, 0x0020, 0x000D, uid);
+    return DataPDU(d);
+  }
+
+  /* (field, message id answered, status) of a received command PDU. */
+  static std::vector<int> Fields(const Bytes & pdu) {
+    Instance * c = ObjectOf(pdu);
+    std::vector<int> f = {DICOMObject::GetUS(c, 0, 0x0100), DICOMObject::GetUS(c, 0, 0x0120),
+                          DICOMObject::GetUS(c, 0, 0x0900)};
+    eInstance_DecRef(c);
+    return f;
+  }
+
+  RecordingSeam seam;
+};
+
+TEST_F(DicomServicesTest, ListenerAnswersEcho) {
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  Instance * s = Listener(peer, VERIFICATION);
+  Feed(s, Command(VERIFICATION, 0x0030, 7, 0x0101));
+  EXPECT_TRUE(MyDICOMSocket::associated.Get(s));
+  EXPECT_EQ(seam.console, "C-Echo Request\n");
+  const auto pdus = Finish(s, peer, wire);
+  ASSERT_EQ(pdus.size(), 2u);
+  EXPECT_EQ(Fields(pdus[1]), (std::vector<int>{0x8030, 7, 0}));
+}
+
+/* The listener keeps no image: the store is refused, then the association released. */
+TEST_F(DicomServicesTest, ListenerRefusesStores) {
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  Instance * s = Listener(peer, SC);
+  Feed(s, Command(SC, 0x0001, 9, 0x0001, -1, "1.2.3.9"));
+  Instance * d = DICOMObject::Make(false, false);
+  DICOMObject::AddPN(d, 0x0010, 0x0010, "DOE^JOHN");
+  Feed(s, DataPDU(d));
+  EXPECT_EQ(seam.console, "C-Store Request\n");
+  const auto pdus = Finish(s, peer, wire);
+  ASSERT_EQ(pdus.size(), 3u);
+  EXPECT_EQ(Fields(pdus[1]), (std::vector<int>{0x8001, 9, 0x0124}));
+  Instance * rsp = ObjectOf(pdus[1]);
+  char * uid = DICOMObject::GetUI(rsp, 0, 0x1000);
+  EXPECT_STREQ(uid, "1.2.3.9");
+  eSystem_Delete(uid);
+  eInstance_DecRef(rsp);
+  EXPECT_EQ(pdus[2], Bytes({5, 0, 0, 0, 0, 4, 0, 0, 0, 0}));
+}
+
+/* A query at the listener gets a final failure, and its identifier never reaches the list. */
+TEST_F(DicomServicesTest, ListenerRefusesQueries) {
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  Instance * s = Listener(peer, FIND);
+  Feed(s, Command(FIND, 0x0020, 4, 0x0001));
+  Feed(s, Answer("DOE^JOHN", nullptr, "1.2.3"));
+  EXPECT_TRUE(seam.rows.empty());
+  EXPECT_TRUE(seam.calls.empty());
+  const auto pdus = Finish(s, peer, wire);
+  ASSERT_EQ(pdus.size(), 2u);
+  EXPECT_EQ(Fields(pdus[1]), (std::vector<int>{0x8020, 4, 0xC000}));
+}
+
+TEST_F(DicomServicesTest, EchoReplyReportsItsStatus) {
+  const struct {
+    uint16 status;
+    std::string box;
+  } cases[] = {{0, "C-Echo Reply: C-Echo Successful"}, {0x0110, "DICOM Error: C-Echo Failed"}};
+  for (const auto & c : cases) {
+    seam = RecordingSeam();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    Instance * s = Requester(peer, cEcho);
+    Feed(s, Response(VERIFICATION, 0x8030, c.status));
+    EXPECT_EQ(seam.console, "C-Echo Reply\n");
+    EXPECT_EQ(seam.boxes, std::vector<std::string>{c.box});
+    const auto pdus = Finish(s, peer, wire);
+    ASSERT_EQ(pdus.size(), 3u); /* request, C-ECHO-RQ, release */
+    EXPECT_EQ(pdus[2][0], 5);
+  }
+}
+
+TEST_F(DicomServicesTest, StoreReplyIsRecorded) {
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  Instance * s = Requester(peer, cStore);
+  Feed(s, Response(SC, 0x8001, 0xA700));
+  EXPECT_EQ(MyDICOMSocket::Of(s)->lastCommandField, 0x8001);
+  EXPECT_EQ(MyDICOMSocket::Of(s)->lastStatus, 0xA700);
+  EXPECT_EQ(seam.console, "C-Store Reply\n");
+  Finish(s, peer, wire);
+}
+
+/* Pending answers become rows; the final success releases and sorts. */
+TEST_F(DicomServicesTest, LookUpAnswersBecomeRows) {
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  Instance * s = Requester(peer, cFind);
+  Feed(s, Response(FIND, 0x8020, 0xFF00, true));
+  Feed(s, Answer("DOE^JOHN", "143005.123456", "1.2.3"));
+  Feed(s, Response(FIND, 0x8020, 0xFF01, true));
+  Feed(s, Answer("M\xdcLLER^J\xfcRGEN", nullptr, nullptr));
+  Feed(s, Response(FIND, 0x8020, 0x0000));
+  ASSERT_EQ(seam.rows.size(), 2u);
+  EXPECT_EQ(seam.rows[0].name, "DOE^JOHN");
+  EXPECT_EQ(seam.rows[0].time, "143005");
+  EXPECT_EQ(seam.rows[0].date, "20240315");
+  EXPECT_EQ(seam.rows[0].patientID, "ID7");
+  EXPECT_EQ(seam.rows[0].tag, "1.2.3");
+  EXPECT_EQ(seam.rows[1].name, "M\xc3\x9cLLER^J\xc3\xbcRGEN");
+  EXPECT_EQ(seam.rows[1].time, "");
+  EXPECT_FALSE(seam.rows[1].hasTag);
+  EXPECT_EQ(seam.calls, (std::vector<std::string>{"look-up off", "sort"}));
+  EXPECT_TRUE(seam.boxes.empty());
+  const auto pdus = Finish(s, peer, wire);
+  ASSERT_EQ(pdus.size(), 4u); /* request, C-FIND-RQ, identifier, release */
+  EXPECT_EQ(pdus[3][0], 5);
+}
+
+TEST_F(DicomServicesTest, LookUpEndsWithAMessage) {
+  const struct {
+    uint16 status;
+    std::vector<std::string> calls;
+    std::string box;
+  } cases[] = {
+      {0x0000, {"look-up off", "destroy study window"}, "Study Look Up: No study found"},
+      {0xA700, {"look-up off", "destroy study window"}, "Study Look Up: Error Retrieving Studies"},
+  };
+  for (const auto & c : cases) {
+    seam = RecordingSeam();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    Instance * s = Requester(peer, cFind);
+    Feed(s, Response(FIND, 0x8020, c.status));
+    EXPECT_EQ(seam.calls, c.calls);
+    EXPECT_EQ(seam.boxes, std::vector<std::string>{c.box});
+    Finish(s, peer, wire);
+  }
+}
+
+/* The identifier sent for a look-up carries the operator's fields. */
+TEST_F(DicomServicesTest, LookUpRequestCarriesTheFields) {
+  seam.fields.lastName = "DOE";
+  seam.fields.patientID = "ID7";
+  seam.fields.studyDate = "20240315";
+  seam.fields.sex = "F";
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  Instance * s = Requester(peer, cFind);
+  const auto pdus = Finish(s, peer, wire);
+  ASSERT_EQ(pdus.size(), 3u);
+  EXPECT_EQ(Fields(pdus[1])[0], 0x0020);
+  Instance * id = ObjectOf(pdus[2]);
+  const auto text = [&](char * t) {
+    std::string copy = t ? t : "";
+    eSystem_Delete(t);
+    return copy;
+  };
+  EXPECT_EQ(text(DICOMObject::GetPN(id, 0x0010, 0x0010)), "DOE*");
+  EXPECT_EQ(text(DICOMObject::GetLO(id, 0x0010, 0x0020)), "ID7");
+  EXPECT_EQ(text(DICOMObject::GetCS(id, 0x0008, 0x0052)), "STUDY");
+  EXPECT_EQ(text(DICOMObject::GetCS(id, 0x0010, 0x0040)), "F");
+  EXPECT_NE(DICOMObject::FindElement(id, DICOMObject::Bytes(id), 0x0020, 0x000D), nullptr);
+  eInstance_DecRef(id);
+}
+
+TEST_F(DicomServicesTest, NameKeys) {
+  const struct {
+    const char *last, *first, *middle, *off, *on;
+  } cases[] = {{"DOE", "", "", "DOE*", "DOE*^*"},
+               {"", "JOHN", "", "*JOHN*", "*^JOHN*"},
+               {"DOE", "J", "Q", "DOE*", "DOE*^J*^Q*"},
+               {"", "", "Q", "", "*^*^Q*"},
+               {"", "", "", "", ""}};
+  for (const auto & c : cases) {
+    StudyQuery q;
+    q.lastName = c.last;
+    q.firstName = c.first;
+    q.middleName = c.middle;
+    EXPECT_EQ(NameKey(q), c.off);
+    q.useCircumflexForCFind = true;
+    EXPECT_EQ(NameKey(q), c.on);
+  }
+}
+
+/* Commands sent before an association are dropped unanswered. */
+TEST_F(DicomServicesTest, ObjectsOutsideAnAssociationAreDropped) {
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  Instance * s = MyDICOMSocket::New();
+  eInstance_IncRef(s);
+  Socket::processAlone.Set(s, true);
+  MyDICOMSocket::acceptor.Set(s, true);
+  ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
+  Feed(s, Command(VERIFICATION, 0x0030, 7, 0x0101));
+  EXPECT_EQ(seam.console, "");
+  EXPECT_TRUE(Finish(s, peer, wire).empty());
+}
+
+/* The module's listener: port 11112 and the default AE title until the application sets its own. */
+TEST_F(DicomServicesTest, ListenerInstance) {
+  ASSERT_TRUE(CreateDICOMServicesModuleInstances());
+  ASSERT_NE(dicomListener, nullptr);
+  EXPECT_EQ(zovra::net::Service::port.Get(dicomListener), 11112);
+  EXPECT_STREQ(DICOMService::aeTitle.Get(dicomListener), "SHEETRELAY");
+  DestroyDICOMServicesModuleInstances();
+  EXPECT_EQ(dicomListener, nullptr);
+}

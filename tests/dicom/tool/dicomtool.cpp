@@ -1,0 +1,275 @@
+/* dicomtool: a console program on top of the DICOM services, for the interop tests (not part of
+ * the product).
+ *
+ *   dicomtool listen PORT AET [SECONDS]       runs the listener (until SECONDS pass, default 60)
+ *   dicomtool echo HOST PORT CALLED CALLING   C-Echo; exit 0 on success
+ *   dicomtool find HOST PORT CALLED CALLING [--last L] [--first F] [--id ID]
+ *                                             study-level C-Find, one line per answer
+ *   dicomtool store HOST PORT CALLED CALLING ROWS COLS [--explicit] [--name L^F] [--id ID] [--count N]
+ *                                             C-Store of N pages of one study over one association
+ *   dicomtool write FILE ROWS COLS [--explicit] [--name L^F] [--id ID]
+ *                                             the same data set as a Part 10 file
+ *
+ * It prints the services' console lines as it goes and one clear line on failure. Every socket
+ * is served on this thread (processed alone), so no boxes appear; outcomes come from the
+ * socket's recorded responses.
+ */
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "dicom/attributes.h"
+#include "dicom/dicomObject.h"
+#include "dicom/dicomServices.h"
+#include "dicom/dicomSocket.h"
+#include "dicom/myDicomSocket.h"
+#include "dicom/pdu.h"
+#include "object/array.h"
+#include "object/builtInContainer.h"
+#include "object/container.h"
+#include "object/linkList.h"
+#include "object/list.h"
+#include "object/memory.h"
+#include "object/serialization.h"
+#include "object/startup.h"
+#include "system/clock.h"
+#include "system/date.h"
+#include "system/dateTime.h"
+#include "system/mutex.h"
+#include "system/net/network.h"
+#include "system/net/service.h"
+#include "system/net/socket.h"
+#include "system/semaphore.h"
+#include "system/thread.h"
+#include "tests/dicom/tool/pageDataSet.h"
+
+using namespace zovra::com;
+using namespace zovra::dicom;
+using zovra::net::Socket;
+
+/* The tool's operator: rows become printed lines; the look-up fields come from the options. */
+struct ToolSeam : OperatorSeam {
+  StudyQuery query;
+  int rows = 0;
+  void AddStudyRow(const StudyRow & row) override {
+    rows++;
+    printf("Study: %s | %s | %s | %s | %s | %s\n", row.name.c_str(), row.patientID.c_str(), row.date.c_str(),
+           row.time.c_str(), row.description.c_str(), row.tag.c_str());
+  }
+  int StudyRowCount() override { return rows; }
+  StudyQuery LookUpFields() override { return query; }
+};
+
+static bool Boot(Application * app) {
+  if (!RegisterSerializationTypes(app)) return false;
+  InstallGenericSerialization(eSystem_FindClass(app, "class"));
+  InstallBasicSerialization(app);
+  return zovra::sys::RegisterMutexModule(app) && zovra::sys::RegisterSemaphoreModule(app) &&
+         zovra::sys::RegisterThreadModule(app) && zovra::net::RegisterNetworkModule(app) &&
+         zovra::net::RegisterSocketModule(app) && zovra::net::RegisterServiceModule(app) &&
+         RegisterContainerModule(app) && RegisterBuiltInContainerModule(app) && RegisterArrayModule(app) &&
+         RegisterLinkListModule(app) && RegisterListModule(app) && zovra::sys::RegisterDateModule(app) &&
+         zovra::sys::RegisterDateTimeModule(app) && RegisterPDUModule(app) && RegisterDICOMObjectModule(app) &&
+         RegisterDICOMSocketModule(app) && RegisterMyDICOMSocketModule(app) && RegisterDICOMServicesModule(app);
+}
+
+/* Serves a requester socket until its connection ends or the answer wait runs out. */
+static void Serve(Instance * s) {
+  while (Socket::connected.Get(s)) {
+    Socket::ProcessTimeOut(s, 0.2);
+    MyDICOMSocket::CheckAnswerWait(s);
+  }
+}
+
+static Instance * NewRequester() {
+  Instance * s = MyDICOMSocket::New();
+  eInstance_IncRef(s);
+  Socket::processAlone.Set(s, true);
+  return s;
+}
+
+static int Echo(char ** argv) {
+  Instance * s = NewRequester();
+  if (!MyDICOMSocket::Connect(s, cEcho, argv[0], atoi(argv[1]), argv[2], argv[3])) {
+    printf("dicomtool: cannot connect to %s:%s\n", argv[0], argv[1]);
+    return 1;
+  }
+  Serve(s);
+  const MyDICOMSocket::Data * d = MyDICOMSocket::Of(s);
+  const bool ok = d->lastCommandField == C_ECHO_RSP && d->lastStatus == STATUS_SUCCESS;
+  if (!ok) printf("dicomtool: C-Echo failed\n");
+  eInstance_DecRef(s);
+  return ok ? 0 : 1;
+}
+
+static int Find(int argc, char ** argv, ToolSeam & seam) {
+  for (int i = 4; i + 1 < argc; i += 2) {
+    if (!strcmp(argv[i], "--last")) seam.query.lastName = argv[i + 1];
+    if (!strcmp(argv[i], "--first")) seam.query.firstName = argv[i + 1];
+    if (!strcmp(argv[i], "--id")) seam.query.patientID = argv[i + 1];
+  }
+  Instance * s = NewRequester();
+  if (!MyDICOMSocket::Connect(s, cFind, argv[0], atoi(argv[1]), argv[2], argv[3])) {
+    printf("dicomtool: cannot connect to %s:%s\n", argv[0], argv[1]);
+    return 1;
+  }
+  Serve(s);
+  const MyDICOMSocket::Data * d = MyDICOMSocket::Of(s);
+  const bool ok = d->lastCommandField == C_FIND_RSP && d->lastStatus == STATUS_SUCCESS;
+  if (!ok)
+    printf("dicomtool: C-Find failed (status 0x%04x)\n", d->lastStatus);
+  else if (seam.rows == 0)
+    printf("No study found\n");
+  eInstance_DecRef(s);
+  return ok ? 0 : 1;
+}
+
+/* The page options after the fixed arguments. */
+static dicomtool::Page PageOptions(int argc, char ** argv, int first, int * count) {
+  dicomtool::Page page;
+  for (int i = first; i < argc; i++) {
+    const std::string option = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (option == "--explicit")
+      page.explicitVR = true;
+    else if (option == "--name" && hasValue)
+      page.name = argv[++i];
+    else if (option == "--id" && hasValue)
+      page.patientID = argv[++i];
+    else if (option == "--count" && hasValue && count)
+      *count = atoi(argv[++i]);
+  }
+  return page;
+}
+
+/* Serves the socket until `done` holds, the connection ends or the answer time runs out. */
+template <typename Done>
+static bool ServeUntil(Instance * s, Done done) {
+  const double end = zovra::sys::GetTime() + MyDICOMSocket::answerTimeOut.Get(s);
+  while (!done() && Socket::connected.Get(s) && zovra::sys::GetTime() < end) Socket::ProcessTimeOut(s, 0.2);
+  return done();
+}
+
+static int Store(int argc, char ** argv) {
+  int count = 1;
+  dicomtool::Page page = PageOptions(argc, argv, 6, &count);
+  page.rows = atoi(argv[4]);
+  page.columns = atoi(argv[5]);
+  if (page.rows <= 0 || page.columns <= 0 || page.rows > 65535 || page.columns > 65535 || count <= 0) {
+    printf("dicomtool: bad page size or count\n");
+    return 2;
+  }
+  const std::vector<uint8_t> pixels = dicomtool::PagePixels(page.rows, page.columns);
+  Instance * s = NewRequester();
+  if (!MyDICOMSocket::Connect(s, cStore, argv[0], atoi(argv[1]), argv[2], argv[3])) {
+    printf("dicomtool: cannot connect to %s:%s\n", argv[0], argv[1]);
+    return 1;
+  }
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(s);
+  bool ok = ServeUntil(s, [&] { return (bool)d->associated; });
+  if (!ok) printf("dicomtool: no association\n");
+  /* The storage context carries the syntax the archive chose. */
+  page.explicitVR = DICOMSocket::explicitVR.Get(s);
+  for (int i = 1; ok && i <= count; i++) {
+    page.instanceUID = "1.2.826.0.1.3680043.9.7133.21." + std::to_string(i);
+    Instance * command = DICOMObject::Make(true, false);
+    DICOMObject::AddUI(command, 0x0000, 0x0002, dicomtool::SECONDARY_CAPTURE);
+    DICOMObject::AddUS(command, 0x0000, 0x0100, C_STORE_RQ);
+    DICOMObject::AddUS(command, 0x0000, 0x0110, (uint16)i);
+    DICOMObject::AddUS(command, 0x0000, 0x0700, 2);
+    DICOMObject::AddUS(command, 0x0000, 0x0800, DATA_SET_FOLLOWS);
+    DICOMObject::AddUI(command, 0x0000, 0x1000, page.instanceUID.c_str());
+    Instance * dataSet = dicomtool::NewPageDataSet(page, pixels);
+    d->lastCommandField = d->lastStatus = 0;
+    ok = DICOMSocket::TransferData(s, command, d->contextID) && DICOMSocket::TransferData(s, dataSet, d->contextID);
+    ok = ok && ServeUntil(s, [&] { return d->lastCommandField != 0; });
+    if (!ok || d->lastCommandField != C_STORE_RSP || d->lastStatus != STATUS_SUCCESS) {
+      printf("dicomtool: page %d was not stored (status 0x%04x)\n", i, d->lastStatus);
+      ok = false;
+    }
+  }
+  if (Socket::connected.Get(s) && d->associated) {
+    MyDICOMSocket::Release(s);
+    Serve(s);
+  }
+  eInstance_DecRef(s);
+  return ok ? 0 : 1;
+}
+
+static int Write(int argc, char ** argv) {
+  dicomtool::Page page = PageOptions(argc, argv, 3, nullptr);
+  page.rows = atoi(argv[1]);
+  page.columns = atoi(argv[2]);
+  if (page.rows <= 0 || page.columns <= 0 || page.rows > 65535 || page.columns > 65535) {
+    printf("dicomtool: bad page size\n");
+    return 2;
+  }
+  Instance * dataSet = dicomtool::NewPageDataSet(page, dicomtool::PagePixels(page.rows, page.columns));
+  const bool ok = dicomtool::WritePartTen(argv[0], page, dataSet);
+  eInstance_DecRef(dataSet);
+  if (!ok) printf("dicomtool: cannot write %s\n", argv[0]);
+  return ok ? 0 : 1;
+}
+
+static int Listen(char ** argv, double seconds) {
+  Instance * service = DICOMService::New();
+  eInstance_IncRef(service);
+  zovra::net::Service::processAlone.Set(service, true);
+  zovra::net::Service::port.Set(service, atoi(argv[0]));
+  DICOMService::aeTitle.Set(service, argv[1]);
+  if (!zovra::net::Service::Start(service)) {
+    printf("dicomtool: cannot listen on port %s\n", argv[0]);
+    return 1;
+  }
+  printf("Listening on port %s as %s\n", argv[0], argv[1]);
+  fflush(stdout);
+  for (const double end = zovra::sys::GetTime() + seconds; zovra::sys::GetTime() < end;) {
+    zovra::net::Service::Process(service);
+    for (Instance * c = zovra::net::Service::firstClient.Get(service); c;) {
+      /* The successor is taken first: a client that disconnects leaves the list. */
+      Instance * next = Socket::next.Get(c);
+      Socket::ProcessTimeOut(c, 0.01);
+      c = next;
+    }
+  }
+  zovra::net::Service::Stop(service);
+  eInstance_DecRef(service);
+  return 0;
+}
+
+int main(int argc, char ** argv) {
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  Application * app = __zovra_COM_Initialize(1, 0, nullptr);
+  if (!app || !Boot(app)) {
+    printf("dicomtool: the runtime did not start\n");
+    return 2;
+  }
+  void * lock = zovra::sys::Mutex::New();
+  eSystem_SetAllocatorLock(zovra::sys::Mutex::CriticalSection(lock));
+  ToolSeam seam;
+  SetOperatorSeam(&seam);
+  int result = 2;
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "listen" && argc >= 4)
+    result = Listen(argv + 2, argc >= 5 ? atof(argv[4]) : 60);
+  else if (command == "echo" && argc >= 6)
+    result = Echo(argv + 2);
+  else if (command == "find" && argc >= 6)
+    result = Find(argc - 2, argv + 2, seam);
+  else if (command == "store" && argc >= 8)
+    result = Store(argc - 2, argv + 2);
+  else if (command == "write" && argc >= 5)
+    result = Write(argc - 2, argv + 2);
+  else
+    printf(
+        "usage: dicomtool listen PORT AET [SECONDS] | echo HOST PORT CALLED CALLING | find HOST PORT CALLED "
+        "CALLING [--last L] [--first F] [--id ID] | store HOST PORT CALLED CALLING ROWS COLS [--explicit] [--name L^F] "
+        "[--id ID] [--count N] | write FILE ROWS COLS [--explicit] [--name L^F] [--id ID]\n");
+  SetOperatorSeam(nullptr);
+  zovra::net::Network_Terminate();
+  eSystem_SetAllocatorLock(nullptr);
+  zovra::sys::Mutex::DeleteBlock(static_cast<Instance *>(lock));
+  eInstance_DecRef(app);
+  return result;
+}
