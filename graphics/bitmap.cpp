@@ -110,21 +110,22 @@ void Bitmap::Describe(ClassBuilder<Bitmap> & c) {
   c.Member("driver", "subclass(zovra::gfx::DisplayDriver)", &Data::driver);
   c.Member("driverData", "void *", &Data::driverData);
   c.Member("keepData", "bool", &Data::keepData);
-  c.Method("bool Allocate(char * driverName, int width, int height, int stride, zovra::gfx::PixelFormat format, "
-           "bool allocatePalette)",
-           Bitmap_Allocate);
+  c.Method(
+      "bool Allocate(char * driverName, int width, int height, int stride, zovra::gfx::PixelFormat format, "
+      "bool allocatePalette)",
+      Bitmap_Allocate);
   c.Method("void Free(void)", Bitmap_Free);
   c.Method("bool Copy(zovra::gfx::Bitmap source)", Bitmap_Copy);
-  c.Method("bool Convert(zovra::gfx::DisplaySystem displaySystem, zovra::gfx::PixelFormat format, "
-           "zovra::gfx::ColorAlpha * palette)",
-           Bitmap_Convert);
+  c.Method(
+      "bool Convert(zovra::gfx::DisplaySystem displaySystem, zovra::gfx::PixelFormat format, "
+      "zovra::gfx::ColorAlpha * palette)",
+      Bitmap_Convert);
   c.Method("bool Load(char * fileName, char * type, zovra::gfx::DisplaySystem displaySystem)", Bitmap_Load);
   c.Method("bool LoadFromFile(zovra::sys::File file, char * type, zovra::gfx::DisplaySystem displaySystem)",
            Bitmap_LoadFromFile);
   c.Method("bool Save(char * fileName, char * type, void * options)", Bitmap_Save);
   c.Method("bool LoadT(char * fileName, char * type, zovra::gfx::DisplaySystem displaySystem)", Bitmap_LoadT);
-  c.Method("bool LoadGrayed(char * fileName, char * type, zovra::gfx::DisplaySystem displaySystem)",
-           Bitmap_LoadGrayed);
+  c.Method("bool LoadGrayed(char * fileName, char * type, zovra::gfx::DisplaySystem displaySystem)", Bitmap_LoadGrayed);
   c.Method("bool LoadMonochrome(char * fileName, char * type, zovra::gfx::DisplaySystem displaySystem)",
            Bitmap_LoadMonochrome);
   c.Method("zovra::gfx::ColorAlpha * Quantize(uint start, uint end)", Bitmap_Quantize);

@@ -31,19 +31,19 @@ struct Bitmap : RuntimeClass<Bitmap> {
                                                 .flags = ClassFlags::noExpansion};
   /* Pointers are pointer-sized, everything else 32 bits. */
   struct Data {
-    int width;               /* in pixels */
-    int height;              /* in pixels */
-    PixelFormat pixelFormat; /* layout of each pixel */
-    byte * picture;          /* the pixels, row after row from the top; owned, released by the driver */
-    uint stride;             /* distance between two rows' starts, in pixels */
-    uint size;               /* pixels in the buffer: height x stride */
-    uint sizeBytes;          /* bytes in the buffer: size << GetColorDepthShifts(pixelFormat) */
-    ColorAlpha * palette;    /* 256 entries for 8-bit pictures: the default palette or the bitmap's own */
-    bool32 allocatePalette;  /* the bitmap owns `palette` and releases it with the picture */
-    bool32 transparent;      /* drawing skips empty pixels */
-    int shadeShift;          /* shift of a pixel value before it indexes paletteShades */
-    byte * paletteShades;    /* shading table of 8-bit drawing; not owned */
-    bool32 alphaBlend;       /* the alpha channel is blended when drawn */
+    int width;                /* in pixels */
+    int height;               /* in pixels */
+    PixelFormat pixelFormat;  /* layout of each pixel */
+    byte * picture;           /* the pixels, row after row from the top; owned, released by the driver */
+    uint stride;              /* distance between two rows' starts, in pixels */
+    uint size;                /* pixels in the buffer: height x stride */
+    uint sizeBytes;           /* bytes in the buffer: size << GetColorDepthShifts(pixelFormat) */
+    ColorAlpha * palette;     /* 256 entries for 8-bit pictures: the default palette or the bitmap's own */
+    bool32 allocatePalette;   /* the bitmap owns `palette` and releases it with the picture */
+    bool32 transparent;       /* drawing skips empty pixels */
+    int shadeShift;           /* shift of a pixel value before it indexes paletteShades */
+    byte * paletteShades;     /* shading table of 8-bit drawing; not owned */
+    bool32 alphaBlend;        /* the alpha channel is blended when drawn */
     Instance * displaySystem; /* the display system of the storage; null for a memory bitmap */
     Class * driver;           /* the driver class that allocated the storage */
     void * driverData;        /* the driver's own data for the bitmap */
@@ -86,8 +86,7 @@ bool Bitmap_LoadMonochrome(Instance * self, const char * fileName, const char * 
 
 /* Gives the bitmap `picture` (allocated by the frame-buffer driver) with its layout, after
    releasing what it had; used by the loaders and Quantize. */
-void Bitmap_InstallPicture(Instance * self, byte * picture, PixelFormat format, uint stride, uint size,
-                           uint sizeBytes);
+void Bitmap_InstallPicture(Instance * self, byte * picture, PixelFormat format, uint stride, uint size, uint sizeBytes);
 
 /* Registers BitmapFormat, LoadPalette, QuantNode and Bitmap into `module`. */
 bool RegisterBitmapModule(Module * module);

@@ -2,7 +2,7 @@
  *
  * What comes from the file is trusted for nothing: the info record's own size says where the
  * palette starts (later forms of the record are longer than the 40 bytes read here), at most 256
- * palette entries are read whatever `clrUsed` says, the pixels of every depth start at
+ * palette entries are read whatever `clrUsed` says, and none past the pixels' start; the pixels of every depth start at
  * `offBits`, an uncompressed picture must fit in the data the file holds before anything is
  * allocated for it, and RLE8 runs and moves that reach outside the picture are dropped.
  * In-memory data has no file header: its pixels follow the info record and the palette.
@@ -116,20 +116,22 @@ bool Decode(Instance * bitmap, Instance * file, uint64 base, uint64 offBits, uin
   if (!rle && fileSize && base + offBits + rowBytes * (uint64)(height < 0 ? 0 : height) > fileSize) return false;
 
   const bool eight = bitCount == 8;
-  if (!Bitmap_Allocate(bitmap, nullptr, width, height, width, eight ? PixelFormat::pixelFormat8
-                                                                                    : PixelFormat::pixelFormat888,
-                       eight))
+  if (!Bitmap_Allocate(bitmap, nullptr, width, height, width,
+                       eight ? PixelFormat::pixelFormat8 : PixelFormat::pixelFormat888, eight))
     return false;
   BitmapData * b = Bitmap::Of(bitmap);
 
   ColorAlpha twoColours[2] = {0, 0};
   if (bitCount != 24) {
-    const uint stored = info.clrUsed ? info.clrUsed : 1u << bitCount;
-    const uint limit = eight ? maxPaletteRead : 2;
-    const uint entries = stored < limit ? stored : limit;
+    uint64 entries = info.clrUsed ? info.clrUsed : 1u << bitCount;
+    if (entries > (eight ? maxPaletteRead : 2)) entries = eight ? maxPaletteRead : 2;
+    /* The palette ends where the pixels start. */
+    if (offBits >= paletteAt && entries > (offBits - paletteAt) / sizeof(ColorAlpha))
+      entries = (offBits - paletteAt) / sizeof(ColorAlpha);
     ColorAlpha * palette = eight ? b->palette : twoColours;
     if (eight) memset(palette, 0, paletteBytes);
-    if (!SeekTo(file, base + paletteAt) || !ReadExactly(file, palette, entries * sizeof(ColorAlpha))) return false;
+    if (!SeekTo(file, base + paletteAt) || !ReadExactly(file, palette, (uint)entries * sizeof(ColorAlpha)))
+      return false;
     for (uint i = 0; i < (eight ? (uint)paletteEntries : 2u); i++) palette[i] |= 0xFF000000u;
   }
   if (!SeekTo(file, base + offBits)) return false;

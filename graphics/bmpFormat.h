@@ -10,23 +10,23 @@ namespace zovra::gfx {
 /* The two records at the front of a BMP file, little-endian, read and written as raw bytes. */
 #pragma pack(push, 1)
 struct BMPHead {
-  byte type[2];    /* "BM" */
-  uint size;       /* file size; written 0, not read */
+  byte type[2]; /* "BM" */
+  uint size;    /* file size; written 0, not read */
   uint16 reserved1;
   uint16 reserved2;
-  uint offBits;    /* file offset of the pixel data */
+  uint offBits; /* file offset of the pixel data */
 };
 struct BMPInfo {
-  uint size;          /* this record's size: 40, or more for the later forms whose first 40 bytes are these */
+  uint size; /* this record's size: 40, or more for the later forms whose first 40 bytes are these */
   uint width;
-  int height;         /* negative: rows stored top row first */
+  int height; /* negative: rows stored top row first */
   uint16 planes;
-  uint16 bitCount;    /* 1, 8 or 24 */
-  uint compression;   /* 0 none, 1 RLE8 */
-  uint sizeImage;     /* bytes of RLE8 data as written */
+  uint16 bitCount;  /* 1, 8 or 24 */
+  uint compression; /* 0 none, 1 RLE8 */
+  uint sizeImage;   /* bytes of RLE8 data as written */
   uint xPelsPerMeter;
   uint yPelsPerMeter;
-  uint clrUsed;       /* palette entries stored; 0 means all */
+  uint clrUsed; /* palette entries stored; 0 means all */
   uint clrImportant;
 };
 #pragma pack(pop)

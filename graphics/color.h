@@ -13,12 +13,12 @@
 
 namespace zovra::gfx {
 
-typedef uint Color;       /* red bits 16-23, green 8-15, blue 0-7 */
-typedef uint ColorAlpha;  /* a Color in bits 0-23, alpha in 24-31: memory order blue, green, red, alpha */
-typedef uint ColorRGBA;   /* red bits 0-7, green 8-15, blue 16-23, alpha 24-31: memory order r, g, b, a */
-typedef uint16 Color565;  /* red 5 bits at 11, green 6 at 5, blue 5 at 0 */
-typedef uint16 Color555;  /* red 5 bits at 10, green 5 at 5, blue 5 at 0; bit 15 unused */
-typedef uint16 Color444;  /* red 4 bits at 8, green 4 at 4, blue 4 at 0; bits 12-15 unused */
+typedef uint Color;      /* red bits 16-23, green 8-15, blue 0-7 */
+typedef uint ColorAlpha; /* a Color in bits 0-23, alpha in 24-31: memory order blue, green, red, alpha */
+typedef uint ColorRGBA;  /* red bits 0-7, green 8-15, blue 16-23, alpha 24-31: memory order r, g, b, a */
+typedef uint16 Color565; /* red 5 bits at 11, green 6 at 5, blue 5 at 0 */
+typedef uint16 Color555; /* red 5 bits at 10, green 5 at 5, blue 5 at 0; bit 15 unused */
+typedef uint16 Color444; /* red 4 bits at 8, green 4 at 4, blue 4 at 0; bits 12-15 unused */
 
 constexpr byte RedOf(Color c) { return (byte)(c >> 16); }
 constexpr byte GreenOf(Color c) { return (byte)(c >> 8); }

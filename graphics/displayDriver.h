@@ -16,7 +16,7 @@
 namespace zovra::gfx {
 
 using zovra::sys::Box;
-typedef void * Font;  /* the loading driver's font object; null: none */
+typedef void * Font; /* the loading driver's font object; null: none */
 typedef uint FontFlags;
 enum class ClearType : int32_t { colorBuffer = 0, depthBuffer = 1, colorAndDepth = 2 };
 
@@ -56,7 +56,8 @@ struct DisplayDriver : RuntimeClass<DisplayDriver> {
   static inline ClassVirtual<bool(DS, B, int, int, int, PixelFormat, bool)> AllocateBitmap{
       "bool ::AllocateBitmap(zovra::gfx::DisplaySystem, zovra::gfx::Bitmap, int width, int height, int stride, "
       "zovra::gfx::PixelFormat format, bool allocatePalette)"};
-  static inline ClassVirtual<void(DS, B)> FreeBitmap{"void ::FreeBitmap(zovra::gfx::DisplaySystem, zovra::gfx::Bitmap)"};
+  static inline ClassVirtual<void(DS, B)> FreeBitmap{
+      "void ::FreeBitmap(zovra::gfx::DisplaySystem, zovra::gfx::Bitmap)"};
   static inline ClassVirtual<bool(DS)> LockSystem{"bool ::LockSystem(zovra::gfx::DisplaySystem displaySystem)"};
   static inline ClassVirtual<void(DS)> UnlockSystem{"void ::UnlockSystem(zovra::gfx::DisplaySystem displaySystem)"};
   static inline ClassVirtual<bool(D)> Lock{"bool ::Lock(zovra::gfx::Display display)"};

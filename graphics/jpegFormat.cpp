@@ -111,8 +111,8 @@ struct DestinationManager {
 
 void InitDestination(j_compress_ptr cinfo) {
   DestinationManager * dest = reinterpret_cast<DestinationManager *>(cinfo->dest);
-  dest->buffer = static_cast<JOCTET *>(
-      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, bufferSize));
+  dest->buffer =
+      static_cast<JOCTET *>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, bufferSize));
   dest->pub.next_output_byte = dest->buffer;
   dest->pub.free_in_buffer = bufferSize;
 }
@@ -132,8 +132,8 @@ void TermDestination(j_compress_ptr cinfo) {
 }
 
 void UseFileDestination(j_compress_ptr cinfo, Instance * file) {
-  DestinationManager * dest = static_cast<DestinationManager *>((*cinfo->mem->alloc_small)(
-      reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(DestinationManager)));
+  DestinationManager * dest = static_cast<DestinationManager *>(
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(DestinationManager)));
   dest->file = file;
   dest->pub.init_destination = InitDestination;
   dest->pub.empty_output_buffer = EmptyOutputBuffer;
@@ -174,8 +174,8 @@ bool JPG_Load(Instance * bitmap, Instance * file) {
   UseFileSource(&cinfo, file);
   jpeg_read_header(&cinfo, TRUE);
   if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) cinfo.out_color_space = JCS_CMYK;
-  if (!Bitmap_Allocate(bitmap, nullptr, (int)cinfo.image_width, (int)cinfo.image_height, 0,
-                       PixelFormat::pixelFormat888, false)) {
+  if (!Bitmap_Allocate(bitmap, nullptr, (int)cinfo.image_width, (int)cinfo.image_height, 0, PixelFormat::pixelFormat888,
+                       false)) {
     jpeg_destroy_decompress(&cinfo);
     Bitmap_Free(bitmap);
     return false;
@@ -218,8 +218,8 @@ bool Compress(const BitmapData * b, Instance * file) {
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, 100, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
-  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                              (JDIMENSION)b->width * 3, 1);
+  JSAMPARRAY row =
+      (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, (JDIMENSION)b->width * 3, 1);
   for (int y = 0; y < b->height; y++) {
     const uint * pixels = reinterpret_cast<const uint *>(b->picture) + (size_t)y * b->stride;
     for (int x = 0; x < b->width; x++) {

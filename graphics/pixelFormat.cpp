@@ -10,10 +10,10 @@ static const int depthBits[pixelFormatCount] = {4, 8, 12, 15, 16, 32, 8, 16, 32}
 static const byte depthShifts[pixelFormatCount] = {0, 0, 1, 1, 1, 2, 0, 1, 2};
 
 /* ORDER Resolution */
-static const int resolutions[][2] = {
-    {80, 25},   {320, 200}, {320, 240}, {320, 400}, {360, 480},  {400, 256},   {400, 300},   {512, 256},
-    {512, 384}, {640, 200}, {640, 350}, {640, 400}, {640, 480},  {720, 348},   {800, 600},   {856, 480},
-    {960, 720}, {1024, 768}, {1152, 864}, {1280, 1024}, {1600, 1200}, {768, 480}};
+static const int resolutions[][2] = {{80, 25},    {320, 200},   {320, 240},   {320, 400}, {360, 480}, {400, 256},
+                                     {400, 300},  {512, 256},   {512, 384},   {640, 200}, {640, 350}, {640, 400},
+                                     {640, 480},  {720, 348},   {800, 600},   {856, 480}, {960, 720}, {1024, 768},
+                                     {1152, 864}, {1280, 1024}, {1600, 1200}, {768, 480}};
 constexpr int resolutionCount = (int)(sizeof resolutions / sizeof resolutions[0]);
 
 static bool ValidFormat(PixelFormat format) { return (int)format >= 0 && (int)format < pixelFormatCount; }
@@ -35,14 +35,14 @@ int GetResolutionHeight(Resolution resolution) {
 struct DefaultPalette {
   ColorAlpha entries[paletteEntries];
   DefaultPalette() {
-    static const Color first[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                    0xAAAA00, 0xABABAB, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                    0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    static const Color first[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAAAA00, 0xABABAB,
+                                    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
     static const Color last[8] = {0x080808, 0x101010, 0x585858, 0x606060, 0xA8A8A8, 0xB0B0B0, 0xF8F8F8, 0xFFFFFF};
     for (int i = 0; i < 16; i++) entries[i] = OpaqueColor(first[i]);
     for (int r = 0; r < 6; r++)
       for (int g = 0; g < 6; g++)
-        for (int b = 0; b < 6; b++) entries[16 + 36 * r + 6 * g + b] = OpaqueColor(MakeColor(0x33 * r, 0x33 * g, 0x33 * b));
+        for (int b = 0; b < 6; b++)
+          entries[16 + 36 * r + 6 * g + b] = OpaqueColor(MakeColor(0x33 * r, 0x33 * g, 0x33 * b));
     for (int i = 232; i < 248; i++) entries[i] = OpaqueColor(0x101010u * (uint)(i - 232));
     for (int i = 0; i < 8; i++) entries[248 + i] = OpaqueColor(last[i]);
   }
@@ -66,8 +66,8 @@ int BestColorMatch(const ColorAlpha * palette, int start, int end, Color rgb) {
   for (int i = start; i <= end; i++) {
     if (i == 0 && rgb != 0) continue;
     const Color c = ColorOf(palette[i]);
-    const int distance = Difference(RedOf(c), RedOf(rgb)) + Difference(GreenOf(c), GreenOf(rgb)) +
-                         Difference(BlueOf(c), BlueOf(rgb));
+    const int distance =
+        Difference(RedOf(c), RedOf(rgb)) + Difference(GreenOf(c), GreenOf(rgb)) + Difference(BlueOf(c), BlueOf(rgb));
     if (distance <= bestDistance) {
       bestDistance = distance;
       best = i;

@@ -28,26 +28,44 @@ constexpr int pixelFormatCount = 9;
 
 struct PixelFormatClass : RuntimeClass<PixelFormatClass> {
   static constexpr ClassDeclaration declaration{"zovra::gfx::PixelFormat", "", enumClass, publicAccess};
-  static constexpr EnumEntry values[] = {
-      {"pixelFormat4", 0},   {"pixelFormat8", 1},     {"pixelFormat444", 2},
-      {"pixelFormat555", 3}, {"pixelFormat565", 4},   {"pixelFormat888", 5},
-      {"pixelFormatAlpha", 6}, {"pixelFormatText", 7}, {"pixelFormatRGBA", 8}};
+  static constexpr EnumEntry values[] = {{"pixelFormat4", 0},     {"pixelFormat8", 1},    {"pixelFormat444", 2},
+                                         {"pixelFormat555", 3},   {"pixelFormat565", 4},  {"pixelFormat888", 5},
+                                         {"pixelFormatAlpha", 6}, {"pixelFormatText", 7}, {"pixelFormatRGBA", 8}};
 };
 
 /* ORDER Resolution: res768x480 comes last, after res1600x1200. */
 enum class Resolution : int32_t {
-  resText80x25, res320x200, res320x240, res320x400, res360x480, res400x256, res400x300, res512x256,
-  res512x384, res640x200, res640x350, res640x400, res640x480, res720x348, res800x600, res856x480,
-  res960x720, res1024x768, res1152x864, res1280x1024, res1600x1200, res768x480
+  resText80x25,
+  res320x200,
+  res320x240,
+  res320x400,
+  res360x480,
+  res400x256,
+  res400x300,
+  res512x256,
+  res512x384,
+  res640x200,
+  res640x350,
+  res640x400,
+  res640x480,
+  res720x348,
+  res800x600,
+  res856x480,
+  res960x720,
+  res1024x768,
+  res1152x864,
+  res1280x1024,
+  res1600x1200,
+  res768x480
 };
 
 struct ResolutionClass : RuntimeClass<ResolutionClass> {
   static constexpr ClassDeclaration declaration{"zovra::gfx::Resolution", "int", enumClass, publicAccess};
   static constexpr EnumEntry values[] = {
-      {"resText80x25", 0}, {"res320x200", 1},    {"res320x240", 2},   {"res320x400", 3},   {"res360x480", 4},
-      {"res400x256", 5},   {"res400x300", 6},    {"res512x256", 7},   {"res512x384", 8},   {"res640x200", 9},
-      {"res640x350", 10},  {"res640x400", 11},   {"res640x480", 12},  {"res720x348", 13},  {"res800x600", 14},
-      {"res856x480", 15},  {"res960x720", 16},   {"res1024x768", 17}, {"res1152x864", 18}, {"res1280x1024", 19},
+      {"resText80x25", 0},  {"res320x200", 1},  {"res320x240", 2},   {"res320x400", 3},   {"res360x480", 4},
+      {"res400x256", 5},    {"res400x300", 6},  {"res512x256", 7},   {"res512x384", 8},   {"res640x200", 9},
+      {"res640x350", 10},   {"res640x400", 11}, {"res640x480", 12},  {"res720x348", 13},  {"res800x600", 14},
+      {"res856x480", 15},   {"res960x720", 16}, {"res1024x768", 17}, {"res1152x864", 18}, {"res1280x1024", 19},
       {"res1600x1200", 20}, {"res768x480", 21}};
 };
 

@@ -29,10 +29,10 @@ namespace {
 
 /* The octree node: the record registered as the private class below. */
 struct QuantNode {
-  QuantNode *prev, *next; /* the list of all nodes */
-  QuantNode * parent;     /* null at the root */
-  QuantNode * children[8]; /* slot 4 x rBit + 2 x gBit + bBit: 1 for the upper half of the box */
-  int index;               /* the palette index given to the node */
+  QuantNode *prev, *next;                  /* the list of all nodes */
+  QuantNode * parent;                      /* null at the root */
+  QuantNode * children[8];                 /* slot 4 x rBit + 2 x gBit + bBit: 1 for the upper half of the box */
+  int index;                               /* the palette index given to the node */
   byte minR, maxR, minG, maxG, minB, maxB; /* the node's box */
   int count;                               /* pixels counted here */
   float error;
@@ -119,7 +119,8 @@ class Octree {
   /* Sorts by error, largest first, keeping the creation order of equal errors, then merges
      until at most `colours` leaves are left. */
   void Reduce(uint colours) {
-    std::stable_sort(nodes.begin(), nodes.end(), [](const QuantNode * a, const QuantNode * b) { return a->error > b->error; });
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const QuantNode * a, const QuantNode * b) { return a->error > b->error; });
     for (size_t i = 0; i < nodes.size(); i++) position[nodes[i]] = i;
     size_t cursor = 0;
     while ((uint)leaves > colours) {
@@ -191,8 +192,8 @@ class Octree {
     for (QuantNode * child : n->children)
       if (child) Merge(child);
     QuantNode * parent = n->parent;
-    const int slot = (n->minR != parent->minR ? 4 : 0) + (n->minG != parent->minG ? 2 : 0) +
-                     (n->minB != parent->minB ? 1 : 0);
+    const int slot =
+        (n->minR != parent->minR ? 4 : 0) + (n->minG != parent->minG ? 2 : 0) + (n->minB != parent->minB ? 1 : 0);
     parent->children[slot] = nullptr;
     if (n->count > 0 && parent->count > 0) leaves--;
     parent->count += n->count;

@@ -27,8 +27,8 @@ ColorAlpha * RGB_LoadPalette(const char * fileName, const char *) {
   ColorAlpha * palette = static_cast<ColorAlpha *>(eSystem_New(paletteBytes));
   if (!palette) return nullptr;
   for (int i = 0; i < paletteEntries; i++)
-    palette[i] = 0xFF000000u | ((uint)levels[3 * i] << 18) | ((uint)levels[3 * i + 1] << 10) |
-                 ((uint)levels[3 * i + 2] << 2);
+    palette[i] =
+        0xFF000000u | ((uint)levels[3 * i] << 18) | ((uint)levels[3 * i + 1] << 10) | ((uint)levels[3 * i + 2] << 2);
   return palette;
 }
 

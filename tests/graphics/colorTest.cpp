@@ -94,9 +94,9 @@ TEST_F(ColorTest, BestColorMatch) {
     int expected;
   };
   const Case cases[] = {
-      {0, 255, 0x000000, 255}, /* every empty entry is black too: the last one wins */
-      {0, 0, 0x000000, 0},     {0, 0, 0x000001, 0},  /* index 0 skipped for non-black: empty range */
-      {1, 8, 0x112131, 4},     {0, 9, 0xFEFEFE, 9},   {5, 4, 0x123456, 0},
+      {0, 255, 0x000000, 255},                      /* every empty entry is black too: the last one wins */
+      {0, 0, 0x000000, 0},     {0, 0, 0x000001, 0}, /* index 0 skipped for non-black: empty range */
+      {1, 8, 0x112131, 4},     {0, 9, 0xFEFEFE, 9}, {5, 4, 0x123456, 0},
   };
   for (const Case & c : cases) EXPECT_EQ(BestColorMatch(palette, c.start, c.end, c.rgb), c.expected) << c.start;
   EXPECT_EQ(BestColorMatch(nullptr, 0, 255, 0x123456), 0);

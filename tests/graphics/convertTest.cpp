@@ -163,11 +163,11 @@ TEST_F(ConvertTest, EightBitTargetsUseTheDisplaySystemsLookup) {
     byte expected;
   };
   const LookupCase lookupCases[] = {
-      {P::pixelFormat888, false, 0x00000008, 0},  /* plain: the lookup's own answer */
-      {P::pixelFormat888, true, 0x00000008, 9},   /* transparent: 0 becomes the darkest */
-      {P::pixelFormat888, true, 0xFF000000, 0},   /* alpha ignored: the colour is empty */
+      {P::pixelFormat888, false, 0x00000008, 0}, /* plain: the lookup's own answer */
+      {P::pixelFormat888, true, 0x00000008, 9},  /* transparent: 0 becomes the darkest */
+      {P::pixelFormat888, true, 0xFF000000, 0},  /* alpha ignored: the colour is empty */
       {P::pixelFormat888, false, 0xFFFFFFFF, 5},
-      {P::pixelFormat555, true, 0x8001, 9},       /* the pixel itself is the position */
+      {P::pixelFormat555, true, 0x8001, 9}, /* the pixel itself is the position */
       {P::pixelFormat565, true, 0, 0},
       {P::pixelFormatRGBA, false, 0x00FFFFFF, 0}, /* RGBA is always transparent */
       {P::pixelFormatRGBA, false, 0x08000000 | 0x080000, 9},

@@ -59,7 +59,8 @@ class GraphicsFixture : public FileFixture {
   }
   /* A bitmap of `format` with the pixels given row by row (stride = width for 4-byte pixels). */
   template <typename T>
-  zovra::com::Instance * MakeBitmap(int width, int height, zovra::gfx::PixelFormat format, const std::vector<T> & pixels) {
+  zovra::com::Instance * MakeBitmap(int width, int height, zovra::gfx::PixelFormat format,
+                                    const std::vector<T> & pixels) {
     zovra::com::Instance * b = NewBitmap();
     EXPECT_TRUE(zovra::gfx::Bitmap_Allocate(b, nullptr, width, height, 0, format, false));
     zovra::gfx::BitmapData * d = zovra::gfx::Bitmap::Of(b);

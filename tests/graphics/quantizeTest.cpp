@@ -58,7 +58,8 @@ TEST_F(QuantizeTest, ManyColoursAreMergedIntoTheRange) {
 }
 
 TEST_F(QuantizeTest, TransparentPixelsTakeIndexZero) {
-  Instance * b = MakeBitmap<uint>(2, 2, PixelFormat::pixelFormat888, {0x00000000u, 0xFF000000u, 0x00FFFFFFu, 0xFF102030u});
+  Instance * b =
+      MakeBitmap<uint>(2, 2, PixelFormat::pixelFormat888, {0x00000000u, 0xFF000000u, 0x00FFFFFFu, 0xFF102030u});
   Bitmap::Of(b)->transparent = true;
   ASSERT_NE(Bitmap_Quantize(b, 1, 255), nullptr);
   EXPECT_EQ(Pixel<byte>(b, 0, 0), 0);
@@ -92,10 +93,8 @@ TEST_F(GrayedTest, DarkShapeGetsGreyWithAWhiteShadow) {
   const BitmapData * d = Bitmap::Of(b);
   EXPECT_EQ(d->pixelFormat, PixelFormat::pixelFormat888);
   EXPECT_TRUE(d->transparent);
-  const uint expected[4][4] = {{0, 0, 0, 0},
-                               {0, 0xFF808080, 0, 0},
-                               {0, 0xFF808080, 0xFFFFFFFF, 0},
-                               {0, 0, 0xFFFFFFFF, 0}};
+  const uint expected[4][4] = {
+      {0, 0, 0, 0}, {0, 0xFF808080, 0, 0}, {0, 0xFF808080, 0xFFFFFFFF, 0}, {0, 0, 0xFFFFFFFF, 0}};
   for (int y = 0; y < 4; y++)
     for (int x = 0; x < 4; x++) EXPECT_EQ(Pixel<uint>(b, x, y), expected[y][x]) << x << "," << y;
 }
