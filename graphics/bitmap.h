@@ -23,6 +23,15 @@ namespace zovra::gfx {
 /* The largest picture, in bytes, that Allocate accepts: 2^31. */
 constexpr uint64 maxPictureBytes = 0x80000000ull;
 
+/* Whether a file of `fileBytes` bytes (0: size unknown) can hold a picture of `pixels` pixels,
+   when one byte of its data describes at most `pixelsPerByte` of them: what a loader checks
+   before it allocates a picture for a header. Any file may claim up to 2^24 pixels (a page cut
+   after its header still loads, filled as the format fills missing data). */
+constexpr uint64 freePixels = 1u << 24;
+constexpr bool PlausiblePicture(uint64 pixels, uint64 fileBytes, uint64 pixelsPerByte) {
+  return fileBytes == 0 || pixels <= freePixels + fileBytes * pixelsPerByte;
+}
+
 struct Bitmap : RuntimeClass<Bitmap> {
   static constexpr ClassDeclaration declaration{.name = "zovra::gfx::Bitmap",
                                                 .baseName = "",

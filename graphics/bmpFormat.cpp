@@ -114,6 +114,9 @@ bool Decode(Instance * bitmap, Instance * file, uint64 base, uint64 offBits, uin
   const uint fileSize = File::GetSize(file);
   const uint64 rowBytes = RowBytes(info.width, bitCount);
   if (!rle && fileSize && base + offBits + rowBytes * (uint64)(height < 0 ? 0 : height) > fileSize) return false;
+  /* RLE8 writers spend at least a pair of bytes on each run of up to 255 pixels and end each
+     row; a picture far beyond that is a damaged or hostile header. */
+  if (rle && !PlausiblePicture((uint64)width * (uint64)height, fileSize, 4096)) return false;
 
   const bool eight = bitCount == 8;
   if (!Bitmap_Allocate(bitmap, nullptr, width, height, width,

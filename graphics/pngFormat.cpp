@@ -75,6 +75,8 @@ bool PNG_Load(Instance * bitmap, Instance * file) {
   const int channels = png_get_channels(png, info);
   if (channels < 1 || channels > 4) png_error(png, "channels");
   const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+  /* Deflate makes at most 1032 bytes of one, and a row byte holds up to 8 pixels. */
+  if (!PlausiblePicture((uint64)width * height, File::GetSize(file), 1032 * 8)) png_error(png, "size");
   const int passes = png_set_interlace_handling(png);
   RequestRGBA(png, info);
   png_read_update_info(png, info);
