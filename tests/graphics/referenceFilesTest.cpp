@@ -74,8 +74,7 @@ TEST_F(ReferenceFilesTest, PixelsEqualImageMagicksDecoding) {
       size_t first = 0;
       while (first < ours.size() && ours[first] == theirs[first]) first++;
       EXPECT_EQ(first, ours.size()) << name << ": first difference at pixel " << first / 4 << ", byte " << first % 4
-                                    << ": ours " << (int)(byte)ours[first] << ", theirs "
-                                    << (int)(byte)theirs[first];
+                                    << ": ours " << (int)(byte)ours[first] << ", theirs " << (int)(byte)theirs[first];
     } else {
       EXPECT_GE(PSNR(ours, theirs), 45.0) << name;
       for (size_t i = 3; i < ours.size(); i += 4) ASSERT_EQ((byte)ours[i], 255) << name;
