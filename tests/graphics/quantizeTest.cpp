@@ -129,6 +129,17 @@ TEST_F(GrayedTest, MonochromeDrawsOnlyTheShadowOfBlack) {
   EXPECT_FALSE(Bitmap_LoadMonochrome(b, Path("missing.bmp").c_str(), nullptr, nullptr));
 }
 
+TEST_F(GrayedTest, LoadTMarksTheBitmapTransparent) {
+  const std::string name = ShapeFile(0x000000);
+  Instance * b = NewBitmap();
+  ASSERT_TRUE(Bitmap_LoadT(b, name.c_str(), nullptr, nullptr));
+  EXPECT_TRUE(Bitmap::Of(b)->transparent);
+  EXPECT_EQ(Pixel<byte>(b, 1, 1), 1);
+  /* Binding to a display system is not there yet: a loader given one fails, the bitmap freed. */
+  EXPECT_FALSE(Bitmap_LoadT(b, name.c_str(), nullptr, b));
+  EXPECT_EQ(Bitmap::Of(b)->picture, nullptr);
+}
+
 TEST_F(GrayedTest, LoadPaletteReadsBMPPalettesAndQuantisesOthers) {
   const std::string name = ShapeFile(0x123456);
   ColorAlpha * palette = LoadPalette(name.c_str(), nullptr);
