@@ -310,6 +310,29 @@ struct FlagAccessors {
   static T Get(Object * self) { return static_cast<T>(Bit.Get(static_cast<uint64_t>(Self::Of(self)->*Field))); }
 };
 
+/* The generated accessors of a class property kept in a field of the class data (ClassData).
+   Both are asked of a class, this one or a derived one, and reach that class's own copy of the
+   field; pointers travel through the 64-bit value as pointer-sized integers. */
+template <typename Self, auto Field>
+struct ClassFieldAccessors {
+  static void Set(Class * cls, int64 value) {
+    auto & field = Self::ClassDataOf(cls)->*Field;
+    using Stored = std::remove_reference_t<decltype(field)>;
+    if constexpr (std::is_pointer_v<Stored>)
+      field = reinterpret_cast<Stored>((intptr_t)value);
+    else
+      field = static_cast<Stored>(value);
+  }
+  static int64 Get(Class * cls) {
+    auto & field = Self::ClassDataOf(cls)->*Field;
+    using Stored = std::remove_reference_t<decltype(field)>;
+    if constexpr (std::is_pointer_v<Stored>)
+      return (int64)(intptr_t)field;
+    else
+      return (int64)field;
+  }
+};
+
 /* Walks a class description, either registering each entry into the class or resolving it by
    name from a module that uses the class. The entries that only exist at registration (standard
    methods, enumeration values, bit fields, template parameters) do nothing while resolving. */
@@ -454,6 +477,19 @@ class ClassBuilder : public ClassEntries {
     using Accessors = FlagAccessors<Self, Field, Bit, T, Object>;
     Bind(Accessors::record, property);
     return AddProperty(property, AsEntry(&Accessors::Set), AsEntry(&Accessors::Get), access);
+  }
+
+  /* A class property kept in a field of ClassData: ClassDataProperty<&ClassData::name>("name",
+     "char *"). The generated setter and getter work on the class data of the class they are
+     asked of, so every derived class keeps a value of its own. */
+  template <auto Field>
+  void ClassDataProperty(const char * name, const char * type) {
+    using Accessors = ClassFieldAccessors<Self, Field>;
+    if (registering)
+      Check(eClass_AddClassProperty(cls, name, type, AsEntry(&Accessors::Set), AsEntry(&Accessors::Get)) != nullptr,
+            name);
+    else
+      Check(eClass_FindClassProperty(cls, name) != nullptr, name);
   }
 
   /* After the description: closes the template parameters and applies the class-level settings

@@ -1,0 +1,52 @@
+#!/bin/sh
+# Benchmark (not a test): a 2480 x 3508 page (A4 at 300 dpi) loaded from JPEG and from PNG and
+# brought to pixelFormat888, median of several rounds, against djpeg (JPEG) and ImageMagick (both)
+# decoding the same files in the same run. Prints the times and our ratio to each.
+#   bench/imageLoad.sh [rounds]      after ./test or ./run has built the x86_64 programs
+# Needs ImageMagick; djpeg comes from Debian's libjpeg-turbo-progs (installed when missing, as
+# root). Our libjpeg is built without SIMD unless nasm was installed when the libraries were built.
+set -eu
+cd "$(dirname "$0")/.."
+rounds=${1:-7}
+exe=build/x86_64-w64-mingw32/bench/image_load_bench.exe
+[ -f "$exe" ] || { echo "build first (./test or ./run): $exe is missing"; exit 1; }
+if ! command -v djpeg >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y libjpeg-turbo-progs >/dev/null 2>&1 || true
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+/usr/bin/convert rose: -resize '2480x3508!' -attenuate 0.3 +noise Gaussian "$work/page.png"
+/usr/bin/convert "$work/page.png" -quality 92 "$work/page.jpg"
+
+# Median wall time in milliseconds of `rounds` runs of a command.
+median() {
+  /usr/bin/python3 - "$rounds" "$@" <<'PY'
+import subprocess, sys, time
+rounds, command = int(sys.argv[1]), sys.argv[2:]
+times = []
+for _ in range(rounds):
+    start = time.perf_counter()
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+    times.append((time.perf_counter() - start) * 1000)
+print("%.1f" % sorted(times)[len(times) // 2])
+PY
+}
+
+export WINEPREFIX=${WINEPREFIX:-$HOME/.cache/sheetrelay/wine/bench} WINEARCH=win64 WINEDEBUG=-all
+ours=$(/usr/lib/wine/wine64 "$exe" "$rounds" "$(winepath -w "$work/page.jpg" 2>/dev/null || echo "Z:$work/page.jpg")" \
+  "$(winepath -w "$work/page.png" 2>/dev/null || echo "Z:$work/page.png")")
+ours_jpg=$(echo "$ours" | sed -n 1p | awk '{print $NF}')
+ours_png=$(echo "$ours" | sed -n 2p | awk '{print $NF}')
+im_jpg=$(median /usr/bin/convert "$work/page.jpg" "rgba:$work/out.raw")
+im_png=$(median /usr/bin/convert "$work/page.png" "rgba:$work/out.raw")
+echo "page 2480 x 3508, median of $rounds rounds (ms)"
+echo "JPEG: ours $ours_jpg, ImageMagick $im_jpg"
+echo "PNG:  ours $ours_png, ImageMagick $im_png"
+if command -v djpeg >/dev/null 2>&1; then
+  dj=$(median djpeg -outfile "$work/out.ppm" "$work/page.jpg")
+  echo "JPEG: djpeg $dj"
+  /usr/bin/python3 -c "print('ratio ours / djpeg (JPEG): %.2f' % ($ours_jpg / $dj))"
+else
+  echo "djpeg missing (libjpeg-turbo-progs): no djpeg ratio"
+fi
+/usr/bin/python3 -c "print('ratio ours / ImageMagick: JPEG %.2f, PNG %.2f' % ($ours_jpg / $im_jpg, $ours_png / $im_png))"

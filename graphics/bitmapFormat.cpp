@@ -1,0 +1,143 @@
+/* The format registry and the dispatch of Bitmap::Load, LoadFromFile, Save and LoadPalette.
+ *
+ * A load tries the format that lists the type, or, when none does, each type of the fallback
+ * list in order; each try opens the file afresh (LoadFromFile seeks back to where the file was
+ * instead). A save has no fallback. Nothing is printed: failure is a false or null result.
+ */
+#include "graphics/bitmapFormat.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "object/oldList.h"
+#include "object/pathUtilities.h"
+#include "object/registry.h"
+#include "system/file.h"
+#include "system/fileOpen.h"
+
+namespace zovra::gfx {
+
+using zovra::sys::File;
+using zovra::sys::FileOpenMode;
+
+/* ORDER fallback: the types a load tries when no format lists the type. Names without a format
+   ("gif", "pcx") are skipped. */
+static const char * const fallbackTypes[] = {"gif", "jpg", "png", "bmp", "pcx", "memorybmp"};
+
+void SetBitmapFormatExtensions(Class * format, const char * const * extensions) {
+  zovra::com::eClass_SetProperty(format, "extensions", (int64)(intptr)extensions);
+}
+
+Class * FindBitmapFormat(const char * type) {
+  if (!type || !BitmapFormat::_class) return nullptr;
+  for (auto * link = static_cast<zovra::sys::OldLink *>(BitmapFormat::_class->derivatives.first); link;
+       link = link->next) {
+    Class * format = static_cast<Class *>(link->data);
+    const char * const * extensions = BitmapFormat::ClassDataOf(format)->extensions;
+    for (int i = 0; extensions && extensions[i] && extensions[i][0]; i++)
+      if (!strcmp(extensions[i], type)) return format;
+  }
+  return nullptr;
+}
+
+/* The type of a file name: its extension, lower-cased, into `type` (MAX_EXTENSION bytes). */
+static const char * TypeOfName(const char * fileName, char * type) {
+  zovra::sys::GetExtension(fileName, type);
+  for (char * c = type; *c; c++) *c = (char)tolower((unsigned char)*c);
+  return type;
+}
+
+/* The formats a load tries, in order: the one listing `type`, or those of the fallback list. */
+struct Tries {
+  Class * formats[sizeof fallbackTypes / sizeof fallbackTypes[0]] = {};
+  int count = 0;
+  explicit Tries(const char * type) {
+    if (Class * format = FindBitmapFormat(type)) {
+      formats[count++] = format;
+      return;
+    }
+    for (const char * fallback : fallbackTypes)
+      if (Class * format = FindBitmapFormat(fallback)) formats[count++] = format;
+  }
+};
+
+/* The device step of a successful load: binding to a display system joins with the display
+   systems; until then a load given one frees the bitmap and fails, as a refused binding does. */
+static bool BindToDisplaySystem(Instance * bitmap, Instance * displaySystem) {
+  if (!displaySystem) return true;
+  Bitmap_Free(bitmap);
+  return false;
+}
+
+bool Bitmap_Load(Instance * self, const char * fileName, const char * type, Instance * displaySystem) {
+  if (!self || !fileName) return false;
+  char extension[zovra::sys::MAX_EXTENSION];
+  const Tries tries(type ? type : TypeOfName(fileName, extension));
+  for (int i = 0; i < tries.count; i++) {
+    Instance * file = zovra::sys::FileOpen(fileName, FileOpenMode::read);
+    if (!file) continue;
+    zovra::com::eInstance_IncRef(file);
+    const bool loaded = BitmapFormat::Load(tries.formats[i], self, file);
+    zovra::com::eInstance_DecRef(file);
+    if (loaded) return BindToDisplaySystem(self, displaySystem);
+  }
+  return false;
+}
+
+bool Bitmap_LoadFromFile(Instance * self, Instance * file, const char * type, Instance * displaySystem) {
+  if (!self || !file) return false;
+  const uint start = File::Tell(file);
+  const Tries tries(type);
+  for (int i = 0; i < tries.count; i++) {
+    File::Seek(file, (int)start, zovra::sys::FileSeekMode::start);
+    if (BitmapFormat::Load(tries.formats[i], self, file)) return BindToDisplaySystem(self, displaySystem);
+  }
+  return false;
+}
+
+bool Bitmap_Save(Instance * self, const char * fileName, const char * type, void * options) {
+  if (!self || !fileName) return false;
+  char extension[zovra::sys::MAX_EXTENSION];
+  Class * format = FindBitmapFormat(type ? type : TypeOfName(fileName, extension));
+  return format && BitmapFormat::Save(format, self, fileName, options);
+}
+
+ColorAlpha * LoadPalette(const char * fileName, const char * type) {
+  if (!fileName) return nullptr;
+  char extension[zovra::sys::MAX_EXTENSION];
+  if (!type) type = TypeOfName(fileName, extension);
+  const Tries tries(type);
+  Instance * bitmap = Bitmap::New();
+  if (!bitmap) return nullptr;
+  zovra::com::eInstance_IncRef(bitmap);
+  ColorAlpha * result = nullptr;
+  for (int i = 0; i < tries.count && !result; i++) {
+    result = BitmapFormat::LoadPalette(tries.formats[i], fileName, type);
+    if (!result && Bitmap_Load(bitmap, fileName, type, nullptr)) {
+      result = Bitmap_Quantize(bitmap, 0, 255);
+      /* The palette is the caller's now. */
+      if (result) Bitmap::Of(bitmap)->allocatePalette = false;
+    }
+  }
+  zovra::com::eInstance_DecRef(bitmap);
+  return result;
+}
+
+void BitmapFormat::Describe(ClassBuilder<BitmapFormat> & c) {
+  c.Virtual(Load);
+  c.Virtual(Save);
+  c.Virtual(LoadPalette);
+  c.ClassDataProperty<&ClassData::extensions>("extensions", "char **");
+}
+
+bool RegisterBitmapFormatClass(Module * module) {
+  bool ok = zovra::com::RegisterRuntimeClass<BitmapFormat>(module) != nullptr;
+  ok = zovra::com::eSystem_RegisterFunction("zovra::gfx::LoadPalette",
+                                            "zovra::gfx::ColorAlpha * zovra::gfx::LoadPalette(char * fileName, "
+                                            "char * type)",
+                                            zovra::com::AsEntry(LoadPalette), module, publicAccess) != nullptr &&
+       ok;
+  return ok;
+}
+
+}  // namespace zovra::gfx

@@ -1,0 +1,267 @@
+/* JPEG reading and writing over the system's File objects.
+ *
+ * The library reads through a source manager and writes through a destination manager of ours,
+ * both with 4096-byte buffers from the library's pools. Every library error, reading or writing,
+ * jumps back into Load or Save, which then fail (a full disk makes Save answer false instead of
+ * ending the process); the library's messages are not printed. A file cut short ends in an
+ * end-of-image marker, so the rows decoded so far remain. CMYK and YCCK pictures are brought to
+ * RGB: four samples are never read as three.
+ *
+ * The functions that set a jump point hold no C++ objects with destructors: a jump back would
+ * skip them.
+ */
+#include "graphics/jpegFormat.h"
+
+#include <csetjmp>
+#include <cstdio>
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include "graphics/lfbDriver.h"
+#include "system/file.h"
+#include "system/fileOpen.h"
+
+namespace zovra::gfx {
+
+using zovra::sys::File;
+
+namespace {
+
+constexpr size_t bufferSize = 4096;
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+};
+
+void JumpBack(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1); }
+void Silent(j_common_ptr) {}
+
+void SetUpErrors(ErrorManager * errors) {
+  jpeg_std_error(&errors->pub);
+  errors->pub.error_exit = JumpBack;
+  errors->pub.output_message = Silent;
+}
+
+/* ---- Source manager ---- */
+
+struct SourceManager {
+  jpeg_source_mgr pub;
+  Instance * file;
+  JOCTET * buffer;
+  boolean startOfFile;
+};
+
+void InitSource(j_decompress_ptr cinfo) { reinterpret_cast<SourceManager *>(cinfo->src)->startOfFile = TRUE; }
+
+boolean FillInputBuffer(j_decompress_ptr cinfo) {
+  SourceManager * src = reinterpret_cast<SourceManager *>(cinfo->src);
+  int got = File::Read(src->file, src->buffer, 1, (uint)bufferSize);
+  if (got <= 0) {
+    if (src->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->buffer[0] = 0xFF;
+    src->buffer[1] = JPEG_EOI;
+    got = 2;
+  }
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = (size_t)got;
+  src->startOfFile = FALSE;
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count) {
+  SourceManager * src = reinterpret_cast<SourceManager *>(cinfo->src);
+  if (count <= 0) return;
+  while ((size_t)count > src->pub.bytes_in_buffer) {
+    count -= (long)src->pub.bytes_in_buffer;
+    FillInputBuffer(cinfo);
+  }
+  src->pub.next_input_byte += count;
+  src->pub.bytes_in_buffer -= (size_t)count;
+}
+
+void TermSource(j_decompress_ptr) {}
+
+void UseFileSource(j_decompress_ptr cinfo, Instance * file) {
+  SourceManager * src = static_cast<SourceManager *>(
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(SourceManager)));
+  src->buffer = static_cast<JOCTET *>(
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, bufferSize));
+  src->file = file;
+  src->pub.init_source = InitSource;
+  src->pub.fill_input_buffer = FillInputBuffer;
+  src->pub.skip_input_data = SkipInputData;
+  src->pub.resync_to_restart = jpeg_resync_to_restart;
+  src->pub.term_source = TermSource;
+  src->pub.bytes_in_buffer = 0;
+  src->pub.next_input_byte = nullptr;
+  cinfo->src = &src->pub;
+}
+
+/* ---- Destination manager ---- */
+
+struct DestinationManager {
+  jpeg_destination_mgr pub;
+  Instance * file;
+  JOCTET * buffer;
+};
+
+void InitDestination(j_compress_ptr cinfo) {
+  DestinationManager * dest = reinterpret_cast<DestinationManager *>(cinfo->dest);
+  dest->buffer =
+      static_cast<JOCTET *>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, bufferSize));
+  dest->pub.next_output_byte = dest->buffer;
+  dest->pub.free_in_buffer = bufferSize;
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
+  DestinationManager * dest = reinterpret_cast<DestinationManager *>(cinfo->dest);
+  if (File::Write(dest->file, dest->buffer, 1, (uint)bufferSize) != (int)bufferSize) ERREXIT(cinfo, JERR_FILE_WRITE);
+  dest->pub.next_output_byte = dest->buffer;
+  dest->pub.free_in_buffer = bufferSize;
+  return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo) {
+  DestinationManager * dest = reinterpret_cast<DestinationManager *>(cinfo->dest);
+  const size_t held = bufferSize - dest->pub.free_in_buffer;
+  if (held > 0 && File::Write(dest->file, dest->buffer, 1, (uint)held) != (int)held) ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
+void UseFileDestination(j_compress_ptr cinfo, Instance * file) {
+  DestinationManager * dest = static_cast<DestinationManager *>(
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(DestinationManager)));
+  dest->file = file;
+  dest->pub.init_destination = InitDestination;
+  dest->pub.empty_output_buffer = EmptyOutputBuffer;
+  dest->pub.term_destination = TermDestination;
+  cinfo->dest = &dest->pub;
+}
+
+/* ---- Rows ---- */
+
+/* One decoded row into 888 pixels. Four components are CMYK (YCCK comes out of the library as
+   CMYK); files with an Adobe marker store them inverted, as their writers do. */
+void ConvertRow(const JSAMPLE * in, uint * out, int width, int components, bool invertedCMYK) {
+  for (int x = 0; x < width; x++) {
+    if (components == 1) {
+      out[x] = 0xFF000000u + in[x] * 0x010101u;
+    } else if (components == 3) {
+      out[x] = 0xFF000000u + ((uint)in[3 * x] << 16) + ((uint)in[3 * x + 1] << 8) + in[3 * x + 2];
+    } else {
+      uint c = in[4 * x], m = in[4 * x + 1], y = in[4 * x + 2], k = in[4 * x + 3];
+      if (!invertedCMYK) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+      out[x] = 0xFF000000u + (((c * k + 127) / 255) << 16) + (((m * k + 127) / 255) << 8) + (y * k + 127) / 255;
+    }
+  }
+}
+
+bool JPG_Load(Instance * bitmap, Instance * file) {
+  if (!bitmap || !file) return false;
+  jpeg_decompress_struct cinfo;
+  ErrorManager errors;
+  cinfo.err = &errors.pub;
+  SetUpErrors(&errors);
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    Bitmap_Free(bitmap);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  UseFileSource(&cinfo, file);
+  jpeg_read_header(&cinfo, TRUE);
+  if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) cinfo.out_color_space = JCS_CMYK;
+  if (!Bitmap_Allocate(bitmap, nullptr, (int)cinfo.image_width, (int)cinfo.image_height, 0, PixelFormat::pixelFormat888,
+                       false)) {
+    jpeg_destroy_decompress(&cinfo);
+    Bitmap_Free(bitmap);
+    return false;
+  }
+  jpeg_start_decompress(&cinfo);
+  const int components = cinfo.output_components;
+  if (components != 1 && components != 3 && components != 4) ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
+  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                              cinfo.output_width * (JDIMENSION)components, 1);
+  BitmapData * b = Bitmap::Of(bitmap);
+  const int width = (int)cinfo.output_width < b->width ? (int)cinfo.output_width : b->width;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const JDIMENSION y = cinfo.output_scanline;
+    if (jpeg_read_scanlines(&cinfo, row, 1) != 1) break;
+    if ((int)y < b->height)
+      ConvertRow(row[0], reinterpret_cast<uint *>(b->picture) + (size_t)y * b->stride, width, components,
+                 cinfo.saw_Adobe_marker);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+/* Compresses the 888 picture into `file`; false on any library error (a failed write too). */
+bool Compress(const BitmapData * b, Instance * file) {
+  jpeg_compress_struct cinfo;
+  ErrorManager errors;
+  cinfo.err = &errors.pub;
+  SetUpErrors(&errors);
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  UseFileDestination(&cinfo, file);
+  cinfo.image_width = (JDIMENSION)b->width;
+  cinfo.image_height = (JDIMENSION)b->height;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  JSAMPARRAY row =
+      (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, (JDIMENSION)b->width * 3, 1);
+  for (int y = 0; y < b->height; y++) {
+    const uint * pixels = reinterpret_cast<const uint *>(b->picture) + (size_t)y * b->stride;
+    for (int x = 0; x < b->width; x++) {
+      row[0][3 * x] = RedOf(pixels[x]);
+      row[0][3 * x + 1] = GreenOf(pixels[x]);
+      row[0][3 * x + 2] = BlueOf(pixels[x]);
+    }
+    jpeg_write_scanlines(&cinfo, row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+bool JPG_Save(Instance * bitmap, const char * fileName, void *) {
+  if (!bitmap || !fileName) return false;
+  const BitmapData * b = Bitmap::Of(bitmap);
+  if (b->pixelFormat != PixelFormat::pixelFormat888 || !b->picture) return false;
+  Instance * file = zovra::sys::FileOpen(fileName, zovra::sys::FileOpenMode::write);
+  if (!file) return false;
+  zovra::com::eInstance_IncRef(file);
+  const bool ok = Compress(b, file);
+  zovra::com::eInstance_DecRef(file);
+  return ok;
+}
+
+ColorAlpha * JPG_LoadPalette(const char *, const char *) { return nullptr; }
+
+const char * const jpgExtensions[] = {"jpg", "jpeg", nullptr};
+
+}  // namespace
+
+void JPGFormat::Describe(ClassBuilder<JPGFormat> & c) {
+  c.Override(BitmapFormat::Load, JPG_Load);
+  c.Override(BitmapFormat::Save, JPG_Save);
+  c.Override(BitmapFormat::LoadPalette, JPG_LoadPalette);
+}
+
+bool RegisterJPGFormatModule(Module * module) {
+  Class * cls = zovra::com::RegisterRuntimeClass<JPGFormat>(module);
+  if (cls) SetBitmapFormatExtensions(cls, jpgExtensions);
+  return cls != nullptr;
+}
+
+}  // namespace zovra::gfx

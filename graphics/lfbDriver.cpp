@@ -1,0 +1,135 @@
+/* The frame-buffer driver's bitmap operations: allocation with its size limits, release, and
+ * format conversion through the conversion kernels.
+ */
+#include "graphics/lfbDriver.h"
+
+#include <cstring>
+
+#include "graphics/convertKernels.h"
+#include "object/memory.h"
+#include "object/registry.h"
+
+namespace zovra::gfx {
+
+static const char lfbName[] = "LFB";
+
+Class * GetLFBDriver() { return GetDisplayDriver(lfbName); }
+
+/* A new palette holding a copy of `from` (the default palette for null); null when memory
+   cannot be had. */
+static ColorAlpha * NewPalette(const ColorAlpha * from) {
+  ColorAlpha * palette = static_cast<ColorAlpha *>(eSystem_New(paletteBytes));
+  if (palette) memcpy(palette, from ? from : GetDefaultPalette(), paletteBytes);
+  return palette;
+}
+
+void LFB_FreePicture(BitmapData * b) {
+  eSystem_Delete(b->picture);
+  b->picture = nullptr;
+  if (b->allocatePalette) {
+    eSystem_Delete(b->palette);
+    b->palette = nullptr;
+  }
+}
+
+bool LFB_AllocatePicture(BitmapData * b, int width, int height, int stride, PixelFormat format, bool allocatePalette) {
+  if (width < 1 || height < 1 || (int)format < 0 || (int)format >= pixelFormatCount) return false;
+  const byte shift = GetColorDepthShifts(format);
+  if (stride == 0) {
+    /* Rows of 1- and 2-byte pixels start on 4-byte boundaries. */
+    if (shift == 0)
+      stride = (int)(((int64)width + 3) & ~(int64)3);
+    else if (shift == 1)
+      stride = (int)(((int64)width + 1) & ~(int64)1);
+    else
+      stride = width;
+  }
+  if (stride < width) return false;
+  const uint64 size = (uint64)height * (uint)stride;
+  const uint64 sizeBytes = size << shift;
+  if (sizeBytes > maxPictureBytes || sizeBytes > 0xFFFFFFFFull) return false;
+  b->width = width;
+  b->stride = (uint)stride;
+  b->height = height;
+  b->size = (uint)size;
+  b->sizeBytes = (uint)sizeBytes;
+  b->pixelFormat = format;
+  b->transparent = false;
+  b->picture = static_cast<byte *>(eSystem_New0((uint)sizeBytes));
+  b->allocatePalette = allocatePalette;
+  b->palette = allocatePalette ? NewPalette(nullptr) : GetDefaultPalette();
+  if (!b->picture || !b->palette) {
+    LFB_FreePicture(b);
+    return false;
+  }
+  return true;
+}
+
+static bool LFB_AllocateBitmap(Instance *, Instance * bitmap, int width, int height, int stride, PixelFormat format,
+                               bool allocatePalette) {
+  if (!bitmap) return false;
+  return LFB_AllocatePicture(Bitmap::Of(bitmap), width, height, stride, format, allocatePalette);
+}
+
+static void LFB_FreeBitmap(Instance *, Instance * bitmap) {
+  if (bitmap) LFB_FreePicture(Bitmap::Of(bitmap));
+}
+
+bool LFB_ConvertBitmap(Instance *, Instance * bitmap, PixelFormat format, ColorAlpha * palette) {
+  if (!bitmap) return false;
+  BitmapData * b = Bitmap::Of(bitmap);
+  if (format == b->pixelFormat && (!palette || format != PixelFormat::pixelFormat8)) return true;
+  if ((int)b->pixelFormat < 0 || (int)b->pixelFormat >= pixelFormatCount || (int)format < 0 ||
+      (int)format >= pixelFormatCount || !b->picture)
+    return false;
+  const ConvertKernel kernel = convertFunctions[(int)b->pixelFormat * pixelFormatCount + (int)format];
+  if (!kernel) return false;
+
+  BitmapData target = {};
+  if (!LFB_AllocatePicture(&target, b->width, b->height, 0, format, false)) return false;
+  if (format == PixelFormat::pixelFormat8) {
+    /* A palette given by the caller is copied: the caller may release it while the bitmap lives.
+       Without one the bitmap keeps its own. (Display systems' palettes join with them.) */
+    if (palette) {
+      target.palette = NewPalette(palette);
+      target.allocatePalette = true;
+      if (!target.palette) {
+        LFB_FreePicture(&target);
+        return false;
+      }
+    } else {
+      target.palette = b->palette;
+    }
+  }
+  /* No display system record yet: conversions to 8 bits match colours with BestColorMatch. */
+  kernel(nullptr, b, &target);
+
+  eSystem_Delete(b->picture);
+  if (b->palette != target.palette) {
+    if (b->allocatePalette) eSystem_Delete(b->palette);
+    b->allocatePalette = target.allocatePalette;
+  }
+  b->picture = target.picture;
+  b->palette = target.palette;
+  b->stride = target.stride;
+  b->size = target.size;
+  b->sizeBytes = target.sizeBytes;
+  b->pixelFormat = target.pixelFormat;
+  return true;
+}
+
+void LFBDisplayDriver::Describe(ClassBuilder<LFBDisplayDriver> & c) {
+  c.Override(DisplayDriver::AllocateBitmap, LFB_AllocateBitmap);
+  c.Override(DisplayDriver::FreeBitmap, LFB_FreeBitmap);
+  c.Override(DisplayDriver::ConvertBitmap, LFB_ConvertBitmap);
+}
+
+bool RegisterLFBDisplayDriverModule(Module * module) {
+  Class * cls = zovra::com::RegisterRuntimeClass<LFBDisplayDriver>(module);
+  if (!cls) return false;
+  /* Kept until DisplayDriver's class property exists, when the driver registers first. */
+  zovra::com::eClass_SetProperty(cls, "name", (int64)(intptr)lfbName);
+  return true;
+}
+
+}  // namespace zovra::gfx

@@ -1,0 +1,39 @@
+/* The frame-buffer display driver "LFB": memory bitmaps.
+ *
+ * Every bitmap that no display system owns is allocated, freed and converted by this driver; its
+ * pictures are plain blocks from the allocator. Only the bitmap operations are filled so far
+ * (AllocateBitmap, FreeBitmap, ConvertBitmap); drawing, displays and surfaces join with the
+ * display systems, and until then their slots answer as empty slots do.
+ */
+#pragma once
+
+#include "graphics/bitmap.h"
+#include "graphics/displayDriver.h"
+
+namespace zovra::gfx {
+
+struct LFBDisplayDriver : RuntimeClass<LFBDisplayDriver> {
+  static constexpr ClassDeclaration declaration{"zovra::gfx::drivers::LFBDisplayDriver", "zovra::gfx::DisplayDriver",
+                                                normalClass, publicAccess};
+  struct Data {};
+  static void Describe(ClassBuilder<LFBDisplayDriver> & c);
+};
+
+/* The frame-buffer driver's class, found by its name; null before it is registered. */
+Class * GetLFBDriver();
+
+/* Gives `b` a zero-filled picture of `width` x `height` pixels in `format` (stride 0: chosen from
+   the bytes per pixel), and the default palette or a copy of it. False, with nothing allocated,
+   for a size below 1, a stride below the width, a format outside PixelFormat, a picture over
+   maxPictureBytes or memory that cannot be had. The picture and an owned palette are released by
+   LFB_FreePicture. */
+bool LFB_AllocatePicture(BitmapData * b, int width, int height, int stride, PixelFormat format, bool allocatePalette);
+void LFB_FreePicture(BitmapData * b);
+
+/* Converts `bitmap`'s picture in place to `format` (ConvertBitmap's rules); `palette`, for an
+   8-bit target, is copied into a palette the bitmap owns. */
+bool LFB_ConvertBitmap(Instance * displaySystem, Instance * bitmap, PixelFormat format, ColorAlpha * palette);
+
+bool RegisterLFBDisplayDriverModule(Module * module);
+
+}  // namespace zovra::gfx

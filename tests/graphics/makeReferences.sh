@@ -1,0 +1,87 @@
+#!/bin/sh
+# Makes the reference images of the graphics tests with ImageMagick, and beside each one its
+# pixels as ImageMagick decodes them (16-bit RGBA, high byte first, "<name>.rgba"). list.txt names each file with
+# the comparison the tests make: "exact" (BMP, PNG) or "psnr" (JPEG). A few BMP forms that
+# ImageMagick does not write (the other 1-bit palette order, top-down rows, an 8-bit file with a
+# 16-entry palette) are made from its files by python3 and decoded by ImageMagick like the rest.
+# Exits 77 (skipped) without ImageMagick.
+set -eu
+out=$1
+C=/usr/bin/convert
+[ -x "$C" ] && [ -x /usr/bin/python3 ] || { echo "ImageMagick or python3 missing"; exit 77; }
+rm -rf "$out"
+mkdir -p "$out"
+cd "$out"
+
+# The colour source: ImageMagick's built-in 70 x 46 picture; a grey and an alpha ramp from it.
+$C rose: -type truecolor src.png
+$C rose: -colorspace gray -negate alpha.png
+
+$C src.png -colorspace gray -threshold 50% -type bilevel BMP3:bmp1.bmp
+$C src.png -colors 200 -type palette -compress none BMP3:bmp8.bmp
+$C src.png -colors 200 -type palette -compress RLE BMP3:bmp8rle.bmp
+$C src.png -type truecolor BMP3:bmp24.bmp
+$C src.png -colors 200 -type palette -compress none BMP:bmp8v5.bmp
+$C src.png -colors 200 -type palette -compress RLE BMP:bmp8v5rle.bmp
+$C src.png -type truecolor BMP:bmp24v5.bmp
+/usr/bin/python3 - <<'PY'
+import struct
+def parts(name):
+    d = bytearray(open(name, 'rb').read())
+    info = struct.unpack_from('<I', d, 14)[0]
+    off = struct.unpack_from('<I', d, 10)[0]
+    w, h, planes, bits = struct.unpack_from('<iiHH', d, 18)
+    return d, info, off, w, h, bits
+# 1 bit, white first: the palette swapped and every pixel bit inverted.
+d, info, off, w, h, bits = parts('bmp1.bmp')
+p = 14 + info
+d[p:p + 4], d[p + 4:p + 8] = d[p + 4:p + 8], d[p:p + 4]
+for i in range(off, len(d)):
+    d[i] ^= 0xFF
+open('bmp1white.bmp', 'wb').write(d)
+# Top-down rows: the height negated and the rows reversed.
+for src, dst in (('bmp8.bmp', 'bmp8top.bmp'), ('bmp24.bmp', 'bmp24top.bmp')):
+    d, info, off, w, h, bits = parts(src)
+    row = ((w * bits + 31) // 32) * 4
+    rows = [d[off + r * row: off + (r + 1) * row] for r in range(h)]
+    struct.pack_into('<i', d, 22, -h)
+    d[off:off + h * row] = b''.join(reversed(rows))
+    open(dst, 'wb').write(d)
+# An 8-bit file with clrUsed 16: 16 palette entries and pixels of indices 0 to 15.
+w, h = 13, 7
+pal = b''.join(bytes((i * 16, 255 - i * 9, i * 5, 0)) for i in range(16))
+row = (w + 3) // 4 * 4
+pix = b''.join(bytes(((x + y * 3) % 16 for x in range(w))) + bytes(row - w) for y in range(h))
+info = struct.pack('<IiiHHIIIIII', 40, w, h, 1, 8, 0, 0, 0, 0, 16, 0)
+body = info + pal + pix
+open('bmp8clr16.bmp', 'wb').write(b'BM' + struct.pack('<IHHI', 14 + len(body), 0, 0, 54 + 64) + body)
+PY
+
+for n in 1 2 4 8 16; do
+  $C src.png -colorspace gray -depth $n -define png:color-type=0 -define png:bit-depth=$n png:grey$n.png
+done
+$C src.png -colorspace gray alpha.png -alpha off -compose copy_opacity -composite \
+  -define png:color-type=4 -define png:bit-depth=8 png:greyalpha.png
+$C src.png -depth 8 -define png:color-type=2 png:rgb8.png
+$C src.png -depth 16 -define png:color-type=2 png:rgb16.png
+$C src.png -colors 60 PNG8:palette.png
+$C palette.png -transparent "$($C palette.png -format '%[pixel:p{0,0}]' info:)" PNG8:palettetrns.png
+$C src.png alpha.png -alpha off -compose copy_opacity -composite -define png:color-type=6 png:rgba.png
+$C src.png alpha.png -alpha off -compose copy_opacity -composite -depth 16 -define png:color-type=6 png:rgba16.png
+$C src.png -depth 8 -define png:color-type=2 -interlace PNG png:rgb8interlaced.png
+$C src.png -colorspace gray -depth 4 -define png:color-type=0 -define png:bit-depth=4 -interlace PNG png:grey4interlaced.png
+
+$C src.png -colorspace gray -quality 92 jpg:grey.jpg
+$C src.png -quality 92 jpg:rgb.jpg
+$C src.png -quality 92 -interlace JPEG jpg:progressive.jpg
+$C src.png -colorspace cmyk -quality 92 jpg:cmyk.jpg
+
+: > list.txt
+for f in *.bmp *.png *.jpg; do
+  case $f in src.png|alpha.png) continue ;; esac
+  $C "$f" -depth 16 -endian MSB "rgba:$f.rgba"
+  case $f in *.jpg) kind=psnr ;; *) kind=exact ;; esac
+  echo "$f $kind" >> list.txt
+done
+echo ready > ready
+echo "references made in $out"

@@ -1,0 +1,106 @@
+/* The loaders against ImageMagick: every reference file it made for this run loads, and our
+   pixels equal its decoding (16-bit samples by their high byte), exactly for BMP and PNG and to
+   a PSNR of at least 45 dB for JPEG. SavedForTools writes the files that checkSaves.py then
+   checks with ImageMagick after this program has run. */
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "tests/graphics/graphicsFixture.h"
+
+using namespace zovra::gfx;
+using zovra::com::Instance;
+
+namespace {
+
+class ReferenceFilesTest : public GraphicsFixture {
+ protected:
+  void SetUp() override {
+    GraphicsFixture::SetUp();
+    if (!HaveReferences()) GTEST_SKIP() << "no reference files (ImageMagick missing)";
+  }
+
+  /* Each pixel of a loaded bitmap as red, green, blue and alpha bytes. */
+  static std::string RGBAOf(Instance * b) {
+    const BitmapData * d = Bitmap::Of(b);
+    std::string out;
+    for (int y = 0; y < d->height; y++)
+      for (int x = 0; x < d->width; x++) {
+        uint c;
+        switch (d->pixelFormat) {
+        case PixelFormat::pixelFormat8: c = d->palette[Pixel<byte>(b, x, y)]; break;
+        case PixelFormat::pixelFormatRGBA: c = SwapRedBlue(Pixel<uint>(b, x, y)); break;
+        default: c = Pixel<uint>(b, x, y); break;
+        }
+        out += (char)RedOf(c);
+        out += (char)GreenOf(c);
+        out += (char)BlueOf(c);
+        out += (char)AlphaOf(c);
+      }
+    return out;
+  }
+  /* ImageMagick's 16-bit dump cut to the high bytes. */
+  static std::string HighBytes(const std::string & dump) {
+    std::string out;
+    for (size_t i = 0; i + 1 < dump.size(); i += 2) out += dump[i];
+    return out;
+  }
+  static double PSNR(const std::string & a, const std::string & b) {
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+      if (i % 4 == 3) continue; /* alpha */
+      const double d = (double)(byte)a[i] - (double)(byte)b[i];
+      sum += d * d;
+      n++;
+    }
+    return sum == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / (sum / (double)n));
+  }
+};
+
+TEST_F(ReferenceFilesTest, PixelsEqualImageMagicksDecoding) {
+  std::istringstream list(ReadFileBytes(References() + "\\list.txt"));
+  std::string name, kind;
+  int files = 0;
+  while (list >> name >> kind) {
+    files++;
+    Instance * b = NewBitmap();
+    ASSERT_TRUE(Bitmap_Load(b, (References() + "\\" + name).c_str(), nullptr, nullptr)) << name;
+    const std::string ours = RGBAOf(b);
+    const std::string theirs = HighBytes(ReadFileBytes(References() + "\\" + name + ".rgba"));
+    ASSERT_EQ(ours.size(), theirs.size()) << name;
+    if (kind == "exact") {
+      size_t first = 0;
+      while (first < ours.size() && ours[first] == theirs[first]) first++;
+      EXPECT_EQ(first, ours.size()) << name << ": first difference at pixel " << first / 4 << ", byte " << first % 4
+                                    << ": ours " << (int)(byte)ours[first] << ", theirs " << (int)(byte)theirs[first];
+    } else {
+      EXPECT_GE(PSNR(ours, theirs), 45.0) << name;
+      for (size_t i = 3; i < ours.size(); i += 4) ASSERT_EQ((byte)ours[i], 255) << name;
+    }
+  }
+  EXPECT_GE(files, 29);
+}
+
+/* What the tools check afterwards (checkSaves.py): our PNG, JPEG and BMP saves of references. */
+class SavedForTools : public ReferenceFilesTest {};
+
+TEST_F(SavedForTools, WriteSaves) {
+  const std::string r = References() + "\\";
+  Instance * colour = NewBitmap();
+  ASSERT_TRUE(Bitmap_Load(colour, (r + "bmp24.bmp").c_str(), nullptr, nullptr));
+  EXPECT_TRUE(Bitmap_Save(colour, (r + "saved.png").c_str(), nullptr, nullptr));
+  EXPECT_TRUE(Bitmap_Save(colour, (r + "saved.jpg").c_str(), nullptr, nullptr));
+  EXPECT_TRUE(Bitmap_Save(colour, (r + "saved24.bmp").c_str(), nullptr, nullptr));
+  Instance * alpha = NewBitmap();
+  ASSERT_TRUE(Bitmap_Load(alpha, (r + "rgba.png").c_str(), nullptr, nullptr));
+  EXPECT_TRUE(Bitmap_Save(alpha, (r + "savedrgba.png").c_str(), nullptr, nullptr));
+  Instance * indexed = NewBitmap();
+  ASSERT_TRUE(Bitmap_Load(indexed, (r + "bmp8.bmp").c_str(), nullptr, nullptr));
+  EXPECT_TRUE(Bitmap_Save(indexed, (r + "saved8.bmp").c_str(), nullptr, nullptr));
+  int rle = 1;
+  EXPECT_TRUE(Bitmap_Save(indexed, (r + "saved8rle.bmp").c_str(), nullptr, &rle));
+}
+
+}  // namespace
