@@ -3,7 +3,8 @@
  * One table holds the library's source modules in their fixed registration order. A line whose
  * register function does not exist yet names it and stays empty; each subsystem fills its lines as
  * it is built. Where one of our register functions covers what the order splits in two (the custom
- * AVL tree registers with the AVL tree, the clock with the dates and times), the second line is
+ * AVL tree registers with the AVL tree, the clock with the dates and times, the resource archive
+ * with the file functions it derives from), the second line is
  * empty and says so. The containers' base registers ahead of its line, with the array.
  *
  * A register function that refuses, a name that does not resolve or a creator that fails makes
@@ -27,6 +28,8 @@
 #include "object/stringModule.h"
 #include "object/translations.h"
 #include "object/units.h"
+#include "system/archive.h"
+#include "system/archiveFileSystem.h"
 #include "system/bufferedFile.h"
 #include "system/clock.h"
 #include "system/condition.h"
@@ -59,7 +62,10 @@ bool RegisterFileModules(Module * module) {
   ok = RegisterFileOpenModule(module) && ok;
   ok = RegisterDirectoriesModule(module) && ok;
   ok = RegisterFileListingModule(module) && ok;
-  return RegisterPathFormsModule(module) && ok;
+  ok = RegisterPathFormsModule(module) && ok;
+  /* The resource archive's line comes before this one, but its entry files and its file system
+     derive from File and FileSystem: it registers here, after them. */
+  return RegisterZARArchiveModule(module) && ok;
 }
 
 /* The containers' base comes first: the built-in container overrides its virtual methods, which
@@ -85,12 +91,12 @@ struct ModuleLine {
 /* ORDER runtime modules: the fixed registration order. */
 const ModuleLine moduleOrder[] = {
     /* System services and the object-system modules they need. */
-    {1, "RegisterArchiveModule", nullptr, nullptr},
+    {1, "RegisterArchiveModule", sys::RegisterArchiveModule, nullptr},
     {2, "RegisterBufferedFileModule", sys::RegisterBufferedFileModule, nullptr},
     {3, "RegisterDateModule", sys::RegisterDateModule, nullptr},
     {4, "RegisterDualPipeModule", nullptr, nullptr},
     {5, "RegisterZARArchiveModule", nullptr, nullptr},
-    {6, "RegisterFileModule", RegisterFileModules, nullptr},
+    {6, "RegisterFileModule", RegisterFileModules, sys::UnregisterZARArchiveModule},
     {7, "RegisterFileMonitorModule", nullptr, nullptr},
     {8, "RegisterGlobalSettingsModule", nullptr, nullptr},
     {9, "RegisterJSONModule", nullptr, nullptr},
@@ -174,7 +180,7 @@ const ModuleLine moduleOrder[] = {
     {80, "RegisterArrayModule", RegisterContainerAndArray, nullptr},
     {81, "RegisterAVLTreeModule", com::RegisterAVLTreeModule, nullptr},
     {82, "RegisterBuiltInContainerModule", com::RegisterBuiltInContainerModule, nullptr},
-    {83, "RegisterContainerModule", nullptr, nullptr}, /* with the array, line 80 */
+    {83, "RegisterContainerModule", nullptr, nullptr},     /* with the array, line 80 */
     {84, "RegisterCustomAVLTreeModule", nullptr, nullptr}, /* with the AVL tree, line 81 */
     {85, "RegisterLinkListModule", com::RegisterLinkListModule, nullptr},
     {86, "RegisterListModule", com::RegisterListModule, nullptr},
@@ -191,7 +197,7 @@ const ModuleLine moduleOrder[] = {
 static_assert(sizeof(moduleOrder) / sizeof(moduleOrder[0]) == 93, "the runtime has 93 source modules");
 
 /* Lines covered by another line's register function rather than waiting to be built. */
-bool CoveredElsewhere(int position) { return position == 83 || position == 84; }
+bool CoveredElsewhere(int position) { return position == 5 || position == 83 || position == 84; }
 
 struct InstanceLine {
   const char * createStep;
