@@ -6,8 +6,8 @@
  * AVL tree registers with the AVL tree, the clock with the dates and times), the second line is
  * empty and says so. The containers' base registers ahead of its line, with the array. Likewise a
  * module whose classes override a base registered later in the order registers with that base's
- * line: pipes with the files, file monitors (their thread) with the threads, the HTTP client
- * (its connections are sockets) with the sockets.
+ * line: pipes and the resource archive with the files, file monitors (their thread) with the
+ * threads, the HTTP client (its connections are sockets) with the sockets.
  *
  * A register function that refuses, a name that does not resolve or a creator that fails makes
  * the load answer false after a message: a runtime that came up half would fail later in ways
@@ -30,6 +30,8 @@
 #include "object/stringModule.h"
 #include "object/translations.h"
 #include "object/units.h"
+#include "system/archive.h"
+#include "system/archiveFileSystem.h"
 #include "system/bufferedFile.h"
 #include "system/clock.h"
 #include "system/condition.h"
@@ -70,7 +72,10 @@ bool RegisterFileModules(Module * module) {
   ok = RegisterFileListingModule(module) && ok;
   ok = RegisterPathFormsModule(module) && ok;
   /* DualPipe overrides File's operations: it needs File's slots. */
-  return RegisterDualPipeModule(module) && ok;
+  ok = RegisterDualPipeModule(module) && ok;
+  /* The resource archive's line comes before this one, but its entry files and its file system
+     derive from File and FileSystem: it registers here, after them. */
+  return RegisterZARArchiveModule(module) && ok;
 }
 
 /* The monitor thread overrides Thread's Main. */
@@ -108,12 +113,12 @@ struct ModuleLine {
 /* ORDER runtime modules: the fixed registration order. */
 const ModuleLine moduleOrder[] = {
     /* System services and the object-system modules they need. */
-    {1, "RegisterArchiveModule", nullptr, nullptr},
+    {1, "RegisterArchiveModule", sys::RegisterArchiveModule, nullptr},
     {2, "RegisterBufferedFileModule", sys::RegisterBufferedFileModule, nullptr},
     {3, "RegisterDateModule", sys::RegisterDateModule, nullptr},
-    {4, "RegisterDualPipeModule", nullptr, nullptr}, /* with the files, line 6 */
-    {5, "RegisterZARArchiveModule", nullptr, nullptr},
-    {6, "RegisterFileModule", RegisterFileModules, nullptr},
+    {4, "RegisterDualPipeModule", nullptr, nullptr},   /* with the files, line 6 */
+    {5, "RegisterZARArchiveModule", nullptr, nullptr}, /* with the files, line 6 */
+    {6, "RegisterFileModule", RegisterFileModules, sys::UnregisterZARArchiveModule},
     {7, "RegisterFileMonitorModule", nullptr, nullptr}, /* with the threads, line 16 */
     {8, "RegisterGlobalSettingsModule", sys::RegisterGlobalSettingsModule, nullptr},
     {9, "RegisterJSONModule", sys::RegisterJSONModule, nullptr},
@@ -215,7 +220,7 @@ static_assert(sizeof(moduleOrder) / sizeof(moduleOrder[0]) == 93, "the runtime h
 
 /* Lines covered by another line's register function rather than waiting to be built. */
 bool CoveredElsewhere(int position) {
-  return position == 4 || position == 7 || position == 76 || position == 83 || position == 84;
+  return position == 4 || position == 5 || position == 7 || position == 76 || position == 83 || position == 84;
 }
 
 struct InstanceLine {

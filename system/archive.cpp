@@ -76,7 +76,7 @@ Instance * ArchiveOpen(const char * fileName, ArchiveOpenFlags flags) {
   return open ? open(fileName, flags) : nullptr;
 }
 
-bool RegisterArchiveInterfaceModule(Module * module) {
+bool RegisterArchiveModule(Module * module) {
   bool ok = zovra::com::RegisterRuntimeClasses<ArchiveAddModeClass, ArchiveOpenFlagsClass, Archive, ArchiveDir>(module);
   ok = zovra::com::PublishFunction(
            "zovra::sys::ArchiveOpen",

@@ -120,7 +120,7 @@ bool ArchiveDir_Add(Instance * self, const char * name, const char * path, Archi
 Instance * ArchiveOpen(const char * fileName, ArchiveOpenFlags flags);
 
 /* Registers ArchiveAddMode, ArchiveOpenFlags, Archive, ArchiveDir, ArchiveOpen and
-   ArchiveQuerySize. */
-bool RegisterArchiveInterfaceModule(Module * module);
+   ArchiveQuerySize: the interface, without the resource archive behind it. */
+bool RegisterArchiveModule(Module * module);
 
 }  // namespace zovra::sys

@@ -9,6 +9,7 @@
 #include "object/memory.h"
 #include "object/module.h"
 #include "object/registry.h"
+#include "system/archive.h"
 #include "system/archiveFile.h"
 #include "system/zarArchive.h"
 
@@ -217,19 +218,20 @@ void ZARFileSystem::Describe(ClassBuilder<ZARFileSystem> & c) {
   c.Override(FileSystem::QuerySize, ZARFileSystem_QuerySize);
 }
 
-bool RegisterArchiveFileSystemModule(Module * module) {
+bool RegisterZARArchiveModule(Module * module) {
   bool ok = RegisterArchiveFormatModule(module);
   ok = RegisterArchiveFileModule(module) && ok;
-  ok = RegisterArchiveInterfaceModule(module) && ok;
-  ok = RegisterZARArchiveModule(module) && ok;
+  ok = RegisterZARArchiveClasses(module) && ok;
   Class * fileSystem = zovra::com::RegisterRuntimeClass<ZARFileSystem>(module);
   if (fileSystem) SetArchiveFileSystem(fileSystem);
-  ok = fileSystem != nullptr && ok;
-  ok = zovra::com::PublishFunction("zovra::sys::ArchiveQuerySize",
-                                   "bool ArchiveQuerySize(char * fileName, zovra::sys::FileSize * size)",
-                                   zovra::com::AsEntry(ArchiveQuerySize), module, zovra::com::baseSystemAccess) &&
-       ok;
-  return ok;
+  return fileSystem != nullptr && ok;
+}
+
+void UnregisterZARArchiveModule() { SetArchiveFileSystem(nullptr); }
+
+bool RegisterArchiveFileSystemModule(Module * module) {
+  const bool ok = RegisterArchiveModule(module);
+  return RegisterZARArchiveModule(module) && ok;
 }
 
 }  // namespace zovra::sys

@@ -40,9 +40,13 @@ bool ZARFileSystem_QuerySize(const char * fileName, FileSize * size);
    archive (size then untouched). */
 bool ArchiveQuerySize(const char * fileName, FileSize * size);
 
-/* Registers the whole archive module (the format's records, ZARFile, the archive interface,
-   ZARArchive and its folders, ZARFileSystem) and installs ZARFileSystem as the file system of
-   archive names. */
+/* Registers the resource archive (the format's records, ZARFile, ZARArchive and its folders,
+   ZARFileSystem) and installs ZARFileSystem as the file system of archive names. File,
+   FileSystem and the archive interface (RegisterArchiveModule) must be registered. */
+bool RegisterZARArchiveModule(Module * module);
+/* Uninstalls it, before its classes go. */
+void UnregisterZARArchiveModule();
+/* RegisterArchiveModule, then RegisterZARArchiveModule. */
 bool RegisterArchiveFileSystemModule(Module * module);
 
 }  // namespace zovra::sys

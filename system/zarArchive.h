@@ -68,6 +68,7 @@ Instance * ZARArchiveDir_New(Instance * archive, uint position, bool readOnly);
 /* The total file size, kept through the property so that watchers hear of it. */
 void ZARArchive_AddToTotal(Instance * archive, int64_t change);
 
-bool RegisterZARArchiveModule(Module * module);
+/* Registers FreeBlock, ZARArchive and ZARArchiveDir. */
+bool RegisterZARArchiveClasses(Module * module);
 
 }  // namespace zovra::sys

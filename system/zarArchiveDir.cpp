@@ -467,7 +467,7 @@ void ZARArchiveDir::Describe(ClassBuilder<ZARArchiveDir> & c) {
   c.Override(ArchiveDir::FileExists, ZARArchiveDir_FileExists);
 }
 
-bool RegisterZARArchiveModule(Module * module) {
+bool RegisterZARArchiveClasses(Module * module) {
   bool ok = RegisterArchiveSpaceModule(module);
   ok = zovra::com::RegisterRuntimeClasses<ZARArchive, ZARArchiveDir>(module) && ok;
   return ok;
