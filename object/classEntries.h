@@ -109,11 +109,6 @@ class ClassEntries {
     Standard("OnSaveEdit", f);
   }
 
-  /* A property of the class itself: its setter and getter take the class (and usually keep the
-     value in the class data, ClassDataOf). */
-  void ClassLevelProperty(const char * name, const char * type, void (*set)(Class *, int64), int64 (*get)(Class *)) {
-    if (registering) Check(eClass_AddClassProperty(cls, name, type, AsEntry(set), AsEntry(get)) != nullptr, name);
-  }
   /* This class's value of a class property of its own or of a base; a value given before the
      property exists waits for it. `name` must outlive the class (a declaration's text does). */
   void ClassLevelValue(const char * name, int64 value) {

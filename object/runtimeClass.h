@@ -479,6 +479,10 @@ class ClassBuilder : public ClassEntries {
     return AddProperty(property, AsEntry(&Accessors::Set), AsEntry(&Accessors::Get), access);
   }
 
+  /* The form with a setter and a getter of its own (classEntries.h) stays in view beside the one
+     generated from a field. */
+  using ClassEntries::ClassDataProperty;
+
   /* A class property kept in a field of ClassData: ClassDataProperty<&ClassData::name>("name",
      "char *"). The generated setter and getter work on the class data of the class they are
      asked of, so every derived class keeps a value of its own. */

@@ -234,7 +234,7 @@ const char * GlobalSettingsDriver::NameOf(Class * driver) {
 }
 
 void GlobalSettingsDriver::Describe(ClassBuilder<GlobalSettingsDriver> & c) {
-  c.ClassLevelProperty("name", "char *", Driver_SetName, Driver_GetName);
+  c.ClassDataProperty("name", "char *", Driver_SetName, Driver_GetName);
   /* ORDER GlobalSettingsDriver slots */
   c.Virtual(Load);
   c.Virtual(Save);

@@ -719,7 +719,7 @@ struct NamedDriverDemo : RuntimeClass<NamedDriverDemo> {
   };
   static void SetName(Class * c, int64 value) { ClassDataOf(c)->name = (const char *)(intptr)value; }
   static int64 GetName(Class * c) { return (int64)(intptr)ClassDataOf(c)->name; }
-  static void Describe(ClassBuilder<NamedDriverDemo> & c) { c.ClassLevelProperty("name", "char *", SetName, GetName); }
+  static void Describe(ClassBuilder<NamedDriverDemo> & c) { c.ClassDataProperty("name", "char *", SetName, GetName); }
 };
 
 struct TextDriverDemo : RuntimeClass<TextDriverDemo> {
