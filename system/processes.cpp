@@ -54,29 +54,31 @@ static void FormatText(char * text, int size, const char * format, va_list args)
   text[size - 1] = 0;
 }
 
-bool Execute(const char * command, ...) {
-  if (!command) return false;
+/* Starts the command `format` makes with `args`, with `env` or the program's environment. */
+static bool StartFormatted(const char * env, const char * format, va_list args) ZOVRA_PRINTF_FORMAT(2, 0);
+static bool StartFormatted(const char * env, const char * format, va_list args) {
+  if (!format) return false;
   char * text = static_cast<char *>(eSystem_New(COMMAND_SIZE));
   if (!text) return false;
-  va_list args;
-  va_start(args, command);
-  FormatText(text, COMMAND_SIZE, command, args);
-  va_end(args);
-  bool ok = Start(nullptr, text);
+  FormatText(text, COMMAND_SIZE, format, args);
+  bool ok = Start(env, text);
   eSystem_Delete(text);
   return ok;
 }
 
-bool ExecuteEnv(const char * env, const char * command, ...) {
-  if (!command) return false;
-  char * text = static_cast<char *>(eSystem_New(COMMAND_SIZE));
-  if (!text) return false;
+bool Execute(const char * command, ...) {
   va_list args;
   va_start(args, command);
-  FormatText(text, COMMAND_SIZE, command, args);
+  const bool ok = StartFormatted(nullptr, command, args);
   va_end(args);
-  bool ok = Start(env, text);
-  eSystem_Delete(text);
+  return ok;
+}
+
+bool ExecuteEnv(const char * env, const char * command, ...) {
+  va_list args;
+  va_start(args, command);
+  const bool ok = StartFormatted(env, command, args);
+  va_end(args);
   return ok;
 }
 
