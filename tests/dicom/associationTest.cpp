@@ -14,19 +14,8 @@ static const char * JPEG = "1.2.840.10008.1.2.4.50";
 static const char * VERIFICATION = "1.2.840.10008.1.1";
 static const char * SC = "1.2.840.10008.5.1.4.1.1.7";
 
-class AssociationTest : public DicomFixture {
+class AssociationTest : public ServicesFixture {
  protected:
-  void SetUp() override {
-    DicomFixture::SetUp();
-    ASSERT_TRUE(RegisterMyDICOMSocketModule(app));
-    ASSERT_TRUE(RegisterDICOMServicesModule(app));
-    SetOperatorSeam(&seam);
-  }
-  void TearDown() override {
-    SetOperatorSeam(nullptr);
-    DicomFixture::TearDown();
-  }
-
   /* A socket connected to a peer that records what it is sent; an acceptor answers the called
      title "SHEETRELAY". `processAlone` also marks a socket whose events no window sees. */
   Instance * Open(Peer & peer, bool acceptor, bool processAlone = true) {
@@ -56,8 +45,6 @@ class AssociationTest : public DicomFixture {
     eInstance_DecRef(s);
     return SplitPDUs(wire);
   }
-
-  RecordingSeam seam;
 };
 
 /* The acceptor's answers to proposed contexts, with the exact lines printed. */

@@ -149,3 +149,19 @@ inline zovra::com::Instance * ObjectOf(const Bytes & pdu, bool explicitVR = fals
   zovra::com::SerialBuffer_WriteData(object, pdu.data() + 12, (unsigned)(pdu.size() - 12));
   return object;
 }
+
+/* The services registered, with the operator's reactions recorded in `seam`. */
+class ServicesFixture : public DicomFixture {
+ protected:
+  void SetUp() override {
+    DicomFixture::SetUp();
+    ASSERT_TRUE(zovra::dicom::RegisterMyDICOMSocketModule(app));
+    ASSERT_TRUE(zovra::dicom::RegisterDICOMServicesModule(app));
+    zovra::dicom::SetOperatorSeam(&seam);
+  }
+  void TearDown() override {
+    zovra::dicom::SetOperatorSeam(nullptr);
+    DicomFixture::TearDown();
+  }
+  RecordingSeam seam;
+};

@@ -10,20 +10,7 @@
 using namespace zovra::com;
 using namespace zovra::dicom;
 
-class DicomServicesFuzzTest : public DicomFixture {
- protected:
-  void SetUp() override {
-    DicomFixture::SetUp();
-    ASSERT_TRUE(RegisterMyDICOMSocketModule(app));
-    ASSERT_TRUE(RegisterDICOMServicesModule(app));
-    SetOperatorSeam(&seam);
-  }
-  void TearDown() override {
-    SetOperatorSeam(nullptr);
-    DicomFixture::TearDown();
-  }
-  RecordingSeam seam;
-};
+class DicomServicesFuzzTest : public ServicesFixture {};
 
 static Bytes CommandPDU(const char * sopClass, uint16 field, uint16 dataSet, int status) {
   Instance * c = DICOMObject::Make(true, false);

@@ -12,19 +12,8 @@ static const char * VERIFICATION = "1.2.840.10008.1.1";
 static const char * SC = "1.2.840.10008.5.1.4.1.1.7";
 static const char * FIND = "1.2.840.10008.5.1.4.1.2.2.1";
 
-class DicomServicesTest : public DicomFixture {
+class DicomServicesTest : public ServicesFixture {
  protected:
-  void SetUp() override {
-    DicomFixture::SetUp();
-    ASSERT_TRUE(RegisterMyDICOMSocketModule(app));
-    ASSERT_TRUE(RegisterDICOMServicesModule(app));
-    SetOperatorSeam(&seam);
-  }
-  void TearDown() override {
-    SetOperatorSeam(nullptr);
-    DicomFixture::TearDown();
-  }
-
   /* A listener connection with an association on context 1 for `abstractSyntax`. */
   Instance * Listener(Peer & peer, const char * abstractSyntax) {
     Instance * s = MyDICOMSocket::New();
@@ -95,8 +84,6 @@ class DicomServicesTest : public DicomFixture {
     eInstance_DecRef(c);
     return f;
   }
-
-  RecordingSeam seam;
 };
 
 TEST_F(DicomServicesTest, ListenerAnswersEcho) {
