@@ -11,6 +11,7 @@
 
 #include "object/module.h"
 #include "object/translations.h"
+#include "object/pathUtilities.h"
 #include "system/date.h"
 #include "system/environment.h"
 #include "system/unicode.h"
