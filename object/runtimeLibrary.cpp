@@ -6,7 +6,7 @@
  * AVL tree registers with the AVL tree, the clock with the dates and times), the second line is
  * empty and says so. The containers' base registers ahead of its line, with the array. Likewise a
  * module whose classes override a base registered later in the order registers with that base's
- * line: pipes and the resource archive with the files, file monitors (their thread) with the
+ * line: buffered files, pipes and the resource archive with the files, file monitors (their thread) with the
  * threads, the HTTP client (its connections are sockets) with the sockets.
  *
  * A register function that refuses, a name that does not resolve or a creator that fails makes
@@ -71,7 +71,8 @@ bool RegisterFileModules(Module * module) {
   ok = RegisterDirectoriesModule(module) && ok;
   ok = RegisterFileListingModule(module) && ok;
   ok = RegisterPathFormsModule(module) && ok;
-  /* DualPipe overrides File's operations: it needs File's slots. */
+  /* BufferedFile and DualPipe override File's operations: they need File's slots. */
+  ok = RegisterBufferedFileModule(module) && ok;
   ok = RegisterDualPipeModule(module) && ok;
   /* The resource archive's line comes before this one, but its entry files and its file system
      derive from File and FileSystem: it registers here, after them. */
@@ -114,7 +115,7 @@ struct ModuleLine {
 const ModuleLine moduleOrder[] = {
     /* System services and the object-system modules they need. */
     {1, "RegisterArchiveModule", sys::RegisterArchiveModule, nullptr},
-    {2, "RegisterBufferedFileModule", sys::RegisterBufferedFileModule, nullptr},
+    {2, "RegisterBufferedFileModule", nullptr, nullptr}, /* with the files, line 6 */
     {3, "RegisterDateModule", sys::RegisterDateModule, nullptr},
     {4, "RegisterDualPipeModule", nullptr, nullptr},   /* with the files, line 6 */
     {5, "RegisterZARArchiveModule", nullptr, nullptr}, /* with the files, line 6 */
@@ -220,7 +221,8 @@ static_assert(sizeof(moduleOrder) / sizeof(moduleOrder[0]) == 93, "the runtime h
 
 /* Lines covered by another line's register function rather than waiting to be built. */
 bool CoveredElsewhere(int position) {
-  return position == 4 || position == 5 || position == 7 || position == 76 || position == 83 || position == 84;
+  return position == 2 || position == 4 || position == 5 || position == 7 || position == 76 || position == 83 ||
+         position == 84;
 }
 
 struct InstanceLine {

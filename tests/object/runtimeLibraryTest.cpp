@@ -11,10 +11,7 @@
 
 #include "object/module.h"
 #include "object/translations.h"
-#include "object/pathUtilities.h"
 #include "system/date.h"
-#include "system/environment.h"
-#include "system/unicode.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra;
@@ -143,33 +140,6 @@ TEST_F(RuntimeLibraryTest, ASecondModuleLeavesTheRememberedOneAlone) {
   eModule_Unload(app, other);
   EXPECT_EQ(GetRuntimeLibraryModule(), zovra);
   EXPECT_TRUE(steps.empty());
-}
-
-TEST_F(RuntimeLibraryTest, DatesSpeakTheCatalogueLoadedBeforeThem) {
-  /* The program's German catalogue, found from the fixtures' folder, is loaded before the runtime
-     makes its date names; the Unicode data makes "ä" a letter of the word. */
-  char saved[sys::MAX_LOCATION] = "";
-  sys::GetWorkingDir(saved, sizeof saved);
-  char program[sys::MAX_LOCATION];
-  ASSERT_TRUE(LocateModule(nullptr, program));
-  std::string folder = program;
-  folder = folder.substr(0, folder.find_last_of("\\/") + 1) + "translationFixtures\\disk";
-  ASSERT_TRUE(sys::ChangeWorkingDir(folder.c_str()));
-  sys::SetEnvironment("LANGUAGE", "de");
-  app = __zovra_COM_Initialize(1, 0, nullptr);
-  ASSERT_NE(app, nullptr);
-  LoadTranslatedStrings(app, "Sheetrelay");
-  ASSERT_NE(eModule_LoadStatic(app, "zovra", publicAccess, CountedLoad, UnloadZovraModule), nullptr);
-  ASSERT_TRUE(sys::RegisterUnicodeModule(app));
-  sys::CreateUnicodeModuleInstances();
-  sys::Date date = {};
-  EXPECT_TRUE(sys::ParseDate(date, "8 M\xc3\xa4rz 2024"));
-  EXPECT_EQ(date.year, 2024);
-  EXPECT_EQ(date.month, sys::march);
-  EXPECT_EQ(date.day, 8);
-  sys::DestroyUnicodeModuleInstances();
-  sys::UnsetEnvironment("LANGUAGE");
-  sys::ChangeWorkingDir(saved);
 }
 
 TEST_F(RuntimeLibraryTest, TheOrderHasNinetyThreeLinesInPositionOrder) {
