@@ -27,6 +27,7 @@
 #include "object/map.h"
 #include "object/module.h"
 #include "object/objectSystemModule.h"
+#include "object/serialization.h"
 #include "object/stringModule.h"
 #include "object/translations.h"
 #include "object/units.h"
@@ -62,10 +63,13 @@ namespace zovra {
 
 namespace {
 
-/* The file functions are split over several of our sources. */
+/* The file functions are split over several of our sources. File is an IOChannel, whose line
+   (90) comes later: it registers first here, for a base completed after its derived classes
+   moves their slots and leaves the slot numbers their code already holds pointing elsewhere. */
 bool RegisterFileModules(Module * module) {
   using namespace sys;
-  bool ok = RegisterFileModule(module);
+  bool ok = com::RegisterSerializationTypes(module);
+  ok = RegisterFileModule(module) && ok;
   ok = RegisterFileValuesModule(module) && ok;
   ok = RegisterFileOpenModule(module) && ok;
   ok = RegisterDirectoriesModule(module) && ok;

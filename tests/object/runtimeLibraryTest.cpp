@@ -11,7 +11,10 @@
 
 #include "object/module.h"
 #include "object/translations.h"
+#include "object/pathUtilities.h"
 #include "system/date.h"
+#include "system/environment.h"
+#include "system/unicode.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra;
@@ -140,6 +143,34 @@ TEST_F(RuntimeLibraryTest, ASecondModuleLeavesTheRememberedOneAlone) {
   eModule_Unload(app, other);
   EXPECT_EQ(GetRuntimeLibraryModule(), zovra);
   EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(RuntimeLibraryTest, DatesSpeakTheProgramsCatalogue) {
+  /* The program's German catalogue, found from the fixtures' folder, names the months; the
+     Unicode data makes "ä" a letter of the word. */
+  char saved[sys::MAX_LOCATION] = "";
+  sys::GetWorkingDir(saved, sizeof saved);
+  char program[sys::MAX_LOCATION];
+  ASSERT_TRUE(LocateModule(nullptr, program));
+  std::string folder = program;
+  folder = folder.substr(0, folder.find_last_of("\\/") + 1) + "translationFixtures\\disk";
+  ASSERT_TRUE(sys::ChangeWorkingDir(folder.c_str()));
+  sys::SetEnvironment("LANGUAGE", "de");
+  StartUp();
+  ASSERT_TRUE(sys::RegisterUnicodeModule(app));
+  sys::CreateUnicodeModuleInstances();
+  /* The program loads its catalogue after the runtime: the date names are made again with it. */
+  LoadTranslatedStrings(app, "Sheetrelay");
+  sys::DestroyDateModuleInstances();
+  sys::CreateDateModuleInstances();
+  sys::Date date = {};
+  EXPECT_TRUE(sys::ParseDate(date, "8 M\xc3\xa4rz 2024"));
+  EXPECT_EQ(date.year, 2024);
+  EXPECT_EQ(date.month, sys::march);
+  EXPECT_EQ(date.day, 8);
+  sys::DestroyUnicodeModuleInstances();
+  sys::UnsetEnvironment("LANGUAGE");
+  sys::ChangeWorkingDir(saved);
 }
 
 TEST_F(RuntimeLibraryTest, TheOrderHasNinetyThreeLinesInPositionOrder) {
