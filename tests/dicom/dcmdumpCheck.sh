@@ -1,5 +1,5 @@
 #!/bin/sh
-# Reads the Part 10 files DicomInteropTest wrote with dcmdump (outside Wine): each must parse
+# Reads the PS3.10 files DicomInteropTest wrote with dcmdump (outside Wine): each must parse
 # without a warning or an error and show the values the test wrote. Exits 77 (skipped) when the
 # test has not run or dcmdump is missing.
 folder="$1"

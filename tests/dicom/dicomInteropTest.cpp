@@ -1,5 +1,5 @@
 /* Interoperation: a Secondary Capture data set built with the attribute properties, written as a
- * Part 10 file in both little-endian transfer syntaxes, for dcmdump to read outside Wine
+ * PS3.10 file in both little-endian transfer syntaxes, for dcmdump to read outside Wine
  * (dcmdumpCheck.sh, the ctest test DcmdumpReadsOurDataSets). The preamble and the file meta
  * header are the test's own; the data set is the codec's. The values dcmdump must show are written
  * beside the files, one per line. */

@@ -1,4 +1,4 @@
-/* BMP reading and writing: the Part's byte-exact examples, the decoding of every depth, hostile
+/* BMP reading and writing: the byte-exact examples of the format, the decoding of every depth, hostile
    headers and RLE8 data, and the dispatch by type. */
 #include <gtest/gtest.h>
 

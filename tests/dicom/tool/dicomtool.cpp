@@ -8,7 +8,7 @@
  *   dicomtool store HOST PORT CALLED CALLING ROWS COLS [--explicit] [--name L^F] [--id ID] [--count N]
  *                                             C-Store of N pages of one study over one association
  *   dicomtool write FILE ROWS COLS [--explicit] [--name L^F] [--id ID]
- *                                             the same data set as a Part 10 file
+ *                                             the same data set as a PS3.10 file
  *
  * It prints the services' console lines as it goes and one clear line on failure. Every socket
  * is served on this thread (processed alone), so no boxes appear; outcomes come from the

@@ -1,5 +1,5 @@
 /* The data set of one scanned page, as the image queue sends it: a Secondary Capture image with
- * the attributes of the sender's table, synthetic RGB pixels, and its Part 10 file form.
+ * the attributes of the sender's table, synthetic RGB pixels, and its PS3.10 file form.
  *
  * Pixel (row r, column c), sample k (0 red, 1 green, 2 blue) is (r * 7 + c * 3 + k * 85) mod 256,
  * so the receiving side can check every byte.
@@ -97,7 +97,7 @@ inline void MetaElement(std::vector<uint8_t> & out, uint16_t element, const char
 
 inline std::vector<uint8_t> Text(const std::string & s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
-/* Writes the data set as a Part 10 file; false when the file cannot be written. */
+/* Writes the data set as a PS3.10 file; false when the file cannot be written. */
 inline bool WritePartTen(const char * fileName, const Page & p, Instance * dataSet) {
   std::vector<uint8_t> group;
   MetaElement(group, 0x0001, "OB", {0, 1});
