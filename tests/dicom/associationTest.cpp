@@ -29,22 +29,6 @@ class AssociationTest : public ServicesFixture {
     }
     return s;
   }
-
-  static void Feed(Instance * s, const Bytes & bytes) {
-    for (uint at = 0; at < bytes.size();) {
-      const uint n = DICOMSocket::OnReceive(s, bytes.data() + at, (uint)bytes.size() - at);
-      if (!n) break;
-      at += n;
-    }
-  }
-
-  /* Closes the socket (when still connected), waits for the peer and answers what it got. */
-  static std::vector<Bytes> Finish(Instance * s, Peer & peer, const std::string & wire) {
-    if (Socket::connected.Get(s)) Socket::Disconnect(s, zovra::net::remoteClosed);
-    peer.Join();
-    eInstance_DecRef(s);
-    return SplitPDUs(wire);
-  }
 };
 
 /* The acceptor's answers to proposed contexts, with the exact lines printed. */

@@ -163,5 +163,21 @@ class ServicesFixture : public DicomFixture {
     zovra::dicom::SetOperatorSeam(nullptr);
     DicomFixture::TearDown();
   }
+  /* Offers `bytes` to the socket as received, as far as it takes them. */
+  static void Feed(zovra::com::Instance * s, const Bytes & bytes) {
+    for (unsigned at = 0; at < bytes.size();) {
+      const unsigned n = zovra::dicom::DICOMSocket::OnReceive(s, bytes.data() + at, (unsigned)bytes.size() - at);
+      if (!n) break;
+      at += n;
+    }
+  }
+  /* Closes the socket (when still connected), waits for the peer and answers what it got. */
+  static std::vector<Bytes> Finish(zovra::com::Instance * s, Peer & peer, const std::string & wire) {
+    if (zovra::net::Socket::connected.Get(s)) zovra::net::Socket::Disconnect(s, zovra::net::remoteClosed);
+    peer.Join();
+    zovra::com::eInstance_DecRef(s);
+    return SplitPDUs(wire);
+  }
+
   RecordingSeam seam;
 };

@@ -36,20 +36,6 @@ class DicomServicesTest : public ServicesFixture {
     return s;
   }
 
-  static void Feed(Instance * s, const Bytes & bytes) {
-    for (uint at = 0; at < bytes.size();) {
-      const uint n = DICOMSocket::OnReceive(s, bytes.data() + at, (uint)bytes.size() - at);
-      if (!n) break;
-      at += n;
-    }
-  }
-  static std::vector<Bytes> Finish(Instance * s, Peer & peer, const std::string & wire) {
-    if (Socket::connected.Get(s)) Socket::Disconnect(s, zovra::net::remoteClosed);
-    peer.Join();
-    eInstance_DecRef(s);
-    return SplitPDUs(wire);
-  }
-
   static Bytes Command(const char * sopClass, uint16 field, uint16 id, uint16 dataSet, int status = -1,
                        const char * instance = nullptr, bool response = false) {
     Instance * c = DICOMObject::Make(true, false);

@@ -21,6 +21,7 @@
 #include "system/semaphore.h"
 #include "system/thread.h"
 #include "tests/object/registryFixture.h"
+#include "tests/system/net/peer.h"
 
 constexpr DWORD BOUND_MS = 20000;
 
@@ -43,6 +44,23 @@ class NetFixture : public RegistryFixture {
     eSystem_SetAllocatorLock(nullptr);
     zovra::sys::Mutex::DeleteBlock(allocatorLock);
     RegistryFixture::TearDown();
+  }
+
+  /* A started service processed alone, listening on a free port, one reference held. */
+  static zovra::com::Instance * StartAlone(zovra::com::Instance * service) {
+    using zovra::net::Service;
+    zovra::com::eInstance_IncRef(service);
+    Service::processAlone.Set(service, 1);
+    Service::port.Set(service, ClosedPort());
+    EXPECT_TRUE(Service::Start(service));
+    return service;
+  }
+
+  /* Calls Process until it handles a connection, within the bound. */
+  static bool ProcessOne(zovra::com::Instance * service) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < BOUND_MS;)
+      if (zovra::net::Service::Process(service)) return true;
+    return false;
   }
 
   void * allocatorLock = nullptr;

@@ -49,20 +49,6 @@ class ResourceTest : public NetFixture {
     ASSERT_NE(RegisterRuntimeClass<RecordingSocket>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<AloneAcceptor>(app), nullptr);
   }
-
-  Instance * StartAlone(Instance * service) {
-    eInstance_IncRef(service);
-    Service::processAlone.Set(service, 1);
-    Service::port.Set(service, ClosedPort());
-    EXPECT_TRUE(Service::Start(service));
-    return service;
-  }
-
-  static bool ProcessOne(Instance * service) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < BOUND_MS;)
-      if (Service::Process(service)) return true;
-    return false;
-  }
 };
 
 TEST_F(ResourceTest, AThousandConnectCloseCyclesLeaveNothingBehind) {

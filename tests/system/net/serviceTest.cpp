@@ -41,22 +41,6 @@ class ServiceTest : public NetFixture {
     ASSERT_NE(RegisterRuntimeClass<Acceptor>(app), nullptr);
   }
 
-  /* A started service processed alone, listening on a free port, one reference held. */
-  Instance * StartAlone(Instance * service) {
-    eInstance_IncRef(service);
-    Service::processAlone.Set(service, 1);
-    Service::port.Set(service, ClosedPort());
-    EXPECT_TRUE(Service::Start(service));
-    return service;
-  }
-
-  /* Calls Process until it handles a connection, within the bound. */
-  static bool ProcessOne(Instance * service) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < BOUND_MS;)
-      if (Service::Process(service)) return true;
-    return false;
-  }
-
   Record record;
 };
 
