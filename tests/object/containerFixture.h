@@ -15,6 +15,7 @@
 #include "object/container.h"
 #include "object/dataTypes.h"
 #include "object/serialization.h"
+#include "tests/common/containerRegistration.h"
 #include "tests/object/registryFixture.h"
 
 class ContainerFixture : public RegistryFixture {
@@ -22,14 +23,7 @@ class ContainerFixture : public RegistryFixture {
   void SetUp() override {
     using namespace zovra::com;
     RegistryFixture::SetUp();
-    if (!eSystem_FindClass(app, "zovra::com::SerialBuffer")) {
-      RegisterSerializationTypes(app);
-      InstallGenericSerialization(eSystem_FindClass(app, "class"));
-      InstallBasicSerialization(app);
-    }
-    RegisterContainerModule(app);
-    RegisterBuiltInContainerModule(app);
-    RegisterArrayModule(app);
+    ASSERT_TRUE(RegisterSerializationAndContainers(app));
     ASSERT_NE(Container::_class, nullptr);
     ASSERT_NE(Array::_class, nullptr);
     ASSERT_NE(BuiltInContainerClass::_class, nullptr);

@@ -19,6 +19,7 @@
 #include "object/serialization.h"
 #include "system/json.h"
 #include "system/tempFile.h"
+#include "tests/common/containerRegistration.h"
 #include "tests/system/fileFixture.h"
 
 namespace jsondemo {
@@ -146,14 +147,7 @@ class JSONFixture : public FileFixture {
   void SetUp() override {
     using namespace zovra::com;
     FileFixture::SetUp();
-    if (!eSystem_FindClass(app, "zovra::com::SerialBuffer")) {
-      RegisterSerializationTypes(app);
-      InstallGenericSerialization(eSystem_FindClass(app, "class"));
-      InstallBasicSerialization(app);
-    }
-    RegisterContainerModule(app);
-    RegisterBuiltInContainerModule(app);
-    RegisterArrayModule(app);
+    ASSERT_TRUE(RegisterSerializationAndContainers(app));
     ASSERT_TRUE(zovra::sys::RegisterJSONModule(app));
     ASSERT_NE(RegisterRuntimeClass<jsondemo::ColourClass>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<jsondemo::FlagsClass>(app), nullptr);
