@@ -58,15 +58,17 @@ OldLink * DataList_NewItem(Class * type) {
 
 const void * DataList_ItemArgument(Class * type, OldLink * item) { return HeldArgument(type, &item->data); }
 
-/* Releases an item's value (not the item). */
+/* Releases an item's value (not the item). A structure's block is handed to its type's OnFree
+   first, so that a structure holding a list of its own releases it. */
 static void FreeValue(Class * type, OldLink * item) {
   if (IsStringType(type))
     zovra::com::CallOnFree(type, item->data);
   else if (type->type == normalClass) {
     if (item->data) eInstance_Delete((Instance *)item->data);
-  } else if (type->type == structClass)
+  } else if (type->type == structClass) {
+    if (item->data) zovra::com::CallOnFree(type, item->data);
     eSystem_Delete(item->data);
-  else
+  } else
     zovra::com::CallOnFree(type, item->data);
   item->data = nullptr;
 }

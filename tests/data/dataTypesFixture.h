@@ -1,5 +1,6 @@
 /* The data-access library with a few types derived from its data types: an id class naming no
- * table, an id list of it, data lists of texts, ints, doubles and a small structure; and the
+ * table, an id list of it, data lists of texts, ints, doubles, a small structure and of lists of
+ * their own kind; and the
  * helpers that write a value to bytes and read one back.
  */
 #pragma once
@@ -48,10 +49,12 @@ inline constexpr char textListName[] = "TextList", textType[] = "char *";
 inline constexpr char intListName[] = "IntList", intType[] = "int";
 inline constexpr char doubleListName[] = "DoubleList", doubleType[] = "double";
 inline constexpr char pairListName[] = "PairList", pairType[] = "Pair";
+inline constexpr char selfListName[] = "SelfList"; /* a list of lists of its own kind */
 struct TextList : ListOf<TextList, textListName, textType> {};
 struct IntList : ListOf<IntList, intListName, intType> {};
 struct DoubleList : ListOf<DoubleList, doubleListName, doubleType> {};
 struct PairList : ListOf<PairList, pairListName, pairType> {};
+struct SelfList : ListOf<SelfList, selfListName, selfListName> {};
 
 class DataTypesFixture : public DataFixture {
  public:
@@ -59,8 +62,8 @@ class DataTypesFixture : public DataFixture {
 
   void SetUp() override {
     DataFixture::SetUp();
-    ASSERT_TRUE((
-        zovra::com::RegisterRuntimeClasses<PlainEntry, EntryList, Pair, TextList, IntList, DoubleList, PairList>(app)));
+    ASSERT_TRUE((zovra::com::RegisterRuntimeClasses<PlainEntry, EntryList, Pair, TextList, IntList, DoubleList,
+                                                    PairList, SelfList>(app)));
     eClass_SetProperty(EntryList::_class, "type", (zovra::com::int64)(zovra::com::uintptr)PlainEntry::_class);
   }
 

@@ -1,5 +1,5 @@
 /* Seeded fuzzing of the data types' readers: the wire forms of IdList, StringList and DataList
- * (of texts, ints and structures), and IdList's reader of typed text. Written forms, mutated, and
+ * (of texts, ints, structures and lists), and IdList's reader of typed text. Written forms, mutated, and
  * random bytes are read; nothing may crash or hang, a list read holds no more than its bytes can
  * carry, what was read is written and read again to an equal list, and freeing it gives back
  * every block.
@@ -105,7 +105,7 @@ TEST_F(DataTypesFuzz, DataListWireForm) {
   };
   fuzz::Run(3000, [&](fuzz::Rng & rng, uint64_t) {
     const Bytes input = fuzz::Input(rng, corpus);
-    for (Class * c : {TextList::_class, IntList::_class, PairList::_class}) {
+    for (Class * c : {TextList::_class, IntList::_class, PairList::_class, SelfList::_class}) {
       const int live = LivePooledBlocks();
       zovra::sys::OldList read{};
       Unserialize(c, input, &read);

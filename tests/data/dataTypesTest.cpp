@@ -411,6 +411,23 @@ TEST_F(DataListTest, OrderIsItemByItemThroughTheElementClass) {
   CallOnFree(TextList::_class, &y);
 }
 
+TEST_F(DataListTest, ListsReadInsideListsStopAtTheNestingBound) {
+  Bytes nested;
+  /* Each list opens one more inside its first item, and all are closed at the end. */
+  for (int i = 0; i < 20000; i++) nested.insert(nested.end(), {0, 0, 0, 1});
+  for (int i = 0; i < 20000; i++) nested.insert(nested.end(), {0, 0, 0, 0});
+  const int live = LivePooledBlocks();
+  zovra::sys::OldList read{};
+  Unserialize(SelfList::_class, nested, &read);
+  int depth = 0;
+  for (const zovra::sys::OldList * list = &read; list->first;
+       list = (zovra::sys::OldList *)((zovra::sys::OldLink *)list->first)->data)
+    depth++;
+  EXPECT_EQ(depth, 32);
+  CallOnFree(SelfList::_class, &read);
+  EXPECT_EQ(LivePooledBlocks(), live);
+}
+
 TEST_F(DataListTest, FreeGivesBackEveryBlock) {
   const int live = LivePooledBlocks();
   zovra::sys::OldList texts = TextsList({"one", "two", "three"}), structures{};
