@@ -56,7 +56,8 @@ static void WriteNameOf(Instance * row, Instance * nameField, char * tempString)
     const void * argument = structure ? block : HeldArgument(type, (void * const *)&slot);
     const char * text = zovra::com::CallOnGetString(type, argument, tempString, nullptr, nullptr);
     if (text && text != tempString) snprintf(tempString, MAX_F_STRING, "%s", text);
-    if (!IsByValueType(type) && !structure) zovra::com::CallOnFree(type, held);
+    /* A structure's OnFree releases what it holds; its block goes below. */
+    if (!IsByValueType(type)) zovra::com::CallOnFree(type, held);
   }
   eSystem_Delete(block);
 }
