@@ -1,6 +1,6 @@
 /* Record ids shown as their record on a real SQLite queue: the name field's value, the texts of
  * id 0 and of an id no record has, an id class without a name field, and names longer than the
- * caller's buffer; an IdList of such ids joins their texts.
+ * caller's buffer, a name field that is itself an id; an IdList of such ids joins their texts.
  */
 #include <gtest/gtest.h>
 
@@ -32,7 +32,6 @@ class IdTextTest : public SQLiteFixture {
   }
   void TearDown() override {
     SetDefaultIdField("Id");
-    eClass_SetProperty(StudyEntry::_class, "nameField", 0);
     SQLiteFixture::TearDown();
   }
 
@@ -77,6 +76,19 @@ TEST_F(IdTextTest, AnIdReadsAsItsRecordsNameField) {
   Instance * list = DataTypesFixture::NewIdList(StudyList::_class, {second, 9, first});
   EXPECT_EQ(DataTypesFixture::Text(StudyList::_class, list), "1.2.840.2, (Invalid StudyEntries entry: 9), 1.2.840.1");
   eInstance_DecRef(list);
+}
+
+TEST_F(IdTextTest, ANameFieldHoldingAnIdReadsAsThatIdsRecord) {
+  eClass_SetProperty(StudyEntry::_class, "nameField", (int64)(uintptr)&addedUID);
+  eClass_SetProperty(ImageEntry::_class, "nameField", (int64)(uintptr)&imageStudy);
+  const uint study = AddStudy("1.2.840.5");
+  Instance * row = NewRow(imageTable);
+  ASSERT_TRUE(Row_Add(row));
+  const uint page = Row::sysID.Get(row);
+  EXPECT_TRUE(Row_SetData(row, imageStudy, {StudyEntry::_class, (void *)&study}));
+  Row::tbl.Set(row, nullptr);
+  eInstance_DecRef(row);
+  EXPECT_EQ(DataTypesFixture::Text(ImageEntry::_class, &page), "1.2.840.5");
 }
 
 TEST_F(IdTextTest, WithoutANameFieldTheBufferStaysAndTheConsoleSaysWhy) {
