@@ -1,6 +1,6 @@
 /* Record ids shown as their record on a real SQLite queue: the name field's value, the texts of
- * id 0 and of an id no record has, an id class without a name field, and names longer than the
- * caller's buffer, a name field that is itself an id; an IdList of such ids joins their texts.
+ * id 0 and of an id no record has, an id class without a name field, a name longer than the
+ * caller's buffer and a name field that is itself an id; an IdList of such ids joins their texts.
  */
 #include <gtest/gtest.h>
 
