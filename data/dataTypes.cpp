@@ -1,8 +1,13 @@
-/* zda::Id with its four class properties, and zda::CIString. The text forms, editors and the
- * other list types of the data-types module come with the forms that use them.
+/* zda::Id with its four class properties, the text classes, and the data-types module's register
+ * function. The text form of ids is in idText.cpp, the list types in idList.cpp, stringList.cpp
+ * and dataList.cpp; the editors come with the GUI controls.
  */
 #include "data/dataTypes.h"
 
+#include <cstring>
+
+#include "data/dataAccessInternal.h"
+#include "data/dataTypesInternal.h"
 #include "data/library.h"
 
 namespace zda {
@@ -19,6 +24,7 @@ void Id::Describe(ClassBuilder<Id> & c) {
   c.ClassDataProperty("nameField", "zda::Field *", SetNameField, GetNameField);
   c.ClassDataProperty("addText", "char *", SetAddText, nullptr);
   c.ClassDataProperty("Refill", "bool (*)(void)", SetRefill, nullptr);
+  c.OnGetString(Id_OnGetString);
 }
 
 Instance * IdTableOf(Class * idClass) {
@@ -27,6 +33,40 @@ Instance * IdTableOf(Class * idClass) {
   return table ? *table : nullptr;
 }
 
-bool RegisterDataTypesModule(Module * module) { return zovra::com::RegisterRuntimeClasses<Id, CIString>(module); }
+/* ---- How values are held ---- */
+
+bool IsByValueType(const Class * type) {
+  if (!type) return false;
+  const ClassType category = type->templateClass ? type->templateClass->type : type->type;
+  return category == bitClass || category == unitClass || category == enumClass || category == systemClass;
+}
+
+bool IsStringType(const Class * type) {
+  if (!type || type->type != normalClass) return false;
+  for (const Class * c = type; c; c = c->base)
+    if (c->dataTypeString && !strcmp(c->dataTypeString, "char *")) return true;
+  return false;
+}
+
+Class * HoldingClassOf(Class * type) {
+  if (!type || type->type != unitClass || type->typeSize > 0 || !type->dataTypeString) return type;
+  Module * module = type->module ? type->module : LibraryModule();
+  Class * named = module ? eSystem_FindClass(module, type->dataTypeString) : nullptr;
+  return named && named != type ? named : type;
+}
+
+const void * HeldArgument(const Class * type, void * const * held) {
+  if (!type) return *held;
+  if (!IsByValueType(type) || type->byValueSystemClass) return *held;
+  return held;
+}
+
+/* ---- Registration ---- */
+
+/* ORDER data types: the library's registration order of the seven types. */
+bool RegisterDataTypesModule(Module * module) {
+  return zovra::com::RegisterRuntimeClasses<Id, IdList, StringList, FixedMultiLineString, CIString, MultiLineString,
+                                            DataList>(module);
+}
 
 }  // namespace zda

@@ -22,7 +22,7 @@ bool RegisterTableEditorModule(Module * module);
 bool RegisterDataAccessModule(Module * module);
 bool RegisterReportsModule(Module * module);
 bool RegisterDataWidgetsModule(Module * module);
-/* zda::Id and zda::CIString (dataTypes.h). */
+/* The data types: Id, IdList, StringList, the text types and DataList (dataTypes.h). */
 bool RegisterDataTypesModule(Module * module);
 
 /* The library's load and unload entries. */

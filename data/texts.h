@@ -8,8 +8,9 @@
 
 namespace zda {
 
-/* The text as the user reads it (its translation once the catalogues exist). */
-const char * DataText(const char * text);
+/* The text as the user reads it (its translation once the catalogues exist). A translated
+   format keeps the conversions of the original, which the compiler checks against the arguments. */
+const char * DataText(const char * text) __attribute__((format_arg(1)));
 /* Writes the translated format, filled in, on standard output (flushed at once). */
 void PrintDataText(const char * format, ...) __attribute__((format(printf, 1, 2)));
 /* Writes the translated text to the system log. */
