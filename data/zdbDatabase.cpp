@@ -279,6 +279,7 @@ void ZDBDatabase::Describe(ClassBuilder<ZDBDatabase> & c) {
 bool RegisterZDBModule(Module * module) {
   bool ok = zovra::com::RegisterRuntimeClasses<ZDBIndexOptionsClass, RowsCountFileActionClass, ZDBDataSource,
                                                ZDBDatabase, ZDBTable, ZDBField, ZDBRow>(module);
+  ok &= RegisterZDBRecords(module);
   if (ZDBDataSource::_class) {
     eClass_SetProperty(ZDBDataSource::_class, "name", (int64)(uintptr) "ZDB");
     eClass_SetProperty(ZDBDataSource::_class, "databaseFileExtension", (int64)(uintptr) "zdb");

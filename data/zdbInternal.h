@@ -261,4 +261,7 @@ std::string IndexFileName(const DBIndex * index);
 
 Instance * ZDBTable_CreateRow(Instance * self);
 
+/* Registers DBTable and DBIndex (zdbRecords.cpp). */
+bool RegisterZDBRecords(Module * module);
+
 }  // namespace zda

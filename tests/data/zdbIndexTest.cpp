@@ -245,4 +245,32 @@ TEST_F(ZDBIndexTest, DamagedStoredTreesAreRebuiltAndDeleteIndexRemovesTheFile) {
   EXPECT_EQ(Bytes(db, "T/index_Name+"), "<none>");
 }
 
+TEST_F(ZDBIndexTest, MemberKeyOrdersByTheReferencedRecordsField) {
+  Instance * studies = OpenTable(db, "Studies");
+  Instance * id = Table::AddField(studies, "ID", ClassNamed("int"), 0);
+  Instance * title = Table::AddField(studies, "Title", ClassNamed("String"), 0);
+  Instance * study = NewRow(studies);
+  const struct {
+    int id;
+    const char * title;
+  } rows[] = {{10, "Zeta"}, {20, "Alpha"}, {30, "Mu"}};
+  for (const auto & s : rows) {
+    ASSERT_TRUE(Row_Add(study));
+    ASSERT_TRUE(SetInt(study, id, s.id));
+    ASSERT_TRUE(SetText(study, title, s.title));
+  }
+  Drop(study);
+  /* T's Date holds a study's ID. */
+  for (int studyID : {10, 30, 20, 10}) {
+    ASSERT_TRUE(Row_Add(row));
+    ASSERT_TRUE(SetInt(row, date, studyID));
+  }
+  FieldIndex byTitle{date, IndexOrder::ascending, title, studies, id};
+  ASSERT_TRUE(Table::GenerateIndex(table, 1, &byTitle, false));
+  Drop(row);
+  row = NewRow(table);
+  EXPECT_EQ(Walk(row), (std::vector<int>{3, 2, 1, 4})) << "Alpha, Mu, Zeta, Zeta";
+  EXPECT_EQ(IndexFileName(ZDBTable::Of(table)->index), "index_Date.Title+");
+}
+
 }  // namespace
