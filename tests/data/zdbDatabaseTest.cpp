@@ -17,7 +17,10 @@ namespace {
 using ZDBDatabaseTest = ZDBFixture;
 
 TEST_F(ZDBDatabaseTest, OpeningMissingFileFailsAndCreateMakesItWithTablesList) {
-  EXPECT_EQ(Open("db"), nullptr);
+  zovra::sys::SetLoggingMode(zovra::sys::LoggingMode::stdOut, nullptr);
+  EXPECT_EQ(OutputOf([&] { EXPECT_EQ(Open("db"), nullptr); }),
+            "Database file (" + Path("db.zdb") + ") could not be opened.\n");
+  zovra::sys::SetLoggingMode(zovra::sys::LoggingMode::noLogging, nullptr);
   EXPECT_EQ(ReadFileBytes(Path("db.zdb")), "<missing>");
   Instance * db = Create("db");
   ASSERT_NE(db, nullptr);
@@ -92,7 +95,10 @@ TEST_F(ZDBDatabaseTest, NewTableHasNoFieldsAndFieldDefinitionsAreStored) {
 
 TEST_F(ZDBDatabaseTest, TablesOpenOnlyWhenListedOrCreated) {
   Instance * db = Create();
-  EXPECT_EQ(OpenTable(db, "Missing", false), nullptr);
+  zovra::sys::SetLoggingMode(zovra::sys::LoggingMode::stdOut, nullptr);
+  EXPECT_EQ(OutputOf([&] { EXPECT_EQ(OpenTable(db, "Missing", false), nullptr); }),
+            "Table (Missing) does not exist.\n");
+  zovra::sys::SetLoggingMode(zovra::sys::LoggingMode::noLogging, nullptr);
   ASSERT_NE(OpenTable(db, "B"), nullptr);
   ASSERT_NE(OpenTable(db, "A"), nullptr);
   Instance * names = Database::GetTables(db);
@@ -161,6 +167,38 @@ TEST_F(ZDBDatabaseTest, MemoryDatabasesAreIndependentAndEmpty) {
   EXPECT_EQ(StringArray_Count(Database::GetTables(second)), 0);
   EXPECT_EQ(OpenTable(second, "T", false), nullptr);
   EXPECT_EQ(StringArray_Count(Database::GetTables(first)), 1);
+}
+
+TEST_F(ZDBDatabaseTest, FieldWhoseDefinitionIsMissingKeepsItsPlaceAndRefusesEveryUse) {
+  Instance * db = Create();
+  Instance * table = OpenTable(db, "T");
+  Table::AddField(table, "Lost", ClassNamed("String"), 0);
+  Table::AddField(table, "Kept", ClassNamed("int"), 0);
+  ASSERT_TRUE(DeleteArchiveFile(ZDBDatabase::Of(db)->archive, "T/fields", "1"));
+  CloseAll();
+  db = Open();
+  zovra::sys::SetLoggingMode(zovra::sys::LoggingMode::stdOut, nullptr);
+  EXPECT_EQ(OutputOf([&] { table = OpenTable(db, "T", false); }), "Error reading field");
+  zovra::sys::SetLoggingMode(zovra::sys::LoggingMode::noLogging, nullptr);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(Table::GetFieldsCount(table), 2u);
+  Instance * lost = Table::GetFirstField(table);
+  EXPECT_EQ(Field::GetName(lost), nullptr);
+  EXPECT_EQ(Field::GetType(lost), nullptr);
+  Instance * kept = Table::FindField(table, "Kept");
+  ASSERT_EQ(kept, Field::GetNext(lost));
+  Instance * row = NewRow(table);
+  ASSERT_TRUE(Row_Add(row));
+  EXPECT_FALSE(SetText(row, lost, "x"));
+  EXPECT_EQ(Text(row, lost), "-");
+  ASSERT_TRUE(SetInt(row, kept, 4));
+  EXPECT_EQ(Int(row, kept), 4);
+  EXPECT_EQ(Hex(Bytes(db, "T/1")), "00 00 00 02 00 00 00 00 0c 00 00 00 00 00 00 04");
+  int four = 4;
+  EXPECT_FALSE(Row_Find(row, lost, MoveOptions::first, MatchOptions::nil, {ClassNamed("int"), &four}));
+  FieldIndex key{lost, IndexOrder::ascending, nullptr, nullptr, nullptr};
+  EXPECT_TRUE(Table::GenerateIndex(table, 1, &key, false)) << "ordered by row number alone";
+  Drop(row);
 }
 
 TEST_F(ZDBDatabaseTest, FieldAnswersNoTableOnceItsTableObjectsAreGone) {
