@@ -201,14 +201,28 @@ TEST_F(ZDBDatabaseTest, FieldWhoseDefinitionIsMissingKeepsItsPlaceAndRefusesEver
   Drop(row);
 }
 
-TEST_F(ZDBDatabaseTest, FieldAnswersNoTableOnceItsTableObjectsAreGone) {
+TEST_F(ZDBDatabaseTest, ObjectsHeldPastTheDatabaseAnswerNothing) {
   Instance * db = Create();
   Instance * table = OpenTable(db, "T");
   Instance * field = Table::AddField(table, "X", ClassNamed("int"), 0);
+  Instance * row = NewRow(table);
+  ASSERT_TRUE(Row_Add(row));
   eInstance_IncRef(field);
+  eInstance_IncRef(table);
   EXPECT_EQ(Field::GetTable(field), table);
   CloseAll();
   EXPECT_EQ(Field::GetTable(field), nullptr);
+  EXPECT_EQ(Row::tbl.Get(row), nullptr) << "rows are unbound";
+  EXPECT_FALSE(Row_Add(row));
+  EXPECT_EQ(Table::GetName(table), nullptr);
+  EXPECT_EQ(Table::GetRowsCount(table), 0u);
+  EXPECT_EQ(Table::FindField(table, "X"), nullptr);
+  EXPECT_EQ(Table::AddField(table, "Y", ClassNamed("int"), 0), nullptr);
+  EXPECT_EQ(Table::CreateRow(table), nullptr);
+  FieldIndex key{field, IndexOrder::ascending, nullptr, nullptr, nullptr};
+  EXPECT_FALSE(Table::GenerateIndex(table, 1, &key, true));
+  Drop(row);
+  eInstance_DecRef(table);
   eInstance_DecRef(field);
 }
 
