@@ -13,6 +13,7 @@
 #include "data/dataAccessInternal.h"
 #include "data/dataTypes.h"
 #include "data/dirFilesDriver.h"
+#include "data/zdbInternal.h"
 #include "object/array.h"
 #include "system/mutex.h"
 
@@ -71,8 +72,6 @@ const char * StringArray_At(Instance * array, int index) {
 
 /* ---- Modules still to come ---- */
 
-bool RegisterZDBModule(Module *) { return true; }
-bool RegisterMemoryZDBModule(Module *) { return true; }
 bool RegisterFieldBoxModule(Module *) { return true; }
 bool RegisterTableEditorModule(Module *) { return true; }
 bool RegisterReportsModule(Module *) { return true; }
@@ -120,6 +119,7 @@ bool LoadZDALibrary(Module * module) {
   registered &= RegisterDataTypesModule(module);
   if (module == libraryModule) {
     CheckLookUps(module);
+    SetZDBIndexOptions(ZDBIndexOption::saveIndex);
     CreateLibraryMutex();
   }
   return registered;

@@ -22,4 +22,13 @@ void PrintDataText(const char * format, ...) {
 
 void LogDataText(const char * text) { zovra::sys::Log(DataText(text)); }
 
+void LogDataTextf(const char * format, ...) {
+  char text[1025];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, DataText(format), args);
+  va_end(args);
+  zovra::sys::Log(text);
+}
+
 }  // namespace zda

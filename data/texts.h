@@ -15,5 +15,7 @@ const char * DataText(const char * text) __attribute__((format_arg(1)));
 void PrintDataText(const char * format, ...) __attribute__((format(printf, 1, 2)));
 /* Writes the translated text to the system log. */
 void LogDataText(const char * text);
+/* Writes the translated format, filled in, to the system log. */
+void LogDataTextf(const char * format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace zda

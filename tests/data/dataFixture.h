@@ -1,5 +1,6 @@
 /* A fresh Application with the runtime's modules registered, the data-access library loaded as
- * the module "ZDA" the way start-up loads it, and a scratch folder of its own.
+ * the module "ZDA" the way start-up loads it (resource archives included, which the archive-based
+ * engine keeps its databases in), and a scratch folder of its own.
  */
 #pragma once
 
@@ -17,6 +18,7 @@
 #include "object/map.h"
 #include "object/module.h"
 #include "object/objectSystemModule.h"
+#include "system/archiveFileSystem.h"
 #include "system/date.h"
 #include "system/fileListing.h"
 #include "system/mutex.h"
@@ -37,6 +39,8 @@ inline bool RegisterRuntimeForData(zovra::com::Module * module) {
   ok = zovra::sys::RegisterMutexModule(module) && ok;
   ok = zovra::sys::RegisterDateModule(module) && ok;
   ok = zovra::sys::RegisterFileListingModule(module) && ok;
+  /* The archive-based engine keeps its databases in resource archives. */
+  ok = zovra::sys::RegisterArchiveFileSystemModule(module) && ok;
   return ok;
 }
 
@@ -50,6 +54,10 @@ class DataFixture : public FileFixture {
                                          zda::UnloadZDALibrary);
     ASSERT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_NE(zda, nullptr);
+  }
+  void TearDown() override {
+    zovra::sys::SetArchiveFileSystem(nullptr);
+    FileFixture::TearDown();
   }
 
   zovra::com::Module * zda = nullptr;
