@@ -57,7 +57,7 @@ class SQLiteFixture : public DataFixture {
   void SetUpDataSourceAgain() {
     ds = zda::DataSource::New();
     eInstance_IncRef(ds);
-    zda::DataSource::driver.Set(ds, "SQLite");
+    zda::DataSource::driver.Set(ds, driver);
     zda::DataSource::locator.Set(ds, scratch.c_str());
     if (!zda::DataSource_Connect(ds)) ADD_FAILURE() << "the scratch folder is not a locator";
   }
@@ -117,6 +117,7 @@ class SQLiteFixture : public DataFixture {
     return RunShell(scratch, Path(std::string(name) + ".sqlite"), script);
   }
 
+  const char * driver = "SQLite"; /* the queue's schema builds on the other engines too */
   zovra::com::Instance * ds = nullptr;
   static inline zovra::com::Instance * studyTable = nullptr;
   static inline zovra::com::Instance * imageTable = nullptr;
