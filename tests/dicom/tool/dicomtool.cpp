@@ -171,6 +171,7 @@ static int Store(int argc, char ** argv) {
   if (!ok) printf("dicomtool: no association\n");
   /* The storage context carries the syntax the archive chose. */
   page.explicitVR = DICOMSocket::explicitVR.Get(s);
+  Instance * dataSet = nullptr;
   for (int i = 1; ok && i <= count; i++) {
     page.instanceUID = "1.2.826.0.1.3680043.9.7133.21." + std::to_string(i);
     Instance * command = DICOMObject::Make(true, false);
@@ -180,7 +181,10 @@ static int Store(int argc, char ** argv) {
     DICOMObject::AddUS(command, 0x0000, 0x0700, 2);
     DICOMObject::AddUS(command, 0x0000, 0x0800, DATA_SET_FOLLOWS);
     DICOMObject::AddUI(command, 0x0000, 0x1000, page.instanceUID.c_str());
-    Instance * dataSet = dicomtool::NewPageDataSet(page, pixels);
+    /* Every page is built in the storage of the one before, as the queue would: TransferData
+       releases the data set, so a reference is kept for the next page. */
+    dataSet = dicomtool::NewPageDataSet(page, pixels, dataSet);
+    eInstance_IncRef(dataSet);
     d->lastCommandField = d->lastStatus = 0;
     ok = DICOMSocket::TransferData(s, command, d->contextID) && DICOMSocket::TransferData(s, dataSet, d->contextID);
     ok = ok && ServeUntil(s, [&] { return d->lastCommandField != 0; });
@@ -189,6 +193,7 @@ static int Store(int argc, char ** argv) {
       ok = false;
     }
   }
+  if (dataSet) eInstance_DecRef(dataSet);
   if (Socket::connected.Get(s) && d->associated) {
     MyDICOMSocket::Release(s);
     Serve(s);
