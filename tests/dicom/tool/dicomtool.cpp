@@ -26,10 +26,12 @@
 #include "dicom/myDicomSocket.h"
 #include "dicom/pdu.h"
 #include "object/array.h"
+#include "object/avlTree.h"
 #include "object/builtInContainer.h"
 #include "object/container.h"
 #include "object/linkList.h"
 #include "object/list.h"
+#include "object/map.h"
 #include "object/memory.h"
 #include "object/serialization.h"
 #include "object/startup.h"
@@ -69,9 +71,10 @@ static bool Boot(Application * app) {
          zovra::sys::RegisterThreadModule(app) && zovra::net::RegisterNetworkModule(app) &&
          zovra::net::RegisterSocketModule(app) && zovra::net::RegisterServiceModule(app) &&
          RegisterContainerModule(app) && RegisterBuiltInContainerModule(app) && RegisterArrayModule(app) &&
-         RegisterLinkListModule(app) && RegisterListModule(app) && zovra::sys::RegisterDateModule(app) &&
-         zovra::sys::RegisterDateTimeModule(app) && RegisterPDUModule(app) && RegisterDICOMObjectModule(app) &&
-         RegisterDICOMSocketModule(app) && RegisterMyDICOMSocketModule(app) && RegisterDICOMServicesModule(app);
+         RegisterLinkListModule(app) && RegisterListModule(app) && RegisterAVLTreeModule(app) &&
+         RegisterMapModule(app) && zovra::sys::RegisterDateModule(app) && zovra::sys::RegisterDateTimeModule(app) &&
+         RegisterPDUModule(app) && RegisterDICOMObjectModule(app) && RegisterDICOMSocketModule(app) &&
+         RegisterMyDICOMSocketModule(app) && RegisterDICOMServicesModule(app) && CreateDICOMServicesModuleInstances();
 }
 
 /* Serves a requester socket until its connection ends or the answer wait runs out. */
@@ -272,6 +275,7 @@ int main(int argc, char ** argv) {
         "CALLING [--last L] [--first F] [--id ID] | store HOST PORT CALLED CALLING ROWS COLS [--explicit] [--name L^F] "
         "[--id ID] [--count N] | write FILE ROWS COLS [--explicit] [--name L^F] [--id ID]\n");
   SetOperatorSeam(nullptr);
+  DestroyDICOMServicesModuleInstances();
   zovra::net::Network_Terminate();
   eSystem_SetAllocatorLock(nullptr);
   zovra::sys::Mutex::DeleteBlock(static_cast<Instance *>(lock));
