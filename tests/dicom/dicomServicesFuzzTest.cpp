@@ -11,6 +11,7 @@
 #include "object/memory.h"
 #include "tests/common/fuzz.h"
 #include "tests/dicom/dicomPeerScript.h"
+#include "tests/system/net/servedAlone.h"
 
 using namespace zovra::com;
 using namespace zovra::dicom;
@@ -106,25 +107,6 @@ static Bytes ReadPDU(PeerConnection & c) {
   return Join({Piece(header), Piece(body)});
 }
 
-/* Whether the connection has something to read (data, its end or a reset) within `ms`.
- *
- * Wine's server (8.0) checks a handle that select lists in both the read and the exception set
- * one entry after the other; a hang-up arriving between the two is recorded for the read entry
- * but not reported, and when the wait's time-out then comes the server stops on a failed
- * assertion (every program of the prefix loses it), or, without a time-out, the wait never ends.
- * ProcessTimeOut lists its handle in both sets, so this poll of the read set alone goes first:
- * once it says yes, ProcessTimeOut's own poll finds the event at once. (The network thread
- * and the dispatch pass poll with a wait of zero, which the server answers at once; sockets
- * served alone under Wine, as here, are the ones exposed.) */
-static bool Readable(Instance * socket, int ms) {
-  const SOCKET handle = (SOCKET)Socket::Of(socket)->handle;
-  fd_set read;
-  FD_ZERO(&read);
-  FD_SET(handle, &read);
-  timeval wait = {0, ms * 1000};
-  return select(0, &read, nullptr, nullptr, &wait) > 0;
-}
-
 /* A listener served on this thread, as the program's own thread would serve it. */
 class ListenerUnderFire {
  public:
@@ -150,8 +132,7 @@ class ListenerUnderFire {
       for (Instance * c = first; c;) {
         /* The successor is taken first: a client that disconnects leaves the list. */
         Instance * next = Socket::next.Get(c);
-        /* Bytes left over from the last pass are offered again without waiting. */
-        if (Socket::Of(c)->leftOver || Readable(c, 10)) Socket::ProcessTimeOut(c, 0.01);
+        ProcessWhenReadable(c, 0.01);
         c = next;
       }
     }

@@ -11,8 +11,8 @@
  *                                             the same data set as a PS3.10 file
  *
  * It prints the services' console lines as it goes and one clear line on failure. Every socket
- * is served on this thread (processed alone), so no boxes appear; outcomes come from the
- * socket's recorded responses.
+ * is served on this thread (processed alone, tests/system/net/servedAlone.h), so no boxes
+ * appear; outcomes come from the socket's recorded responses.
  */
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +45,7 @@
 #include "system/semaphore.h"
 #include "system/thread.h"
 #include "tests/dicom/tool/pageDataSet.h"
+#include "tests/system/net/servedAlone.h"
 
 using namespace zovra::com;
 using namespace zovra::dicom;
@@ -80,7 +81,7 @@ static bool Boot(Application * app) {
 /* Serves a requester socket until its connection ends or the answer wait runs out. */
 static void Serve(Instance * s) {
   while (Socket::connected.Get(s)) {
-    Socket::ProcessTimeOut(s, 0.2);
+    ProcessWhenReadable(s, 0.2);
     MyDICOMSocket::CheckAnswerWait(s);
   }
 }
@@ -150,7 +151,7 @@ static dicomtool::Page PageOptions(int argc, char ** argv, int first, int * coun
 template <typename Done>
 static bool ServeUntil(Instance * s, Done done) {
   const double end = zovra::sys::GetTime() + MyDICOMSocket::answerTimeOut.Get(s);
-  while (!done() && Socket::connected.Get(s) && zovra::sys::GetTime() < end) Socket::ProcessTimeOut(s, 0.2);
+  while (!done() && Socket::connected.Get(s) && zovra::sys::GetTime() < end) ProcessWhenReadable(s, 0.2);
   return done();
 }
 
@@ -237,7 +238,7 @@ static int Listen(char ** argv, double seconds) {
     for (Instance * c = zovra::net::Service::firstClient.Get(service); c;) {
       /* The successor is taken first: a client that disconnects leaves the list. */
       Instance * next = Socket::next.Get(c);
-      Socket::ProcessTimeOut(c, 0.01);
+      ProcessWhenReadable(c, 0.01);
       c = next;
     }
   }
