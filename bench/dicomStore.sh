@@ -5,6 +5,8 @@
 # Each round sends 20 pages of 2480 x 3508 RGB (an A4 page at 300 dpi) to `storescp --ignore`:
 # once with `dicomtool store --count 20` under Wine, once with storescu sending 20 files that
 # `dicomtool write` made. Prints the median wall times, their ratio and our peak memory.
+# A Wine process stays open through the rounds, so that no round pays for starting the Wine
+# server (seconds on a cold prefix); what starting the tool itself costs is printed apart.
 set -eu
 rounds="${1:-3}"
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,10 +16,13 @@ export WINEPREFIX="${WINEPREFIX:-${SHEETRELAY_CACHE:-$HOME/.cache/sheetrelay}/wi
 wine=/usr/lib/wine/wine64
 work=$(mktemp -d)
 scp=""
-trap '[ -n "$scp" ] && kill "$scp" 2>/dev/null; rm -rf "$work"' EXIT
+keep=""
+trap '[ -n "$scp" ] && kill "$scp" 2>/dev/null; [ -n "$keep" ] && kill "$keep" 2>/dev/null; rm -rf "$work"' EXIT
 port=$(( 20000 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 30000 ))
 storescp --ignore -aet ARCHIVE "$port" >/dev/null 2>&1 &
 scp=$!
+"$wine" "$tool" listen "$((port + 1))" IDLE 3600 >/dev/null 2>&1 &
+keep=$!
 sleep 1
 
 for i in $(seq 1 20); do
@@ -25,7 +30,7 @@ for i in $(seq 1 20); do
 done
 
 now() { date +%s.%N; }
-ours=""; theirs=""; peak=0
+ours=""; theirs=""; starts=""; peak=0
 for r in $(seq 1 "$rounds"); do
   start=$(now)
   /usr/bin/time -f %M -o "$work/mem" "$wine" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3508 2480 --count 20 \
@@ -36,6 +41,9 @@ for r in $(seq 1 "$rounds"); do
   storescu -aec ARCHIVE 127.0.0.1 "$port" "$work"/page*.dcm >"$work/theirs.txt" 2>&1 \
     || { cat "$work/theirs.txt"; echo "storescu failed"; exit 1; }
   theirs="$theirs $(echo "$(now) - $start" | bc)"
+  start=$(now)
+  "$wine" "$tool" >/dev/null 2>&1 || true
+  starts="$starts $(echo "$(now) - $start" | bc)"
   echo "round $r: dicomtool $(echo "$ours" | awk '{print $NF}') s, storescu $(echo "$theirs" | awk '{print $NF}') s"
 done
 median() { echo "$1" | tr ' ' '\n' | grep -v '^$' | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
@@ -43,4 +51,5 @@ m1=$(median "$ours"); m2=$(median "$theirs")
 echo "median dicomtool store: $m1 s"
 echo "median storescu:        $m2 s"
 echo "ratio (ours / storescu): $(echo "scale=2; $m1 / $m2" | bc)"
+echo "of which starting dicomtool under Wine (median): $(median "$starts") s"
 echo "our peak memory: $((peak / 1024)) MiB"

@@ -10,25 +10,57 @@
 #include <cstdio>
 #include <cstring>
 
+#include <utility>
+#include <vector>
+
+#include "object/container.h"
 #include "object/memory.h"
 #include "object/textConversion.h"
+#include "system/unicode.h"
 
 namespace zovra::dicom {
 
+using zovra::com::Container;
 using zovra::com::eInstance_DecRef;
+using zovra::com::Element_FromPointer;
+using zovra::com::Element_Pointer;
+using zovra::com::IteratorPointer;
 
 /* ---- The SOP-class map ---- */
 
-Class * FindServiceClass(const char * sopClassUID) {
-  if (!sopClassUID) return nullptr;
-  const struct {
-    const char * uid;
-    Class * cls;
-  } map[] = {
+Instance * sopClassMap = nullptr;
+
+/* The SOP classes served, with their service classes. */
+static std::vector<std::pair<const char *, Class *>> ServedSOPClasses() {
+  return {
       {VERIFICATION_UID, CEcho::_class}, {SECONDARY_CAPTURE_UID, CStore::_class}, {STUDY_ROOT_FIND_UID, CFind::_class}};
-  for (const auto & entry : map)
-    if (entry.cls && UIDsEqual(sopClassUID, entry.uid)) return entry.cls;
-  return nullptr;
+}
+
+static Instance * NewSOPClassMap() {
+  Class * mapClass =
+      CEcho::_class ? zovra::com::eSystem_FindClass(CEcho::_class->module, "zovra::com::Map<String, zovra::com::Class>")
+                    : nullptr;
+  Instance * map = mapClass ? zovra::com::eInstance_New(mapClass) : nullptr;
+  if (!map) return nullptr;
+  zovra::com::eInstance_IncRef(map);
+  for (const auto & [uid, service] : ServedSOPClasses()) {
+    IteratorPointer * node = Container::GetAtPosition(map, Element_FromPointer(uid), true);
+    if (!node) {
+      eInstance_DecRef(map);
+      return nullptr;
+    }
+    Container::SetData(map, node, Element_FromPointer(service));
+  }
+  return map;
+}
+
+Class * FindServiceClass(const char * sopClassUID) {
+  if (!sopClassUID || !sopClassMap) return nullptr;
+  /* A UID may come padded: the map's keys are the bare UIDs. */
+  std::string uid = sopClassUID;
+  while (!uid.empty() && uid.back() == ' ') uid.pop_back();
+  IteratorPointer * node = Container::GetAtPosition(sopClassMap, Element_FromPointer(uid.c_str()), false);
+  return node ? static_cast<Class *>(Element_Pointer(Container::GetData(sopClassMap, node))) : nullptr;
 }
 
 /* ---- Helpers ---- */
@@ -170,6 +202,19 @@ std::string ConvertToUTF8(const std::string & text) {
   return out;
 }
 
+std::string ConvertToISO8859_1(const std::string & text) {
+  bool high = false;
+  for (unsigned char c : text) high = high || c >= 0x80;
+  /* Converting text that is not UTF-8 would stop at its first such byte and lose the rest. */
+  if (!high || !zovra::sys::UTF8Validate(text.c_str())) return text;
+  /* Every byte of 0x80 or above belongs to a sequence of two bytes or more that becomes one, so
+     the text's own length, terminator included, has room for all of it. */
+  std::string out(text.size(), '\0');
+  const int n = zovra::sys::UTF8toISO8859_1(text.c_str(), out.data(), (int)out.size());
+  out.resize(n > 0 ? (size_t)n : 0);
+  return out;
+}
+
 static std::string DateText(const zovra::sys::Date & date) {
   if (!date.year || !date.day) return "";
   char text[32];
@@ -285,10 +330,26 @@ bool SendStudyLookUp(Instance * self) {
 
 /* ---- Classes ---- */
 
-void DICOMServiceClass::Describe(ClassBuilder<DICOMServiceClass> & c) { c.Virtual(ProcessObject); }
-void CEcho::Describe(ClassBuilder<CEcho> & c) { c.Override(DICOMServiceClass::ProcessObject, CEcho_ProcessObject); }
-void CStore::Describe(ClassBuilder<CStore> & c) { c.Override(DICOMServiceClass::ProcessObject, CStore_ProcessObject); }
-void CFind::Describe(ClassBuilder<CFind> & c) { c.Override(DICOMServiceClass::ProcessObject, CFind_ProcessObject); }
+const char * DICOMServiceClass::NameOf(Class * service) {
+  return service && _class && zovra::com::eClass_IsDerived(service, _class) ? ClassDataOf(service)->name : nullptr;
+}
+
+void DICOMServiceClass::Describe(ClassBuilder<DICOMServiceClass> & c) {
+  c.ClassDataProperty<&ClassData::name>("name", "String");
+  c.Virtual(ProcessObject);
+}
+void CEcho::Describe(ClassBuilder<CEcho> & c) {
+  c.ClassLevelValue("name", (int64)(intptr) "C-Echo");
+  c.Override(DICOMServiceClass::ProcessObject, CEcho_ProcessObject);
+}
+void CStore::Describe(ClassBuilder<CStore> & c) {
+  c.ClassLevelValue("name", (int64)(intptr) "C-Store");
+  c.Override(DICOMServiceClass::ProcessObject, CStore_ProcessObject);
+}
+void CFind::Describe(ClassBuilder<CFind> & c) {
+  c.ClassLevelValue("name", (int64)(intptr) "C-Find");
+  c.Override(DICOMServiceClass::ProcessObject, CFind_ProcessObject);
+}
 
 bool RegisterDICOMServicesModule(Module * module) {
   SetTranslationModule(module);
@@ -304,7 +365,8 @@ bool CreateDICOMServicesModuleInstances() {
   if (!dicomListener) return false;
   zovra::com::eInstance_IncRef(dicomListener);
   zovra::net::Service::port.Set(dicomListener, 11112);
-  return true;
+  sopClassMap = NewSOPClassMap();
+  return sopClassMap != nullptr;
 }
 
 void DestroyDICOMServicesModuleInstances() {
@@ -313,6 +375,9 @@ void DestroyDICOMServicesModuleInstances() {
     eInstance_DecRef(dicomListener);
   }
   dicomListener = nullptr;
+  /* The map holds its keys' copies; its values are classes, which it leaves alone. */
+  if (sopClassMap) eInstance_DecRef(sopClassMap);
+  sopClassMap = nullptr;
 }
 
 }  // namespace zovra::dicom

@@ -28,13 +28,19 @@ constexpr uint16 C_FIND_RQ = 0x0020, C_FIND_RSP = 0x8020;
 constexpr uint16 C_ECHO_RQ = 0x0030, C_ECHO_RSP = 0x8030;
 constexpr uint16 NO_DATA_SET = 0x0101, DATA_SET_FOLLOWS = 0x0001;
 
-/* The handler of one SOP class; the derived classes below override ProcessObject. */
+/* The handler of one SOP class; the derived classes below override ProcessObject and name
+   themselves in the class property `name`. */
 struct DICOMServiceClass : RuntimeClass<DICOMServiceClass> {
   static constexpr ClassDeclaration declaration{"DICOMServiceClass", "", normalClass, publicAccess};
   struct Data {};
+  struct ClassData {
+    const char * name; /* "C-Echo", ...; a declaration's text, not owned */
+  };
   /* Handles a received command set on the socket it came on. */
   static inline ClassVirtual<void(Instance *, Instance *)> ProcessObject{
       "void ::ProcessObject(DICOMObject command, DICOMSocket socket)"};
+  /* The `name` of a service class; null for any other class. */
+  static const char * NameOf(Class * service);
   static void Describe(ClassBuilder<DICOMServiceClass> & c);
 };
 struct CEcho : RuntimeClass<CEcho> {
@@ -53,7 +59,8 @@ struct CFind : RuntimeClass<CFind> {
   static void Describe(ClassBuilder<CFind> & c);
 };
 
-/* The service class serving `sopClassUID`; null for any other SOP class. */
+/* The service class serving `sopClassUID`, looked up in the SOP-class map (trailing spaces and
+   NULs of the UID ignored); null for any other SOP class and while the map does not exist. */
 Class * FindServiceClass(const char * sopClassUID);
 
 /* MyDICOMSocket's OnDataTransfer: the dispatch of every whole object received. */
@@ -67,15 +74,22 @@ std::string NameKey(const StudyQuery & query);
 
 /* Leaves a valid UTF-8 text alone and converts any other from ISO 8859-1. */
 std::string ConvertToUTF8(const std::string & text);
+/* A UTF-8 text with bytes of 0x80 and above in ISO 8859-1 (characters beyond it become '?'); a
+   plain ASCII text, and one that is not valid UTF-8 (taken to be ISO 8859-1 already), are left
+   alone. */
+std::string ConvertToISO8859_1(const std::string & text);
 
-/* The module's instance: the listener, a DICOMService on port 11112 until the application sets
-   its own port and AE title and starts it. Null outside Create/Destroy. */
+/* The module's instances: the listener, a DICOMService on port 11112 until the application sets
+   its own port and AE title and starts it; and the SOP-class map, a Map<String, Class> from each
+   served SOP class UID to its service class, read by every socket and never changed. Null
+   outside Create/Destroy. */
 extern Instance * dicomListener;
+extern Instance * sopClassMap;
 bool CreateDICOMServicesModuleInstances();
 void DestroyDICOMServicesModuleInstances();
 
-/* Registers the service classes into `module` (after the MyDICOMSocket module). False when the
-   registry refused something. */
+/* Registers the service classes into `module` (after the MyDICOMSocket module and the Map
+   module). False when the registry refused something. */
 bool RegisterDICOMServicesModule(Module * module);
 
 }  // namespace zovra::dicom

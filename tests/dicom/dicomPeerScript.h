@@ -13,6 +13,7 @@
 #include "dicom/dicomServices.h"
 #include "dicom/myDicomSocket.h"
 #include "dicom/operatorSeam.h"
+#include "object/map.h"
 #include "tests/dicom/dicomFixture.h"
 #include "tests/system/net/peer.h"
 
@@ -155,12 +156,16 @@ class ServicesFixture : public DicomFixture {
  protected:
   void SetUp() override {
     DicomFixture::SetUp();
+    ASSERT_TRUE(zovra::com::RegisterAVLTreeModule(app));
+    ASSERT_TRUE(zovra::com::RegisterMapModule(app));
     ASSERT_TRUE(zovra::dicom::RegisterMyDICOMSocketModule(app));
     ASSERT_TRUE(zovra::dicom::RegisterDICOMServicesModule(app));
+    ASSERT_TRUE(zovra::dicom::CreateDICOMServicesModuleInstances());
     zovra::dicom::SetOperatorSeam(&seam);
   }
   void TearDown() override {
     zovra::dicom::SetOperatorSeam(nullptr);
+    zovra::dicom::DestroyDICOMServicesModuleInstances();
     DicomFixture::TearDown();
   }
   /* Offers `bytes` to the socket as received, as far as it takes them. */

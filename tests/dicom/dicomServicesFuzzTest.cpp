@@ -1,16 +1,29 @@
 /* Seeded fuzzing of the association and service handlers: streams of association requests and
  * acknowledgements, commands, data sets, releases and aborts, mutated and cut, offered to a
- * listener connection and to the operator's socket. Nothing may crash, hang or leak, whatever
- * the peer sends. SHEETRELAY_FUZZ_ITERATIONS sets the number of inputs (tests/common/fuzz.h).
+ * listener connection and to the operator's socket, and sent over TCP by a plain Winsock peer
+ * to a running listener, one connection per input. Nothing may crash, hang or leak, whatever
+ * the peer sends, and the listener still answers a proper C-ECHO afterwards.
+ * SHEETRELAY_FUZZ_ITERATIONS sets the number of inputs (tests/common/fuzz.h).
  */
+#include <atomic>
+#include <thread>
+
 #include "object/memory.h"
 #include "tests/common/fuzz.h"
 #include "tests/dicom/dicomPeerScript.h"
+#include "tests/system/net/servedAlone.h"
 
 using namespace zovra::com;
 using namespace zovra::dicom;
+using zovra::net::Service;
+using zovra::net::Socket;
 
 class DicomServicesFuzzTest : public ServicesFixture {};
+
+static const char * IMPLICIT = "1.2.840.10008.1.2";
+static const char * SC = "1.2.840.10008.5.1.4.1.1.7";
+static const char * FIND = "1.2.840.10008.5.1.4.1.2.2.1";
+static const char * VERIFICATION = "1.2.840.10008.1.1";
 
 static Bytes CommandPDU(const char * sopClass, uint16 field, uint16 dataSet, int status) {
   Instance * c = DICOMObject::Make(true, false);
@@ -32,23 +45,26 @@ static Bytes IdentifierPDU() {
   return DataPDU(d);
 }
 
-TEST_F(DicomServicesFuzzTest, HandlersTakeAnyStream) {
-  const char * implicit = "1.2.840.10008.1.2";
-  const char * sc = "1.2.840.10008.5.1.4.1.1.7";
-  const char * find = "1.2.840.10008.5.1.4.1.2.2.1";
-  const char * echo = "1.2.840.10008.1.1";
-  const std::vector<fuzz::Bytes> corpus = {
-      Join({AssociateRQ("SHEETRELAY", {{1, sc, {"1.2.840.10008.1.2.4.50", implicit}}, {3, echo, {implicit}}}),
-            CommandPDU(sc, 0x0001, 0x0001, -1), IdentifierPDU(), PduOf(6, {0, 0, 0, 0})}),
-      Join({AssociateRQ("SHEETRELAY", {{1, find, {implicit}}}, 0), CommandPDU(find, 0x0020, 0x0001, -1),
+/* What a listener's peer sends: association requests with stores, queries, echoes, releases and
+   aborts. */
+static std::vector<fuzz::Bytes> ListenerCorpus() {
+  return {
+      Join({AssociateRQ("SHEETRELAY", {{1, SC, {"1.2.840.10008.1.2.4.50", IMPLICIT}}, {3, VERIFICATION, {IMPLICIT}}}),
+            CommandPDU(SC, 0x0001, 0x0001, -1), IdentifierPDU(), PduOf(6, {0, 0, 0, 0})}),
+      Join({AssociateRQ("SHEETRELAY", {{1, FIND, {IMPLICIT}}}, 0), CommandPDU(FIND, 0x0020, 0x0001, -1),
             IdentifierPDU(), PduOf(5, {0, 0, 0, 0})}),
-      Join({AssociateRQ("SHEETRELAY", {{1, echo, {implicit}}}), CommandPDU(echo, 0x0030, 0x0101, -1),
+      Join({AssociateRQ("SHEETRELAY", {{1, VERIFICATION, {IMPLICIT}}}), CommandPDU(VERIFICATION, 0x0030, 0x0101, -1),
             PduOf(7, {0, 0, 2, 1})}),
-      Join({AssociateAC({{1, 0, implicit}}), CommandPDU(find, 0x8020, 0x0001, 0xFF00), IdentifierPDU(),
-            CommandPDU(find, 0x8020, 0x0101, 0), PduOf(6, {0, 0, 0, 0})}),
-      Join({AssociateAC({{1, 3, implicit}, {3, 0, "1.2.840.10008.1.2.1"}}), CommandPDU(echo, 0x8030, 0x0101, 0),
-            CommandPDU(sc, 0x8001, 0x0101, 0xA700), PduOf(3, {0, 1, 1, 7})}),
   };
+}
+
+TEST_F(DicomServicesFuzzTest, HandlersTakeAnyStream) {
+  std::vector<fuzz::Bytes> corpus = ListenerCorpus();
+  corpus.push_back(Join({AssociateAC({{1, 0, IMPLICIT}}), CommandPDU(FIND, 0x8020, 0x0001, 0xFF00), IdentifierPDU(),
+                         CommandPDU(FIND, 0x8020, 0x0101, 0), PduOf(6, {0, 0, 0, 0})}));
+  corpus.push_back(
+      Join({AssociateAC({{1, 3, IMPLICIT}, {3, 0, "1.2.840.10008.1.2.1"}}), CommandPDU(VERIFICATION, 0x8030, 0x0101, 0),
+            CommandPDU(SC, 0x8001, 0x0101, 0xA700), PduOf(3, {0, 1, 1, 7})}));
   /* The template classes the handlers use are made before counting blocks. */
   ASSERT_NE(eSystem_FindClass(app, "zovra::com::Array<PDUSubObject>"), nullptr);
   ASSERT_NE(eSystem_FindClass(app, "zovra::com::Array<PresentationContext>"), nullptr);
@@ -77,4 +93,124 @@ TEST_F(DicomServicesFuzzTest, HandlersTakeAnyStream) {
     eInstance_DecRef(s);
     ASSERT_EQ(LivePooledBlocks(), baseline) << fuzz::Hex(input);
   });
+}
+
+/* One PDU read from a Winsock connection; empty when the connection ends first. */
+static Bytes ReadPDU(PeerConnection & c) {
+  const std::string header = c.ReadExactly(6);
+  if (header.size() < 6) return {};
+  const size_t length = (size_t)(uint8_t)header[2] << 24 | (size_t)(uint8_t)header[3] << 16 |
+                        (size_t)(uint8_t)header[4] << 8 | (uint8_t)header[5];
+  if (length > DICOM_MAX_PDU_LENGTH) return {};
+  const std::string body = c.ReadExactly(length);
+  if (body.size() < length) return {};
+  return Join({Piece(header), Piece(body)});
+}
+
+/* A listener served on this thread, as the program's own thread would serve it. */
+class ListenerUnderFire {
+ public:
+  explicit ListenerUnderFire(Instance * service) : service(service) {}
+
+  /* Runs `client` on a thread of its own and serves the listener until the client is done and
+     its connection is gone; false when that does not happen within the bound (a hang). */
+  template <typename Client>
+  bool Serve(Client client) {
+    std::atomic<bool> done = false;
+    std::thread peer([&] {
+      client();
+      done = true;
+    });
+    bool accepted = false;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < BOUND_MS;) {
+      if (!accepted) {
+        accepted = Service::Process(service);
+        continue;
+      }
+      Instance * first = Service::firstClient.Get(service);
+      if (!first && done) break;
+      for (Instance * c = first; c;) {
+        /* The successor is taken first: a client that disconnects leaves the list. */
+        Instance * next = Socket::next.Get(c);
+        ProcessWhenReadable(c, 0.01);
+        c = next;
+      }
+    }
+    const bool finished = done && !Service::firstClient.Get(service);
+    if (!finished) {
+      /* The peer's reads give up on their own; the listener's connections are ended here. */
+      while (Instance * c = Service::firstClient.Get(service)) Socket::Disconnect(c, zovra::net::remoteClosed);
+    }
+    peer.join();
+    return finished;
+  }
+
+ private:
+  Instance * service;
+};
+
+TEST_F(DicomServicesFuzzTest, ListenerOverTcpTakesAnyPeer) {
+  Instance * service = StartAlone(DICOMService::New());
+  DICOMService::aeTitle.Set(service, "SHEETRELAY");
+  const int port = Service::port.Get(service);
+  ListenerUnderFire listener(service);
+  const std::vector<fuzz::Bytes> corpus = ListenerCorpus();
+
+  fuzz::Run(150, [&](fuzz::Rng & rng, uint64_t) {
+    const fuzz::Bytes input = fuzz::Input(rng, corpus, 256);
+    /* Sent in up to three pieces; then the peer either half-closes and reads what comes back
+       until the listener closes, or drops the connection at once with a reset. */
+    const size_t cut1 = (size_t)rng.Below(input.size() + 1), cut2 = cut1 + (size_t)rng.Below(input.size() - cut1 + 1);
+    const bool reset = rng.OneIn(4);
+    const bool served = listener.Serve([&] {
+      PeerConnection c;
+      if (ConnectPeer(port, c)) {
+        c.SendAll(input.data(), cut1);
+        c.SendAll(input.data() + cut1, cut2 - cut1);
+        c.SendAll(input.data() + cut2, input.size() - cut2);
+        if (reset) {
+          const linger abortive = {1, 0};
+          setsockopt(c.handle, SOL_SOCKET, SO_LINGER, (const char *)&abortive, sizeof abortive);
+        } else {
+          shutdown(c.handle, SD_SEND);
+          c.WaitClosed();
+        }
+      }
+      c.Close();
+    });
+    ASSERT_TRUE(served) << "the listener hung on " << fuzz::Hex(input);
+    ASSERT_TRUE(seam.rows.empty()) << fuzz::Hex(input);
+  });
+
+  /* Still standing: a proper association, a C-ECHO answered with success, a release. */
+  Bytes ac, rsp, rp;
+  const bool served = listener.Serve([&] {
+    PeerConnection c;
+    if (ConnectPeer(port, c)) {
+      const Bytes request = Join(
+          {AssociateRQ("SHEETRELAY", {{1, VERIFICATION, {IMPLICIT}}}), CommandPDU(VERIFICATION, 0x0030, 0x0101, -1)});
+      c.SendAll(request.data(), request.size());
+      ac = ReadPDU(c);
+      rsp = ReadPDU(c);
+      const Bytes release = PduOf(5, {0, 0, 0, 0});
+      c.SendAll(release.data(), release.size());
+      rp = ReadPDU(c);
+    }
+    c.Close();
+  });
+  EXPECT_TRUE(served);
+  ASSERT_FALSE(ac.empty());
+  EXPECT_EQ(ac[0], 2);
+  EXPECT_EQ(AnsweredContexts(ac), (std::vector<AnsweredContext>{{1, 0, IMPLICIT}}));
+  ASSERT_GT(rsp.size(), 12u);
+  EXPECT_EQ(rsp[0], 4);
+  Instance * response = ObjectOf(rsp);
+  EXPECT_EQ(DICOMObject::GetUS(response, 0, 0x0100), 0x8030);
+  EXPECT_EQ(DICOMObject::GetUS(response, 0, 0x0120), 3);
+  EXPECT_EQ(DICOMObject::GetUS(response, 0, 0x0900), 0x0000);
+  eInstance_DecRef(response);
+  EXPECT_EQ(rp, PduOf(6, {0, 0, 0, 0}));
+
+  Service::Stop(service);
+  eInstance_DecRef(service);
 }

@@ -257,10 +257,64 @@ TEST_F(DicomServicesTest, ObjectsOutsideAnAssociationAreDropped) {
 
 /* The module's listener: port 11112 and the default AE title until the application sets its own. */
 TEST_F(DicomServicesTest, ListenerInstance) {
-  ASSERT_TRUE(CreateDICOMServicesModuleInstances());
   ASSERT_NE(dicomListener, nullptr);
   EXPECT_EQ(zovra::net::Service::port.Get(dicomListener), 11112);
   EXPECT_STREQ(DICOMService::aeTitle.Get(dicomListener), "SHEETRELAY");
   DestroyDICOMServicesModuleInstances();
   EXPECT_EQ(dicomListener, nullptr);
+  EXPECT_EQ(sopClassMap, nullptr);
+}
+
+/* The SOP-class map and the service classes' names: each served UID, padded or not, finds its
+   class; anything else finds none, and a command of such a class goes unanswered. */
+TEST_F(DicomServicesTest, SOPClassMapAndServiceNames) {
+  const struct {
+    const char * uid;
+    Class * service;
+    const char * name;
+  } cases[] = {
+      {VERIFICATION, CEcho::_class, "C-Echo"},
+      {SC, CStore::_class, "C-Store"},
+      {FIND, CFind::_class, "C-Find"},
+      {"1.2.840.10008.1.1 ", CEcho::_class, "C-Echo"},
+      {"1.2.840.10008.5.1.4.1.1.2", nullptr, nullptr}, /* CT Image Storage: not served */
+      {"1.2.840.10008.1.", nullptr, nullptr},
+      {"", nullptr, nullptr},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.uid);
+    Class * found = FindServiceClass(c.uid);
+    EXPECT_EQ(found, c.service);
+    if (c.name) {
+      EXPECT_STREQ(DICOMServiceClass::NameOf(found), c.name);
+      EXPECT_STREQ((const char *)(intptr)eClass_GetProperty(found, "name"), c.name);
+    }
+  }
+  EXPECT_EQ(DICOMServiceClass::NameOf(MyDICOMSocket::_class), nullptr);
+  EXPECT_EQ(Container::GetCount(sopClassMap), 3);
+  EXPECT_EQ(FindServiceClass(nullptr), nullptr);
+
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  Instance * s = Listener(peer, VERIFICATION);
+  Feed(s, Command("1.2.840.10008.5.1.4.1.1.2", 0x0001, 5, 0x0101));
+  EXPECT_EQ(seam.console, "");
+  EXPECT_EQ(MyDICOMSocket::Of(s)->lastMsgID, 5);
+  EXPECT_EQ(Finish(s, peer, wire).size(), 1u); /* the A-ASSOCIATE-AC only */
+}
+
+/* Texts for the data set go to ISO 8859-1 when they are UTF-8 with non-ASCII characters. */
+TEST(DicomTextConversion, ToISO8859_1) {
+  const struct {
+    const char * in;
+    const char * out;
+  } cases[] = {
+      {"DOE^JOHN", "DOE^JOHN"},
+      {"M\xC3\xBCller^J\xC3\xBCrgen", "M\xFCller^J\xFCrgen"},
+      {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9"},
+      {"Zhang \xE5\xBC\xA0", "Zhang ?"},              /* beyond ISO 8859-1 */
+      {"M\xFCller^J\xFCrgen", "M\xFCller^J\xFCrgen"}, /* ISO 8859-1 already: left whole */
+      {"", ""},
+  };
+  for (const auto & c : cases) EXPECT_EQ(ConvertToISO8859_1(c.in), c.out) << c.in;
 }

@@ -11,8 +11,8 @@
  *                                             the same data set as a PS3.10 file
  *
  * It prints the services' console lines as it goes and one clear line on failure. Every socket
- * is served on this thread (processed alone), so no boxes appear; outcomes come from the
- * socket's recorded responses.
+ * is served on this thread (processed alone, tests/system/net/servedAlone.h), so no boxes
+ * appear; outcomes come from the socket's recorded responses.
  */
 #include <cstdio>
 #include <cstdlib>
@@ -26,10 +26,12 @@
 #include "dicom/myDicomSocket.h"
 #include "dicom/pdu.h"
 #include "object/array.h"
+#include "object/avlTree.h"
 #include "object/builtInContainer.h"
 #include "object/container.h"
 #include "object/linkList.h"
 #include "object/list.h"
+#include "object/map.h"
 #include "object/memory.h"
 #include "object/serialization.h"
 #include "object/startup.h"
@@ -43,6 +45,7 @@
 #include "system/semaphore.h"
 #include "system/thread.h"
 #include "tests/dicom/tool/pageDataSet.h"
+#include "tests/system/net/servedAlone.h"
 
 using namespace zovra::com;
 using namespace zovra::dicom;
@@ -69,15 +72,16 @@ static bool Boot(Application * app) {
          zovra::sys::RegisterThreadModule(app) && zovra::net::RegisterNetworkModule(app) &&
          zovra::net::RegisterSocketModule(app) && zovra::net::RegisterServiceModule(app) &&
          RegisterContainerModule(app) && RegisterBuiltInContainerModule(app) && RegisterArrayModule(app) &&
-         RegisterLinkListModule(app) && RegisterListModule(app) && zovra::sys::RegisterDateModule(app) &&
-         zovra::sys::RegisterDateTimeModule(app) && RegisterPDUModule(app) && RegisterDICOMObjectModule(app) &&
-         RegisterDICOMSocketModule(app) && RegisterMyDICOMSocketModule(app) && RegisterDICOMServicesModule(app);
+         RegisterLinkListModule(app) && RegisterListModule(app) && RegisterAVLTreeModule(app) &&
+         RegisterMapModule(app) && zovra::sys::RegisterDateModule(app) && zovra::sys::RegisterDateTimeModule(app) &&
+         RegisterPDUModule(app) && RegisterDICOMObjectModule(app) && RegisterDICOMSocketModule(app) &&
+         RegisterMyDICOMSocketModule(app) && RegisterDICOMServicesModule(app) && CreateDICOMServicesModuleInstances();
 }
 
 /* Serves a requester socket until its connection ends or the answer wait runs out. */
 static void Serve(Instance * s) {
   while (Socket::connected.Get(s)) {
-    Socket::ProcessTimeOut(s, 0.2);
+    ProcessWhenReadable(s, 0.2);
     MyDICOMSocket::CheckAnswerWait(s);
   }
 }
@@ -147,7 +151,7 @@ static dicomtool::Page PageOptions(int argc, char ** argv, int first, int * coun
 template <typename Done>
 static bool ServeUntil(Instance * s, Done done) {
   const double end = zovra::sys::GetTime() + MyDICOMSocket::answerTimeOut.Get(s);
-  while (!done() && Socket::connected.Get(s) && zovra::sys::GetTime() < end) Socket::ProcessTimeOut(s, 0.2);
+  while (!done() && Socket::connected.Get(s) && zovra::sys::GetTime() < end) ProcessWhenReadable(s, 0.2);
   return done();
 }
 
@@ -171,6 +175,7 @@ static int Store(int argc, char ** argv) {
   if (!ok) printf("dicomtool: no association\n");
   /* The storage context carries the syntax the archive chose. */
   page.explicitVR = DICOMSocket::explicitVR.Get(s);
+  Instance * dataSet = nullptr;
   for (int i = 1; ok && i <= count; i++) {
     page.instanceUID = "1.2.826.0.1.3680043.9.7133.21." + std::to_string(i);
     Instance * command = DICOMObject::Make(true, false);
@@ -180,7 +185,10 @@ static int Store(int argc, char ** argv) {
     DICOMObject::AddUS(command, 0x0000, 0x0700, 2);
     DICOMObject::AddUS(command, 0x0000, 0x0800, DATA_SET_FOLLOWS);
     DICOMObject::AddUI(command, 0x0000, 0x1000, page.instanceUID.c_str());
-    Instance * dataSet = dicomtool::NewPageDataSet(page, pixels);
+    /* Every page is built in the storage of the one before, as the queue would: TransferData
+       releases the data set, so a reference is kept for the next page. */
+    dataSet = dicomtool::NewPageDataSet(page, pixels, dataSet);
+    eInstance_IncRef(dataSet);
     d->lastCommandField = d->lastStatus = 0;
     ok = DICOMSocket::TransferData(s, command, d->contextID) && DICOMSocket::TransferData(s, dataSet, d->contextID);
     ok = ok && ServeUntil(s, [&] { return d->lastCommandField != 0; });
@@ -189,6 +197,7 @@ static int Store(int argc, char ** argv) {
       ok = false;
     }
   }
+  if (dataSet) eInstance_DecRef(dataSet);
   if (Socket::connected.Get(s) && d->associated) {
     MyDICOMSocket::Release(s);
     Serve(s);
@@ -229,7 +238,7 @@ static int Listen(char ** argv, double seconds) {
     for (Instance * c = zovra::net::Service::firstClient.Get(service); c;) {
       /* The successor is taken first: a client that disconnects leaves the list. */
       Instance * next = Socket::next.Get(c);
-      Socket::ProcessTimeOut(c, 0.01);
+      ProcessWhenReadable(c, 0.01);
       c = next;
     }
   }
@@ -267,6 +276,7 @@ int main(int argc, char ** argv) {
         "CALLING [--last L] [--first F] [--id ID] | store HOST PORT CALLED CALLING ROWS COLS [--explicit] [--name L^F] "
         "[--id ID] [--count N] | write FILE ROWS COLS [--explicit] [--name L^F] [--id ID]\n");
   SetOperatorSeam(nullptr);
+  DestroyDICOMServicesModuleInstances();
   zovra::net::Network_Terminate();
   eSystem_SetAllocatorLock(nullptr);
   zovra::sys::Mutex::DeleteBlock(static_cast<Instance *>(lock));

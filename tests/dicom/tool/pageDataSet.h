@@ -13,6 +13,7 @@
 #include "dicom/attributes.h"
 #include "dicom/dicomObject.h"
 #include "object/memory.h"
+#include "object/serialization.h"
 
 namespace dicomtool {
 
@@ -39,11 +40,21 @@ inline std::vector<uint8_t> PagePixels(int rows, int columns) {
   return pixels;
 }
 
-/* A new page data set, one reference held by the caller. */
-inline Instance * NewPageDataSet(const Page & p, const std::vector<uint8_t> & pixels) {
+/* A new page data set, one reference held by the caller. Given `reuse`, a data set of an earlier
+   page held by the caller, that object is emptied and filled again instead: its storage is warm
+   already, while a fresh object of tens of megabytes costs a first touch of every one of its
+   pages, several times the copy itself. */
+inline Instance * NewPageDataSet(const Page & p, const std::vector<uint8_t> & pixels, Instance * reuse = nullptr) {
 #define SET(attribute, value) AttributeProperty<Attribute(attribute)>.Set(o, value)
-  Instance * o = DICOMObject::Make(false, p.explicitVR);
-  zovra::com::eInstance_IncRef(o);
+  Instance * o = reuse;
+  if (o) {
+    zovra::com::SerialBuffer::size.Set(o, 0);
+    zovra::com::SerialBuffer::Of(o)->pos = 0;
+    DICOMObject::Of(o)->explicitVR = p.explicitVR;
+  } else {
+    o = DICOMObject::Make(false, p.explicitVR);
+    zovra::com::eInstance_IncRef(o);
+  }
   const zovra::sys::Date date{2024, zovra::sys::march, 15};
   zovra::sys::DateTime time{};
   time.year = 2024, time.month = zovra::sys::march, time.day = 15, time.hour = 10, time.minute = 20, time.second = 30;
