@@ -15,6 +15,8 @@
 #include "data/dirFilesDriver.h"
 #include "data/zdbInternal.h"
 #include "object/array.h"
+#include "object/module.h"
+#include "object/runtimeLibrary.h"
 #include "system/mutex.h"
 
 namespace zda {
@@ -106,6 +108,11 @@ static void CheckLookUps(Module * module) {
 
 bool LoadZDALibrary(Module * module) {
   SetLibraryModule(module);
+  /* The runtime comes up whole before any class of ours registers: our classes derive from its
+     classes and our code calls through their handles. When it is loaded already this only adds
+     the import. */
+  if (!zovra::com::eModule_LoadStatic(module, "zovra", publicAccess, zovra::LoadZovraModule, zovra::UnloadZovraModule))
+    return false;
   /* The core goes first: every other module derives from its classes, and a base registered
      after its derivatives would move their slots. */
   bool registered = RegisterDataAccessModule(module);
