@@ -1,34 +1,139 @@
-/* The library's texts: untranslated for now, console lines on standard output, status lines in
- * the system's error log.
+/* The library's texts: looked up in the program's catalogue, their blanks filled here rather than
+ * by printf, console lines on standard output, status lines in the system's error log.
+ *
+ * A translation comes from a catalogue file, which is outside data: were it used as a printf
+ * format, a translated "%d" or "%n" would read or write through arguments that are not there. So
+ * the only conversions are the blanks "%s" and "%N$s" (a translator may reorder them), both the
+ * original and the translation are read into pieces, and the translation is used only when it
+ * fills the same values as the original.
  */
 #include "data/texts.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
+#include "data/dataAccessInternal.h"
+#include "object/translations.h"
 #include "system/errorLog.h"
 
 namespace zda {
 
-const char * DataText(const char * text) { return text; }
+namespace {
 
-void PrintDataText(const char * format, ...) {
+/* More values than any text of the library has; "%N$s" with a larger N is no blank of ours. */
+constexpr int maxValues = 9;
+
+/* A stretch of literal text, or (value > 0) the blank filled with value number `value`. */
+struct Piece {
+  std::string literal;
+  int value;
+};
+
+/* The text cut into pieces, each blank checked against the `count` values there are; nothing
+   when a "%" starts anything but a blank or "%%", when a blank names a value that is not there,
+   or when plain and numbered blanks are mixed (their order would be a guess). */
+std::optional<std::vector<Piece>> ReadBlanks(const char * text, int count) {
+  std::vector<Piece> pieces;
+  std::string literal;
+  int next = 0;
+  bool plain = false, numbered = false;
+  for (const char * c = text; *c; c++) {
+    if (*c != '%') {
+      literal += *c;
+      continue;
+    }
+    c++;
+    if (*c == '%') {
+      literal += '%';
+      continue;
+    }
+    int value = 0;
+    if (*c == 's') {
+      value = ++next;
+      plain = true;
+    } else if (*c >= '1' && *c <= '9' && c[1] == '$' && c[2] == 's') {
+      value = *c - '0';
+      c += 2;
+      numbered = true;
+    }
+    if (!value || value > count || (plain && numbered)) return std::nullopt;
+    if (!literal.empty()) pieces.push_back({std::move(literal), 0});
+    literal.clear();
+    pieces.push_back({std::string(), value});
+  }
+  if (!literal.empty()) pieces.push_back({std::move(literal), 0});
+  return pieces;
+}
+
+/* The values the pieces fill, each as often as it is filled, in value order. */
+std::vector<int> ValuesFilled(const std::vector<Piece> & pieces) {
+  std::vector<int> values;
+  for (const Piece & piece : pieces)
+    if (piece.value) values.push_back(piece.value);
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+/* How many values the original's blanks need: the highest one it fills. */
+int ValuesNeeded(const char * original) {
+  std::optional<std::vector<Piece>> pieces = ReadBlanks(original, maxValues);
+  std::vector<int> values = pieces ? ValuesFilled(*pieces) : std::vector<int>();
+  return values.empty() ? 0 : values.back();
+}
+
+}  // namespace
+
+const char * DataText(const char * text) {
+  Module * library = LibraryModule();
+  return zovra::GetTranslatedString(library ? library->module.application : nullptr, text, nullptr);
+}
+
+std::string FillDataText(const char * original, const char * translation, const char * const * values, int count) {
+  std::optional<std::vector<Piece>> pieces = ReadBlanks(original, count);
+  /* An original that is no text of blanks is shown as it is, unfilled. */
+  if (!pieces) return original;
+  if (translation && translation != original) {
+    std::optional<std::vector<Piece>> translated = ReadBlanks(translation, count);
+    if (translated && ValuesFilled(*translated) == ValuesFilled(*pieces)) pieces = std::move(translated);
+  }
+  std::string text;
+  for (const Piece & piece : *pieces) {
+    if (!piece.value)
+      text += piece.literal;
+    else
+      text += values[piece.value - 1] ? values[piece.value - 1] : "(null)";
+  }
+  return text;
+}
+
+/* The translated text filled from the arguments the original's blanks name. */
+static std::string FilledFromArguments(const char * text, va_list args) {
+  const char * values[maxValues];
+  const int count = ValuesNeeded(text);
+  for (int i = 0; i < count; i++) values[i] = va_arg(args, const char *);
+  return FillDataText(text, DataText(text), values, count);
+}
+
+void PrintDataText(const char * text, ...) {
   va_list args;
-  va_start(args, format);
-  vprintf(DataText(format), args);
+  va_start(args, text);
+  const std::string line = FilledFromArguments(text, args);
   va_end(args);
+  fputs(line.c_str(), stdout);
   fflush(stdout);
 }
 
 void LogDataText(const char * text) { zovra::sys::Log(DataText(text)); }
 
-void LogDataTextf(const char * format, ...) {
-  char text[1025];
+void LogDataTextf(const char * text, ...) {
   va_list args;
-  va_start(args, format);
-  vsnprintf(text, sizeof text, DataText(format), args);
+  va_start(args, text);
+  const std::string line = FilledFromArguments(text, args);
   va_end(args);
-  zovra::sys::Log(text);
+  zovra::sys::Log(line.c_str());
 }
 
 }  // namespace zda
