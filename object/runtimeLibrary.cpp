@@ -58,6 +58,7 @@
 #include "system/systemModule.h"
 #include "system/tempFile.h"
 #include "system/thread.h"
+#include "system/unicode.h"
 
 namespace zovra {
 
@@ -135,7 +136,7 @@ const ModuleLine moduleOrder[] = {
     {15, "RegisterTempFileModule", sys::RegisterTempFileModule, nullptr},
     {16, "RegisterThreadModule", RegisterThreadAndFileMonitor, nullptr},
     {17, "RegisterDateTimeModule", RegisterDateTimeAndClock, nullptr},
-    {18, "RegisterUnicodeModule", nullptr, nullptr},
+    {18, "RegisterUnicodeModule", sys::RegisterUnicodeModule, nullptr},
     {19, "RegisterUnitsModule", sys::RegisterUnitsModule, nullptr},
     {20, "RegisterI18nModule", RegisterI18nModule, nullptr},
     {21, "RegisterConditionModule", RegisterConditionModule, nullptr},
@@ -242,7 +243,7 @@ const InstanceLine instanceOrder[] = {
     {"create Date", "destroy Date", sys::CreateDateModuleInstances, sys::DestroyDateModuleInstances},
     {"create File", "destroy File", nullptr, nullptr},
     {"create System", "destroy System", nullptr, nullptr},
-    {"create Unicode", "destroy Unicode", nullptr, nullptr},
+    {"create Unicode", "destroy Unicode", sys::CreateUnicodeModuleInstances, sys::DestroyUnicodeModuleInstances},
     {"create BitmapResource", "destroy BitmapResource", nullptr, nullptr},
     {"create CalendarControl", "destroy CalendarControl", nullptr, nullptr},
     {"create EditBox", "destroy EditBox", nullptr, nullptr},
@@ -328,9 +329,13 @@ bool UnloadZovraModule(Module * module) {
     UnloadTranslatedStrings(module);
     ReleaseTranslationMap();
   }
-  for (const ModuleLine & line : moduleOrder)
-    if (line.Unregister) line.Unregister();
-  if (own) remembered = nullptr;
+  /* The references the unregister functions empty are the remembered module's (the handles
+     stay with the module that registered first), so another module's unload leaves them. */
+  if (own) {
+    for (const ModuleLine & line : moduleOrder)
+      if (line.Unregister) line.Unregister();
+    remembered = nullptr;
+  }
   return true;
 }
 

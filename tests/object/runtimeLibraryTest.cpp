@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "object/module.h"
+#include "object/objectSystemModule.h"
 #include "object/translations.h"
 #include "object/pathUtilities.h"
 #include "system/date.h"
@@ -83,7 +84,8 @@ TEST_F(RuntimeLibraryTest, TheRuntimeLoadsOnceAheadOfTheDataAccessLibrary) {
   EXPECT_EQ(order, (std::vector<std::string>{"zovra", "ZDA"}));
   EXPECT_TRUE(Imports(dataAccess, zovra));
   EXPECT_TRUE(Imports(app, zovra));
-  EXPECT_EQ(steps, (std::vector<std::string>{"create Date", "create HTTPFile", "create ObjectSystem"}));
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"create Date", "create Unicode", "create HTTPFile", "create ObjectSystem"}));
 }
 
 TEST_F(RuntimeLibraryTest, TheStandardSlotsOfClassAreZeroToNine) {
@@ -113,8 +115,8 @@ TEST_F(RuntimeLibraryTest, UnloadDestroysInCreationOrderThenTheTranslations) {
   steps.clear();
   ReleaseApplication(app);
   app = nullptr;
-  EXPECT_EQ(steps, (std::vector<std::string>{"destroy Date", "destroy HTTPFile", "destroy ObjectSystem",
-                                             "unload translations"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"destroy Date", "destroy Unicode", "destroy HTTPFile",
+                                             "destroy ObjectSystem", "unload translations"}));
   EXPECT_EQ(GetRuntimeLibraryModule(), nullptr);
 }
 
@@ -136,18 +138,32 @@ TEST_F(RuntimeLibraryTest, LoadUnloadLoadWorksAndFreesEveryBlock) {
 TEST_F(RuntimeLibraryTest, ASecondModuleLeavesTheRememberedOneAlone) {
   StartUp();
   steps.clear();
+  /* Handles of classes the second module registers anew (the Unicode classes are not base-system
+     names), and references the unregister functions would empty. */
+  Class * const database = sys::UnicodeDatabase::_class;
+  Property * const designer = DesignerBase::classDesigner.property;
+  ASSERT_NE(database, nullptr);
+  ASSERT_NE(designer, nullptr);
   Module * other = eModule_LoadStatic(app, "zovraAgain", publicAccess, LoadZovraModule, UnloadZovraModule);
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(GetRuntimeLibraryModule(), zovra);
   EXPECT_TRUE(steps.empty()); /* no resolution, translations or instances for it */
+  Class * again = eSystem_FindClass(other, "unicode_zc}zovra::sys::UnicodeDatabase");
+  EXPECT_NE(again, nullptr);
+  EXPECT_NE(again, database) << "registered anew in the second module";
+  EXPECT_EQ(sys::UnicodeDatabase::_class, database);
   eModule_Unload(app, other);
   EXPECT_EQ(GetRuntimeLibraryModule(), zovra);
   EXPECT_TRUE(steps.empty());
+  EXPECT_EQ(sys::UnicodeDatabase::_class, database);
+  EXPECT_EQ(DesignerBase::classDesigner.property, designer);
+  /* The first module's database still answers, and goes with it at the end. */
+  EXPECT_EQ(sys::GetCharCategory(0xE4), sys::CharCategory::Ll);
 }
 
 TEST_F(RuntimeLibraryTest, DatesSpeakTheProgramsCatalogue) {
   /* The program's German catalogue, found from the fixtures' folder, names the months; the
-     Unicode data makes "ä" a letter of the word. */
+     runtime's Unicode data makes "ä" a letter of the word. */
   char saved[sys::MAX_LOCATION] = "";
   sys::GetWorkingDir(saved, sizeof saved);
   char program[sys::MAX_LOCATION];
@@ -157,8 +173,6 @@ TEST_F(RuntimeLibraryTest, DatesSpeakTheProgramsCatalogue) {
   ASSERT_TRUE(sys::ChangeWorkingDir(folder.c_str()));
   sys::SetEnvironment("LANGUAGE", "de");
   StartUp();
-  ASSERT_TRUE(sys::RegisterUnicodeModule(app));
-  sys::CreateUnicodeModuleInstances();
   /* The program loads its catalogue after the runtime: the date names are made again with it. */
   LoadTranslatedStrings(app, "Sheetrelay");
   sys::DestroyDateModuleInstances();
@@ -168,7 +182,6 @@ TEST_F(RuntimeLibraryTest, DatesSpeakTheProgramsCatalogue) {
   EXPECT_EQ(date.year, 2024);
   EXPECT_EQ(date.month, sys::march);
   EXPECT_EQ(date.day, 8);
-  sys::DestroyUnicodeModuleInstances();
   sys::UnsetEnvironment("LANGUAGE");
   sys::ChangeWorkingDir(saved);
 }
