@@ -15,6 +15,15 @@
  */
 #include "object/runtimeLibrary.h"
 
+#include "graphics/bitmap.h"
+#include "graphics/bmpFormat.h"
+#include "graphics/color.h"
+#include "graphics/convertKernels.h"
+#include "graphics/displayDriver.h"
+#include "graphics/jpegFormat.h"
+#include "graphics/lfbDriver.h"
+#include "graphics/pngFormat.h"
+#include "graphics/rgbFormat.h"
 #include "gui/guiApplication.h"
 #include "object/array.h"
 #include "object/avlTree.h"
@@ -141,18 +150,18 @@ const ModuleLine moduleOrder[] = {
     {20, "RegisterI18nModule", RegisterI18nModule, nullptr},
     {21, "RegisterConditionModule", RegisterConditionModule, nullptr},
     /* Graphics. */
-    {22, "RegisterBMPFormatModule", nullptr, nullptr},
-    {23, "RegisterJPGFormatModule", nullptr, nullptr},
-    {24, "RegisterPNGFormatModule", nullptr, nullptr},
-    {25, "RegisterRGBFormatModule", nullptr, nullptr},
+    {22, "RegisterBMPFormatModule", gfx::RegisterBMPFormatModule, nullptr},
+    {23, "RegisterJPGFormatModule", gfx::RegisterJPGFormatModule, nullptr},
+    {24, "RegisterPNGFormatModule", gfx::RegisterPNGFormatModule, nullptr},
+    {25, "RegisterRGBFormatModule", gfx::RegisterRGBFormatModule, nullptr},
     {26, "RegisterGDIDisplayDriverModule", nullptr, nullptr},
     {27, "RegisterBlitKernelsModule", nullptr, nullptr},
-    {28, "RegisterConvertKernelsModule", nullptr, nullptr},
-    {29, "RegisterLFBDisplayDriverModule", nullptr, nullptr},
-    {30, "RegisterBitmapModule", nullptr, nullptr},
+    {28, "RegisterConvertKernelsModule", gfx::RegisterConvertKernelsModule, nullptr},
+    {29, "RegisterLFBDisplayDriverModule", gfx::RegisterLFBDisplayDriverModule, nullptr},
+    {30, "RegisterBitmapModule", gfx::RegisterBitmapModule, nullptr},
     {31, "RegisterBitmapResourceModule", nullptr, nullptr},
-    {32, "RegisterColorModule", nullptr, nullptr},
-    {33, "RegisterDisplayModule", nullptr, nullptr},
+    {32, "RegisterColorModule", gfx::RegisterColorModule, nullptr},
+    {33, "RegisterDisplayModule", gfx::RegisterDisplayModule, nullptr},
     {34, "RegisterDisplaySystemModule", nullptr, nullptr},
     {35, "RegisterFontResourceModule", nullptr, nullptr},
     {36, "RegisterResourceModule", nullptr, nullptr},

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "graphics/bitmap.h"
+#include "graphics/bitmapFormat.h"
+#include "graphics/displayDriver.h"
 #include "object/module.h"
 #include "object/objectSystemModule.h"
 #include "object/translations.h"
@@ -16,6 +20,7 @@
 #include "system/date.h"
 #include "system/environment.h"
 #include "system/unicode.h"
+#include "system/win32.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra;
@@ -159,6 +164,49 @@ TEST_F(RuntimeLibraryTest, ASecondModuleLeavesTheRememberedOneAlone) {
   EXPECT_EQ(DesignerBase::classDesigner.property, designer);
   /* The first module's database still answers, and goes with it at the end. */
   EXPECT_EQ(sys::GetCharCategory(0xE4), sys::CharCategory::Ll);
+}
+
+TEST_F(RuntimeLibraryTest, PicturesGoThroughTheFormatsAndTheDriverTheLoadRegistered) {
+  StartUp();
+  for (const char * type : {"bmp", "jpg", "jpeg", "png", "rgb", "memorybmp"}) {
+    Class * format = gfx::FindBitmapFormat(type);
+    ASSERT_NE(format, nullptr) << type;
+    EXPECT_EQ(format->module, zovra) << type;
+  }
+  Class * lfb = gfx::GetDisplayDriver("LFB");
+  ASSERT_NE(lfb, nullptr);
+  EXPECT_EQ(lfb->module, zovra);
+  /* The formats registered ahead of their base in the fixed order still reach their own bodies
+     through its slots: a picture saved and read back is the same. */
+  const uint pixels[] = {0xFF112233u, 0xFF445566u, 0xFF778899u};
+  Instance * picture = gfx::Bitmap::New();
+  eInstance_IncRef(picture);
+  ASSERT_TRUE(gfx::Bitmap_Allocate(picture, nullptr, 3, 1, 0, gfx::PixelFormat::pixelFormat888, false));
+  memcpy(gfx::Bitmap::Of(picture)->picture, pixels, sizeof pixels);
+  char folder[MAX_PATH + 1];
+  ASSERT_TRUE(GetTempPathA(sizeof folder, folder));
+  /* A PNG comes back with red in the lowest byte, as such pictures hold it. */
+  const struct {
+    const char * type;
+    gfx::PixelFormat format;
+    uint pixels[3];
+  } cases[] = {{"bmp", gfx::PixelFormat::pixelFormat888, {0xFF112233u, 0xFF445566u, 0xFF778899u}},
+               {"png", gfx::PixelFormat::pixelFormatRGBA, {0xFF332211u, 0xFF665544u, 0xFF998877u}}};
+  for (const auto & c : cases) {
+    const std::string path =
+        std::string(folder) + "runtimeLoad-" + std::to_string(GetCurrentProcessId()) + "." + c.type;
+    ASSERT_TRUE(gfx::Bitmap_Save(picture, path.c_str(), nullptr, nullptr)) << c.type;
+    Instance * back = gfx::Bitmap::New();
+    eInstance_IncRef(back);
+    EXPECT_TRUE(gfx::Bitmap_Load(back, path.c_str(), nullptr, nullptr)) << c.type;
+    const gfx::BitmapData * read = gfx::Bitmap::Of(back);
+    ASSERT_EQ(read->width, 3) << c.type;
+    ASSERT_EQ(read->pixelFormat, c.format) << c.type;
+    for (int x = 0; x < 3; x++) EXPECT_EQ(reinterpret_cast<const uint *>(read->picture)[x], c.pixels[x]) << c.type;
+    eInstance_DecRef(back);
+    DeleteFileA(path.c_str());
+  }
+  eInstance_DecRef(picture);
 }
 
 TEST_F(RuntimeLibraryTest, DatesSpeakTheProgramsCatalogue) {
