@@ -17,6 +17,7 @@
 #include "object/array.h"
 #include "object/module.h"
 #include "object/runtimeLibrary.h"
+#include "object/translations.h"
 #include "system/mutex.h"
 
 namespace zda {
@@ -126,6 +127,9 @@ bool LoadZDALibrary(Module * module) {
   registered &= RegisterDataTypesModule(module);
   if (module == libraryModule) {
     CheckLookUps(module);
+    /* The library's own catalogue, kept under its module; its texts are looked up in the
+       program's (DataText), so this one is there for code that asks the library module. */
+    zovra::LoadTranslatedStrings(module, "ZDA");
     SetZDBIndexOptions(ZDBIndexOption::saveIndex);
     CreateLibraryMutex();
   }
@@ -135,6 +139,7 @@ bool LoadZDALibrary(Module * module) {
 bool UnloadZDALibrary(Module * module) {
   if (module == libraryModule) {
     DestroyLibraryMutex();
+    zovra::UnloadTranslatedStrings(module);
     libraryModule = nullptr;
   }
   return true;

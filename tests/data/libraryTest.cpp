@@ -9,8 +9,12 @@
 
 #include "data/dataAccessInternal.h"
 #include "data/library.h"
+#include "data/texts.h"
 #include "object/module.h"
+#include "object/pathUtilities.h"
 #include "object/runtimeLibrary.h"
+#include "object/translations.h"
+#include "system/environment.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;
@@ -82,6 +86,25 @@ TEST_F(LibraryLoadTest, UnloadEmptiesTheModuleReferenceAndTheMutexAndLoadWorksAg
   ReleaseApplication(app);
   app = nullptr;
   EXPECT_EQ(LivePooledBlocks(), live);
+}
+
+TEST_F(LibraryLoadTest, TheLibrarysCatalogueIsItsModulesWhileItsTextsComeFromTheProgramsCatalogue) {
+  char saved[zovra::sys::MAX_LOCATION] = "";
+  zovra::sys::GetWorkingDir(saved, sizeof saved);
+  char program[zovra::sys::MAX_LOCATION];
+  ASSERT_TRUE(LocateModule(nullptr, program));
+  std::string folder = program;
+  folder = folder.substr(0, folder.find_last_of("\\/") + 1) + "translationFixtures";
+  ASSERT_TRUE(zovra::sys::ChangeWorkingDir(folder.c_str()));
+  zovra::sys::SetEnvironment("LANGUAGE", "de");
+  StartUp();
+  EXPECT_STREQ(zovra::GetTranslatedString(library, "BEGIN FAILED!\n", nullptr), "BEGIN FEHLGESCHLAGEN!\n");
+  /* The program has loaded no catalogue of its own. */
+  EXPECT_STREQ(zda::DataText("BEGIN FAILED!\n"), "BEGIN FAILED!\n");
+  ReleaseApplication(app);
+  app = nullptr;
+  zovra::sys::UnsetEnvironment("LANGUAGE");
+  zovra::sys::ChangeWorkingDir(saved);
 }
 
 }  // namespace

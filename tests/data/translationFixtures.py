@@ -4,8 +4,9 @@
     translationFixtures.py OUT_DIR
 
 msgfmt compiles each translations/<lang>.po into OUT_DIR/locale/<lang>/LC_MESSAGES/Sheetrelay.mo,
-the program's catalogue as it is found from the working directory. No format check is asked of
-msgfmt: the hostile catalogue's blanks are wrong on purpose.
+the program's catalogue as it is found from the working directory, and the German one also into
+ZDA.mo, the library's own catalogue. No format check is asked of msgfmt: the hostile catalogue's
+blanks are wrong on purpose.
 """
 import glob
 import os
@@ -21,6 +22,8 @@ def main(out):
         folder = os.path.join(out, "locale", language, "LC_MESSAGES")
         os.makedirs(folder, exist_ok=True)
         subprocess.run(["msgfmt", "-o", os.path.join(folder, "Sheetrelay.mo"), po], check=True)
+        if language == "de":
+            subprocess.run(["msgfmt", "-o", os.path.join(folder, "ZDA.mo"), po], check=True)
 
 
 if __name__ == "__main__":
