@@ -36,8 +36,9 @@ bool CountedLoad(Module * module) {
   return LoadZovraModule(module);
 }
 
-/* The data-access library's load entry until that library exists: its first step brings the
-   runtime up. */
+/* The first step of the data-access library's load entry, which brings the runtime up (the
+   library's own load is tested with it, in tests/data): the runtime is tested alone here, with
+   its load calls counted. */
 bool DataAccessStandIn(Module * module) {
   return eModule_LoadStatic(module, "zovra", publicAccess, CountedLoad, UnloadZovraModule) != nullptr;
 }
