@@ -4,7 +4,7 @@
  * A translation comes from a catalogue file, which is outside data: were it used as a printf
  * format, a translated "%d" or "%n" would read or write through arguments that are not there. So
  * the only conversions are the blanks "%s" and "%N$s" (a translator may reorder them), both the
- * original and the translation are read into pieces, and the translation is used only when it
+ * original and the translation are read into segments, and the translation is used only when it
  * fills the same values as the original.
  */
 #include "data/texts.h"
@@ -27,16 +27,16 @@ namespace {
 constexpr int maxValues = 9;
 
 /* A stretch of literal text, or (value > 0) the blank filled with value number `value`. */
-struct Piece {
+struct Segment {
   std::string literal;
   int value;
 };
 
-/* The text cut into pieces, each blank checked against the `count` values there are; nothing
+/* The text cut into segments, each blank checked against the `count` values there are; nothing
    when a "%" starts anything but a blank or "%%", when a blank names a value that is not there,
    or when plain and numbered blanks are mixed (their order would be a guess). */
-std::optional<std::vector<Piece>> ReadBlanks(const char * text, int count) {
-  std::vector<Piece> pieces;
+std::optional<std::vector<Segment>> ReadBlanks(const char * text, int count) {
+  std::vector<Segment> segments;
   std::string literal;
   int next = 0;
   bool plain = false, numbered = false;
@@ -60,27 +60,27 @@ std::optional<std::vector<Piece>> ReadBlanks(const char * text, int count) {
       numbered = true;
     }
     if (!value || value > count || (plain && numbered)) return std::nullopt;
-    if (!literal.empty()) pieces.push_back({std::move(literal), 0});
+    if (!literal.empty()) segments.push_back({std::move(literal), 0});
     literal.clear();
-    pieces.push_back({std::string(), value});
+    segments.push_back({std::string(), value});
   }
-  if (!literal.empty()) pieces.push_back({std::move(literal), 0});
-  return pieces;
+  if (!literal.empty()) segments.push_back({std::move(literal), 0});
+  return segments;
 }
 
-/* The values the pieces fill, each as often as it is filled, in value order. */
-std::vector<int> ValuesFilled(const std::vector<Piece> & pieces) {
+/* The values the segments fill, each as often as it is filled, in value order. */
+std::vector<int> ValuesFilled(const std::vector<Segment> & segments) {
   std::vector<int> values;
-  for (const Piece & piece : pieces)
-    if (piece.value) values.push_back(piece.value);
+  for (const Segment & segment : segments)
+    if (segment.value) values.push_back(segment.value);
   std::sort(values.begin(), values.end());
   return values;
 }
 
 /* How many values the original's blanks need: the highest one it fills. */
 int ValuesNeeded(const char * original) {
-  std::optional<std::vector<Piece>> pieces = ReadBlanks(original, maxValues);
-  std::vector<int> values = pieces ? ValuesFilled(*pieces) : std::vector<int>();
+  std::optional<std::vector<Segment>> segments = ReadBlanks(original, maxValues);
+  std::vector<int> values = segments ? ValuesFilled(*segments) : std::vector<int>();
   return values.empty() ? 0 : values.back();
 }
 
@@ -92,19 +92,19 @@ const char * DataText(const char * text) {
 }
 
 std::string FillDataText(const char * original, const char * translation, const char * const * values, int count) {
-  std::optional<std::vector<Piece>> pieces = ReadBlanks(original, count);
+  std::optional<std::vector<Segment>> segments = ReadBlanks(original, count);
   /* An original that is no text of blanks is shown as it is, unfilled. */
-  if (!pieces) return original;
+  if (!segments) return original;
   if (translation && translation != original) {
-    std::optional<std::vector<Piece>> translated = ReadBlanks(translation, count);
-    if (translated && ValuesFilled(*translated) == ValuesFilled(*pieces)) pieces = std::move(translated);
+    std::optional<std::vector<Segment>> translated = ReadBlanks(translation, count);
+    if (translated && ValuesFilled(*translated) == ValuesFilled(*segments)) segments = std::move(translated);
   }
   std::string text;
-  for (const Piece & piece : *pieces) {
-    if (!piece.value)
-      text += piece.literal;
+  for (const Segment & segment : *segments) {
+    if (!segment.value)
+      text += segment.literal;
     else
-      text += values[piece.value - 1] ? values[piece.value - 1] : "(null)";
+      text += values[segment.value - 1] ? values[segment.value - 1] : "(null)";
   }
   return text;
 }

@@ -175,7 +175,7 @@ std::vector<std::string> Statements(Body body) {
   return traced;
 }
 
-TEST_F(SQLiteSchemaTest, OpeningDatabasesAndTablesRunsThePartsStatementsOrTheirBoundForms) {
+TEST_F(SQLiteSchemaTest, OpeningDatabasesAndTablesRunsTheDriversStatementsOrTheirBoundForms) {
   TraceNewConnections tracing;
   const std::string createMeta = "CREATE TABLE zda_table_fields(Table_Name TEXT, Name TEXT, Type TEXT, Length INT);";
   const std::vector<std::string> lock = {

@@ -59,7 +59,7 @@ TEST(DataTextFill, ATranslationIsFilledOnlyWhenItHasTheOriginalsBlanks) {
         << c.original << " / " << (c.translation ? c.translation : "null");
 }
 
-TEST(DataTextFuzz, AnyTranslationGivesTheOriginalOrATextOfItsOwnPiecesAndTheValues) {
+TEST(DataTextFuzz, AnyTranslationGivesTheOriginalOrATextOfItsOwnTextAndTheValues) {
   const std::vector<fuzz::Bytes> corpus = {
       {'Z', ':', ' ', '%', 's', '\n'},
       {'%', '2', '$', 's', ',', ' ', '%', '1', '$', 's'},
