@@ -3,9 +3,10 @@
  *
  * A translation comes from a catalogue file, which is outside data: were it used as a printf
  * format, a translated "%d" or "%n" would read or write through arguments that are not there. So
- * the only conversions are the blanks "%s" and "%N$s" (a translator may reorder them), both the
- * original and the translation are read into segments, and the translation is used only when it
- * fills the same values as the original.
+ * the only conversions are the blanks "%s", "%u" and "%d", also numbered ("%N$s": a translator may
+ * reorder them); each value is made a text by its conversion in the original, both the original
+ * and the translation are read into segments, and the translation is used only when it fills the
+ * same values, by the same conversions, as the original.
  */
 #include "data/texts.h"
 
@@ -13,6 +14,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "data/dataAccessInternal.h"
@@ -30,7 +33,10 @@ constexpr int maxValues = 9;
 struct Segment {
   std::string literal;
   int value;
+  char conversion; /* 's', 'u' or 'd' for a blank */
 };
+
+bool IsConversion(char c) { return c == 's' || c == 'u' || c == 'd'; }
 
 /* The text cut into segments, each blank checked against the `count` values there are; nothing
    when a "%" starts anything but a blank or "%%", when a blank names a value that is not there,
@@ -51,37 +57,43 @@ std::optional<std::vector<Segment>> ReadBlanks(const char * text, int count) {
       continue;
     }
     int value = 0;
-    if (*c == 's') {
+    if (IsConversion(*c)) {
       value = ++next;
       plain = true;
-    } else if (*c >= '1' && *c <= '9' && c[1] == '$' && c[2] == 's') {
+    } else if (*c >= '1' && *c <= '9' && c[1] == '$' && IsConversion(c[2])) {
       value = *c - '0';
       c += 2;
       numbered = true;
     }
     if (!value || value > count || (plain && numbered)) return std::nullopt;
-    if (!literal.empty()) segments.push_back({std::move(literal), 0});
+    if (!literal.empty()) segments.push_back({std::move(literal), 0, 0});
     literal.clear();
-    segments.push_back({std::string(), value});
+    segments.push_back({std::string(), value, *c});
   }
-  if (!literal.empty()) segments.push_back({std::move(literal), 0});
+  if (!literal.empty()) segments.push_back({std::move(literal), 0, 0});
   return segments;
 }
 
-/* The values the segments fill, each as often as it is filled, in value order. */
-std::vector<int> ValuesFilled(const std::vector<Segment> & segments) {
-  std::vector<int> values;
+/* The values the segments fill with their conversions, each as often as it is filled, in value
+   order. */
+std::vector<std::pair<int, char>> ValuesFilled(const std::vector<Segment> & segments) {
+  std::vector<std::pair<int, char>> values;
   for (const Segment & segment : segments)
-    if (segment.value) values.push_back(segment.value);
+    if (segment.value) values.push_back({segment.value, segment.conversion});
   std::sort(values.begin(), values.end());
   return values;
 }
 
-/* How many values the original's blanks need: the highest one it fills. */
-int ValuesNeeded(const char * original) {
+/* The conversion of each value the original's blanks fill, value 1 first, up to the highest. */
+std::vector<char> ValuesNeeded(const char * original) {
   std::optional<std::vector<Segment>> segments = ReadBlanks(original, maxValues);
-  std::vector<int> values = segments ? ValuesFilled(*segments) : std::vector<int>();
-  return values.empty() ? 0 : values.back();
+  std::vector<char> conversions;
+  if (!segments) return conversions;
+  for (const auto & [value, conversion] : ValuesFilled(*segments)) {
+    if ((int)conversions.size() < value) conversions.resize((size_t)value, 's');
+    conversions[(size_t)value - 1] = conversion;
+  }
+  return conversions;
 }
 
 }  // namespace
@@ -109,12 +121,32 @@ std::string FillDataText(const char * original, const char * translation, const 
   return text;
 }
 
-/* The translated text filled from the arguments the original's blanks name. */
+/* The translated text filled from the arguments the original's blanks name, each taken as its
+   conversion in the original says (the compiler checked the arguments against it). */
 static std::string FilledFromArguments(const char * text, va_list args) {
+  const std::vector<char> conversions = ValuesNeeded(text);
+  std::string numbers[maxValues];
   const char * values[maxValues];
-  const int count = ValuesNeeded(text);
-  for (int i = 0; i < count; i++) values[i] = va_arg(args, const char *);
-  return FillDataText(text, DataText(text), values, count);
+  for (size_t i = 0; i < conversions.size(); i++) {
+    if (conversions[i] == 'u') {
+      numbers[i] = std::to_string(va_arg(args, unsigned));
+      values[i] = numbers[i].c_str();
+    } else if (conversions[i] == 'd') {
+      numbers[i] = std::to_string(va_arg(args, int));
+      values[i] = numbers[i].c_str();
+    } else {
+      values[i] = va_arg(args, const char *);
+    }
+  }
+  return FillDataText(text, DataText(text), values, (int)conversions.size());
+}
+
+std::string DataTextf(const char * text, ...) {
+  va_list args;
+  va_start(args, text);
+  std::string filled = FilledFromArguments(text, args);
+  va_end(args);
+  return filled;
 }
 
 void PrintDataText(const char * text, ...) {

@@ -13,16 +13,20 @@
 namespace zda {
 
 /* The text as the user reads it: its translation in the program's catalogue, or the text. */
-const char * DataText(const char * text) __attribute__((format_arg(1)));
+const char * DataText(const char * text);
 
-/* `text` with its blanks filled from `values` (`count` of them). The blanks are "%s", taken in
-   order, and "%N$s", the Nth value; "%%" is a percent sign. The translation is used only when it
-   has the blanks of `original` (the same values, each as often) and nothing else after a "%";
-   otherwise `original` is filled. */
+/* `text` with its blanks filled from `values` (`count` texts). The blanks are "%s", "%u" and "%d",
+   taken in order, or "%N$s", "%N$u" and "%N$d", the Nth value; "%%" is a percent sign. The
+   translation is used only when it has the blanks of `original` (the same values by the same
+   conversions, each as often) and nothing else after a "%"; otherwise `original` is filled. */
 std::string FillDataText(const char * original, const char * translation, const char * const * values, int count);
 
-/* Writes the translated line, its blanks filled with the texts given, on standard output
-   (flushed at once). The original's only conversions are "%s" (checked by the compiler). */
+/* The translated text, its blanks filled with the arguments: a text for "%s", an unsigned number
+   for "%u", an int for "%d" (checked by the compiler against the original). */
+std::string DataTextf(const char * text, ...) __attribute__((format(printf, 1, 2)));
+
+/* Writes the translated line, filled as DataTextf fills it, on standard output (flushed at
+   once). */
 void PrintDataText(const char * text, ...) __attribute__((format(printf, 1, 2)));
 
 /* Writes the translated text to the system log. */

@@ -33,6 +33,8 @@ TEST(DataTextFill, ATranslationIsFilledOnlyWhenItHasTheOriginalsBlanks) {
       {"x", "100%% y", {}, "100% y"},
       {"50%% of %s", "%s: 50%%", {"v"}, "v: 50%"},
       {"%s", "[%s]", {nullptr}, "[(null)]"},
+      {"(Invalid %s entry: %u)", "(%2$u: %1$s ist kein Eintrag)", {"Studies", "7"}, "(7: Studies ist kein Eintrag)"},
+      {"%d left", "noch %d", {"-3"}, "noch -3"},
       /* Not the original's blanks: the original, filled. */
       {"(%s): %s", "%1$s %1$s", {"p", "m"}, "(p): m"},
       {"(%s): %s", "%s", {"p", "m"}, "(p): m"},
@@ -40,6 +42,7 @@ TEST(DataTextFill, ATranslationIsFilledOnlyWhenItHasTheOriginalsBlanks) {
       {"<%s>", "%s %s", {"v"}, "<v>"},
       {"<%s>", "%2$s", {"v"}, "<v>"},
       {"<%s>", "%0$s", {"v"}, "<v>"},
+      {"<%u>", "%s", {"7"}, "<7>"},
       {"<%s>", "%10$s", {"v"}, "<v>"},
       {"<%s>", "", {"v"}, "<v>"},
       {"done", "%s", {}, "done"},
@@ -57,6 +60,12 @@ TEST(DataTextFill, ATranslationIsFilledOnlyWhenItHasTheOriginalsBlanks) {
   for (const Case & c : cases)
     EXPECT_EQ(FillDataText(c.original, c.translation, c.values.data(), (int)c.values.size()), c.expected)
         << c.original << " / " << (c.translation ? c.translation : "null");
+}
+
+TEST(DataTextFill, NumbersAreMadeTextsByTheOriginalsConversions) {
+  EXPECT_EQ(DataTextf("(Invalid %s entry: %u)", "Studies", 4294967295u), "(Invalid Studies entry: 4294967295)");
+  EXPECT_EQ(DataTextf("%d and %s", -5, "x"), "-5 and x");
+  EXPECT_EQ(DataTextf("%2$s then %1$u", 3u, "first"), "first then 3");
 }
 
 TEST(DataTextFuzz, AnyTranslationGivesTheOriginalOrATextOfItsOwnTextAndTheValues) {
