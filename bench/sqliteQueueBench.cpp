@@ -8,28 +8,9 @@
 #include "data/dataAccess.h"
 #include "data/library.h"
 #include "data/sqlite/sqliteDriver.h"
-#include "object/array.h"
-#include "object/avlTree.h"
-#include "object/builtInContainer.h"
-#include "object/container.h"
-#include "object/dataTypes.h"
-#include "object/linkList.h"
-#include "object/list.h"
-#include "object/map.h"
 #include "object/module.h"
-#include "object/objectSystemModule.h"
-#include "object/serialization.h"
+#include "object/runtimeLibrary.h"
 #include "object/startup.h"
-#include "system/bufferedFile.h"
-#include "system/date.h"
-#include "system/dateTime.h"
-#include "system/directories.h"
-#include "system/file.h"
-#include "system/fileListing.h"
-#include "system/fileOpen.h"
-#include "system/fileValues.h"
-#include "system/mutex.h"
-#include "system/tempFile.h"
 #include "system/win32.h"
 
 using namespace zovra::com;
@@ -41,26 +22,17 @@ static double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
   return 1000.0 * (double)(to.QuadPart - from.QuadPart) / (double)frequency.QuadPart;
 }
 
-static bool RegisterRuntime(Module * m) {
-  using namespace zovra::sys;
-  bool ok = zovra::com::RegisterDataTypesModule(m) && RegisterObjectSystemModule(m) && RegisterContainerModule(m) &&
-            RegisterBuiltInContainerModule(m) && RegisterArrayModule(m) && RegisterLinkListModule(m) &&
-            RegisterListModule(m) && RegisterAVLTreeModule(m) && RegisterMapModule(m) && RegisterMutexModule(m) &&
-            RegisterDateModule(m);
-  return ok && RegisterSerializationTypes(m) && RegisterDateTimeModule(m) && RegisterFileModule(m) &&
-         RegisterFileValuesModule(m) && RegisterFileOpenModule(m) && RegisterDirectoriesModule(m) &&
-         RegisterTempFileModule(m) && RegisterBufferedFileModule(m) && RegisterFileListingModule(m);
-}
-
 int main(int argc, char ** argv) {
   if (argc < 2) {
     fprintf(stderr, "usage: sqlite_queue_bench <folder>\n");
     return 2;
   }
   Application * app = __zovra_COM_Initialize(1, 0, nullptr);
-  if (!app || !RegisterRuntime(app)) return 1;
+  if (!app) return 1;
+  /* Start-up's order: the library (which brings the runtime up), then the program's own import. */
   Module * library = eModule_LoadStatic(app, "ZDA", publicAccess, LoadZDALibrary, UnloadZDALibrary);
   if (!library || !RegisterSQLiteModule(library)) return 1;
+  if (!eModule_LoadStatic(app, "zovra", publicAccess, zovra::LoadZovraModule, zovra::UnloadZovraModule)) return 1;
 
   Instance * ds = DataSource::New();
   eInstance_IncRef(ds);

@@ -74,7 +74,7 @@ char * Id_OnGetString(Class * idClass, const uint * data, char * tempString, voi
   if (mutex) Mutex::Wait(mutex);
   Instance * row = LookupRowOf(table);
   if (!*data) {
-    snprintf(tempString, MAX_F_STRING, DataText("(Click to add a new %s...)"), DataText("item"));
+    snprintf(tempString, MAX_F_STRING, "%s", DataTextf("(Click to add a new %s...)", DataText("item")).c_str());
   } else if (row &&
              Row_Find(row, idField, MoveOptions::middle, MatchOptions::nil, TypedObject{Id::_class, (void *)data})) {
     Instance ** nameField = Id::ClassDataOf(idClass)->nameField;
@@ -84,7 +84,7 @@ char * Id_OnGetString(Class * idClass, const uint * data, char * tempString, voi
       PrintDataText("Id::OnGetString -- data type has no class_data(nameField)\n");
   } else {
     const char * name = Table::GetName(table);
-    snprintf(tempString, MAX_F_STRING, DataText("(Invalid %s entry: %u)"), name ? name : "", *data);
+    snprintf(tempString, MAX_F_STRING, "%s", DataTextf("(Invalid %s entry: %u)", name ? name : "", *data).c_str());
   }
   if (mutex) Mutex::Release(mutex);
   return tempString;

@@ -15,6 +15,9 @@
 #include "data/dirFilesDriver.h"
 #include "data/zdbInternal.h"
 #include "object/array.h"
+#include "object/module.h"
+#include "object/runtimeLibrary.h"
+#include "object/translations.h"
 #include "system/mutex.h"
 
 namespace zda {
@@ -106,6 +109,11 @@ static void CheckLookUps(Module * module) {
 
 bool LoadZDALibrary(Module * module) {
   SetLibraryModule(module);
+  /* The runtime comes up whole before any class of ours registers: our classes derive from its
+     classes and our code calls through their handles. When it is loaded already this only adds
+     the import. */
+  if (!zovra::com::eModule_LoadStatic(module, "zovra", publicAccess, zovra::LoadZovraModule, zovra::UnloadZovraModule))
+    return false;
   /* The core goes first: every other module derives from its classes, and a base registered
      after its derivatives would move their slots. */
   bool registered = RegisterDataAccessModule(module);
@@ -119,6 +127,9 @@ bool LoadZDALibrary(Module * module) {
   registered &= RegisterDataTypesModule(module);
   if (module == libraryModule) {
     CheckLookUps(module);
+    /* The library's own catalogue, kept under its module; its texts are looked up in the
+       program's (DataText), so this one is there for code that asks the library module. */
+    zovra::LoadTranslatedStrings(module, "ZDA");
     SetZDBIndexOptions(ZDBIndexOption::saveIndex);
     CreateLibraryMutex();
   }
@@ -128,6 +139,7 @@ bool LoadZDALibrary(Module * module) {
 bool UnloadZDALibrary(Module * module) {
   if (module == libraryModule) {
     DestroyLibraryMutex();
+    zovra::UnloadTranslatedStrings(module);
     libraryModule = nullptr;
   }
   return true;

@@ -1,11 +1,12 @@
 /* The data-access library's load and unload, and the register functions of its source modules.
  *
- * LoadZDALibrary registers the library's modules into the module it is given, in their fixed
- * order (core, directory-of-files base, ZDB, MemoryZDB, field box, table editor, reports, data
- * widgets, data types), checks by name what the library needs from the registry (a failed
- * look-up is printed), and creates the library mutex. Register functions of modules that do not
- * exist yet answer true and register nothing. The application's start-up calls these through the
- * module loader with the name "ZDA".
+ * LoadZDALibrary first loads the runtime library ("zovra") as an import of the module it is given,
+ * then registers the library's modules into that module in their fixed order (core,
+ * directory-of-files base, ZDB, MemoryZDB, field box, table editor, reports, data widgets, data
+ * types), checks by name what the library needs from the registry (a failed look-up is printed),
+ * loads the library's catalogue "ZDA" and creates the library mutex. Register functions of modules that do not exist
+ * yet answer true and register nothing. The application's start-up calls these through the module loader with the name
+ * "ZDA", before it imports the runtime itself.
  */
 #pragma once
 

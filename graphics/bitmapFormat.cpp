@@ -132,10 +132,9 @@ void BitmapFormat::Describe(ClassBuilder<BitmapFormat> & c) {
 
 bool RegisterBitmapFormatClass(Module * module) {
   bool ok = zovra::com::RegisterRuntimeClass<BitmapFormat>(module) != nullptr;
-  ok = zovra::com::eSystem_RegisterFunction("zovra::gfx::LoadPalette",
-                                            "zovra::gfx::ColorAlpha * zovra::gfx::LoadPalette(char * fileName, "
-                                            "char * type)",
-                                            zovra::com::AsEntry(LoadPalette), module, publicAccess) != nullptr &&
+  ok = zovra::com::PublishFunction("zovra::gfx::LoadPalette",
+                                   "zovra::gfx::ColorAlpha * zovra::gfx::LoadPalette(char * fileName, char * type)",
+                                   zovra::com::AsEntry(LoadPalette), module, publicAccess) &&
        ok;
   return ok;
 }

@@ -85,11 +85,11 @@ Class * GetDisplayDriver(const char * driverName) {
 bool RegisterDisplayModule(Module * module) {
   bool ok = RegisterPixelFormatTypes(module);
   ok = zovra::com::RegisterRuntimeClass<DisplayDriver>(module) != nullptr && ok;
-  ok = zovra::com::eSystem_RegisterFunction(
-           "zovra::gfx::GetDisplayDriver",
-           "subclass(zovra::gfx::DisplayDriver) zovra::gfx::GetDisplayDriver(char * driverName)",
-           zovra::com::AsEntry(GetDisplayDriver), module, publicAccess) != nullptr &&
-       ok;
+  ok =
+      zovra::com::PublishFunction("zovra::gfx::GetDisplayDriver",
+                                  "subclass(zovra::gfx::DisplayDriver) zovra::gfx::GetDisplayDriver(char * driverName)",
+                                  zovra::com::AsEntry(GetDisplayDriver), module, publicAccess) &&
+      ok;
   return ok;
 }
 

@@ -101,7 +101,7 @@ bool RegisterPixelFormatTypes(Module * module) {
   bool ok = zovra::com::RegisterRuntimeClass<PixelFormatClass>(module) != nullptr;
   ok = zovra::com::RegisterRuntimeClass<ResolutionClass>(module) != nullptr && ok;
   for (const auto & f : functions)
-    ok = zovra::com::eSystem_RegisterFunction(f.name, f.prototype, f.function, module, publicAccess) != nullptr && ok;
+    ok = zovra::com::PublishFunction(f.name, f.prototype, f.function, module, publicAccess) && ok;
   return ok;
 }
 

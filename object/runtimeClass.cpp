@@ -8,6 +8,12 @@
  * are unset, so that a later registration starts from nothing and a call in between is caught
  * instead of reaching freed records.
  *
+ * A declaration has one binding at a time, to the first class its handles were filled from. When
+ * the same code registers into a second module while that class lives (the runtime's register
+ * functions run for every module that loads it), the second module's class is described in full
+ * but the handles go back to the first class; so the second module's unload, or a refusal while
+ * registering into it, leaves the first module's handles alone.
+ *
  * Register functions publish global functions and defines through PublishFunction and
  * PublishDefine, which accept a name the same code published already, as RegisterRuntimeClass
  * accepts a class registered already.
@@ -32,12 +38,35 @@ namespace {
 struct DeclarationBinding {
   Class * cls; /* the class the handles were filled from */
   DeclarationHandles handles;
+  /* What the handles held when they were bound: a later walk of the same declaration over
+     another module's class writes them as it goes, and they are put back from here. */
+  std::vector<int> slotValues;
+  std::vector<Property *> propertyValues;
+
+  void Remember() {
+    slotValues.clear();
+    propertyValues.clear();
+    for (int * vid : handles.slots) slotValues.push_back(*vid);
+    for (Property ** property : handles.properties) propertyValues.push_back(*property);
+  }
+  void PutBack() const {
+    *handles.classHandle = cls;
+    for (size_t i = 0; i < handles.slots.size(); i++) *handles.slots[i] = slotValues[i];
+    for (size_t i = 0; i < handles.properties.size(); i++) *handles.properties[i] = propertyValues[i];
+  }
 };
 
 /* Made on first use and never destroyed: classes may still go while the program exits. */
 std::vector<DeclarationBinding> & Bindings() {
   static auto * bindings = new std::vector<DeclarationBinding>();
   return *bindings;
+}
+
+/* The binding of the declaration whose class reference is `classHandle`, if it has one. */
+DeclarationBinding * BindingOf(Class ** classHandle) {
+  for (DeclarationBinding & binding : Bindings())
+    if (binding.handles.classHandle == classHandle) return &binding;
+  return nullptr;
 }
 
 /* ORDER UnresolvedCall */
@@ -56,25 +85,29 @@ void DeclarationHandles::Unset() const {
 }
 
 void BindDeclaration(Class * cls, DeclarationHandles && handles) {
-  std::vector<DeclarationBinding> & bindings = Bindings();
-  for (DeclarationBinding & binding : bindings) {
-    if (binding.cls == cls && binding.handles.classHandle == handles.classHandle) {
-      binding.handles = std::move(handles);
-      return;
+  if (DeclarationBinding * binding = BindingOf(handles.classHandle)) {
+    if (binding->cls == cls) {
+      /* The same class described again (resolved, or registered again under its base-system
+         name): what the walk found now is what counts. */
+      binding->handles = std::move(handles);
+      binding->Remember();
+    } else {
+      /* Another module registered the same code: the handles stay the first module's, whose
+         class lives until that module goes, whatever becomes of the other one. */
+      binding->PutBack();
     }
+    return;
   }
-  bindings.push_back({cls, std::move(handles)});
+  DeclarationBinding binding{cls, std::move(handles), {}, {}};
+  binding.Remember();
+  Bindings().push_back(std::move(binding));
 }
 
 void ForgetDeclaration(Class ** classHandle) {
-  std::vector<DeclarationBinding> & bindings = Bindings();
-  for (size_t i = 0; i < bindings.size();) {
-    if (bindings[i].handles.classHandle == classHandle) {
-      bindings[i].handles.Unset();
-      bindings.erase(bindings.begin() + (std::ptrdiff_t)i);
-    } else {
-      i++;
-    }
+  if (const DeclarationBinding * binding = BindingOf(classHandle)) {
+    /* A later walk failed, but the class the handles are bound to is still registered. */
+    binding->PutBack();
+    return;
   }
   *classHandle = nullptr;
 }
@@ -87,8 +120,6 @@ void Class_ReleaseDeclarations(Class * _class) {
       i++;
       continue;
     }
-    /* The declaration may have been bound to another class since (the same name registered in
-       another module's name space); its handles are that class's then. */
     if (*binding.handles.classHandle == _class) binding.handles.Unset();
     bindings.erase(bindings.begin() + (std::ptrdiff_t)i);
   }

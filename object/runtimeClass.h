@@ -15,10 +15,12 @@
  * so the struct and the registration cannot drift apart.
  *
  * The handles (`_class`, slot numbers, property records) live as long as the class they were
- * filled from: a registration or resolution that fails leaves them all unset, and they are unset
- * again when the class is unregistered (its module released), so a declaration can be registered,
- * unloaded and registered again. Debug builds stop with a message on a call through an unset
- * handle instead of jumping through garbage.
+ * filled from, the first one: the same code registered into a further module while that class
+ * lives leaves them the first module's, and so does that module's unload. A registration or
+ * resolution that fails leaves them unset (or bound as they were), and they are unset again when
+ * the class is unregistered (its module released), so a declaration can be registered, unloaded
+ * and registered again. Debug builds stop with a message on a call through an unset handle
+ * instead of jumping through garbage.
  *
  * The same form says everything else a class can be: class-level settings and class data
  * (classDeclaration.h), enumeration values and bit fields as tables, properties generated from a
@@ -228,11 +230,13 @@ struct DeclarationHandles {
 };
 
 /* Keeps the handles bound to `cls` (runtimeClass.cpp): they are unset when the class is
-   unregistered. A binding of the same declaration to the same class is replaced. */
+   unregistered. A binding of the same declaration to the same class is replaced; while the
+   declaration is bound to another class (registered first, by another module), the handles are
+   put back to that class's. */
 void BindDeclaration(Class * cls, DeclarationHandles && handles);
 
-/* Unsets the handles of every binding of the declaration whose class reference is `classHandle`,
-   and forgets those bindings: a later registration of it failed. */
+/* A walk of the declaration whose class reference is `classHandle` failed: its handles go back
+   to the class they are bound to, or are unset when they are bound to none. */
 void ForgetDeclaration(Class ** classHandle);
 
 /* Every setter ends by telling the property's watchers. */

@@ -15,6 +15,15 @@
  */
 #include "object/runtimeLibrary.h"
 
+#include "graphics/bitmap.h"
+#include "graphics/bmpFormat.h"
+#include "graphics/color.h"
+#include "graphics/convertKernels.h"
+#include "graphics/displayDriver.h"
+#include "graphics/jpegFormat.h"
+#include "graphics/lfbDriver.h"
+#include "graphics/pngFormat.h"
+#include "graphics/rgbFormat.h"
 #include "gui/guiApplication.h"
 #include "object/array.h"
 #include "object/avlTree.h"
@@ -58,6 +67,7 @@
 #include "system/systemModule.h"
 #include "system/tempFile.h"
 #include "system/thread.h"
+#include "system/unicode.h"
 
 namespace zovra {
 
@@ -135,23 +145,23 @@ const ModuleLine moduleOrder[] = {
     {15, "RegisterTempFileModule", sys::RegisterTempFileModule, nullptr},
     {16, "RegisterThreadModule", RegisterThreadAndFileMonitor, nullptr},
     {17, "RegisterDateTimeModule", RegisterDateTimeAndClock, nullptr},
-    {18, "RegisterUnicodeModule", nullptr, nullptr},
+    {18, "RegisterUnicodeModule", sys::RegisterUnicodeModule, nullptr},
     {19, "RegisterUnitsModule", sys::RegisterUnitsModule, nullptr},
     {20, "RegisterI18nModule", RegisterI18nModule, nullptr},
     {21, "RegisterConditionModule", RegisterConditionModule, nullptr},
     /* Graphics. */
-    {22, "RegisterBMPFormatModule", nullptr, nullptr},
-    {23, "RegisterJPGFormatModule", nullptr, nullptr},
-    {24, "RegisterPNGFormatModule", nullptr, nullptr},
-    {25, "RegisterRGBFormatModule", nullptr, nullptr},
+    {22, "RegisterBMPFormatModule", gfx::RegisterBMPFormatModule, nullptr},
+    {23, "RegisterJPGFormatModule", gfx::RegisterJPGFormatModule, nullptr},
+    {24, "RegisterPNGFormatModule", gfx::RegisterPNGFormatModule, nullptr},
+    {25, "RegisterRGBFormatModule", gfx::RegisterRGBFormatModule, nullptr},
     {26, "RegisterGDIDisplayDriverModule", nullptr, nullptr},
     {27, "RegisterBlitKernelsModule", nullptr, nullptr},
-    {28, "RegisterConvertKernelsModule", nullptr, nullptr},
-    {29, "RegisterLFBDisplayDriverModule", nullptr, nullptr},
-    {30, "RegisterBitmapModule", nullptr, nullptr},
+    {28, "RegisterConvertKernelsModule", gfx::RegisterConvertKernelsModule, nullptr},
+    {29, "RegisterLFBDisplayDriverModule", gfx::RegisterLFBDisplayDriverModule, nullptr},
+    {30, "RegisterBitmapModule", gfx::RegisterBitmapModule, nullptr},
     {31, "RegisterBitmapResourceModule", nullptr, nullptr},
-    {32, "RegisterColorModule", nullptr, nullptr},
-    {33, "RegisterDisplayModule", nullptr, nullptr},
+    {32, "RegisterColorModule", gfx::RegisterColorModule, nullptr},
+    {33, "RegisterDisplayModule", gfx::RegisterDisplayModule, nullptr},
     {34, "RegisterDisplaySystemModule", nullptr, nullptr},
     {35, "RegisterFontResourceModule", nullptr, nullptr},
     {36, "RegisterResourceModule", nullptr, nullptr},
@@ -242,7 +252,7 @@ const InstanceLine instanceOrder[] = {
     {"create Date", "destroy Date", sys::CreateDateModuleInstances, sys::DestroyDateModuleInstances},
     {"create File", "destroy File", nullptr, nullptr},
     {"create System", "destroy System", nullptr, nullptr},
-    {"create Unicode", "destroy Unicode", nullptr, nullptr},
+    {"create Unicode", "destroy Unicode", sys::CreateUnicodeModuleInstances, sys::DestroyUnicodeModuleInstances},
     {"create BitmapResource", "destroy BitmapResource", nullptr, nullptr},
     {"create CalendarControl", "destroy CalendarControl", nullptr, nullptr},
     {"create EditBox", "destroy EditBox", nullptr, nullptr},
@@ -328,9 +338,13 @@ bool UnloadZovraModule(Module * module) {
     UnloadTranslatedStrings(module);
     ReleaseTranslationMap();
   }
-  for (const ModuleLine & line : moduleOrder)
-    if (line.Unregister) line.Unregister();
-  if (own) remembered = nullptr;
+  /* The references the unregister functions empty are the remembered module's (the handles
+     stay with the module that registered first), so another module's unload leaves them. */
+  if (own) {
+    for (const ModuleLine & line : moduleOrder)
+      if (line.Unregister) line.Unregister();
+    remembered = nullptr;
+  }
   return true;
 }
 

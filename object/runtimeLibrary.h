@@ -22,7 +22,10 @@ namespace zovra {
    destructor calls the unload entry). */
 bool LoadZovraModule(Module * module);
 
-/* The unload entry, called from the Module destructor. Always true. */
+/* The unload entry, called from the Module destructor. For the first module the load served it
+   destroys the module instances, unloads the translations and runs the unregister functions; for
+   any other module it does nothing, as the references those empty are the first module's. Always
+   true. */
 bool UnloadZovraModule(Module * module);
 
 /* The first module the load entry served (null before the first load and after its unload). */

@@ -1,6 +1,6 @@
-/* A fresh Application with the runtime's modules registered, the data-access library loaded as
- * the module "ZDA" the way start-up loads it (resource archives included, which the archive-based
- * engine keeps its databases in), and a scratch folder of its own.
+/* A fresh Application with the data-access library loaded as the module "ZDA" the way start-up
+ * loads it (the runtime with it, resource archives included, which the archive-based engine keeps
+ * its databases in), and a scratch folder of its own.
  */
 #pragma once
 
@@ -18,49 +18,32 @@
 #include "object/map.h"
 #include "object/module.h"
 #include "object/objectSystemModule.h"
-#include "system/archiveFileSystem.h"
+#include "object/runtimeLibrary.h"
 #include "system/date.h"
 #include "system/fileListing.h"
 #include "system/mutex.h"
 #include "system/pathForms.h"
 #include "tests/system/fileFixture.h"
 
-inline bool RegisterRuntimeForData(zovra::com::Module * module) {
-  using namespace zovra::com;
-  bool ok = RegisterDataTypesModule(module);
-  ok = RegisterObjectSystemModule(module) && ok;
-  ok = RegisterContainerModule(module) && ok;
-  ok = RegisterBuiltInContainerModule(module) && ok;
-  ok = RegisterArrayModule(module) && ok;
-  ok = RegisterLinkListModule(module) && ok;
-  ok = RegisterListModule(module) && ok;
-  ok = RegisterAVLTreeModule(module) && ok;
-  ok = RegisterMapModule(module) && ok;
-  ok = zovra::sys::RegisterMutexModule(module) && ok;
-  ok = zovra::sys::RegisterDateModule(module) && ok;
-  ok = zovra::sys::RegisterFileListingModule(module) && ok;
-  /* The archive-based engine keeps its databases in resource archives. */
-  ok = zovra::sys::RegisterArchiveFileSystemModule(module) && ok;
-  return ok;
-}
-
-class DataFixture : public FileFixture {
+/* Start-up's order: the data-access library (whose load brings the runtime up first), then the
+   program's own import of the runtime. Nothing is registered into the Application by hand, so
+   every runtime class is the runtime library's own, as in the program. */
+class DataFixture : public ScratchFolderFixture {
  public:
   void SetUp() override {
-    FileFixture::SetUp();
-    ASSERT_TRUE(RegisterRuntimeForData(app));
+    ScratchFolderFixture::SetUp();
     testing::internal::CaptureStdout();
     zda = zovra::com::eModule_LoadStatic(app, "ZDA", zovra::com::publicAccess, zda::LoadZDALibrary,
                                          zda::UnloadZDALibrary);
+    runtime = zovra::com::eModule_LoadStatic(app, "zovra", zovra::com::publicAccess, zovra::LoadZovraModule,
+                                             zovra::UnloadZovraModule);
     ASSERT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_NE(zda, nullptr);
-  }
-  void TearDown() override {
-    zovra::sys::SetArchiveFileSystem(nullptr);
-    FileFixture::TearDown();
+    ASSERT_NE(runtime, nullptr);
   }
 
   zovra::com::Module * zda = nullptr;
+  zovra::com::Module * runtime = nullptr;
 };
 
 /* Standard output of `body`, and what it answered. */

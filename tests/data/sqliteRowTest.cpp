@@ -212,6 +212,77 @@ TEST_F(SQLiteRowTest, NewRecordsAreRenumberedBelowTwoToThe32) {
   }
 }
 
+TEST_F(SQLiteRowTest, IdsAboveTwoToThe31AreStoredAsTheUnsignedNumbersTheyAre) {
+  OutputOf([&] { InitSchema(); });
+  const uint ids[] = {0x7FFFFFFFu, 0x80000000u, 0xC0000001u, 0xFFFFFFFEu};
+  Instance * studies = NewRow(studyTable);
+  Instance * pages = NewRow(imageTable);
+  for (uint id : ids) {
+    ASSERT_TRUE(Row_AddID(studies, id));
+    EXPECT_EQ(Row::sysID.Get(studies), id);
+    ASSERT_TRUE(Row_Add(pages));
+    ASSERT_TRUE(Row_SetData(pages, imageStudy, {StudyEntry::_class, &id}));
+  }
+  Row::tbl.Set(studies, nullptr);
+  Row::tbl.Set(pages, nullptr);
+  eInstance_DecRef(ds);
+  ds = nullptr;
+
+  const std::string numbers = "2147483647\n2147483648\n3221225473\n4294967294\n";
+  EXPECT_EQ(Shell("SELECT ROWID FROM StudyEntries ORDER BY ROWID;\n"), numbers);
+  EXPECT_EQ(Shell("SELECT Study FROM ImageEntries ORDER BY ROWID;\n"), numbers);
+  EXPECT_EQ(Shell("INSERT INTO ImageEntries (`Image UID`, Study) VALUES ('shell', 4294967295);\n"), "");
+
+  SetUpDataSourceAgain();
+  ASSERT_NE(InitSchema(), nullptr);
+  studies = NewRow(studyTable);
+  pages = NewRow(imageTable);
+  for (uint id : ids) {
+    TypedObject key{StudyEntry::_class, &id};
+    ASSERT_TRUE(Row_Find(studies, studyID, MoveOptions::middle, MatchOptions::nil, key)) << id;
+    EXPECT_EQ(Row::sysID.Get(studies), id);
+    ASSERT_TRUE(Row_Find(pages, imageStudy, MoveOptions::middle, MatchOptions::nil, key)) << id;
+    uint read = 0;
+    TypedObject out{StudyEntry::_class, &read};
+    ASSERT_TRUE(Row_GetData(pages, imageStudy, &out));
+    EXPECT_EQ(read, id);
+  }
+  uint last = 0xFFFFFFFFu;
+  ASSERT_TRUE(Row_Find(pages, imageStudy, MoveOptions::middle, MatchOptions::nil, {StudyEntry::_class, &last}));
+  EXPECT_EQ(ImageUID(pages), "shell");
+}
+
+TEST_F(SQLiteRowTest, AddFailsAndLeavesNoRecordWhenNoRowIdBelowTwoToThe32IsFree) {
+  OutputOf([&] { InitSchema(); });
+  eInstance_DecRef(ds);
+  ds = nullptr;
+  /* Every ROWID from 2^32 - 16 up to 2^32 - 1 taken, and one above: SQLite's next is 2^32 + 1. */
+  EXPECT_EQ(Shell("WITH RECURSIVE n(id) AS (SELECT 4294967280 UNION ALL SELECT id + 1 FROM n WHERE id < 4294967296)\n"
+                  "INSERT INTO ImageEntries (ROWID, `Image UID`) SELECT id, 'filled' FROM n;\n"),
+            "");
+  SetUpDataSourceAgain();
+  ASSERT_NE(InitSchema(), nullptr);
+  /* Filling all 2^32 - 1 ids in a file is out of reach: the table starts its search for a free
+     id where an earlier search of it would have stopped, below the filled stretch. */
+  SQLiteTable::Of(imageTable)->rowIDMark = 4294967279ll;
+  Instance * row = NewRow(imageTable);
+  EXPECT_FALSE(Row_Add(row));
+  EXPECT_TRUE(Row::nil.Get(row));
+  EXPECT_EQ(Row::sysID.Get(row), 0u);
+  EXPECT_EQ(ImageUID(row), "-");
+  EXPECT_EQ(Table::GetRowsCount(imageTable), 17u);
+  /* Once an id is free again, Add takes it. */
+  uint freed = 4294967290u;
+  ASSERT_TRUE(Row_Find(row, imageID, MoveOptions::middle, MatchOptions::nil, {ImageEntry::_class, &freed}));
+  ASSERT_TRUE(Row_Delete(row));
+  ASSERT_TRUE(Row_Add(row));
+  EXPECT_EQ(Row::sysID.Get(row), freed);
+  Row::tbl.Set(row, nullptr);
+  eInstance_DecRef(ds);
+  ds = nullptr;
+  EXPECT_EQ(Shell("SELECT COUNT(*), MAX(ROWID) FROM ImageEntries;\n"), "17|4294967296\n");
+}
+
 TEST_F(SQLiteRowTest, DescendingKeysOrderSearchesBothWays) {
   OutputOf([&] { InitSchema(); });
   for (int i = 0; i < 4; i++) AddStudy(0, "x");

@@ -4,6 +4,11 @@
  */
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
 #include "tests/data/sqliteFixture.h"
 
 using namespace zovra::com;
@@ -144,6 +149,104 @@ TEST_F(SQLiteSchemaTest, OpeningOnlyAddsMetaRowsToAForeignFile) {
   ASSERT_NE(at, std::string::npos);
   expected.insert(at, metaRows);
   EXPECT_EQ(Shell(".dump\n", "foreign"), expected);
+}
+
+/* Every statement a connection runs from its open on: an extension SQLite starts on each new
+   connection puts the trace hook on it before the driver's first statement. */
+std::vector<std::string> traced;
+int TraceStatement(unsigned, void *, void *, void * text) {
+  traced.push_back(static_cast<const char *>(text));
+  return 0;
+}
+int TraceFromTheOpen(sqlite3 * db, const char **, const sqlite3_api_routines *) {
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, TraceStatement, nullptr);
+  return SQLITE_OK;
+}
+struct TraceNewConnections {
+  TraceNewConnections() { sqlite3_auto_extension(reinterpret_cast<void (*)(void)>(TraceFromTheOpen)); }
+  ~TraceNewConnections() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)(void)>(TraceFromTheOpen)); }
+};
+
+/* What `body` made the connections run. */
+template <typename Body>
+std::vector<std::string> Statements(Body body) {
+  traced.clear();
+  body();
+  return traced;
+}
+
+TEST_F(SQLiteSchemaTest, OpeningDatabasesAndTablesRunsTheDriversStatementsOrTheirBoundForms) {
+  TraceNewConnections tracing;
+  const std::string createMeta = "CREATE TABLE zda_table_fields(Table_Name TEXT, Name TEXT, Type TEXT, Length INT);";
+  const std::vector<std::string> lock = {
+      "PRAGMA locking_mode=exclusive",
+      "DELETE FROM zda_table_fields WHERE Name = 'lockDummy'",
+      "INSERT INTO zda_table_fields (Table_Name, Name, Type, Length) VALUES ('lockDummy', 'lockDummy', 'lockDummy', "
+      "'lockDummy')",
+      "DELETE FROM zda_table_fields WHERE Name = 'lockDummy'",
+  };
+  const std::string metaRows = "SELECT Name FROM zda_table_fields WHERE Table_Name=?;";
+  const std::string master = "SELECT sql FROM sqlite_master WHERE type='table' AND name=?;";
+  const std::string fields = "SELECT Name, Type, Length FROM zda_table_fields WHERE Table_Name=?;";
+  const std::string insertMeta = "INSERT INTO zda_table_fields (Table_Name, Name, Type, Length) VALUES (?, ?, ?, ?);";
+  const std::vector<std::string> none;
+  using Texts = std::vector<std::string>;
+
+  /* A new file: the meta table, then the write lock. */
+  Instance * db = nullptr;
+  Texts expected = {createMeta};
+  expected.insert(expected.end(), lock.begin(), lock.end());
+  EXPECT_EQ(Statements([&] { db = DataSource_OpenDatabase(ds, "traced", CreateOptions::create); }), expected);
+  ASSERT_NE(db, nullptr);
+  /* A table not in the file yet, made by its first field. */
+  Instance * table = nullptr;
+  EXPECT_EQ(Statements([&] {
+              table = Database::OpenTable(db, "T", MakeOpenOptions(OpenType::tableRows, CreateOptions::create));
+            }),
+            (Texts{metaRows, master}));
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(Table::AddField(table, "a", ClassNamed("String"), 0), nullptr);
+  /* A table with meta rows reads them; a missing one is not made without the create option. */
+  EXPECT_EQ(Statements([&] { EXPECT_NE(Database::OpenTable(db, "T", MakeOpenOptions(OpenType::tableRows)), nullptr); }),
+            (Texts{metaRows, master, fields}));
+  EXPECT_EQ(
+      Statements([&] { EXPECT_EQ(Database::OpenTable(db, "none", MakeOpenOptions(OpenType::tableRows)), nullptr); }),
+      (Texts{metaRows, master}));
+  /* The lists run their queries when their rows are read, not at the open. */
+  EXPECT_EQ(Statements([&] {
+              EXPECT_NE(Database::OpenTable(db, nullptr, MakeOpenOptions(OpenType::tablesList)), nullptr);
+              EXPECT_NE(Database::OpenTable(db, "T", MakeOpenOptions(OpenType::fieldsList)), nullptr);
+            }),
+            none);
+  /* Closing leaves the exclusive mode. */
+  EXPECT_EQ(Statements([&] {
+              eInstance_DecRef(ds);
+              ds = nullptr;
+            }),
+            (Texts{"PRAGMA locking_mode=normal"}));
+
+  /* An existing file: its meta table is there already, so the CREATE is refused while SQLite
+     compiles it and never runs; the lock is taken the same way. A table made by other software
+     gets a meta row per column. */
+  ASSERT_EQ(Shell("CREATE TABLE foreign_made(x TEXT, y INTEGER);\n", "traced"), "");
+  SetUpDataSourceAgain();
+  EXPECT_EQ(Statements([&] { db = DataSource_OpenDatabase(ds, "traced", CreateOptions::no); }), lock);
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(Statements([&] {
+              EXPECT_NE(Database::OpenTable(db, "foreign_made", MakeOpenOptions(OpenType::tableRows)), nullptr);
+            }),
+            (Texts{metaRows, master, insertMeta, insertMeta}));
+  eInstance_DecRef(ds);
+  ds = nullptr;
+
+  /* Read-only: no lock to take. */
+  SetUpDataSourceAgain();
+  EXPECT_EQ(Statements([&] { db = DataSource_OpenDatabase(ds, "traced", CreateOptions::readOnly); }), none);
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(Statements([&] {
+              EXPECT_NE(Database::OpenTable(db, "foreign_made", MakeOpenOptions(OpenType::tableRows)), nullptr);
+            }),
+            (Texts{metaRows, master, fields}));
 }
 
 TEST(CreateText, ColumnsAreTheFirstTokenAndTheNextWord) {

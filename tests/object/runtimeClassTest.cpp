@@ -206,6 +206,63 @@ TEST_F(RuntimeClassTest, SecondModuleRegisteringTheClassResolvesIt) {
   eInstance_Delete(c);
 }
 
+/* Counter's code under a name that is not a base-system one: a second module registering it
+   makes a class of its own. */
+int Tally_Add(Instance * self, int amount);
+struct Tally : RuntimeClass<Tally> {
+  static constexpr ClassDeclaration declaration{"demo::Tally", "", normalClass, publicAccess};
+  struct Data {
+    int value;
+  };
+  static inline VirtualMethod<int(Instance *, int)> Add{"Add", "int Add(int amount)"};
+  static inline PropertyRef<int> value{"value", "int"};
+  static void Describe(ClassBuilder<Tally> & c) {
+    c.Member("value", "int", &Data::value);
+    c.Virtual(Add, Tally_Add);
+    c.Property<&Data::value>(value);
+  }
+};
+int Tally_Add(Instance * self, int amount) { return Tally::Of(self)->value += amount; }
+
+TEST_F(RuntimeClassTest, ASecondModulesOwnClassLeavesTheHandlesWithTheFirstModule) {
+  auto load = [&](const char * name) {
+    return eModule_LoadStatic(
+        app, name, publicAccess, [](Module * m) { return RegisterRuntimeClass<Tally>(m) != nullptr; }, nullptr);
+  };
+  Module * first = load("first");
+  ASSERT_NE(first, nullptr);
+  Class * firsts = Tally::_class;
+  Property * value = Tally::value.property;
+  ASSERT_NE(firsts, nullptr);
+  ASSERT_NE(value, nullptr);
+
+  Module * second = load("second");
+  ASSERT_NE(second, nullptr);
+  Class * seconds = eSystem_FindClass(second, "demo::Tally");
+  ASSERT_NE(seconds, nullptr);
+  EXPECT_NE(seconds, firsts) << "the second module has a class of its own";
+  EXPECT_EQ(Tally::_class, firsts);
+  EXPECT_EQ(Tally::value.property, value);
+  /* A walk that fails elsewhere leaves them too. */
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ResolveRuntimeClass<Tally>(NewModule(app, "blind", publicAccess, second)), nullptr);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Tally::_class, firsts);
+
+  eModule_Unload(app, second);
+  ASSERT_EQ(Tally::_class, firsts);
+  EXPECT_EQ(Tally::value.property, value);
+  Instance * t = Tally::New();
+  Tally::value.Set(t, 4);
+  EXPECT_EQ(Tally::Add(t, 3), 7);
+  eInstance_Delete(t);
+
+  eModule_Unload(app, first);
+  EXPECT_EQ(Tally::_class, nullptr);
+  EXPECT_EQ(Tally::Add.vid, -1);
+  EXPECT_EQ(Tally::value.property, nullptr);
+}
+
 struct Broken : RuntimeClass<Broken> {
   static constexpr ClassDeclaration declaration{"demo::Broken", "", normalClass};
   struct Data {

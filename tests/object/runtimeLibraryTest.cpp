@@ -6,15 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "graphics/bitmap.h"
+#include "graphics/bitmapFormat.h"
+#include "graphics/displayDriver.h"
 #include "object/module.h"
+#include "object/objectSystemModule.h"
 #include "object/translations.h"
 #include "object/pathUtilities.h"
 #include "system/date.h"
 #include "system/environment.h"
 #include "system/unicode.h"
+#include "system/win32.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra;
@@ -30,8 +36,9 @@ bool CountedLoad(Module * module) {
   return LoadZovraModule(module);
 }
 
-/* The data-access library's load entry until that library exists: its first step brings the
-   runtime up. */
+/* The first step of the data-access library's load entry, which brings the runtime up (the
+   library's own load is tested with it, in tests/data): the runtime is tested alone here, with
+   its load calls counted. */
 bool DataAccessStandIn(Module * module) {
   return eModule_LoadStatic(module, "zovra", publicAccess, CountedLoad, UnloadZovraModule) != nullptr;
 }
@@ -83,7 +90,8 @@ TEST_F(RuntimeLibraryTest, TheRuntimeLoadsOnceAheadOfTheDataAccessLibrary) {
   EXPECT_EQ(order, (std::vector<std::string>{"zovra", "ZDA"}));
   EXPECT_TRUE(Imports(dataAccess, zovra));
   EXPECT_TRUE(Imports(app, zovra));
-  EXPECT_EQ(steps, (std::vector<std::string>{"create Date", "create HTTPFile", "create ObjectSystem"}));
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"create Date", "create Unicode", "create HTTPFile", "create ObjectSystem"}));
 }
 
 TEST_F(RuntimeLibraryTest, TheStandardSlotsOfClassAreZeroToNine) {
@@ -113,8 +121,8 @@ TEST_F(RuntimeLibraryTest, UnloadDestroysInCreationOrderThenTheTranslations) {
   steps.clear();
   ReleaseApplication(app);
   app = nullptr;
-  EXPECT_EQ(steps, (std::vector<std::string>{"destroy Date", "destroy HTTPFile", "destroy ObjectSystem",
-                                             "unload translations"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"destroy Date", "destroy Unicode", "destroy HTTPFile",
+                                             "destroy ObjectSystem", "unload translations"}));
   EXPECT_EQ(GetRuntimeLibraryModule(), nullptr);
 }
 
@@ -136,18 +144,75 @@ TEST_F(RuntimeLibraryTest, LoadUnloadLoadWorksAndFreesEveryBlock) {
 TEST_F(RuntimeLibraryTest, ASecondModuleLeavesTheRememberedOneAlone) {
   StartUp();
   steps.clear();
+  /* Handles of classes the second module registers anew (the Unicode classes are not base-system
+     names), and references the unregister functions would empty. */
+  Class * const database = sys::UnicodeDatabase::_class;
+  Property * const designer = DesignerBase::classDesigner.property;
+  ASSERT_NE(database, nullptr);
+  ASSERT_NE(designer, nullptr);
   Module * other = eModule_LoadStatic(app, "zovraAgain", publicAccess, LoadZovraModule, UnloadZovraModule);
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(GetRuntimeLibraryModule(), zovra);
   EXPECT_TRUE(steps.empty()); /* no resolution, translations or instances for it */
+  Class * again = eSystem_FindClass(other, "unicode_zc}zovra::sys::UnicodeDatabase");
+  EXPECT_NE(again, nullptr);
+  EXPECT_NE(again, database) << "registered anew in the second module";
+  EXPECT_EQ(sys::UnicodeDatabase::_class, database);
   eModule_Unload(app, other);
   EXPECT_EQ(GetRuntimeLibraryModule(), zovra);
   EXPECT_TRUE(steps.empty());
+  EXPECT_EQ(sys::UnicodeDatabase::_class, database);
+  EXPECT_EQ(DesignerBase::classDesigner.property, designer);
+  /* The first module's database still answers, and goes with it at the end. */
+  EXPECT_EQ(sys::GetCharCategory(0xE4), sys::CharCategory::Ll);
+}
+
+TEST_F(RuntimeLibraryTest, PicturesGoThroughTheFormatsAndTheDriverTheLoadRegistered) {
+  StartUp();
+  for (const char * type : {"bmp", "jpg", "jpeg", "png", "rgb", "memorybmp"}) {
+    Class * format = gfx::FindBitmapFormat(type);
+    ASSERT_NE(format, nullptr) << type;
+    EXPECT_EQ(format->module, zovra) << type;
+  }
+  Class * lfb = gfx::GetDisplayDriver("LFB");
+  ASSERT_NE(lfb, nullptr);
+  EXPECT_EQ(lfb->module, zovra);
+  /* The formats registered ahead of their base in the fixed order still reach their own bodies
+     through its slots: a picture saved and read back is the same. */
+  const uint pixels[] = {0xFF112233u, 0xFF445566u, 0xFF778899u};
+  Instance * picture = gfx::Bitmap::New();
+  eInstance_IncRef(picture);
+  ASSERT_TRUE(gfx::Bitmap_Allocate(picture, nullptr, 3, 1, 0, gfx::PixelFormat::pixelFormat888, false));
+  memcpy(gfx::Bitmap::Of(picture)->picture, pixels, sizeof pixels);
+  char folder[MAX_PATH + 1];
+  ASSERT_TRUE(GetTempPathA(sizeof folder, folder));
+  /* A PNG comes back with red in the lowest byte, as such pictures hold it. */
+  const struct {
+    const char * type;
+    gfx::PixelFormat format;
+    uint pixels[3];
+  } cases[] = {{"bmp", gfx::PixelFormat::pixelFormat888, {0xFF112233u, 0xFF445566u, 0xFF778899u}},
+               {"png", gfx::PixelFormat::pixelFormatRGBA, {0xFF332211u, 0xFF665544u, 0xFF998877u}}};
+  for (const auto & c : cases) {
+    const std::string path =
+        std::string(folder) + "runtimeLoad-" + std::to_string(GetCurrentProcessId()) + "." + c.type;
+    ASSERT_TRUE(gfx::Bitmap_Save(picture, path.c_str(), nullptr, nullptr)) << c.type;
+    Instance * back = gfx::Bitmap::New();
+    eInstance_IncRef(back);
+    EXPECT_TRUE(gfx::Bitmap_Load(back, path.c_str(), nullptr, nullptr)) << c.type;
+    const gfx::BitmapData * read = gfx::Bitmap::Of(back);
+    ASSERT_EQ(read->width, 3) << c.type;
+    ASSERT_EQ(read->pixelFormat, c.format) << c.type;
+    for (int x = 0; x < 3; x++) EXPECT_EQ(reinterpret_cast<const uint *>(read->picture)[x], c.pixels[x]) << c.type;
+    eInstance_DecRef(back);
+    DeleteFileA(path.c_str());
+  }
+  eInstance_DecRef(picture);
 }
 
 TEST_F(RuntimeLibraryTest, DatesSpeakTheProgramsCatalogue) {
   /* The program's German catalogue, found from the fixtures' folder, names the months; the
-     Unicode data makes "ä" a letter of the word. */
+     runtime's Unicode data makes "ä" a letter of the word. */
   char saved[sys::MAX_LOCATION] = "";
   sys::GetWorkingDir(saved, sizeof saved);
   char program[sys::MAX_LOCATION];
@@ -157,8 +222,6 @@ TEST_F(RuntimeLibraryTest, DatesSpeakTheProgramsCatalogue) {
   ASSERT_TRUE(sys::ChangeWorkingDir(folder.c_str()));
   sys::SetEnvironment("LANGUAGE", "de");
   StartUp();
-  ASSERT_TRUE(sys::RegisterUnicodeModule(app));
-  sys::CreateUnicodeModuleInstances();
   /* The program loads its catalogue after the runtime: the date names are made again with it. */
   LoadTranslatedStrings(app, "Sheetrelay");
   sys::DestroyDateModuleInstances();
@@ -168,7 +231,6 @@ TEST_F(RuntimeLibraryTest, DatesSpeakTheProgramsCatalogue) {
   EXPECT_EQ(date.year, 2024);
   EXPECT_EQ(date.month, sys::march);
   EXPECT_EQ(date.day, 8);
-  sys::DestroyUnicodeModuleInstances();
   sys::UnsetEnvironment("LANGUAGE");
   sys::ChangeWorkingDir(saved);
 }

@@ -1,4 +1,5 @@
-/* A fresh Application with the file modules registered, and a scratch folder of its own.
+/* A fresh Application with the file modules registered, and a scratch folder of its own (or the
+ * folder alone, for tests that bring the runtime up through a library load).
  *
  * The scratch folder is made and emptied with Win32 calls directly, not with the code under test,
  * so that a fault there cannot hide itself. Bytes written or read "by hand" (WriteFileBytes,
@@ -87,11 +88,11 @@ inline bool RegisterFileModules(zovra::com::Module * module) {
   return ok;
 }
 
-class FileFixture : public RegistryFixture {
+/* A fresh Application with nothing registered beyond start-up's own, and a scratch folder. */
+class ScratchFolderFixture : public RegistryFixture {
  public:
   void SetUp() override {
     RegistryFixture::SetUp();
-    ASSERT_TRUE(RegisterFileModules(app));
     wchar_t folder[MAX_PATH + 1];
     ASSERT_TRUE(GetTempPathW(MAX_PATH + 1, folder));
     static int serial;
@@ -107,6 +108,16 @@ class FileFixture : public RegistryFixture {
   /* A name in the scratch folder. */
   std::string Path(const std::string & name) const { return scratch + "\\" + name; }
 
+  std::string scratch;
+};
+
+class FileFixture : public ScratchFolderFixture {
+ public:
+  void SetUp() override {
+    ScratchFolderFixture::SetUp();
+    ASSERT_TRUE(RegisterFileModules(app));
+  }
+
   /* A file of `bytes` in the scratch folder, opened in `mode` and held with one reference. */
   zovra::com::Instance * OpenWith(const std::string & name, const std::string & bytes, zovra::sys::FileOpenMode mode) {
     EXPECT_TRUE(WriteFileBytes(Path(name), bytes));
@@ -114,6 +125,4 @@ class FileFixture : public RegistryFixture {
     if (file) zovra::com::eInstance_IncRef(file);
     return file;
   }
-
-  std::string scratch;
 };
