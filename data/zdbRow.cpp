@@ -212,7 +212,10 @@ static bool IndexSearch(Instance * self, MoveOptions move, Compare cmp, bool her
   }
   case MoveOptions::first:
   case MoveOptions::middle: found = FirstEqual(root, cmp); break;
-  case MoveOptions::here: found = hereInSubtree ? (at ? FirstEqual(at, cmp) : nullptr) : FirstEqual(root, cmp); break;
+  case MoveOptions::here:
+    /* Equal nodes lie side by side: one found below the current node means the first of them all. */
+    found = !hereInSubtree || (at && FirstEqual(at, cmp)) ? FirstEqual(root, cmp) : nullptr;
+    break;
   case MoveOptions::last: found = LastEqual(root, cmp); break;
   }
   return Land(self, found);

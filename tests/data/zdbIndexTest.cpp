@@ -151,6 +151,27 @@ TEST_F(ZDBIndexTest, FindThroughTheIndex) {
   EXPECT_EQ(Row::sysID.Get(row), 7u);
 }
 
+TEST_F(ZDBIndexTest, FindMultipleHereGivesTheFirstEqualRowWhateverTheTreeShape) {
+  /* Seven equal names: the build makes root 4, left 2 (1, 3), right 6 (5, 7). Searching from 6
+     starts in the right subtree; the equal rows before it are still the first ones. */
+  AddRows({"b", "b", "b", "b", "b", "b", "b"});
+  FieldIndex byName{name, IndexOrder::ascending, nullptr, nullptr, nullptr};
+  ASSERT_TRUE(Table::GenerateIndex(table, 1, &byName, false));
+  Drop(row);
+  row = NewRow(table);
+  ASSERT_EQ(State()->firstIndex->tree.root->key, 4u);
+  FieldFindData find{name, {}};
+  find.value.p = (void *)"b";
+  for (uint from : {6u, 7u, 3u}) {
+    Row::sysID.Set(row, from);
+    ASSERT_TRUE(Row_FindMultiple(row, &find, MoveOptions::here, 1)) << from;
+    EXPECT_EQ(Row::sysID.Get(row), 1u) << from;
+  }
+  Row::sysID.Set(row, 7);
+  find.value.p = (void *)"a";
+  EXPECT_FALSE(Row_FindMultiple(row, &find, MoveOptions::here, 1));
+}
+
 TEST_F(ZDBIndexTest, SameKeysMakeOneIndex) {
   AddRows({"a", "b"});
   ASSERT_TRUE(IndexByNameAndDate());
