@@ -243,6 +243,9 @@ void ZDBDatabase::Destruct(Instance * self) {
     ZDBTable::Of(table)->index = nullptr;
     ReleaseTable(self, table);
   }
+  /* Every state's indexes are stored before any state goes: an index file is named after its
+     keys' fields, and a member key's field belongs to another table's state. */
+  for (DBTable * t = d->firstTable; t; t = t->next) StoreDBTableIndexes(t);
   while (DBTable * t = d->firstTable) {
     d->firstTable = t->next;
     DestroyDBTable(t);

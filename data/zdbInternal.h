@@ -226,6 +226,9 @@ bool PassedByPointer(Class * type);
 
 Instance * ArchiveOf(const DBTable * t);
 DBTable * OpenDBTable(Instance * database, const char * path, OpenType type);
+/* Writes the state's persistent indexes into its folder, when the index options say saveIndex. */
+void StoreDBTableIndexes(DBTable * t);
+/* Frees the state with its indexes and fields; stores nothing. */
 void DestroyDBTable(DBTable * t);
 /* The entry position of row n, 0 for a free slot or a number out of range. */
 uint RowPosition(const DBTable * t, int n);

@@ -212,7 +212,10 @@ static bool IndexSearch(Instance * self, MoveOptions move, Compare cmp, bool her
   }
   case MoveOptions::first:
   case MoveOptions::middle: found = FirstEqual(root, cmp); break;
-  case MoveOptions::here: found = hereInSubtree ? (at ? FirstEqual(at, cmp) : nullptr) : FirstEqual(root, cmp); break;
+  case MoveOptions::here:
+    /* Equal nodes lie side by side: one found below the current node means the first of them all. */
+    found = !hereInSubtree || (at && FirstEqual(at, cmp)) ? FirstEqual(root, cmp) : nullptr;
+    break;
   case MoveOptions::last: found = LastEqual(root, cmp); break;
   }
   return Land(self, found);
@@ -255,11 +258,13 @@ static ZDBField::Data * UsableField(RowData * r, Instance * field) {
   return f->tbl == r->tbl && f->type ? f : nullptr;
 }
 
-/* Row n's value of the field against `value`: -1 for no row, an unreadable file or a record whose
-   slots stop before the field; a missing value compares as the zeroed value. */
-static int CompareRowValue(DBTable * t, int n, ZDBField::Data * f, const void * value) {
+/* Row n's value of the field against `value`: -1 for no row or an unreadable file; a missing value
+   compares as the zeroed value. A record whose slots stop before the field compares as -1 on a
+   visit, but as the zeroed value in an index search: the index placed it so, and a search that
+   took it for smaller than everything would step past the rows it looks for. */
+static int CompareRowValue(DBTable * t, int n, ZDBField::Data * f, const void * value, bool indexSearch) {
   Record record;
-  if (!n || !ReadRow(t, n, &record) || record.count < (uint)f->num) return -1;
+  if (!n || !ReadRow(t, n, &record) || (!indexSearch && record.count < (uint)f->num)) return -1;
   ValueHolder holder(f->type);
   const byte * data;
   uint size;
@@ -278,24 +283,26 @@ static bool ZDBRow_Find(Instance * self, Instance * field, MoveOptions move, Mat
   DBIndex * index = r->index;
   if (index && index->numFields > 0 && index->fieldIndexes[0].field == field && !index->fieldIndexes[0].memberField) {
     const int sign = index->fieldIndexes[0].order == IndexOrder::descending ? -1 : 1;
-    auto cmp = [&](BTNode * node) { return sign * CompareRowValue(t, (int)node->key, f, value.data); };
+    auto cmp = [&](BTNode * node) { return sign * CompareRowValue(t, (int)node->key, f, value.data, true); };
     return IndexSearch(self, move, cmp, false);
   }
   return Visit(
-      self, move, [&] { return CompareRowValue(t, r->num, f, value.data) == 0; }, false);
+      self, move, [&] { return CompareRowValue(t, r->num, f, value.data, false) == 0; }, false);
 }
 
 static const void * FindValue(Class * type, const FieldFindData & data) {
   return PassedByPointer(type) ? data.value.p : &data.value;
 }
 
-/* Row n against the find data, field by field; fields past the record's slots are skipped. */
-static int CompareRowValues(DBTable * t, int n, FieldFindData * findData, int count, DBIndex * index) {
+/* Row n against the find data, field by field; fields past the record's slots are skipped on a
+   visit, and compare as the zeroed value in an index search, where the index placed them so. */
+static int CompareRowValues(DBTable * t, int n, FieldFindData * findData, int count, DBIndex * index,
+                            bool indexSearch) {
   Record record;
   if (!n || !ReadRow(t, n, &record)) return -1;
   for (int i = 0; i < count; i++) {
     ZDBField::Data * f = ZDBField::Of(findData[i].field);
-    if (record.count < (uint)f->num) continue;
+    if (!indexSearch && record.count < (uint)f->num) continue;
     ValueHolder holder(f->type);
     const byte * data;
     uint size;
@@ -322,11 +329,11 @@ static bool ZDBRow_FindMultiple(Instance * self, FieldFindData * findData, MoveO
   for (int i = 0; throughIndex && i < count; i++)
     throughIndex = index->fieldIndexes[i].field == findData[i].field && !index->fieldIndexes[i].memberField;
   if (throughIndex) {
-    auto cmp = [&](BTNode * node) { return CompareRowValues(t, (int)node->key, findData, count, index); };
+    auto cmp = [&](BTNode * node) { return CompareRowValues(t, (int)node->key, findData, count, index, true); };
     return IndexSearch(self, move, cmp, true);
   }
   return Visit(
-      self, move, [&] { return CompareRowValues(t, r->num, findData, count, index) == 0; }, true);
+      self, move, [&] { return CompareRowValues(t, r->num, findData, count, index, false) == 0; }, true);
 }
 
 /* ---- Adding, deleting ---- */

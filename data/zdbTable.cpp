@@ -273,10 +273,13 @@ static void RemoveState(ZDBDatabase::Data * d, DBTable * t) {
   t->prev = t->next = nullptr;
 }
 
-void DestroyDBTable(DBTable * t) {
+void StoreDBTableIndexes(DBTable * t) {
   if (ZDBIndexOptionsValue() & ZDBIndexOption::saveIndex)
     for (DBIndex * index = t->firstIndex; index; index = index->next)
       if (index->persistent) StoreIndex(index);
+}
+
+void DestroyDBTable(DBTable * t) {
   while (DBIndex * index = t->firstIndex) {
     t->firstIndex = index->next;
     FreeIndex(index);

@@ -151,6 +151,52 @@ TEST_F(ZDBIndexTest, FindThroughTheIndex) {
   EXPECT_EQ(Row::sysID.Get(row), 7u);
 }
 
+TEST_F(ZDBIndexTest, FindMultipleHereGivesTheFirstEqualRowWhateverTheTreeShape) {
+  /* Seven equal names: the build makes root 4, left 2 (1, 3), right 6 (5, 7). Searching from 6
+     starts in the right subtree; the equal rows before it are still the first ones. */
+  AddRows({"b", "b", "b", "b", "b", "b", "b"});
+  FieldIndex byName{name, IndexOrder::ascending, nullptr, nullptr, nullptr};
+  ASSERT_TRUE(Table::GenerateIndex(table, 1, &byName, false));
+  Drop(row);
+  row = NewRow(table);
+  ASSERT_EQ(State()->firstIndex->tree.root->key, 4u);
+  FieldFindData find{name, {}};
+  find.value.p = (void *)"b";
+  for (uint from : {6u, 7u, 3u}) {
+    Row::sysID.Set(row, from);
+    ASSERT_TRUE(Row_FindMultiple(row, &find, MoveOptions::here, 1)) << from;
+    EXPECT_EQ(Row::sysID.Get(row), 1u) << from;
+  }
+  Row::sysID.Set(row, 7);
+  find.value.p = (void *)"a";
+  EXPECT_FALSE(Row_FindMultiple(row, &find, MoveOptions::here, 1));
+}
+
+TEST_F(ZDBIndexTest, RowsWithoutTheFieldsSlotDoNotHideOthersFromAnIndexSearch) {
+  /* Rows 1 and 3 are just added (no slots at all), row 2 is named "a": the index orders a(2),
+     then the rows without a name, 1 and 3, with row 1 at the root. */
+  for (int i = 0; i < 3; i++) ASSERT_TRUE(Row_Add(row));
+  Row::sysID.Set(row, 2);
+  ASSERT_TRUE(SetText(row, name, "a"));
+  FieldIndex byName{name, IndexOrder::ascending, nullptr, nullptr, nullptr};
+  ASSERT_TRUE(Table::GenerateIndex(table, 1, &byName, false));
+  Drop(row);
+  row = NewRow(table);
+  ASSERT_EQ(State()->firstIndex->tree.root->key, 1u);
+  FieldFindData find{name, {}};
+  find.value.p = (void *)"a";
+  for (MoveOptions move : {MoveOptions::first, MoveOptions::last, MoveOptions::middle}) {
+    Row_Select(row, MoveOptions::nil);
+    EXPECT_TRUE(Row_Find(row, name, move, MatchOptions::nil, {ClassNamed("String"), (void *)"a"})) << (int)move;
+    EXPECT_EQ(Row::sysID.Get(row), 2u) << (int)move;
+    Row_Select(row, MoveOptions::nil);
+    EXPECT_TRUE(Row_FindMultiple(row, &find, move, 1)) << (int)move;
+    EXPECT_EQ(Row::sysID.Get(row), 2u) << (int)move;
+  }
+  find.value.p = (void *)"b";
+  EXPECT_FALSE(Row_FindMultiple(row, &find, MoveOptions::first, 1)) << "a row without values is no match";
+}
+
 TEST_F(ZDBIndexTest, SameKeysMakeOneIndex) {
   AddRows({"a", "b"});
   ASSERT_TRUE(IndexByNameAndDate());
