@@ -10,6 +10,7 @@
 #include "data/library.h"
 #include "object/array.h"
 #include "object/avlTree.h"
+#include "object/binaryTreeModule.h"
 #include "object/builtInContainer.h"
 #include "object/container.h"
 #include "object/dataTypes.h"
@@ -18,6 +19,7 @@
 #include "object/map.h"
 #include "object/module.h"
 #include "object/objectSystemModule.h"
+#include "object/oldListModule.h"
 #include "system/archiveFileSystem.h"
 #include "system/date.h"
 #include "system/fileListing.h"
@@ -36,6 +38,10 @@ inline bool RegisterRuntimeForData(zovra::com::Module * module) {
   ok = RegisterListModule(module) && ok;
   ok = RegisterAVLTreeModule(module) && ok;
   ok = RegisterMapModule(module) && ok;
+  /* The data types' lists and the engine's index trees are based on these. */
+  ok = zovra::sys::RegisterBinaryTreeModule(module) && ok;
+  ok = zovra::sys::RegisterBTNodeModule(module) && ok;
+  ok = zovra::sys::RegisterOldListModule(module) && ok;
   ok = zovra::sys::RegisterMutexModule(module) && ok;
   ok = zovra::sys::RegisterDateModule(module) && ok;
   ok = zovra::sys::RegisterFileListingModule(module) && ok;

@@ -91,7 +91,8 @@ TEST_F(TreeClassesTest, RecordsAreRegisteredWithTheirCppLayout) {
     Class * cls = Find(c.className);
     ASSERT_NE(cls, nullptr);
     EXPECT_EQ(cls->type, c.type) << c.className;
-    EXPECT_EQ(cls->typeSize, (int)c.size) << c.className;
+    /* A noHead class's values are references: its record size is the structure's. */
+    EXPECT_EQ(c.type == structClass ? cls->typeSize : cls->structSize, (int)c.size) << c.className;
     unsigned offset = 0;
     EXPECT_NE(eClass_FindDataMemberAndOffset(cls, c.member, &offset, app, nullptr, nullptr), nullptr) << c.className;
     EXPECT_EQ(offset, c.offset) << c.className << "::" << c.member;
@@ -171,6 +172,7 @@ TEST_F(TreeClassesTest, TreesSerialiseThroughTheirClasses) {
   CallOnUnserialize(treeClass, &read, channel);
   EXPECT_EQ(read.root, nullptr);
 
+  SerialBuffer_Free(channel);
   BinaryTree five{};
   five.Add(NewNode(5));
   CallOnSerialize(treeClass, &five, channel);
