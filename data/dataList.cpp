@@ -151,11 +151,6 @@ static void DataList_OnUnserialize(Class * listClass, OldList * list, Instance *
 }
 
 void DataList::Describe(ClassBuilder<DataList> & c) {
-  c.Member("first", "void *", &Data::first);
-  c.Member("last", "void *", &Data::last);
-  c.Member("count", "int", &Data::count);
-  c.Member("offset", "uint", &Data::offset);
-  c.Member("circ", "uint", &Data::circ);
   c.ClassDataProperty("type", "char *", SetType, nullptr);
   c.ClassDataProperty("dataType", "zovra::com::Class", nullptr, GetDataType);
   c.OnCompare(DataList_OnCompare);

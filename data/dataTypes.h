@@ -99,7 +99,7 @@ bool StringList_Remove(Instance * self, const char * string);
    for bit, unit, enumeration and system types, inline where the item's data pointer starts (the
    item is made long enough for a value of 8 bytes on every target). */
 struct DataList : RuntimeClass<DataList> {
-  static constexpr ClassDeclaration declaration{"zda::DataList", "", structClass, publicAccess};
+  static constexpr ClassDeclaration declaration{"zda::DataList", "zovra::sys::OldList", structClass, publicAccess};
   using Data = zovra::sys::OldList;
   struct ClassData {
     const char * type; /* the element type's name; the caller's text, not copied */

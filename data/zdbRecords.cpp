@@ -1,6 +1,6 @@
-/* The ZDB engine's private records as the registry knows them: a table's shared state and an
- * index. Only the engine reads and writes them; registering them lets generic code (printing,
- * the registry's own checks) see their layout.
+/* The ZDB engine's private records as the registry knows them: a table's shared state, an index
+ * and the index's tree. Only the engine reads and writes them; registering them lets generic code
+ * (printing, the registry's own checks) see their layout.
  */
 #include "data/zdbInternal.h"
 
@@ -32,6 +32,16 @@ struct DBTableClass : RuntimeClass<DBTableClass> {
   }
 };
 
+/* A BinaryTree of row numbers whose comparison reaches its index through `index`. */
+struct IndexBinaryTreeClass : RuntimeClass<IndexBinaryTreeClass> {
+  static constexpr ClassDeclaration declaration{"ZDB_zc}zda::IndexBinaryTree", "zovra::sys::BinaryTree", structClass,
+                                                privateAccess};
+  using Data = IndexBinaryTree;
+  static void Describe(ClassBuilder<IndexBinaryTreeClass> & c) {
+    c.Member("index", "ZDB_zc}zda::DBIndex", &IndexBinaryTree::index);
+  }
+};
+
 struct DBIndexClass : RuntimeClass<DBIndexClass> {
   static constexpr ClassDeclaration declaration{"ZDB_zc}zda::DBIndex", "", noHeadClass, privateAccess};
   using Data = DBIndex;
@@ -41,13 +51,13 @@ struct DBIndexClass : RuntimeClass<DBIndexClass> {
     c.Member("tbl", "ZDB_zc}zda::DBTable", &DBIndex::tbl);
     c.Member("numFields", "int", &DBIndex::numFields);
     c.Member("fieldIndexes", "zda::FieldIndex *", &DBIndex::fieldIndexes);
-    c.Member("tree", "zovra::sys::BinaryTree", &DBIndex::tree);
+    c.Member("tree", "ZDB_zc}zda::IndexBinaryTree", &DBIndex::tree);
     c.Member("persistent", "bool", &DBIndex::persistent);
   }
 };
 
 bool RegisterZDBRecords(Module * module) {
-  return zovra::com::RegisterRuntimeClasses<DBTableClass, DBIndexClass>(module);
+  return zovra::com::RegisterRuntimeClasses<DBTableClass, IndexBinaryTreeClass, DBIndexClass>(module);
 }
 
 }  // namespace zda

@@ -13,7 +13,7 @@
  * and produce the wire form of typed serialisation: a pre-order stream, flags and keys as 4-byte
  * big-endian numbers (the key's low 32 bits), string keys with their terminating NUL.
  *
- * These are plain structs: the registry publishes them as classes later, so the field order is
+ * These are plain structs, registered as classes by binaryTreeModule.cpp: the field order is
  * the registered order and nothing virtual may be added.
  */
 #pragma once
@@ -237,18 +237,19 @@ void WriteNode(const Node * node, Channel & channel, WriteKey writeKey) {
   WriteNode(node->right, channel, writeKey);
 }
 
-/* Reads one subtree into zero-filled nodes; the depth of each node is recomputed. A node whose
-   mark the channel cannot give whole, that cannot be allocated or that lies deeper than
-   maxReadDepth ends the subtree there. */
+/* Reads one subtree into zero-filled nodes of `size` bytes (a derived node class may be larger
+   than Node); the depth of each node is recomputed. A node whose mark the channel cannot give
+   whole, that cannot be allocated or that lies deeper than maxReadDepth ends the subtree there. */
 template <class Node, class Channel, class ReadKey>
-Node * ReadNode(Channel & channel, ReadKey readKey, int level) {
+Node * ReadNode(Channel & channel, ReadKey readKey, int level, size_t size = sizeof(Node)) {
   uint32_t present = 0;
   if (!ReadWholeUInt(channel, &present) || present == 0 || level > maxReadDepth) return nullptr;
-  Node * node = static_cast<Node *>(eSystem_New0(sizeof(Node)));
+  if (size < sizeof(Node)) size = sizeof(Node);
+  Node * node = static_cast<Node *>(eSystem_New0(static_cast<unsigned>(size)));
   if (!node) return nullptr;
   node->key = readKey(channel);
-  node->left = ReadNode<Node>(channel, readKey, level + 1);
-  node->right = ReadNode<Node>(channel, readKey, level + 1);
+  node->left = ReadNode<Node>(channel, readKey, level + 1, size);
+  node->right = ReadNode<Node>(channel, readKey, level + 1, size);
   int leftHeight = node->left ? node->left->depth + 1 : 0;
   int rightHeight = node->right ? node->right->depth + 1 : 0;
   if (node->left) node->left->parent = node;

@@ -8,7 +8,7 @@
  * sitting right after the link pair; the data pointer of OldLink and NamedLink items sits after
  * the link pair, or after the name.
  *
- * These are plain structs: the registry publishes them as classes later, so the field order is
+ * These are plain structs, registered as classes by oldListModule.cpp: the field order is
  * the registered order and nothing virtual may be added.
  */
 #pragma once

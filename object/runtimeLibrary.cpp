@@ -27,6 +27,7 @@
 #include "gui/guiApplication.h"
 #include "object/array.h"
 #include "object/avlTree.h"
+#include "object/binaryTreeModule.h"
 #include "object/builtInContainer.h"
 #include "object/container.h"
 #include "object/dataTypes.h"
@@ -36,6 +37,7 @@
 #include "object/map.h"
 #include "object/module.h"
 #include "object/objectSystemModule.h"
+#include "object/oldListModule.h"
 #include "object/serialization.h"
 #include "object/stringModule.h"
 #include "object/translations.h"
@@ -223,13 +225,13 @@ const ModuleLine moduleOrder[] = {
     {86, "RegisterListModule", com::RegisterListModule, nullptr},
     {87, "RegisterMapModule", com::RegisterMapModule, nullptr},
     /* Trees. */
-    {88, "RegisterBinaryTreeModule", nullptr, nullptr},
-    {89, "RegisterBTNodeModule", nullptr, nullptr},
+    {88, "RegisterBinaryTreeModule", sys::RegisterBinaryTreeModule, nullptr},
+    {89, "RegisterBTNodeModule", sys::RegisterBTNodeModule, nullptr},
     /* Object-system core. */
     {90, "RegisterDataTypesModule", com::RegisterDataTypesModule, nullptr},
     {91, "RegisterObjectSystemModule", com::RegisterObjectSystemModule, com::UnregisterObjectSystemModule},
     {92, "RegisterStringModule", sys::RegisterStringModule, nullptr},
-    {93, "RegisterOldListModule", nullptr, nullptr},
+    {93, "RegisterOldListModule", sys::RegisterOldListModule, nullptr},
 };
 static_assert(sizeof(moduleOrder) / sizeof(moduleOrder[0]) == 93, "the runtime has 93 source modules");
 

@@ -244,6 +244,30 @@ TEST_F(RuntimeLibraryTest, TheOrderHasNinetyThreeLinesInPositionOrder) {
   EXPECT_STREQ(lines[74].name, "RegisterWindowModule");
   EXPECT_STREQ(lines[92].name, "RegisterOldListModule");
   EXPECT_TRUE(lines[90].built); /* the object system's own */
+  for (int position : {88, 89, 93}) EXPECT_TRUE(lines[position - 1].built) << lines[position - 1].name;
+}
+
+/* The trees and the list register at their own lines, late in the order: classes that only name
+   them as member types (the registry's records, the sockets' lists) come earlier and are left as
+   they were. */
+TEST_F(RuntimeLibraryTest, TreesAndListsAreStructClassesOfTheRuntime) {
+  StartUp();
+  const struct {
+    const char * name;
+    ClassType type;
+  } cases[] = {
+      {"zovra::sys::BinaryTree", structClass},  {"zovra::sys::StringBinaryTree", structClass},
+      {"zovra::sys::BTNode", noHeadClass},      {"zovra::sys::StringBTNode", noHeadClass},
+      {"zovra::sys::OldList", structClass},     {"zovra::sys::OldLink", noHeadClass},
+      {"zovra::sys::NamedLink64", noHeadClass},
+  };
+  for (const auto & c : cases) {
+    Class * cls = eSystem_FindClass(zovra, c.name);
+    ASSERT_NE(cls, nullptr) << c.name;
+    EXPECT_EQ(cls->type, c.type) << c.name;
+    EXPECT_EQ(cls->module, zovra) << c.name;
+  }
+  EXPECT_NE(eSystem_FindFunction(zovra, "zovra::sys::strcatf"), nullptr);
 }
 
 }  // namespace

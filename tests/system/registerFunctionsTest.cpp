@@ -9,6 +9,7 @@
 
 #include "object/array.h"
 #include "object/avlTree.h"
+#include "object/binaryTreeModule.h"
 #include "object/builtInContainer.h"
 #include "object/container.h"
 #include "object/dataTypes.h"
@@ -16,6 +17,7 @@
 #include "object/list.h"
 #include "object/map.h"
 #include "object/objectSystemModule.h"
+#include "object/oldListModule.h"
 #include "object/runtimeClass.h"
 #include "system/clock.h"
 #include "system/condition.h"
@@ -52,6 +54,9 @@ const struct {
     {"RegisterListModule", RegisterListModule},
     {"RegisterAVLTreeModule", RegisterAVLTreeModule},
     {"RegisterMapModule", RegisterMapModule},
+    {"RegisterBinaryTreeModule", zovra::sys::RegisterBinaryTreeModule},
+    {"RegisterBTNodeModule", zovra::sys::RegisterBTNodeModule},
+    {"RegisterOldListModule", zovra::sys::RegisterOldListModule},
     {"RegisterMutexModule", zovra::sys::RegisterMutexModule},
     {"RegisterSemaphoreModule", zovra::sys::RegisterSemaphoreModule},
     {"RegisterThreadModule", zovra::sys::RegisterThreadModule},
