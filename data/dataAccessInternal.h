@@ -1,7 +1,9 @@
-/* What the data-access library's source files share: the library's module, its mutex, and the
- * few operations on arrays of texts that drivers keep.
+/* What the data-access library's source files share: the library's module, its mutex, a value's
+ * serialised bytes, and the few operations on arrays of texts that drivers keep.
  */
 #pragma once
+
+#include <string>
 
 #include "data/dataAccess.h"
 
@@ -16,6 +18,9 @@ void SetLibraryModule(Module * module);
 void * LibraryMutex();
 void CreateLibraryMutex();
 void DestroyLibraryMutex();
+
+/* The value's serialised bytes (its type's OnSerialize): how drivers store a value of any class. */
+std::string SerializedBytes(Class * type, const void * data);
 
 /* A new Array<String> holding one reference, or null. */
 Instance * NewStringArray();

@@ -17,6 +17,7 @@
 #include "object/array.h"
 #include "object/module.h"
 #include "object/runtimeLibrary.h"
+#include "object/serialization.h"
 #include "object/translations.h"
 #include "system/mutex.h"
 
@@ -39,6 +40,19 @@ void CreateLibraryMutex() {
 void DestroyLibraryMutex() {
   Mutex::DeleteBlock(libraryMutex);
   libraryMutex = nullptr;
+}
+
+/* ---- Values ---- */
+
+std::string SerializedBytes(Class * type, const void * data) {
+  Instance * buffer = zovra::com::SerialBuffer::New();
+  if (!buffer) return std::string();
+  eInstance_IncRef(buffer);
+  zovra::com::CallOnSerialize(type, data, buffer);
+  zovra::com::SerialBuffer::Data * b = zovra::com::SerialBuffer::Of(buffer);
+  std::string bytes(reinterpret_cast<const char *>(b->_buffer), b->_buffer ? b->count : 0);
+  eInstance_DecRef(buffer);
+  return bytes;
 }
 
 /* ---- Arrays of texts ---- */

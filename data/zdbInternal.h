@@ -200,8 +200,6 @@ bool RecordValue(const Record & record, int k, const byte ** data, uint * size);
 /* The record after field number k is given `value`, the slot array grown to `fieldsCount`. */
 std::string RecordWithValue(const Record & record, int k, int fieldsCount, const std::string & value);
 
-/* The value's serialised bytes (the type's OnSerialize). */
-std::string SerializeValue(Class * type, const void * data);
 /* Reads a value of `type` from bytes into `destination` (the type's OnUnserialize). */
 void UnserializeValue(Class * type, const byte * data, uint size, void * destination);
 /* Values read for comparing: an 8-byte slot or a block of a structure's size, zeroed. */

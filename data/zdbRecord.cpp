@@ -114,17 +114,6 @@ bool PassedByPointer(Class * type) {
   return type && (type->type == normalClass || type->type == structClass || type->type == noHeadClass);
 }
 
-std::string SerializeValue(Class * type, const void * data) {
-  Instance * buffer = zovra::com::SerialBuffer::New();
-  if (!buffer) return std::string();
-  eInstance_IncRef(buffer);
-  zovra::com::CallOnSerialize(type, data, buffer);
-  zovra::com::SerialBuffer::Data * b = zovra::com::SerialBuffer::Of(buffer);
-  std::string bytes(reinterpret_cast<const char *>(b->_buffer), b->_buffer ? b->count : 0);
-  eInstance_DecRef(buffer);
-  return bytes;
-}
-
 void UnserializeValue(Class * type, const byte * data, uint size, void * destination) {
   Instance * buffer = zovra::com::SerialBuffer::New();
   if (!buffer) return;

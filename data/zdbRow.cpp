@@ -424,7 +424,7 @@ static bool ZDBRow_SetData(Instance * self, Instance * field, TypedObject data) 
   Record record;
   if (!ReadRow(t, r->num, &record)) return false;
   DropStoredIndexes(t);
-  const std::string bytes = RecordWithValue(record, f->num, FieldsListLength(t), SerializeValue(f->type, data.data));
+  const std::string bytes = RecordWithValue(record, f->num, FieldsListLength(t), SerializedBytes(f->type, data.data));
   const uint position = StoreFile(ArchiveOf(t), t->path, RowName(r), RowPosition(t, r->num), bytes);
   if (!position) return false;
   SetRowPosition(t, r->num, position);

@@ -158,9 +158,6 @@ Instance * SQLiteTable_CreateRow(Instance * self);
    no class. */
 bool BindFieldValue(sqlite3_stmt * statement, int position, Instance * field, const void * data);
 
-/* The serialized bytes of a value (the registry's form of passing it). */
-std::string SerializedBytes(Class * type, const void * data);
-
 /* Registers the driver's classes and global functions; sets the driver's class properties. */
 bool RegisterSQLiteModule(Module * module);
 

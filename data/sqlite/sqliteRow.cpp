@@ -161,17 +161,6 @@ static bool IsUnsigned(Class * type) {
   return false;
 }
 
-std::string SerializedBytes(Class * type, const void * data) {
-  Instance * buffer = zovra::com::SerialBuffer::New();
-  if (!buffer) return std::string();
-  eInstance_IncRef(buffer);
-  zovra::com::CallOnSerialize(type, data, buffer);
-  zovra::com::SerialBuffer::Data * b = zovra::com::SerialBuffer::Of(buffer);
-  std::string bytes(reinterpret_cast<const char *>(b->_buffer), b->_buffer ? b->count : 0);
-  eInstance_DecRef(buffer);
-  return bytes;
-}
-
 static bool Usable(Instance * field) {
   return field && field->_class == SQLiteField::_class && SQLiteField::Of(field)->type &&
          SQLiteField::Of(field)->kind != ColumnKind::none;
