@@ -174,7 +174,9 @@ static bool FindFreeSpace(ZARArchive::Data * a, bool buffered) {
     auto used = [&](const ArchiveEntryRead & read) {
       ok = SpaceUse(a->freeBlocks, read.position, (uint)EntryBlockSize(read.entry)) && ok;
     };
-    VisitTree(span, a->rootDir, 0, ignoreDirectory, used);
+    /* Space the walk of a damaged tree never reached may still hold entries: then nothing is
+       known to be free, and new data goes after everything. */
+    if (!VisitTree(span, a->rootDir, 0, ignoreDirectory, used)) return SpaceReset(a->freeBlocks, size);
     return ok;
   }
   /* A footer that does not give the archive's length cannot be trusted to point at free space:

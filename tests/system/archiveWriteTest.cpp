@@ -480,9 +480,43 @@ TEST_F(ArchiveWriteTest, ADamagedTreeIsNotPacked) {
   Drop(Folder(archive, ""));
   Drop(archive);
   const std::string after = ReadFileBytes(Path("a.zar"));
-  EXPECT_EQ(after.size(), bytes.size()) << "not packed";
+  /* Nothing is packed or cut: every byte stays, and the close's footer goes after them. */
+  EXPECT_EQ(after.substr(0, bytes.size()), bytes);
   EXPECT_EQ(Content(In("three")), Pattern(100, 3));
   EXPECT_EQ(Content(In("one")), Pattern(100, 3));
+}
+
+/* A tree damaged at its first entry leaves no space known to be free: a close keeps every byte
+   (its footer goes after them), and an add overwrites none of the entries. */
+TEST_F(ArchiveWriteTest, ATreeDamagedAtItsFirstEntryLosesNothing) {
+  Instance * archive = Open(Path("a.zar"), writable);
+  Instance * root = Folder(archive, "");
+  for (const char * name : {"one", "two"}) EXPECT_TRUE(Add(root, name, Pattern(100, 3)));
+  Drop(root);
+  Drop(archive);
+  std::string bytes = ReadFileBytes(Path("a.zar"));
+  /* The first entry's `prev` (offset 20 of its header, which ends with its name) names no entry. */
+  const size_t name = bytes.find("one");
+  ASSERT_NE(name, std::string::npos);
+  const uint bogus = 7;
+  memcpy(&bytes[name - 32 + 20], &bogus, 4);
+  ASSERT_TRUE(WriteFileBytes(Path("a.zar"), bytes));
+
+  archive = Open(Path("a.zar"), writable | ArchiveOpenFlag::buffered);
+  ASSERT_NE(archive, nullptr);
+  Drop(Folder(archive, ""));
+  Drop(archive);
+  EXPECT_EQ(ReadFileBytes(Path("a.zar")).substr(0, bytes.size()), bytes);
+
+  archive = Open(Path("a.zar"), writable | ArchiveOpenFlag::buffered);
+  ASSERT_NE(archive, nullptr);
+  root = Folder(archive, "");
+  EXPECT_TRUE(Add(root, "three", Pattern(50, 5)));
+  Drop(root);
+  Drop(archive);
+  EXPECT_EQ(Content(In("one")), Pattern(100, 3));
+  EXPECT_EQ(Content(In("two")), Pattern(100, 3));
+  EXPECT_EQ(Content(In("three")), Pattern(50, 5));
 }
 
 }  // namespace
