@@ -332,7 +332,8 @@ JSONResult ReadMembers(Instance * self, Class * objectType, void * object) {
       return JSONResult::syntaxError;
     }
     const JSONResult result = JSONParser_GetValue(self, target.type, &value);
-    if (result == JSONResult::syntaxError) {
+    /* A member with no value (`"a":}`) is as broken as a malformed one. */
+    if (result == JSONResult::syntaxError || result == JSONResult::noItem) {
       broken = true;
     } else if (target.member) {
       const char * typeText = target.member->dataTypeString;

@@ -279,6 +279,8 @@ TEST_F(JSONParserTest, BrokenTextsAreSyntaxErrors) {
       "{\"Integer\": 5, \"Numbers\": [1 2]}",
       "{\"Integer\": 5, \"Person\": {\"Count\" 1}, \"Text\": \"a\"}",
       "{\"Integer\": 5, 7: 1}",
+      "{\"Integer\": 5, \"Text\":}",
+      "{\"Integer\": 5, \"Text\": ]}",
   };
   for (const char * json : cases) {
     JSONResult result;
