@@ -416,8 +416,10 @@ static bool ZARArchiveDir_Rename(Instance * self, const char * name, const char 
   } else {
     ok = WriteUint(host, entry.position + 28, newLength) && File::Write(host, normal, 1, newLength) == (int)newLength;
     if (ok && newLength < oldLength) {
-      CopyBytes(host, entry.data(), entry.position + ZAR_ENTRY_SIZE + newLength, dataSize, buffer, bufferSize);
-      SpaceRelease(SpaceOf(d), entry.position + ZAR_ENTRY_SIZE + newLength + dataSize, oldLength - newLength);
+      /* The data moves down behind the shorter name; a move that fails is reported, and its
+         bytes are not given away as free space. */
+      ok = CopyBytes(host, entry.data(), entry.position + ZAR_ENTRY_SIZE + newLength, dataSize, buffer, bufferSize);
+      if (ok) SpaceRelease(SpaceOf(d), entry.position + ZAR_ENTRY_SIZE + newLength + dataSize, oldLength - newLength);
     }
   }
   eSystem_Delete(buffer);
