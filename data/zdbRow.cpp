@@ -255,7 +255,9 @@ static bool Visit(Instance * self, MoveOptions move, Matches matches, bool compa
 static ZDBField::Data * UsableField(RowData * r, Instance * field) {
   if (!field || !field->_class || !eClass_IsDerived(field->_class, ZDBField::_class)) return nullptr;
   ZDBField::Data * f = ZDBField::Of(field);
-  return f->tbl == r->tbl && f->type ? f : nullptr;
+  /* A field's number places its value in the record; one below 1 (the `num` property is public)
+     places nothing. */
+  return f->tbl == r->tbl && f->type && f->num >= 1 ? f : nullptr;
 }
 
 /* Row n's value of the field against `value`: -1 for no row or an unreadable file; a missing value

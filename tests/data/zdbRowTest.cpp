@@ -50,6 +50,18 @@ TEST_F(ZDBRowTest, AddWritesAnEmptyRecordAndCounts) {
   EXPECT_EQ(Text(row, name), "-");
 }
 
+/* A field whose number was set below 1 through its public property reads and writes nothing. */
+TEST_F(ZDBRowTest, AFieldNumberedBelowOneIsRefused) {
+  AddRows(1);
+  const std::string before = Record();
+  for (int num : {0, -1}) {
+    ZDBField::num.Set(name, num);
+    EXPECT_FALSE(SetText(row, name, "x")) << num;
+    EXPECT_EQ(Text(row, name), "-") << num;
+  }
+  EXPECT_EQ(Record(), before);
+}
+
 TEST_F(ZDBRowTest, DeletedNumberIsReusedByTheNextAdd) {
   AddRows(5);
   ASSERT_TRUE(Row_Select(row, MoveOptions::first));
