@@ -567,7 +567,8 @@ static bool SQLiteRow_Query(Instance * self, const char * text) {
   r->queryStatement = PrepareOne(DbOf(r), text);
   if (!r->queryStatement) return false;
   r->current = r->queryStatement;
-  if (strchr(text, '?')) return true;
+  /* A query with parameters waits for their values; a '?' inside a quoted text is no parameter. */
+  if (sqlite3_bind_parameter_count(r->queryStatement) > 0) return true;
   return Land(r, r->queryStatement);
 }
 

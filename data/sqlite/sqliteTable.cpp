@@ -322,6 +322,9 @@ static Instance * SQLiteTable_AddField(Instance * self, const char * name, Class
 static bool SQLiteTable_GenerateIndex(Instance * self, int count, FieldIndex * keys, bool) {
   SQLiteTable::Data * t = SQLiteTable::Of(self);
   if (count < 0 || (count && !keys)) return false;
+  /* A key without a field is refused before the table takes the keys: its rows order by them. */
+  for (int i = 0; i < count; i++)
+    if (!keys[i].field) return false;
   FieldIndex * copy = count ? static_cast<FieldIndex *>(eSystem_New((uint)(count * sizeof(FieldIndex)))) : nullptr;
   if (count && !copy) return false;
   if (count) memcpy(copy, keys, count * sizeof(FieldIndex));
@@ -331,7 +334,6 @@ static bool SQLiteTable_GenerateIndex(Instance * self, int count, FieldIndex * k
 
   std::string indexName = std::string("index_") + (t->name ? t->name : "") + "_";
   for (int i = 0; i < count; i++) {
-    if (!keys[i].field) return false;
     indexName += Field::GetName(keys[i].field);
     if (keys[i].memberField) indexName += std::string(".") + Field::GetName(keys[i].memberField);
     indexName += keys[i].order == IndexOrder::descending ? "-" : "+";

@@ -189,6 +189,9 @@ TEST_F(SQLiteRowTest, MovesOfANewRowAndOfRowsOnNoRecord) {
   EXPECT_FALSE(Row_Query(fresh, "SELECT nonsense FROM"));
   EXPECT_TRUE(Row_Query(fresh, "SELECT ROWID FROM ImageEntries ORDER BY ROWID DESC"));
   EXPECT_STREQ(Row_GetColumn(fresh, 0), "77");
+  /* A '?' inside a quoted text is no parameter: the query lands at once. */
+  EXPECT_TRUE(Row_Query(fresh, "SELECT ROWID FROM ImageEntries WHERE 'why?' <> '' ORDER BY ROWID DESC"));
+  EXPECT_STREQ(Row_GetColumn(fresh, 0), "77");
   EXPECT_FALSE(Row_Query(fresh, "SELECT nonsense FROM"));
   EXPECT_TRUE(Row_Next(fresh)); /* no current statement: the default one */
   EXPECT_EQ(ImageUID(fresh), "9.3");
@@ -298,6 +301,9 @@ TEST_F(SQLiteRowTest, DescendingKeysOrderSearchesBothWays) {
     uint study = p.study;
     ASSERT_TRUE(Row_SetData(row, imageStudy, {StudyEntry::_class, &study}));
   }
+  /* A key without a field is refused and leaves the table's order as it was. */
+  FieldIndex missing[] = {{nullptr, IndexOrder::ascending, nullptr, nullptr, nullptr}};
+  EXPECT_FALSE(Table_Index(imageTable, 1, missing));
   FieldIndex keys[] = {{imageUID, IndexOrder::descending, nullptr, nullptr, nullptr}};
   ASSERT_TRUE(Table_Index(imageTable, 1, keys));
   Instance * walk = NewRow(imageTable);
