@@ -90,7 +90,9 @@ void SQLiteDatabase::Destruct(Instance * self) {
   Data * d = Of(self);
   if (d->db) {
     RunOne(d->db, "PRAGMA locking_mode=normal");
-    sqlite3_close(d->db);
+    /* Rows still bound to its tables hold prepared statements until the base's destructor
+       releases the tables: the connection closes when the last of them is finalised. */
+    sqlite3_close_v2(d->db);
     d->db = nullptr;
   }
   StringArray_Free(d->collations);

@@ -283,6 +283,9 @@ int CollationCompare(void * typeData, int count1, const void * data1, int count2
       zovra::com::CallOnUnserialize(type, a, first);
       zovra::com::CallOnUnserialize(type, b, second);
       result = zovra::com::CallOnCompare(type, a, b);
+      /* What the structures hold (their texts) goes with them. */
+      zovra::com::CallOnFree(type, a);
+      zovra::com::CallOnFree(type, b);
     }
     eSystem_Delete(a);
     eSystem_Delete(b);
