@@ -100,7 +100,6 @@ bool MyDICOMSocket::Connect(Instance * self, int wtd, const char * ipAddress, in
     OperatorPrintf("Connection Failed\n");
     return false;
   }
-  if (d->associated) return true;
 
   static const char * const echoSyntaxes[] = {IMPLICIT_LITTLE_ENDIAN_UID};
   static const char * const bothSyntaxes[] = {IMPLICIT_LITTLE_ENDIAN_UID, EXPLICIT_LITTLE_ENDIAN_UID};
@@ -118,7 +117,13 @@ bool MyDICOMSocket::Connect(Instance * self, int wtd, const char * ipAddress, in
     eInstance_DecRef(context);
   Instance * pdu = NewAssociationPDU(request, calledAETitle, callingAETitle, APPLICATION_CONTEXT_UID, contexts,
                                      DICOM_MAX_PDU_LENGTH, OUR_CLASS_UID, VERSION_NAME);
-  if (DICOMSocket::SendPDU(self, pdu)) StartWaiting(self);
+  /* A request that never left gets no answer: waiting for one would never end. */
+  if (!DICOMSocket::SendPDU(self, pdu)) {
+    OperatorPrintf("Connection Failed\n");
+    Socket::Disconnect(self, zovra::net::remoteClosed);
+    return false;
+  }
+  StartWaiting(self);
   return true;
 }
 
@@ -298,8 +303,8 @@ static void MyDICOMSocket_OnAssociationRequest(Instance * self, Instance * rq) {
     byte * bytes = const_cast<byte *>(PDUObject::Bytes(ac));
     PutBigEndian16(bytes + 6, version);
   }
-  DICOMSocket::SendPDU(self, ac);
-  d->associated = true;
+  /* Associated only once the peer has the acceptance. */
+  d->associated = DICOMSocket::SendPDU(self, ac);
 }
 
 /* ---- Leaving ---- */
