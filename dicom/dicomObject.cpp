@@ -101,9 +101,13 @@ void DICOMObject::AddElement(Instance * self, uint16 group, uint16 element, cons
   if (!d->explicitVR || d->commandSet) {
     Put32(header + 4, length);
   } else {
+    /* The header form the reader expects for the VR; a value a 16-bit length cannot hold would
+       be misread and take every element after it along, so it is not written. */
+    const bool longForm = IsLongFormVR(reinterpret_cast<const byte *>(vr));
+    if (!longForm && length > 0xFFFF) return;
     header[4] = (byte)vr[0];
     header[5] = (byte)vr[1];
-    if ((vr[0] == 'O' && vr[1] == 'W') || (vr[0] == 'S' && vr[1] == 'Q')) {
+    if (longForm) {
       header[6] = header[7] = 0;
       Put32(header + 8, length);
       headerSize = 12;

@@ -74,6 +74,20 @@ TEST_F(DicomObjectTest, StringsArePaddedByTheirVR) {
   EXPECT_EQ(Take(DICOMObject::GetCS(o, 0x0010, 0x0040)), "F");
 }
 
+/* In explicit VR every long-form VR gets the 12-byte header the reader expects, and a value too
+   long for a short form is left out rather than written with a cut length. */
+TEST_F(DicomObjectTest, ExplicitHeadersAgreeWithTheReader) {
+  Instance * o = Object(false, true);
+  DICOMObject::AddString(o, 0x0008, 0x0119, "UT", "long text");
+  DICOMObject::AddString(o, 0x0010, 0x0020, "LO", std::string(70000, 'x').c_str());
+  DICOMObject::AddUS(o, 0x0028, 0x0010, 480);
+  const Bytes bytes = BytesOf(o);
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 12), Join({{0x08, 0, 0x19, 0x01}, "UT", {0, 0, 10, 0, 0, 0}}));
+  EXPECT_EQ(bytes.size(), 12u + 10u + 10u);
+  EXPECT_EQ(DICOMObject::GetUS(o, 0x0028, 0x0010), 480);
+  EXPECT_EQ(Take(DICOMObject::GetLO(o, 0x0010, 0x0020)), "");
+}
+
 TEST_F(DicomObjectTest, NumbersAndPixelDataInExplicitVR) {
   Instance * o = Object(false, true);
   DICOMObject::AddUS(o, 0x0028, 0x0010, 480);
