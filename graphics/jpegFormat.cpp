@@ -174,6 +174,13 @@ bool JPG_Load(Instance * bitmap, Instance * file) {
   UseFileSource(&cinfo, file);
   jpeg_read_header(&cinfo, TRUE);
   if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) cinfo.out_color_space = JCS_CMYK;
+  /* A header's size is believed only as far as the file could hold such a picture: progressive
+     runs of empty blocks pack many pixels in a byte, but not a page in a few hundred bytes. */
+  if (!PlausiblePicture((uint64)cinfo.image_width * cinfo.image_height, File::GetSize(file), 65536)) {
+    jpeg_destroy_decompress(&cinfo);
+    Bitmap_Free(bitmap);
+    return false;
+  }
   if (!Bitmap_Allocate(bitmap, nullptr, (int)cinfo.image_width, (int)cinfo.image_height, 0, PixelFormat::pixelFormat888,
                        false)) {
     jpeg_destroy_decompress(&cinfo);

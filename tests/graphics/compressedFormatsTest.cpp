@@ -100,6 +100,14 @@ TEST_F(CompressedFormatsTest, CutCorruptAndEmptyFiles) {
   std::string corrupt = jpeg;
   corrupt[1] = 0; /* no start-of-image marker */
   EXPECT_FALSE(LoadBytes(b, corrupt, "corrupt.jpg"));
+  /* A frame header claiming 23170 x 23170 pixels (2 GiB of picture) in a file of a few hundred
+     bytes is refused before anything is allocated. */
+  std::string claims = jpeg;
+  const size_t frame = claims.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  for (size_t at : {frame + 5, frame + 7}) claims[at] = (char)0x5A, claims[at + 1] = (char)0x82;
+  EXPECT_FALSE(LoadBytes(b, claims.substr(0, 400), "claims.jpg"));
+  EXPECT_EQ(Bitmap::Of(b)->picture, nullptr);
 
   EXPECT_FALSE(LoadBytes(b, png.substr(0, png.size() - 20), "cut.png"));
   EXPECT_EQ(Bitmap::Of(b)->picture, nullptr);
