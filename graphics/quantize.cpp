@@ -234,19 +234,22 @@ ColorAlpha * Bitmap_Quantize(Instance * self, uint start, uint end) {
   tree.Number(tree.root, counter, palette, start);
 
   BitmapData indices = {};
-  if (LFB_AllocatePicture(&indices, b->width, b->height, (int)b->stride, PixelFormat::pixelFormat8, false)) {
-    const bool clearTransparent = b->transparent && start != 0;
-    for (int y = 0; y < b->height; y++) {
-      const uint * row = pixels + (size_t)y * b->stride;
-      byte * out = indices.picture + (size_t)y * indices.stride;
-      for (int x = 0; x < b->width; x++)
-        out[x] = clearTransparent && AlphaOf(row[x]) == 0 ? 0 : (byte)(start + (uint)tree.IndexOf(row[x]));
-    }
-    if (b->allocatePalette) eSystem_Delete(b->palette);
-    Bitmap_InstallPicture(self, indices.picture, PixelFormat::pixelFormat8, b->stride, b->size, b->size);
-    b->palette = palette;
-    b->allocatePalette = true;
+  /* Without room for the indices the bitmap stays as it was, and so no palette is its. */
+  if (!LFB_AllocatePicture(&indices, b->width, b->height, (int)b->stride, PixelFormat::pixelFormat8, false)) {
+    eSystem_Delete(palette);
+    return nullptr;
   }
+  const bool clearTransparent = b->transparent && start != 0;
+  for (int y = 0; y < b->height; y++) {
+    const uint * row = pixels + (size_t)y * b->stride;
+    byte * out = indices.picture + (size_t)y * indices.stride;
+    for (int x = 0; x < b->width; x++)
+      out[x] = clearTransparent && AlphaOf(row[x]) == 0 ? 0 : (byte)(start + (uint)tree.IndexOf(row[x]));
+  }
+  if (b->allocatePalette) eSystem_Delete(b->palette);
+  Bitmap_InstallPicture(self, indices.picture, PixelFormat::pixelFormat8, b->stride, b->size, b->size);
+  b->palette = palette;
+  b->allocatePalette = true;
   return palette;
 }
 
