@@ -61,9 +61,7 @@ struct Tries {
   }
 };
 
-/* The device step of a successful load: binding to a display system joins with the display
-   systems; until then a load given one frees the bitmap and fails, as a refused binding does. */
-static bool BindToDisplaySystem(Instance * bitmap, Instance * displaySystem) {
+bool BindToDisplaySystem(Instance * bitmap, Instance * displaySystem) {
   if (!displaySystem) return true;
   Bitmap_Free(bitmap);
   return false;

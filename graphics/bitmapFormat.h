@@ -35,6 +35,10 @@ struct BitmapFormat : RuntimeClass<BitmapFormat> {
 /* The format class listing `type` (exact, case-sensitive), or null; null for a null type. */
 Class * FindBitmapFormat(const char * type);
 
+/* The device step of a successful load: binding to a display system joins with the display
+   systems; until then a load given one frees the bitmap and fails, as a refused binding does. */
+bool BindToDisplaySystem(Instance * bitmap, Instance * displaySystem);
+
 /* Sets a format class's `extensions` (a constant list the class keeps pointing at). */
 void SetBitmapFormatExtensions(Class * format, const char * const * extensions);
 

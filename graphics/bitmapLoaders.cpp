@@ -5,6 +5,7 @@
  * does, with the bitmap freed.
  */
 #include "graphics/bitmap.h"
+#include "graphics/bitmapFormat.h"
 #include "graphics/lfbDriver.h"
 
 namespace zovra::gfx {
@@ -15,12 +16,6 @@ static constexpr Color lightGrey = 0xD4D0C8;
 
 /* R + G + B below half of 765. */
 static bool IsDark(Color c) { return RedOf(c) + GreenOf(c) + BlueOf(c) < 384; }
-
-static bool BindOrFree(Instance * self, Instance * displaySystem) {
-  if (!displaySystem) return true;
-  Bitmap_Free(self);
-  return false;
-}
 
 /* Frees the bitmap and gives it `fresh`, a picture of the frame-buffer driver. */
 static void InstallFresh(Instance * self, BitmapData & fresh) {
@@ -36,7 +31,7 @@ static void InstallFresh(Instance * self, BitmapData & fresh) {
 bool Bitmap_LoadT(Instance * self, const char * fileName, const char * type, Instance * displaySystem) {
   if (!Bitmap_Load(self, fileName, type, nullptr)) return false;
   Bitmap::Of(self)->transparent = true;
-  return BindOrFree(self, displaySystem);
+  return BindToDisplaySystem(self, displaySystem);
 }
 
 /* The bitmap as 8 bits, or freed. */
@@ -79,7 +74,7 @@ bool Bitmap_LoadMonochrome(Instance * self, const char * fileName, const char * 
   Shadow(b, fresh, [](Color c) { return c == 0; });
   InstallFresh(self, fresh);
   b->transparent = true;
-  return BindOrFree(self, displaySystem);
+  return BindToDisplaySystem(self, displaySystem);
 }
 
 bool Bitmap_LoadGrayed(Instance * self, const char * fileName, const char * type, Instance * displaySystem) {
@@ -113,7 +108,7 @@ bool Bitmap_LoadGrayed(Instance * self, const char * fileName, const char * type
   }
   InstallFresh(self, fresh);
   b->transparent = true;
-  return BindOrFree(self, displaySystem);
+  return BindToDisplaySystem(self, displaySystem);
 }
 
 }  // namespace zovra::gfx
