@@ -314,27 +314,25 @@ static bool HTTPFile_Eof(Instance * self) { return HTTPFile::Of(self)->eof; }
 static uint HTTPFile_Tell(Instance * self) { return HTTPFile::Of(self)->position; }
 static uint HTTPFile_GetSize(Instance * self) { return HTTPFile::Of(self)->totalSize; }
 
-/* Only within the buffer, and only before anything was read from it. */
+/* Only within the buffer, and only while it still holds the body from its first byte (reading
+   on moves the buffer's bytes down, and bufferPos alone does not say whether that happened). */
 static bool HTTPFile_Seek(Instance * self, int pos, FileSeekMode mode) {
   HTTPFile::Data * f = HTTPFile::Of(self);
-  if (f->bufferPos != 0) return false;
+  if (f->position != f->bufferPos) return false;
+  int64 target;
   switch (mode) {
-  case FileSeekMode::start:
-    if (pos < 0 || (uint)pos > f->bufferCount) return false;
-    f->bufferPos = (uint)pos;
-    return true;
-  case FileSeekMode::current: {
-    int64 target = (int64)f->position + pos;
-    if (target < 0 || target > (int64)f->bufferCount) return false;
-    f->bufferPos = (uint)target;
-    return true;
-  }
+  case FileSeekMode::start: target = pos; break;
+  case FileSeekMode::current: target = (int64)f->position + pos; break;
   case FileSeekMode::end:
-    if (!f->hasContentLength || f->bufferCount != f->totalSize || pos < 0 || (uint)pos > f->bufferCount) return false;
-    f->bufferPos = f->bufferCount - (uint)pos;
-    return true;
+    if (!f->hasContentLength || f->bufferCount != f->totalSize) return false;
+    target = (int64)f->totalSize - pos;
+    break;
+  default: return false;
   }
-  return false;
+  if (target < 0 || target > (int64)f->bufferCount) return false;
+  f->bufferPos = f->position = (uint)target;
+  f->eof = f->hasContentLength && f->position >= f->totalSize;
+  return true;
 }
 
 static void HTTPFile_SetReuseConnection(Instance * self, bool32 reuse) {

@@ -17,6 +17,7 @@
 using namespace zovra::com;
 using zovra::net::HTTPFile;
 using zovra::sys::File;
+using zovra::sys::FileSeekMode;
 
 namespace {
 
@@ -150,6 +151,31 @@ TEST_F(HTTPFileTest, AContentLengthBodyAndItsHeaders) {
   EXPECT_FALSE(HTTPFile::truncated.Get(file));
   EXPECT_EQ(File::Write(file, "x", 1, 1), 0);
   EXPECT_FALSE(File::Puts(file, "x"));
+  eInstance_DecRef(file);
+}
+
+/* Seeking stays within the buffer while it holds the body from its first byte, and moves both
+   what Read gives next and what Tell says. */
+TEST_F(HTTPFileTest, SeekingWithinTheBufferedBody) {
+  Instance * file = Open(Peer("/length"));
+  ASSERT_NE(file, nullptr);
+  char text[16] = {};
+  ASSERT_EQ(File::Read(file, text, 1, 5), 5);
+  EXPECT_TRUE(File::Seek(file, 6, FileSeekMode::start));
+  EXPECT_EQ(File::Tell(file), 6u);
+  memset(text, 0, sizeof text);
+  EXPECT_EQ(File::Read(file, text, 1, 5), 5);
+  EXPECT_STREQ(text, "world");
+  EXPECT_TRUE(File::Eof(file));
+  EXPECT_TRUE(File::Seek(file, -11, FileSeekMode::current));
+  EXPECT_FALSE(File::Eof(file));
+  EXPECT_TRUE(File::Seek(file, 5, FileSeekMode::end));
+  EXPECT_EQ(File::Tell(file), 6u);
+  EXPECT_FALSE(File::Seek(file, 12, FileSeekMode::start));
+  EXPECT_FALSE(File::Seek(file, -7, FileSeekMode::current));
+  memset(text, 0, sizeof text);
+  EXPECT_EQ(File::Read(file, text, 1, 10), 5);
+  EXPECT_STREQ(text, "world");
   eInstance_DecRef(file);
 }
 
@@ -306,10 +332,10 @@ TEST_F(HTTPFileTest, FuzzedResponsesStayInBounds) {
       ASSERT_LE(used, piece);
       at += used;
       if (f->headersDone && !f->readingBody) f->readingBody = true, f->bodyLeft = f->totalSize;
+      ASSERT_LE(f->bufferCount, zovra::net::HTTPFILE_BUFFERSIZE);
       f->bufferCount = f->bufferPos = 0; /* a reader empties the buffer between passes */
       stalls = used ? 0 : stalls + 1;
     }
-    ASSERT_LE(f->bufferCount, zovra::net::HTTPFILE_BUFFERSIZE);
     ASSERT_TRUE(f->status >= 0 && f->status <= 999);
     ASSERT_LT(strlen(relocation), (size_t)zovra::sys::MAX_LOCATION);
     ASSERT_EQ(relocation[zovra::sys::MAX_LOCATION], '#');
