@@ -48,7 +48,11 @@ bool DICOMSocket::TransferData(Instance * self, Instance * object, byte prcID) {
   const uint limit = peerMax == 0 ? n : peerMax - headers;
   /* One PDU at least fits the batch; a larger one (maximum 0) goes in its own send. */
   const uint64 largest = (uint64)(limit < n ? limit : n) + headers;
-  const uint capacity = largest > TRANSFER_BATCH_SIZE ? (uint)largest : TRANSFER_BATCH_SIZE;
+  /* No more than the whole transfer takes: a command set of a hundred bytes gets no megabyte. */
+  const uint64 fragments = limit ? ((uint64)n + limit - 1) / limit : 0;
+  const uint64 whole = (uint64)n + fragments * headers;
+  const uint64 batchSize = whole < TRANSFER_BATCH_SIZE ? whole : TRANSFER_BATCH_SIZE;
+  const uint capacity = (uint)(largest > batchSize ? largest : batchSize);
   byte * batch = ok && n ? static_cast<byte *>(eSystem_New(capacity)) : nullptr;
   if (n && !batch) ok = false;
   uint held = 0;
