@@ -24,10 +24,6 @@ using zovra::sys::FileOpenMode;
    ("gif", "pcx") are skipped. */
 static const char * const fallbackTypes[] = {"gif", "jpg", "png", "bmp", "pcx", "memorybmp"};
 
-void SetBitmapFormatExtensions(Class * format, const char * const * extensions) {
-  zovra::com::eClass_SetProperty(format, "extensions", (int64)(intptr)extensions);
-}
-
 Class * FindBitmapFormat(const char * type) {
   if (!type || !BitmapFormat::_class) return nullptr;
   for (auto * link = static_cast<zovra::sys::OldLink *>(BitmapFormat::_class->derivatives.first); link;

@@ -39,9 +39,6 @@ Class * FindBitmapFormat(const char * type);
    systems; until then a load given one frees the bitmap and fails, as a refused binding does. */
 bool BindToDisplaySystem(Instance * bitmap, Instance * displaySystem);
 
-/* Sets a format class's `extensions` (a constant list the class keeps pointing at). */
-void SetBitmapFormatExtensions(Class * format, const char * const * extensions);
-
 /* A new 256-entry palette (the caller's) from an image file: the format's own palette reader,
    or the image quantised to 256 colours; null when every try fails. */
 ColorAlpha * LoadPalette(const char * fileName, const char * type);

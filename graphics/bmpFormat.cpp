@@ -289,23 +289,21 @@ const char * const bmpExtensions[] = {"bmp", nullptr};
 }  // namespace
 
 void MEMORYBMPFormat::Describe(ClassBuilder<MEMORYBMPFormat> & c) {
+  c.ClassLevelValue("extensions", (int64)(intptr)memoryBMPExtensions);
   c.Override(BitmapFormat::Load, MEMORYBMP_Load);
   c.Override(BitmapFormat::Save, Never_Save);
   c.Override(BitmapFormat::LoadPalette, No_LoadPalette);
 }
 
 void BMPFormat::Describe(ClassBuilder<BMPFormat> & c) {
+  c.ClassLevelValue("extensions", (int64)(intptr)bmpExtensions);
   c.Override(BitmapFormat::Load, BMP_Load);
   c.Override(BitmapFormat::Save, BMP_Save);
   c.Override(BitmapFormat::LoadPalette, BMP_LoadPalette);
 }
 
 bool RegisterBMPFormatModule(Module * module) {
-  Class * memory = zovra::com::RegisterRuntimeClass<MEMORYBMPFormat>(module);
-  Class * bmp = zovra::com::RegisterRuntimeClass<BMPFormat>(module);
-  if (memory) SetBitmapFormatExtensions(memory, memoryBMPExtensions);
-  if (bmp) SetBitmapFormatExtensions(bmp, bmpExtensions);
-  return memory && bmp;
+  return zovra::com::RegisterRuntimeClasses<MEMORYBMPFormat, BMPFormat>(module);
 }
 
 }  // namespace zovra::gfx

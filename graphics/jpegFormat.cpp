@@ -260,15 +260,12 @@ const char * const jpgExtensions[] = {"jpg", "jpeg", nullptr};
 }  // namespace
 
 void JPGFormat::Describe(ClassBuilder<JPGFormat> & c) {
+  c.ClassLevelValue("extensions", (int64)(intptr)jpgExtensions);
   c.Override(BitmapFormat::Load, JPG_Load);
   c.Override(BitmapFormat::Save, JPG_Save);
   c.Override(BitmapFormat::LoadPalette, JPG_LoadPalette);
 }
 
-bool RegisterJPGFormatModule(Module * module) {
-  Class * cls = zovra::com::RegisterRuntimeClass<JPGFormat>(module);
-  if (cls) SetBitmapFormatExtensions(cls, jpgExtensions);
-  return cls != nullptr;
-}
+bool RegisterJPGFormatModule(Module * module) { return zovra::com::RegisterRuntimeClass<JPGFormat>(module) != nullptr; }
 
 }  // namespace zovra::gfx

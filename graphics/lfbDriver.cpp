@@ -119,17 +119,14 @@ bool LFB_ConvertBitmap(Instance *, Instance * bitmap, PixelFormat format, ColorA
 }
 
 void LFBDisplayDriver::Describe(ClassBuilder<LFBDisplayDriver> & c) {
+  c.ClassLevelValue("name", (int64)(intptr)lfbName);
   c.Override(DisplayDriver::AllocateBitmap, LFB_AllocateBitmap);
   c.Override(DisplayDriver::FreeBitmap, LFB_FreeBitmap);
   c.Override(DisplayDriver::ConvertBitmap, LFB_ConvertBitmap);
 }
 
 bool RegisterLFBDisplayDriverModule(Module * module) {
-  Class * cls = zovra::com::RegisterRuntimeClass<LFBDisplayDriver>(module);
-  if (!cls) return false;
-  /* Kept until DisplayDriver's class property exists, when the driver registers first. */
-  zovra::com::eClass_SetProperty(cls, "name", (int64)(intptr)lfbName);
-  return true;
+  return zovra::com::RegisterRuntimeClass<LFBDisplayDriver>(module) != nullptr;
 }
 
 }  // namespace zovra::gfx

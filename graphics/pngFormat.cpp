@@ -145,15 +145,12 @@ const char * const pngExtensions[] = {"png", nullptr};
 }  // namespace
 
 void PNGFormat::Describe(ClassBuilder<PNGFormat> & c) {
+  c.ClassLevelValue("extensions", (int64)(intptr)pngExtensions);
   c.Override(BitmapFormat::Load, PNG_Load);
   c.Override(BitmapFormat::Save, PNG_Save);
   c.Override(BitmapFormat::LoadPalette, PNG_LoadPalette);
 }
 
-bool RegisterPNGFormatModule(Module * module) {
-  Class * cls = zovra::com::RegisterRuntimeClass<PNGFormat>(module);
-  if (cls) SetBitmapFormatExtensions(cls, pngExtensions);
-  return cls != nullptr;
-}
+bool RegisterPNGFormatModule(Module * module) { return zovra::com::RegisterRuntimeClass<PNGFormat>(module) != nullptr; }
 
 }  // namespace zovra::gfx

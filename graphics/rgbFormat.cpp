@@ -37,15 +37,12 @@ const char * const rgbExtensions[] = {"rgb", nullptr};
 }  // namespace
 
 void RGBFormat::Describe(ClassBuilder<RGBFormat> & c) {
+  c.ClassLevelValue("extensions", (int64)(intptr)rgbExtensions);
   c.Override(BitmapFormat::Load, RGB_Load);
   c.Override(BitmapFormat::Save, RGB_Save);
   c.Override(BitmapFormat::LoadPalette, RGB_LoadPalette);
 }
 
-bool RegisterRGBFormatModule(Module * module) {
-  Class * cls = zovra::com::RegisterRuntimeClass<RGBFormat>(module);
-  if (cls) SetBitmapFormatExtensions(cls, rgbExtensions);
-  return cls != nullptr;
-}
+bool RegisterRGBFormatModule(Module * module) { return zovra::com::RegisterRuntimeClass<RGBFormat>(module) != nullptr; }
 
 }  // namespace zovra::gfx
