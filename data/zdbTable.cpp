@@ -392,13 +392,26 @@ static Instance * ZDBTable_AddField(Instance * self, const char * name, Class * 
   DBTable * t = StateOf(self);
   DBTable * ft = t ? t->fieldsTable : nullptr;
   if (!ft || !type) return nullptr;
-  if (!RowsCountFileEdit(ArchiveOf(t), t->fieldsPath, RowsCountFileAction::add, &ft->allocatedRows, &ft->deletedRows,
-                         &ft->rowsCountPosition))
-    return nullptr;
-  ft->rowsCount = ft->allocatedRows - ft->deletedRows;
+  /* The definition is stored before the count takes it in: a failure on the way leaves at most
+     a file no count reaches, never a counted field without its definition. */
   Instance * field = AppendField(t, name, type, length, FieldsListLength(t) + 1);
   if (!field) return nullptr;
-  SetRowPosition(ft, ZDBField::Of(field)->num, ZDBField_WriteAt(field));
+  const uint position = ZDBField_WriteAt(field);
+  if (!position || !RowsCountFileEdit(ArchiveOf(t), t->fieldsPath, RowsCountFileAction::add, &ft->allocatedRows,
+                                      &ft->deletedRows, &ft->rowsCountPosition)) {
+    ZDBField::Data * f = ZDBField::Of(field);
+    t->lastField = f->prev;
+    if (f->prev)
+      ZDBField::Of(f->prev)->next = nullptr;
+    else
+      t->firstField = nullptr;
+    f->prev = nullptr;
+    f->tbl = nullptr;
+    eInstance_DecRef(field);
+    return nullptr;
+  }
+  ft->rowsCount = ft->allocatedRows - ft->deletedRows;
+  SetRowPosition(ft, ZDBField::Of(field)->num, position);
   t->fieldsCount++;
   return field;
 }
