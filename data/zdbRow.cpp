@@ -347,25 +347,29 @@ static bool ZDBRow_Add(Instance * self, uint64) {
   if (!archive) return false;
   DropStoredIndexes(t);
   int n = 0;
-  if (t->deletedRows > 0) {
+  if (t->deletedRows > 0)
     for (int i = 1; i <= t->allocatedRows && !n; i++)
       if (!HoldsRow(t, i)) n = i;
-    if (n && !RowsCountFileEdit(archive, t->path, RowsCountFileAction::reuse, &t->allocatedRows, &t->deletedRows,
-                                &t->rowsCountPosition))
-      return false;
-  }
-  if (!n) {
+  const bool reuse = n != 0;
+  if (!reuse) {
     if (t->allocatedRows >= ZDB_MAX_ROWS) return false;
-    if (!RowsCountFileEdit(archive, t->path, RowsCountFileAction::add, &t->allocatedRows, &t->deletedRows,
-                           &t->rowsCountPosition))
-      return false;
-    n = t->allocatedRows;
-    SetRowPosition(t, n, 0);
+    n = t->allocatedRows + 1;
+  }
+  /* The empty record is stored before the counts take it in: a failure on the way leaves the
+     counts and the cursor as they were, never a counted row without its file. */
+  SetNum(self, n);
+  const uint position = StoreFile(archive, t->path, RowName(r), 0, std::string());
+  if (!position) {
+    SetNum(self, 0);
+    return false;
+  }
+  if (!RowsCountFileEdit(archive, t->path, reuse ? RowsCountFileAction::reuse : RowsCountFileAction::add,
+                         &t->allocatedRows, &t->deletedRows, &t->rowsCountPosition)) {
+    DeleteArchiveFile(archive, t->path, RowName(r));
+    SetNum(self, 0);
+    return false;
   }
   t->rowsCount = t->allocatedRows - t->deletedRows;
-  SetNum(self, n);
-  const uint position = StoreFile(archive, t->path, RowName(r), RowPosition(t, n), std::string());
-  if (!position) return false;
   SetRowPosition(t, n, position);
   BTNode * node = nullptr;
   IndexesAddRow(t, n, r->index, &node);
