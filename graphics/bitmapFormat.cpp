@@ -105,9 +105,14 @@ ColorAlpha * LoadPalette(const char * fileName, const char * type) {
   if (!bitmap) return nullptr;
   zovra::com::eInstance_IncRef(bitmap);
   ColorAlpha * result = nullptr;
+  /* Bitmap_Load takes the same arguments at every try and goes through every format itself:
+     once it has failed, trying it again would only read the file again. */
+  bool loadFailed = false;
   for (int i = 0; i < tries.count && !result; i++) {
     result = BitmapFormat::LoadPalette(tries.formats[i], fileName, type);
-    if (!result && Bitmap_Load(bitmap, fileName, type, nullptr)) {
+    if (result || loadFailed) continue;
+    loadFailed = !Bitmap_Load(bitmap, fileName, type, nullptr);
+    if (!loadFailed) {
       result = Bitmap_Quantize(bitmap, 0, 255);
       /* The palette is the caller's now. */
       if (result) Bitmap::Of(bitmap)->allocatePalette = false;
