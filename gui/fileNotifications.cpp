@@ -68,12 +68,11 @@ bool GuiApplication::ProcessFileNotifications(Instance *) {
     processed |= Deliver(monitor);
     eInstance_DecRef(monitor);
     if (!next) break;
-    if (next->_refCount <= 1) {
-      /* Nobody else holds it: releasing it destroys it, and the walk ends there. */
-      eInstance_DecRef(next);
-      break;
-    }
-    if (!InList(next)) {
+    /* A next monitor nobody else holds goes with our reference, and one that left the list has no
+       place in it: either way the walk starts over (delivered queues are empty by now), so the
+       monitors after it are not left waiting for the next wake. Each restart for the first case
+       destroys a monitor, so the restarts are bounded. */
+    if (next->_refCount <= 1 || !InList(next)) {
       eInstance_DecRef(next);
       next = static_cast<Instance *>(list.first);
       if (next) eInstance_IncRef(next);
