@@ -8,9 +8,9 @@
 #include "data/dataAccess.h"
 #include "data/library.h"
 #include "data/sqlite/sqliteDriver.h"
-#include "object/module.h"
-#include "object/runtimeLibrary.h"
-#include "object/startup.h"
+#include "object/modules/module.h"
+#include "runtime/runtimeLibrary.h"
+#include "object/modules/startup.h"
 #include "system/win32.h"
 
 using namespace zovra::com;

@@ -10,7 +10,7 @@
 #include "data/dataAccess.h"
 #include "data/dataAccessInternal.h"
 #include "data/texts.h"
-#include "object/oldList.h"
+#include "object/containers/oldList.h"
 
 namespace zda {
 

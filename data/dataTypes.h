@@ -15,9 +15,9 @@
  */
 #pragma once
 
-#include "object/binaryTree.h"
-#include "object/oldList.h"
-#include "object/runtime.h"
+#include "object/containers/binaryTree.h"
+#include "object/containers/oldList.h"
+#include "object/form/runtime.h"
 
 namespace zda {
 

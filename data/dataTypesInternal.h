@@ -3,7 +3,7 @@
  */
 #pragma once
 
-#include "object/runtime.h"
+#include "object/form/runtime.h"
 
 namespace zda {
 

@@ -8,7 +8,7 @@
 #include "data/dataAccessInternal.h"
 #include "data/library.h"
 #include "data/texts.h"
-#include "object/pathUtilities.h"
+#include "object/text/pathUtilities.h"
 #include "system/directories.h"
 #include "system/fileListing.h"
 #include "system/fileOpen.h"

@@ -14,8 +14,8 @@
 
 #include "data/dataTypes.h"
 #include "data/dataTypesInternal.h"
-#include "object/dataTypes.h"
-#include "object/serialization.h"
+#include "object/types/dataTypes.h"
+#include "object/serialization/serialization.h"
 #include "system/unicode.h"
 
 namespace zda {

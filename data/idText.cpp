@@ -14,7 +14,7 @@
 #include "data/dataTypes.h"
 #include "data/dataTypesInternal.h"
 #include "data/texts.h"
-#include "object/dataTypes.h"
+#include "object/types/dataTypes.h"
 #include "system/mutex.h"
 
 namespace zda {

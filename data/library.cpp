@@ -14,11 +14,11 @@
 #include "data/dataTypes.h"
 #include "data/dirFilesDriver.h"
 #include "data/zdbInternal.h"
-#include "object/array.h"
-#include "object/module.h"
-#include "object/runtimeLibrary.h"
-#include "object/serialization.h"
-#include "object/translations.h"
+#include "object/containers/array.h"
+#include "object/modules/module.h"
+#include "runtime/runtimeLibrary.h"
+#include "object/serialization/serialization.h"
+#include "runtime/translations.h"
 #include "system/mutex.h"
 
 namespace zda {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "data/dataAccess.h"
-#include "object/stringUtilities.h"
+#include "object/text/stringUtilities.h"
 
 namespace zda {
 

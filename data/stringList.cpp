@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "data/dataTypes.h"
-#include "object/serialization.h"
-#include "object/stringUtilities.h"
+#include "object/serialization/serialization.h"
+#include "object/text/stringUtilities.h"
 
 namespace zda {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "data/zdbInternal.h"
-#include "object/pathUtilities.h"
-#include "object/stringUtilities.h"
+#include "object/text/pathUtilities.h"
+#include "object/text/stringUtilities.h"
 #include "system/tempFile.h"
 #include "system/zarArchive.h"
 

@@ -12,8 +12,8 @@
 #include "data/library.h"
 #include "data/texts.h"
 #include "data/zdbInternal.h"
-#include "object/pathUtilities.h"
-#include "object/stringUtilities.h"
+#include "object/text/pathUtilities.h"
+#include "object/text/stringUtilities.h"
 #include "system/archive.h"
 #include "system/errorLog.h"
 

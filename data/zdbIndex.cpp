@@ -12,7 +12,7 @@
 
 #include "data/dataAccessInternal.h"
 #include "data/zdbInternal.h"
-#include "object/dataTypes.h"
+#include "object/types/dataTypes.h"
 
 namespace zda {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "data/dataAccess.h"
-#include "object/binaryTree.h"
+#include "object/containers/binaryTree.h"
 
 namespace zda {
 

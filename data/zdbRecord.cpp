@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "data/zdbInternal.h"
-#include "object/dataTypes.h"
-#include "object/serialization.h"
+#include "object/types/dataTypes.h"
+#include "object/serialization/serialization.h"
 
 namespace zda {
 

@@ -12,8 +12,8 @@
 
 #include "data/dataAccessInternal.h"
 #include "data/zdbInternal.h"
-#include "object/dataTypes.h"
-#include "object/stringUtilities.h"
+#include "object/types/dataTypes.h"
+#include "object/text/stringUtilities.h"
 
 namespace zda {
 

@@ -14,7 +14,7 @@
 #include "data/dataAccessInternal.h"
 #include "data/texts.h"
 #include "data/zdbInternal.h"
-#include "object/stringUtilities.h"
+#include "object/text/stringUtilities.h"
 #include "system/errorLog.h"
 
 namespace zda {

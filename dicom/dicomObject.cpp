@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "object/container.h"
-#include "object/dataTypes.h"
-#include "object/memory.h"
-#include "object/printing.h"
+#include "object/containers/container.h"
+#include "object/types/dataTypes.h"
+#include "object/memory/memory.h"
+#include "object/text/printing.h"
 
 namespace zovra::dicom {
 

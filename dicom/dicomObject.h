@@ -13,8 +13,8 @@
  */
 #pragma once
 
-#include "object/runtime.h"
-#include "object/serialization.h"
+#include "object/form/runtime.h"
+#include "object/serialization/serialization.h"
 #include "system/date.h"
 #include "system/dateTime.h"
 

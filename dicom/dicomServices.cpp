@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "object/container.h"
-#include "object/memory.h"
-#include "object/textConversion.h"
+#include "object/containers/container.h"
+#include "object/memory/memory.h"
+#include "object/text/textConversion.h"
 #include "system/unicode.h"
 
 namespace zovra::dicom {

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "object/container.h"
-#include "object/memory.h"
+#include "object/containers/container.h"
+#include "object/memory/memory.h"
 
 namespace zovra::dicom {
 

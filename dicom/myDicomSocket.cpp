@@ -15,9 +15,9 @@
 
 #include "dicom/dicomServices.h"
 #include "dicom/operatorSeam.h"
-#include "object/container.h"
-#include "object/memory.h"
-#include "object/stringUtilities.h"
+#include "object/containers/container.h"
+#include "object/memory/memory.h"
+#include "object/text/stringUtilities.h"
 #include "system/clock.h"
 
 namespace zovra::dicom {

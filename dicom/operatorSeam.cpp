@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "object/translations.h"
+#include "runtime/translations.h"
 
 namespace zovra::dicom {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "object/runtime.h"
+#include "object/form/runtime.h"
 
 namespace zovra::dicom {
 

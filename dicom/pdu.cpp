@@ -9,10 +9,10 @@
 
 #include <cstring>
 
-#include "object/array.h"
-#include "object/container.h"
-#include "object/memory.h"
-#include "object/stringUtilities.h"
+#include "object/containers/array.h"
+#include "object/containers/container.h"
+#include "object/memory/memory.h"
+#include "object/text/stringUtilities.h"
 
 namespace zovra::dicom {
 

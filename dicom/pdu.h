@@ -12,8 +12,8 @@
  */
 #pragma once
 
-#include "object/runtime.h"
-#include "object/serialization.h"
+#include "object/form/runtime.h"
+#include "object/serialization/serialization.h"
 
 namespace zovra::dicom {
 

@@ -8,8 +8,8 @@
 
 #include "graphics/bitmapFormat.h"
 #include "graphics/lfbDriver.h"
-#include "object/memory.h"
-#include "object/registry.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
 
 namespace zovra::gfx {
 

@@ -16,7 +16,7 @@
 
 #include "graphics/displayDriver.h"
 #include "graphics/pixelFormat.h"
-#include "object/runtime.h"
+#include "object/form/runtime.h"
 
 namespace zovra::gfx {
 

@@ -9,9 +9,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "object/oldList.h"
-#include "object/pathUtilities.h"
-#include "object/registry.h"
+#include "object/containers/oldList.h"
+#include "object/text/pathUtilities.h"
+#include "object/registry/registry.h"
 #include "system/file.h"
 #include "system/fileOpen.h"
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "graphics/bitmap.h"
-#include "object/runtime.h"
+#include "object/form/runtime.h"
 
 namespace zovra::gfx {
 

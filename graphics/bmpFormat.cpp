@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "graphics/lfbDriver.h"
-#include "object/memory.h"
-#include "object/registry.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
 #include "system/file.h"
 #include "system/fileOpen.h"
 

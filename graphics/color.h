@@ -9,7 +9,7 @@
  */
 #pragma once
 
-#include "object/runtime.h"
+#include "object/form/runtime.h"
 
 namespace zovra::gfx {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "object/oldList.h"
-#include "object/registry.h"
+#include "object/containers/oldList.h"
+#include "object/registry/registry.h"
 
 namespace zovra::gfx {
 

@@ -10,8 +10,8 @@
 #pragma once
 
 #include "graphics/pixelFormat.h"
-#include "object/geometry.h"
-#include "object/runtime.h"
+#include "object/types/geometry.h"
+#include "object/form/runtime.h"
 
 namespace zovra::gfx {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "graphics/convertKernels.h"
-#include "object/memory.h"
-#include "object/registry.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
 
 namespace zovra::gfx {
 

@@ -1,7 +1,7 @@
 /* Depth tables, resolutions, the default palette and BestColorMatch. */
 #include "graphics/pixelFormat.h"
 
-#include "object/registry.h"
+#include "object/registry/registry.h"
 
 namespace zovra::gfx {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "graphics/color.h"
-#include "object/runtime.h"
+#include "object/form/runtime.h"
 
 namespace zovra::gfx {
 

@@ -1,7 +1,7 @@
 /* Reading raw RGB palette files. */
 #include "graphics/rgbFormat.h"
 
-#include "object/memory.h"
+#include "object/memory/memory.h"
 #include "system/file.h"
 #include "system/fileOpen.h"
 

@@ -3,7 +3,7 @@
  */
 #include "system/archive.h"
 
-#include "object/registry.h"
+#include "object/registry/registry.h"
 #include "system/archiveFileSystem.h"
 
 namespace zovra::sys {

@@ -7,8 +7,8 @@
 
 #include <zlib.h>
 
-#include "object/memory.h"
-#include "object/registry.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
 
 namespace zovra::sys {
 

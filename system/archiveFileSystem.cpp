@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include "object/memory.h"
-#include "object/module.h"
-#include "object/registry.h"
+#include "object/memory/memory.h"
+#include "object/modules/module.h"
+#include "object/registry/registry.h"
 #include "system/archive.h"
 #include "system/archiveFile.h"
 #include "system/zarArchive.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "object/registry.h"
+#include "object/registry/registry.h"
 
 namespace zovra::sys {
 

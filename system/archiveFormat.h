@@ -13,7 +13,7 @@
  */
 #pragma once
 
-#include "object/pathUtilities.h"
+#include "object/text/pathUtilities.h"
 #include "system/dateTime.h"
 #include "system/file.h"
 #include "system/fileOpen.h"

@@ -3,8 +3,8 @@
  */
 #include "system/archiveSpace.h"
 
-#include "object/memory.h"
-#include "object/registry.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
 
 namespace zovra::sys {
 

@@ -8,8 +8,8 @@
  */
 #pragma once
 
-#include "object/oldList.h"
-#include "object/runtime.h"
+#include "object/containers/oldList.h"
+#include "object/form/runtime.h"
 
 namespace zovra::sys {
 

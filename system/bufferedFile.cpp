@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "object/memory.h"
-#include "object/registry.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
 #include "system/fileOpen.h"
 
 namespace zovra::sys {

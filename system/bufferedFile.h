@@ -12,7 +12,7 @@
  */
 #pragma once
 
-#include "object/runtime.h"
+#include "object/form/runtime.h"
 
 #include "system/file.h"
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "object/registry.h"
-#include "object/runtimeClass.h"
+#include "object/registry/registry.h"
+#include "object/form/runtimeClass.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -9,7 +9,7 @@
  */
 #pragma once
 
-#include "object/records.h"
+#include "object/registry/records.h"
 #include "system/dateTime.h"
 
 namespace zovra::sys {

@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "object/dataTypes.h"
-#include "object/memory.h"
-#include "object/registry.h"
-#include "object/runtimeClass.h"
-#include "object/stringUtilities.h"
-#include "object/textConversion.h"
+#include "object/types/dataTypes.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
+#include "object/form/runtimeClass.h"
+#include "object/text/stringUtilities.h"
+#include "object/text/textConversion.h"
 #include "system/dateTime.h"
 
 namespace zovra::sys {

@@ -17,9 +17,9 @@
 
 #include <cstdint>
 
-#include "object/records.h"
-#include "object/runtime.h"
-#include "object/types.h"
+#include "object/registry/records.h"
+#include "object/form/runtime.h"
+#include "object/core/types.h"
 
 namespace zovra::sys {
 

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "object/registry.h"
-#include "object/runtimeClass.h"
+#include "object/registry/registry.h"
+#include "object/form/runtimeClass.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -13,9 +13,9 @@
 
 #include <cstdint>
 
-#include "object/records.h"
-#include "object/runtime.h"
-#include "object/types.h"
+#include "object/registry/records.h"
+#include "object/form/runtime.h"
+#include "object/core/types.h"
 #include "system/date.h"
 
 namespace zovra::sys {

@@ -9,8 +9,8 @@
 
 #include <cstring>
 
-#include "object/pathUtilities.h"
-#include "object/registry.h"
+#include "object/text/pathUtilities.h"
+#include "object/registry/registry.h"
 #include "system/fileOpen.h"
 #include "system/wideText.h"
 #include "system/win32.h"

@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "object/records.h"
+#include "object/registry/records.h"
 #include "system/file.h"
 
 namespace zovra::sys {

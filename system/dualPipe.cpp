@@ -12,8 +12,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "object/memory.h"
-#include "object/registry.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
 #include "system/wideText.h"
 #include "system/win32.h"
 

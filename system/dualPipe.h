@@ -12,7 +12,7 @@
  */
 #pragma once
 
-#include "object/cUtilities.h"
+#include "object/text/cUtilities.h"
 #include "system/file.h"
 
 namespace zovra::sys {

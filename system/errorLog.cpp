@@ -11,8 +11,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "object/memory.h"
-#include "object/registry.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
 #include "system/fileOpen.h"
 #include "system/systemRecord.h"
 #include "system/wideText.h"

@@ -15,9 +15,9 @@
 #include <io.h>
 #include <set>
 
-#include "object/printing.h"
-#include "object/registry.h"
-#include "object/stringUtilities.h"
+#include "object/text/printing.h"
+#include "object/registry/registry.h"
+#include "object/text/stringUtilities.h"
 #include "system/fileOpen.h"
 #include "system/fileValues.h"
 #include "system/win32.h"

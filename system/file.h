@@ -18,9 +18,9 @@
 
 #include <cstdio>
 
-#include "object/cUtilities.h"
-#include "object/runtime.h"
-#include "object/serialization.h"
+#include "object/text/cUtilities.h"
+#include "object/form/runtime.h"
+#include "object/serialization/serialization.h"
 
 namespace zovra::sys {
 
@@ -124,7 +124,7 @@ int File_GetValue(Instance * self);
 uint File_GetHexValue(Instance * self);
 float File_GetFloat(Instance * self);
 double File_GetDouble(Instance * self);
-/* Typed values (see object/printing.h) rendered into a 4096-byte text and written with Puts;
+/* Typed values (see object/text/printing.h) rendered into a 4096-byte text and written with Puts;
    PrintLn adds a line feed. */
 void File_Print(Instance * self, Class * _class, const void * object, ...);
 void File_PrintLn(Instance * self, Class * _class, const void * object, ...);

@@ -10,9 +10,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "object/memory.h"
-#include "object/pathUtilities.h"
-#include "object/registry.h"
+#include "object/memory/memory.h"
+#include "object/text/pathUtilities.h"
+#include "object/registry/registry.h"
 #include "system/wideText.h"
 #include "system/win32.h"
 

@@ -11,7 +11,7 @@
  */
 #pragma once
 
-#include "object/pathUtilities.h"
+#include "object/text/pathUtilities.h"
 #include "system/fileOpen.h"
 
 namespace zovra::sys {

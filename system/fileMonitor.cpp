@@ -10,9 +10,9 @@
 #include <atomic>
 #include <cstring>
 
-#include "object/memory.h"
-#include "object/registry.h"
-#include "object/stringUtilities.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
+#include "object/text/stringUtilities.h"
 #include "system/clock.h"
 #include "system/fileListing.h"
 #include "system/mutex.h"

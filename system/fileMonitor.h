@@ -18,7 +18,7 @@
  */
 #pragma once
 
-#include "object/oldList.h"
+#include "object/containers/oldList.h"
 #include "system/fileOpen.h"
 #include "system/thread.h"
 

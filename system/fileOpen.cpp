@@ -10,8 +10,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "object/pathUtilities.h"
-#include "object/registry.h"
+#include "object/text/pathUtilities.h"
+#include "object/registry/registry.h"
 #include "system/directories.h"
 #include "system/wideText.h"
 #include "system/win32.h"

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <zlib.h>
 
-#include "object/memory.h"
-#include "object/serialization.h"
-#include "object/stringUtilities.h"
+#include "object/memory/memory.h"
+#include "object/serialization/serialization.h"
+#include "object/text/stringUtilities.h"
 #include "system/fileOpen.h"
 #include "system/tempFile.h"
 

@@ -11,8 +11,8 @@
  */
 #pragma once
 
-#include "object/records.h"
-#include "object/runtime.h"
+#include "object/registry/records.h"
+#include "object/form/runtime.h"
 #include "system/file.h"
 
 namespace zovra::sys {

@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "object/container.h"
-#include "object/memory.h"
-#include "object/stringUtilities.h"
+#include "object/containers/container.h"
+#include "object/memory/memory.h"
+#include "object/text/stringUtilities.h"
 #include "system/settings.h"
 
 namespace zovra::sys {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "object/runtime.h"
+#include "object/form/runtime.h"
 
 namespace zovra::sys {
 

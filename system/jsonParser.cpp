@@ -21,12 +21,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "object/container.h"
-#include "object/dataTypes.h"
-#include "object/dataTypesInternal.h"
-#include "object/memory.h"
-#include "object/registry.h"
-#include "object/registryInternal.h"
+#include "object/containers/container.h"
+#include "object/types/dataTypes.h"
+#include "object/types/dataTypesInternal.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
+#include "object/registry/registryInternal.h"
 #include "system/file.h"
 #include "system/json.h"
 #include "system/jsonInternal.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "object/dataTypesInternal.h"
-#include "object/registry.h"
-#include "object/registryInternal.h"
+#include "object/types/dataTypesInternal.h"
+#include "object/registry/registry.h"
+#include "object/registry/registryInternal.h"
 #include "system/file.h"
 #include "system/json.h"
 #include "system/jsonInternal.h"

@@ -21,11 +21,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "object/container.h"
-#include "object/dataTypes.h"
-#include "object/dataTypesInternal.h"
-#include "object/memory.h"
-#include "object/registryInternal.h"
+#include "object/containers/container.h"
+#include "object/types/dataTypes.h"
+#include "object/types/dataTypesInternal.h"
+#include "object/memory/memory.h"
+#include "object/registry/registryInternal.h"
 #include "system/file.h"
 #include "system/json.h"
 #include "system/jsonInternal.h"

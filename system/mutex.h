@@ -11,7 +11,7 @@
  */
 #pragma once
 
-#include "object/runtime.h"
+#include "object/form/runtime.h"
 
 /* Win32's tag for CRITICAL_SECTION; named here so that this header does not pull in <windows.h>
    (whose RegisterClass macro would rename the registry's). */

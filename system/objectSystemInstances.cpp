@@ -7,7 +7,7 @@
  */
 #include "system/objectSystemInstances.h"
 
-#include "object/memory.h"
+#include "object/memory/memory.h"
 #include "system/mutex.h"
 
 namespace zovra::sys {

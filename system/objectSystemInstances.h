@@ -4,12 +4,12 @@
  * library's load). The runtime's last module-instance creator makes a zovra::sys::Mutex and
  * installs its critical section as the allocator lock; the last destroyer removes it at the very
  * end, after which the allocator runs unlocked again. These two live with the system services
- * rather than with the rest of the object-system module (object/objectSystemModule.h) because
+ * rather than with the rest of the object-system module (object/modules/objectSystemModule.h) because
  * they need the Mutex class, and the object library is linked below the system one.
  */
 #pragma once
 
-#include "object/records.h"
+#include "object/registry/records.h"
 
 namespace zovra::sys {
 

@@ -11,10 +11,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "object/memory.h"
-#include "object/pathUtilities.h"
-#include "object/registry.h"
-#include "object/stringUtilities.h"
+#include "object/memory/memory.h"
+#include "object/text/pathUtilities.h"
+#include "object/registry/registry.h"
+#include "object/text/stringUtilities.h"
 #include "system/fileOpen.h"
 #include "system/wideText.h"
 #include "system/win32.h"

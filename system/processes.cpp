@@ -11,9 +11,9 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "object/memory.h"
-#include "object/pathUtilities.h"
-#include "object/registry.h"
+#include "object/memory/memory.h"
+#include "object/text/pathUtilities.h"
+#include "object/registry/registry.h"
 #include "system/dualPipe.h"
 #include "system/wideText.h"
 #include "system/win32.h"

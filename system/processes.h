@@ -8,8 +8,8 @@
  */
 #pragma once
 
-#include "object/cUtilities.h"
-#include "object/runtime.h"
+#include "object/text/cUtilities.h"
+#include "object/form/runtime.h"
 
 namespace zovra::sys {
 

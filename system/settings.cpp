@@ -17,11 +17,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "object/memory.h"
-#include "object/module.h"
-#include "object/pathUtilities.h"
-#include "object/registry.h"
-#include "object/stringUtilities.h"
+#include "object/memory/memory.h"
+#include "object/modules/module.h"
+#include "object/text/pathUtilities.h"
+#include "object/registry/registry.h"
+#include "object/text/stringUtilities.h"
 #include "system/clock.h"
 #include "system/environment.h"
 #include "system/fileMonitor.h"

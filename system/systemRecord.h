@@ -7,9 +7,9 @@
  */
 #pragma once
 
-#include "object/oldList.h"
-#include "object/pathUtilities.h"
-#include "object/runtime.h"
+#include "object/containers/oldList.h"
+#include "object/text/pathUtilities.h"
+#include "object/form/runtime.h"
 
 namespace zovra::sys {
 

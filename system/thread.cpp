@@ -12,7 +12,7 @@
 
 #include <windows.h>
 
-#include "object/registry.h"
+#include "object/registry/registry.h"
 
 namespace zovra::sys {
 

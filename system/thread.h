@@ -14,7 +14,7 @@
  */
 #pragma once
 
-#include "object/runtime.h"
+#include "object/form/runtime.h"
 
 namespace zovra::sys {
 

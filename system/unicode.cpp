@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "object/memory.h"
-#include "object/registry.h"
-#include "object/textConversion.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
+#include "object/text/textConversion.h"
 #include "system/date.h"
 #include "system/file.h"
 #include "system/fileOpen.h"

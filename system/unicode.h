@@ -14,8 +14,8 @@
  */
 #pragma once
 
-#include "object/binaryTree.h"
-#include "object/runtime.h"
+#include "object/containers/binaryTree.h"
+#include "object/form/runtime.h"
 
 namespace zovra::sys {
 

@@ -5,8 +5,8 @@
  * 0 came before it, and a word only while no 0 word came before it. A sequence cut by the limit
  * or the terminator ends the conversion (or, for the checked one, makes the input invalid).
  */
-#include "object/memory.h"
-#include "object/textConversion.h"
+#include "object/memory/memory.h"
+#include "object/text/textConversion.h"
 #include "system/unicode.h"
 
 namespace zovra::sys {

@@ -5,8 +5,8 @@
  */
 #pragma once
 
-#include "object/memory.h"
-#include "object/textConversion.h"
+#include "object/memory/memory.h"
+#include "object/text/textConversion.h"
 
 namespace zovra::sys {
 

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "object/memory.h"
-#include "object/registry.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
 #include "system/archiveFile.h"
 #include "system/bufferedFile.h"
 #include "system/tempFile.h"

@@ -13,8 +13,8 @@
 
 #include <zlib.h>
 
-#include "object/memory.h"
-#include "object/registry.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
 #include "system/archiveFile.h"
 
 namespace zovra::sys {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "data/dataAccess.h"
-#include "object/linkList.h"
+#include "object/containers/linkList.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -15,9 +15,9 @@
 
 #include "data/dataAccessInternal.h"
 #include "data/sqlite/sqliteDriver.h"
-#include "object/array.h"
-#include "object/dataTypes.h"
-#include "object/serialization.h"
+#include "object/containers/array.h"
+#include "object/types/dataTypes.h"
+#include "object/serialization/serialization.h"
 
 namespace zda {
 

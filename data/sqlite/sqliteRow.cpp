@@ -14,8 +14,8 @@
 
 #include "data/dataAccessInternal.h"
 #include "data/sqlite/sqliteDriver.h"
-#include "object/dataTypes.h"
-#include "object/serialization.h"
+#include "object/types/dataTypes.h"
+#include "object/serialization/serialization.h"
 
 namespace zda {
 

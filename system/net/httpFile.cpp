@@ -10,10 +10,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "object/memory.h"
-#include "object/pathUtilities.h"
-#include "object/registry.h"
-#include "object/stringUtilities.h"
+#include "object/memory/memory.h"
+#include "object/text/pathUtilities.h"
+#include "object/registry/registry.h"
+#include "object/text/stringUtilities.h"
 #include "system/clock.h"
 #include "system/net/httpInternal.h"
 

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "object/registry.h"
+#include "object/registry/registry.h"
 #include "system/clock.h"
 #include "system/mutex.h"
 #include "system/net/service.h"

@@ -21,8 +21,8 @@
 
 #include <cstdint>
 
-#include "object/oldList.h"
-#include "object/runtimeClass.h"
+#include "object/containers/oldList.h"
+#include "object/form/runtimeClass.h"
 
 namespace zovra::net {
 

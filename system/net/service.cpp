@@ -10,7 +10,7 @@
 
 #include <cstddef>
 
-#include "object/registry.h"
+#include "object/registry/registry.h"
 #include "system/net/socket.h"
 
 namespace zovra::net {

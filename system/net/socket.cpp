@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "object/memory.h"
-#include "object/registry.h"
-#include "object/stringUtilities.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
+#include "object/text/stringUtilities.h"
 #include "system/mutex.h"
 #include "system/net/service.h"
 #include "system/thread.h"

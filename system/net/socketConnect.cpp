@@ -18,9 +18,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "object/memory.h"
-#include "object/registry.h"
-#include "object/stringUtilities.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
+#include "object/text/stringUtilities.h"
 #include "system/mutex.h"
 #include "system/net/socket.h"
 #include "system/systemRecord.h"

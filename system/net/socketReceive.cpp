@@ -20,8 +20,8 @@
 
 #include <cstring>
 
-#include "object/memory.h"
-#include "object/registry.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
 #include "system/mutex.h"
 #include "system/net/socket.h"
 

@@ -6,10 +6,10 @@
  */
 #pragma once
 
-#include "object/array.h"
-#include "object/builtInContainer.h"
-#include "object/container.h"
-#include "object/serialization.h"
+#include "object/containers/array.h"
+#include "object/containers/builtInContainer.h"
+#include "object/containers/container.h"
+#include "object/serialization/serialization.h"
 
 inline bool RegisterSerializationAndContainers(zovra::com::Module * module) {
   using namespace zovra::com;

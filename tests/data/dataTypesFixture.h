@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "data/dataTypes.h"
-#include "object/dataTypes.h"
-#include "object/serialization.h"
+#include "object/types/dataTypes.h"
+#include "object/serialization/serialization.h"
 #include "tests/data/dataFixture.h"
 
 /* A record id of no table. */

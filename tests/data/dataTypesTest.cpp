@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "object/stringUtilities.h"
+#include "object/text/stringUtilities.h"
 #include "tests/data/dataTypesFixture.h"
 #include "tests/object/guardedBuffer.h"
 

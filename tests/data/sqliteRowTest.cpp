@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "object/serialization.h"
+#include "object/serialization/serialization.h"
 #include "tests/data/sqliteFixture.h"
 
 using namespace zovra::com;

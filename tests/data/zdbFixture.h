@@ -9,7 +9,7 @@
 
 #include "data/dataAccessInternal.h"
 #include "data/zdbInternal.h"
-#include "object/stringUtilities.h"
+#include "object/text/stringUtilities.h"
 #include "system/archive.h"
 #include "tests/data/dataFixture.h"
 

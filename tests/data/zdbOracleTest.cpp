@@ -4,7 +4,7 @@
  */
 #include <gtest/gtest.h>
 
-#include "object/module.h"
+#include "object/modules/module.h"
 #include "tests/data/zdbFixture.h"
 
 using namespace zovra::com;

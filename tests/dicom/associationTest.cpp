@@ -1,6 +1,6 @@
 /* Association negotiation of MyDICOMSocket, both roles, through a scripted peer: what is
  * proposed, accepted and refused, the exact console lines, the boxes, and the bounded waits. */
-#include "object/memory.h"
+#include "object/memory/memory.h"
 #include "system/clock.h"
 #include "tests/dicom/dicomPeerScript.h"
 

@@ -13,7 +13,7 @@
 #include "dicom/dicomServices.h"
 #include "dicom/myDicomSocket.h"
 #include "dicom/operatorSeam.h"
-#include "object/map.h"
+#include "object/containers/map.h"
 #include "tests/dicom/dicomFixture.h"
 #include "tests/system/net/peer.h"
 

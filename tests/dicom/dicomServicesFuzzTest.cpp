@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "object/memory.h"
+#include "object/memory/memory.h"
 #include "tests/common/fuzz.h"
 #include "tests/dicom/dicomPeerScript.h"
 #include "tests/system/net/servedAlone.h"

@@ -1,6 +1,6 @@
 /* C-Echo, C-Store and C-Find on MyDICOMSocket through a scripted peer: the responses on the
  * wire, the boxes, the study rows and the look-up request built from the operator's fields. */
-#include "object/memory.h"
+#include "object/memory/memory.h"
 #include "tests/dicom/dicomPeerScript.h"
 
 using namespace zovra::com;

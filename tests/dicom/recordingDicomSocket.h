@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dicom/dicomSocket.h"
-#include "object/container.h"
-#include "object/memory.h"
+#include "object/containers/container.h"
+#include "object/memory/memory.h"
 
 struct Events {
   std::vector<std::string> calls;

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "gui/guiApplication.h"
+#include "gui/core/guiApplication.h"
 #include "system/fileListing.h"
 #include "system/fileMonitor.h"
 #include "system/mutex.h"

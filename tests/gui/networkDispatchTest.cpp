@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "gui/guiApplication.h"
+#include "gui/core/guiApplication.h"
 #include "system/systemRecord.h"
 #include "tests/system/net/netFixture.h"
 #include "tests/system/net/peer.h"

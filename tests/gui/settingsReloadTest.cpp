@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "gui/guiApplication.h"
+#include "gui/core/guiApplication.h"
 #include "system/fileListing.h"
 #include "system/fileMonitor.h"
 #include "system/mutex.h"

@@ -6,8 +6,8 @@
  */
 #include <cstdio>
 
-#include "object/registry.h"
-#include "object/startup.h"
+#include "object/registry/registry.h"
+#include "object/modules/startup.h"
 
 int main() {
   using namespace zovra::com;

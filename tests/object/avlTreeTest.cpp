@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "object/avlTree.h"
-#include "object/stringUtilities.h"
+#include "object/containers/avlTree.h"
+#include "object/text/stringUtilities.h"
 #include "tests/object/containerFixture.h"
 
 using namespace zovra::com;

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "object/dataTypes.h"
+#include "object/types/dataTypes.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "object/binaryTree.h"
-#include "object/memory.h"
+#include "object/containers/binaryTree.h"
+#include "object/memory/memory.h"
 #include "tests/common/fuzz.h"
 #include "tests/object/registryFixture.h"
 

@@ -1,7 +1,7 @@
 /* Tests of BinaryTree: AVL shapes, random insertion and removal against std::set, Check's messages on
  * corrupted trees, printing, string searches, the comparison functions, strcatf and the
  * serialised form. */
-#include "object/binaryTree.h"
+#include "object/containers/binaryTree.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "object/memory.h"
+#include "object/memory/memory.h"
 
 using namespace zovra::sys;
 

@@ -1,10 +1,10 @@
-/* Tests of the small C-level utilities (object/cUtilities.h).
+/* Tests of the small C-level utilities (object/text/cUtilities.h).
  *
  * memswap against std::swap_ranges, log2i and pow2i against a plain 64-bit search, the number
  * parsers by a table of the rules that differ from the C library and by reading back random values
  * printed in every base, and the formatting entries against the C runtime's truncation contract.
  */
-#include "object/cUtilities.h"
+#include "object/text/cUtilities.h"
 
 #include <gtest/gtest.h>
 

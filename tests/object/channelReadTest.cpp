@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "object/avlTree.h"
-#include "object/linkList.h"
-#include "object/list.h"
-#include "object/map.h"
-#include "object/objectSystemModule.h"
-#include "object/registryInternal.h"
-#include "object/stringUtilities.h"
+#include "object/containers/avlTree.h"
+#include "object/containers/linkList.h"
+#include "object/containers/list.h"
+#include "object/containers/map.h"
+#include "object/modules/objectSystemModule.h"
+#include "object/registry/registryInternal.h"
+#include "object/text/stringUtilities.h"
 #include "tests/object/containerFixture.h"
 
 using namespace zovra::com;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "object/runtimeClass.h"
+#include "object/form/runtimeClass.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

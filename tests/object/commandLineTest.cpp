@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "object/module.h"
-#include "object/pathUtilities.h"
-#include "object/textConversion.h"
+#include "object/modules/module.h"
+#include "object/text/pathUtilities.h"
+#include "object/text/textConversion.h"
 #include "registryFixture.h"
 
 #ifdef _WIN32

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "object/array.h"
-#include "object/builtInContainer.h"
-#include "object/container.h"
-#include "object/dataTypes.h"
-#include "object/serialization.h"
+#include "object/containers/array.h"
+#include "object/containers/builtInContainer.h"
+#include "object/containers/container.h"
+#include "object/types/dataTypes.h"
+#include "object/serialization/serialization.h"
 #include "tests/common/containerRegistration.h"
 #include "tests/object/registryFixture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "object/stringUtilities.h"
+#include "object/text/stringUtilities.h"
 #include "tests/object/containerFixture.h"
 
 using namespace zovra::com;

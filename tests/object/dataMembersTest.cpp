@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "object/memory.h"
-#include "object/registry.h"
-#include "object/stringUtilities.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
+#include "object/text/stringUtilities.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

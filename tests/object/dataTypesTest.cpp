@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "object/dataTypes.h"
-#include "object/runtimeClass.h"
+#include "object/types/dataTypes.h"
+#include "object/form/runtimeClass.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "object/dataTypes.h"
-#include "object/runtime.h"
+#include "object/types/dataTypes.h"
+#include "object/form/runtime.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

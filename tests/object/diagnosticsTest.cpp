@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "object/diagnostics.h"
-#include "object/registryInternal.h"
+#include "object/core/diagnostics.h"
+#include "object/registry/registryInternal.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

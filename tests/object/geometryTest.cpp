@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "object/dataTypes.h"
-#include "object/geometry.h"
-#include "object/serialization.h"
-#include "object/units.h"
+#include "object/types/dataTypes.h"
+#include "object/types/geometry.h"
+#include "object/serialization/serialization.h"
+#include "object/types/units.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

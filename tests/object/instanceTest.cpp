@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "object/designer.h"
-#include "object/memory.h"
-#include "object/registry.h"
-#include "object/registryInternal.h"
+#include "object/registry/designer.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
+#include "object/registry/registryInternal.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

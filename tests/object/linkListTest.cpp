@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "object/linkList.h"
-#include "object/list.h"
-#include "object/stringUtilities.h"
+#include "object/containers/linkList.h"
+#include "object/containers/list.h"
+#include "object/text/stringUtilities.h"
 #include "tests/object/containerFixture.h"
 
 using namespace zovra::com;

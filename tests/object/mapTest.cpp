@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "object/map.h"
-#include "object/stringUtilities.h"
+#include "object/containers/map.h"
+#include "object/text/stringUtilities.h"
 #include "tests/object/containerFixture.h"
 
 using namespace zovra::com;

@@ -1,10 +1,10 @@
-/* Tests of the memory-block functions (object/memoryBlocks.h).
+/* Tests of the memory-block functions (object/memory/memoryBlocks.h).
  *
  * Each copy and fill is compared with a plain loop over the same bytes, on unaligned areas, with
  * the bytes around the area checked untouched; the overlapping cases each function allows are
  * included.
  */
-#include "object/memoryBlocks.h"
+#include "object/memory/memoryBlocks.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // The pools are process-wide and the whole test program shares them, so tests compare counters
 // before and after, use pools nobody else touches, or drive a private BlockPool of their own.
 
-#include "object/memory.h"
+#include "object/memory/memory.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "object/registry.h"
+#include "object/registry/registry.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "object/nameSpace.h"
-#include "object/registryInternal.h"
+#include "object/registry/nameSpace.h"
+#include "object/registry/registryInternal.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

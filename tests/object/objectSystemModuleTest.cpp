@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "object/dataTypes.h"
-#include "object/objectSystemInternal.h"
-#include "object/objectSystemModule.h"
-#include "object/serialization.h"
+#include "object/types/dataTypes.h"
+#include "object/registry/objectSystemInternal.h"
+#include "object/modules/objectSystemModule.h"
+#include "object/serialization/serialization.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

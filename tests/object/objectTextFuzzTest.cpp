@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "object/dataTypes.h"
-#include "object/linkList.h"
-#include "object/list.h"
-#include "object/stringUtilities.h"
+#include "object/types/dataTypes.h"
+#include "object/containers/linkList.h"
+#include "object/containers/list.h"
+#include "object/text/stringUtilities.h"
 #include "tests/common/textFuzz.h"
 #include "tests/object/containerFixture.h"
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "object/dataTypes.h"
-#include "object/linkList.h"
-#include "object/list.h"
+#include "object/types/dataTypes.h"
+#include "object/containers/linkList.h"
+#include "object/containers/list.h"
 #include "tests/object/containerFixture.h"
 
 using namespace zovra::com;

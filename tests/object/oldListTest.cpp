@@ -1,7 +1,7 @@
 /* Tests of OldList: linking at any offset, circular lists, name order, copying, sorting, moving and
  * swapping. Every list is checked link by link (walkOrder) and compared with a std::list or a
  * std::vector holding the expected order. */
-#include "object/oldList.h"
+#include "object/containers/oldList.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "object/memory.h"
+#include "object/memory/memory.h"
 
 using namespace zovra::sys;
 

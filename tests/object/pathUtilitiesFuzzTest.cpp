@@ -1,4 +1,4 @@
-/* Fuzzing the path utilities: every function of object/pathUtilities.h on paths of every form
+/* Fuzzing the path utilities: every function of object/text/pathUtilities.h on paths of every form
  * (drives, "\\server", "<archive>path", ":resource", URLs, "." and "..", extensions), mutated,
  * built from their pieces, and at random, up to beyond the buffers' sizes.
  *
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "object/pathUtilities.h"
+#include "object/text/pathUtilities.h"
 #include "tests/common/textFuzz.h"
 #include "tests/object/guardedBuffer.h"
 

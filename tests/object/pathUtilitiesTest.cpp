@@ -1,4 +1,4 @@
-/* Tests of the path utilities (object/pathUtilities.h).
+/* Tests of the path utilities (object/text/pathUtilities.h).
  *
  * Tables of paths in every form the functions understand: drives, "\\server", "<archive>path",
  * ":resource", URLs, both separators, "." and "..", extensions. The Windows rules are checked by
@@ -6,7 +6,7 @@
  * Every function writing into a caller's buffer is run against its size limit with guard bytes
  * behind the buffer.
  */
-#include "object/pathUtilities.h"
+#include "object/text/pathUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "object/dataTypes.h"
-#include "object/printing.h"
+#include "object/types/dataTypes.h"
+#include "object/text/printing.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

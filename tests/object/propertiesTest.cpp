@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "object/registry.h"
+#include "object/registry/registry.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

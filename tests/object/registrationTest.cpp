@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "object/registryInternal.h"
+#include "object/registry/registryInternal.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "object/memory.h"
-#include "object/module.h"
-#include "object/registry.h"
-#include "object/startup.h"
-#include "object/stringUtilities.h"
+#include "object/memory/memory.h"
+#include "object/modules/module.h"
+#include "object/registry/registry.h"
+#include "object/modules/startup.h"
+#include "object/text/stringUtilities.h"
 
 /* `importer` imports `module`, holding one reference to it. */
 inline void ImportModule(zovra::com::Module * importer, zovra::com::Module * module,

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "object/runtimeClass.h"
-#include "object/stringUtilities.h"
+#include "object/form/runtimeClass.h"
+#include "object/text/stringUtilities.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "object/memory.h"
-#include "object/serialization.h"
+#include "object/memory/memory.h"
+#include "object/serialization/serialization.h"
 #include "tests/common/fuzz.h"
 #include "tests/object/registryFixture.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "object/binaryTree.h"
-#include "object/runtimeClass.h"
-#include "object/serialization.h"
+#include "object/containers/binaryTree.h"
+#include "object/form/runtimeClass.h"
+#include "object/serialization/serialization.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

@@ -1,11 +1,11 @@
-/* Tests of the string utilities (object/stringUtilities.h).
+/* Tests of the string utilities (object/text/stringUtilities.h).
  *
  * The tokenisers by tables of command lines and lists, the command-line escapes character by
  * character; the searches against std::string's find and rfind on random texts and by a table of
  * whole-word cases; the copying functions against their size limit with guard bytes behind the
  * buffer; the value readers and the size printer by tables.
  */
-#include "object/stringUtilities.h"
+#include "object/text/stringUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "object/memory.h"
+#include "object/memory/memory.h"
 
 using namespace zovra::sys;
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "object/avlTree.h"
-#include "object/linkList.h"
-#include "object/list.h"
-#include "object/map.h"
+#include "object/containers/avlTree.h"
+#include "object/containers/linkList.h"
+#include "object/containers/list.h"
+#include "object/containers/map.h"
 #include "tests/common/textFuzz.h"
 #include "tests/object/containerFixture.h"
 

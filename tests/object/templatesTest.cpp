@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "object/registryInternal.h"
+#include "object/registry/registryInternal.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

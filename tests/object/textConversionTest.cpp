@@ -1,11 +1,11 @@
-/* Tests of the core text conversions (object/textConversion.h).
+/* Tests of the core text conversions (object/text/textConversion.h).
  *
  * Well-formed text is checked against reference encoders written here from the encoding tables,
  * and, on Windows, against the system's own UTF-8 conversions. Malformed input is checked by tables
  * of the cases that matter; every buffer conversion is run with each limit from 0 upward into a
  * buffer with guard units behind the limit.
  */
-#include "object/textConversion.h"
+#include "object/text/textConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "object/memory.h"
+#include "object/memory/memory.h"
 
 #ifdef _WIN32
 #include <windows.h>

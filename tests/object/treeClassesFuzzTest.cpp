@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "object/binaryTree.h"
-#include "object/binaryTreeModule.h"
-#include "object/serialization.h"
+#include "object/containers/binaryTree.h"
+#include "object/containers/binaryTreeModule.h"
+#include "object/serialization/serialization.h"
 #include "tests/common/fuzz.h"
 #include "tests/object/registryFixture.h"
 

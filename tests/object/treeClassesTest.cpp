@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "object/binaryTree.h"
-#include "object/binaryTreeModule.h"
-#include "object/oldList.h"
-#include "object/oldListModule.h"
-#include "object/serialization.h"
+#include "object/containers/binaryTree.h"
+#include "object/containers/binaryTreeModule.h"
+#include "object/containers/oldList.h"
+#include "object/containers/oldListModule.h"
+#include "object/serialization/serialization.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

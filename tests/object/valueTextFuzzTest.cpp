@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "object/dataTypes.h"
-#include "object/module.h"
-#include "object/objectSystemModule.h"
+#include "object/types/dataTypes.h"
+#include "object/modules/module.h"
+#include "object/modules/objectSystemModule.h"
 #include "tests/common/textFuzz.h"
 #include "tests/object/registryFixture.h"
 

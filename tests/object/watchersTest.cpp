@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "object/registry.h"
-#include "object/registryInternal.h"
+#include "object/registry/registry.h"
+#include "object/registry/registryInternal.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;

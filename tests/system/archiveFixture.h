@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "object/module.h"
+#include "object/modules/module.h"
 #include "system/archive.h"
 #include "system/archiveFileSystem.h"
 #include "system/fileListing.h"

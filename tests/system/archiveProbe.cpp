@@ -6,9 +6,9 @@
  */
 #include <cstdio>
 
-#include "object/registry.h"
-#include "object/serialization.h"
-#include "object/startup.h"
+#include "object/registry/registry.h"
+#include "object/serialization/serialization.h"
+#include "object/modules/startup.h"
 #include "system/archiveFileSystem.h"
 #include "system/bufferedFile.h"
 #include "system/fileValues.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "object/dataTypes.h"
+#include "object/types/dataTypes.h"
 #include "system/date.h"
 #include "system/dateTime.h"
 #include "tests/object/registryFixture.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "object/dataTypes.h"
+#include "object/types/dataTypes.h"
 #include "system/date.h"
 #include "system/dateTime.h"
 #include "tests/common/textFuzz.h"

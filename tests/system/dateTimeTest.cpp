@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "object/dataTypes.h"
+#include "object/types/dataTypes.h"
 #include "system/dateTime.h"
 #include "tests/object/registryFixture.h"
 #include "tests/system/calendarOracle.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "object/pathUtilities.h"
+#include "object/text/pathUtilities.h"
 #include "system/environment.h"
 #include "system/systemModule.h"
 #include "tests/system/fileFixture.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "object/serialization.h"
+#include "object/serialization/serialization.h"
 #include "system/bufferedFile.h"
 #include "system/dateTime.h"
 #include "system/directories.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "object/printing.h"
+#include "object/text/printing.h"
 #include "tests/system/fileFixture.h"
 
 using namespace zovra::com;

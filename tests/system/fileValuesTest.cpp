@@ -10,7 +10,7 @@
 
 #include <zlib.h>
 
-#include "object/dataTypes.h"
+#include "object/types/dataTypes.h"
 #include "tests/system/fileFixture.h"
 
 using namespace zovra::com;

@@ -12,11 +12,11 @@
 
 #include <string>
 
-#include "object/array.h"
-#include "object/builtInContainer.h"
-#include "object/container.h"
-#include "object/dataTypes.h"
-#include "object/serialization.h"
+#include "object/containers/array.h"
+#include "object/containers/builtInContainer.h"
+#include "object/containers/container.h"
+#include "object/types/dataTypes.h"
+#include "object/serialization/serialization.h"
 #include "system/json.h"
 #include "system/tempFile.h"
 #include "tests/common/containerRegistration.h"

@@ -10,7 +10,7 @@
 
 #include <atomic>
 
-#include "object/memory.h"
+#include "object/memory/memory.h"
 #include "system/mutex.h"
 #include "system/objectSystemInstances.h"
 #include "tests/object/registryFixture.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "object/pathUtilities.h"
+#include "object/text/pathUtilities.h"
 #include "system/pathForms.h"
 #include "tests/system/fileFixture.h"
 

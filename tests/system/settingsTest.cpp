@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "object/module.h"
-#include "object/pathUtilities.h"
+#include "object/modules/module.h"
+#include "object/text/pathUtilities.h"
 #include "system/environment.h"
 #include "system/fileMonitor.h"
 #include "system/mutex.h"

@@ -10,8 +10,8 @@
 #include <atomic>
 #include <vector>
 
-#include "object/module.h"
-#include "object/stringUtilities.h"
+#include "object/modules/module.h"
+#include "object/text/stringUtilities.h"
 #include "tests/system/threadsFixture.h"
 
 using zovra::sys::CopyString;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "object/memory.h"
+#include "object/memory/memory.h"
 #include "system/condition.h"
 #include "system/mutex.h"
 #include "system/semaphore.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "object/memory.h"
+#include "object/memory/memory.h"
 #include "system/unicode.h"
 #include "system/win32.h"
 #include "tests/common/fuzz.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "object/dataTypes.h"
+#include "object/types/dataTypes.h"
 #include "system/archiveFileSystem.h"
 #include "system/date.h"
 #include "system/unicode.h"

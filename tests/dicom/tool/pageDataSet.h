@@ -12,8 +12,8 @@
 
 #include "dicom/attributes.h"
 #include "dicom/dicomObject.h"
-#include "object/memory.h"
-#include "object/serialization.h"
+#include "object/memory/memory.h"
+#include "object/serialization/serialization.h"
 
 namespace dicomtool {
 

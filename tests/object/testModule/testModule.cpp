@@ -6,7 +6,7 @@
  * function "TestHost_ModuleUnloaded", when registered, with the module, so that a test sees the
  * entry run. The registry it calls is the one linked into the test program, which exports it.
  */
-#include "object/registry.h"
+#include "object/registry/registry.h"
 
 using namespace zovra::com;
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "object/pathUtilities.h"
+#include "object/text/pathUtilities.h"
 #include "system/fileOpen.h"
 #include "system/net/httpFile.h"
 #include "tests/common/fuzz.h"

@@ -13,7 +13,7 @@
 
 #include <winsock2.h>
 
-#include "object/memory.h"
+#include "object/memory/memory.h"
 #include "system/mutex.h"
 #include "system/net/network.h"
 #include "system/net/service.h"

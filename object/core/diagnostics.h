@@ -1,0 +1,74 @@
+/* Messages of the object system: the one function that prints them, and their texts.
+ *
+ * Every message of the class registry, the allocator and the C++ layer over the registry goes
+ * through Diagnose, to standard output, flushed at once so that it keeps its place among the
+ * program's own output. Each text is written once, below, as a printf format.
+ *
+ * Two kinds exist. Refused requests (a class registered twice, a declaration the registry did not
+ * accept) are reported and the program goes on: the caller sees the failure in the result. Broken
+ * invariants of the registry or the allocator can only come from a bug (or memory written over);
+ * debug builds check them with ZOVRA_CHECK and stop right there with the message, before the
+ * damage spreads; release builds do not check.
+ */
+#pragma once
+
+#include "object/text/cUtilities.h"
+
+namespace zovra::com {
+
+namespace message {
+
+/* Refused requests. */
+/* A class registered again without baseSystemAccess (name). */
+inline constexpr char classRedefinition[] = "error: Redefinition of class %s\n";
+/* An override whose virtual method has no slot in the class's table. */
+inline constexpr char overridingFailure[] = "error: virtual methods overriding failure\n";
+/* A declared member, method or property the registry refused, or laid out elsewhere than the C++
+   declaration has it (entry name, class name). */
+inline constexpr char declarationMismatch[] = "error: %s of class %s does not match its declaration\n";
+/* A register function of the runtime library's load refused part of its module (function name). */
+inline constexpr char runtimeModuleRefused[] = "error: %s refused part of the runtime library\n";
+/* A name the runtime library's load resolves was not found (the name). */
+inline constexpr char runtimeNameUnresolved[] = "error: the runtime library could not resolve %s\n";
+/* A register function of start-up answered that the registry refused part of it. */
+inline constexpr char startupFailed[] = "error: the object system's start-up failed\n";
+
+/* Broken invariants (debug builds stop). */
+/* The allocator was given memory whose header is not one of its blocks in use (address). */
+inline constexpr char blockNotInUse[] =
+    "fatal: memory at %p is not a block in use: freed twice, or not from the allocator\n";
+/* A block's header no longer describes a block of its pool (address, size in the header). */
+inline constexpr char blockHeaderDamaged[] =
+    "fatal: the header of the block at %p (size %u) is damaged: written over from in front\n";
+/* A class's data does not start at a multiple of its alignment (class, offset, alignment). */
+inline constexpr char dataMisaligned[] = "fatal: the data of class %s at offset %d is not aligned to %d\n";
+/* A class's data starts inside its base's (class, offset, base, end of the base). */
+inline constexpr char dataOverlapsBase[] =
+    "fatal: the data of class %s at offset %d overlaps its base %s, which ends at %d\n";
+/* A class's instances end before its data starts (class, structSize, offset). */
+inline constexpr char sizeBeforeData[] = "fatal: class %s ends at %d, before its data starts at %d\n";
+/* A virtual method's slot is outside its class's table (method, class, slot, table size). */
+inline constexpr char slotOutsideTable[] = "fatal: virtual method %s of class %s has slot %d outside its table of %d\n";
+/* A built-in class's data or member is not where the C++ structure has it (member name or "data",
+   class, registered offset, C++ offset). */
+inline constexpr char rootLayoutMismatch[] =
+    "fatal: %s of class %s is at offset %d, where the C++ structure has it at %d\n";
+
+}  // namespace message
+
+/* Prints one message (a format from `message` and its arguments) to standard output and flushes
+   it. The only place that prints for the registry, the allocator and the C++ layer. */
+void Diagnose(const char * format, ...) ZOVRA_PRINTF_FORMAT(1, 2);
+
+/* Diagnose, then stops the program (abort). For broken invariants only; see ZOVRA_CHECK. */
+[[noreturn]] void DiagnoseAndStop(const char * format, ...) ZOVRA_PRINTF_FORMAT(1, 2);
+
+}  // namespace zovra::com
+
+/* ZOVRA_CHECK(condition, format, arguments...): in debug builds, stops with the message when the
+   condition is false; in release builds the condition is not evaluated. */
+#ifdef NDEBUG
+#define ZOVRA_CHECK(condition, ...) ((void)sizeof(!(condition)))
+#else
+#define ZOVRA_CHECK(condition, ...) ((condition) ? (void)0 : zovra::com::DiagnoseAndStop(__VA_ARGS__))
+#endif

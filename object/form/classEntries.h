@@ -1,0 +1,182 @@
+/* The entries of a class description that need nothing of its C++ declaration.
+ *
+ * ClassEntries adds to one registered class what is written the same for every class: typed
+ * overrides of the ten standard methods, conversions, the properties of unit classes, enumeration
+ * values, bit fields and template parameters. ClassBuilder (runtimeClass.h) derives from it for
+ * the description of a declared class; a module that gives behaviour to a class registered
+ * elsewhere (the serialisers of the basic types) makes one over that class. While a class is
+ * only resolved from another module, these entries do nothing.
+ */
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <type_traits>
+
+#include "object/form/classDeclaration.h"
+#include "object/core/diagnostics.h"
+#include "object/registry/registry.h"
+
+namespace zovra::com {
+
+/* A function's address as the registry stores it. */
+template <typename T>
+inline void * AsEntry(T function) {
+  if constexpr (std::is_null_pointer_v<T>)
+    return nullptr;
+  else
+    return reinterpret_cast<void *>(function);
+}
+
+class ClassEntries {
+ public:
+  /* Entries for `cls`, registered when `registering`, else only checked by name where they can
+     be. A null class refuses every entry. */
+  explicit ClassEntries(Class * cls, Module * module = nullptr, bool registering = true)
+      : cls(cls), module(module), registering(registering) {}
+
+  /* A conversion between this class and `type` kept as functions of the value alone: `from`
+     makes this class's value of a `type` value, `to` gives the `type` value of one (a class and
+     its name). Either may be null. Conversions in the object-first form are Property entries
+     with a PropertyRef whose name is null. */
+  template <typename From, typename To>
+  requires(std::is_pointer_v<From> || std::is_null_pointer_v<From>) &&
+      (std::is_pointer_v<To> || std::is_null_pointer_v<To>)void Conversion(const char * type, From from, To to) {
+    if (registering)
+      Check(eClass_AddProperty(cls, nullptr, type, AsEntry(from), AsEntry(to), publicAccess) != nullptr, type);
+  }
+
+  /* A named property of a unit class, whose values are the objects themselves: the setter
+     answers the unit made from a value of the property, the getter the property's value of a
+     unit (a time read as universal or as local time). */
+  template <typename T>
+  void UnitProperty(const char * name, const char * type, T (*set)(T), T (*get)(T)) {
+    if (registering)
+      Check(eClass_AddProperty(cls, name, type, AsEntry(set), AsEntry(get), publicAccess) != nullptr, name);
+  }
+
+  /* A property of the class itself (one value per class, such as a driver's name), read and
+     written through the registry's class-property look-up (eClass_GetProperty/SetProperty).
+     Resolving checks that the class has it. */
+  void ClassDataProperty(const char * name, const char * type, void (*set)(Class *, int64), int64 (*get)(Class *)) {
+    if (registering)
+      Check(eClass_AddClassProperty(cls, name, type, AsEntry(set), AsEntry(get)) != nullptr, name);
+    else
+      Check(eClass_FindClassProperty(cls, name) != nullptr, name);
+  }
+
+  /* The standard methods this class overrides, typed by the shape generic code calls them with
+     (standard slots of dataTypes.h); `D` is how the class's values are passed. */
+  template <typename D>
+  void OnCompare(int (*f)(Class *, D, D)) {
+    Standard("OnCompare", f);
+  }
+  template <typename D, typename S>
+  void OnCopy(void (*f)(Class *, D, S)) {
+    Standard("OnCopy", f);
+  }
+  template <typename D>
+  void OnFree(void (*f)(Class *, D)) {
+    Standard("OnFree", f);
+  }
+  template <typename R, typename D>
+  requires std::is_same_v<R, char *> || std::is_same_v<R, const char *>
+  void OnGetString(R (*f)(Class *, D, char *, void *, bool *)) { Standard("OnGetString", f); }
+  template <typename D>
+  void OnGetDataFromString(bool (*f)(Class *, D, const char *)) {
+    Standard("OnGetDataFromString", f);
+  }
+  template <typename D>
+  void OnSerialize(void (*f)(Class *, D, Instance *)) {
+    Standard("OnSerialize", f);
+  }
+  template <typename D>
+  void OnUnserialize(void (*f)(Class *, D, Instance *)) {
+    Standard("OnUnserialize", f);
+  }
+  /* Display and editing belong to the GUI, whose types are not known here: the class and the
+     value come first. */
+  template <typename R, typename... A>
+  void OnDisplay(R (*f)(Class *, A...)) {
+    Standard("OnDisplay", f);
+  }
+  template <typename R, typename... A>
+  void OnEdit(R (*f)(Class *, A...)) {
+    Standard("OnEdit", f);
+  }
+  template <typename R, typename... A>
+  void OnSaveEdit(R (*f)(Class *, A...)) {
+    Standard("OnSaveEdit", f);
+  }
+
+  /* This class's value of a class property of its own or of a base; a value given before the
+     property exists waits for it. `name` must outlive the class (a declaration's text does). */
+  void ClassLevelValue(const char * name, int64 value) {
+    if (registering) eClass_SetProperty(cls, name, value);
+  }
+
+  /* A named value of an enumeration (the `values` table of a declaration lists them too). */
+  void Value(const char * name, int value) {
+    if (registering) eEnum_AddFixedValue(cls, name, value);
+  }
+
+  /* A field of a bit class (the `bits` table of a declaration lists them too). */
+  void Bits(const BitField & field, AccessMode access = publicAccess) {
+    if (!registering) return;
+    BitMember * member = eClass_AddBitMember(cls, field.name, field.type, field.width, field.position, access);
+    Check(member && member->mask == field.Mask(), field.name);
+  }
+
+  /* Template parameters, in order; a null default means the argument must be given. */
+  void TypeParameter(const char * name, const char * defaultType = nullptr, const char * baseType = nullptr) {
+    ClassTemplateArgument fallback{};
+    fallback.dataTypeString = const_cast<char *>(defaultType);
+    AddTemplateParameter(name, TemplateParameterType::type, baseType, defaultType ? &fallback : nullptr);
+  }
+  void ExpressionParameter(const char * name, const char * dataType) {
+    AddTemplateParameter(name, TemplateParameterType::expression, dataType, nullptr);
+  }
+  void ExpressionParameter(const char * name, const char * dataType, DataValue defaultValue) {
+    ClassTemplateArgument fallback{};
+    fallback.expression = defaultValue;
+    AddTemplateParameter(name, TemplateParameterType::expression, dataType, &fallback);
+  }
+  void IdentifierParameter(const char * name, TemplateMemberType memberType, const char * defaultMember = nullptr) {
+    ClassTemplateArgument fallback{};
+    fallback.memberString = const_cast<char *>(defaultMember);
+    AddTemplateParameter(name, TemplateParameterType::identifier,
+                         reinterpret_cast<const void *>(static_cast<intptr_t>(memberType)),
+                         defaultMember ? &fallback : nullptr);
+  }
+
+  /* False when an entry could not be registered or resolved, or a member's registered offset
+     differs from the C++ layout. */
+  bool Succeeded() const { return ok; }
+
+ protected:
+  template <typename F>
+  void Standard(const char * name, F function) {
+    if (registering) Check(eClass_AddMethod(cls, name, nullptr, AsEntry(function), publicAccess) != nullptr, name);
+  }
+
+  void AddTemplateParameter(const char * name, TemplateParameterType type, const void * info,
+                            const ClassTemplateArgument * fallback) {
+    if (!registering) return;
+    Check(eClass_AddTemplateParameter(cls, name, type, info, fallback) != nullptr, name);
+    templateParameters = true;
+  }
+
+  void Check(bool passed, const char * entry) {
+    if (passed) return;
+    ok = false;
+    Diagnose(message::declarationMismatch, entry, cls ? cls->fullName : "(none)");
+  }
+
+  Class * cls;
+  Module * module;
+  bool registering;
+  bool ok = true;
+  bool templateParameters = false;
+};
+
+}  // namespace zovra::com

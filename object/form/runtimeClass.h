@@ -1,0 +1,788 @@
+/* Declaring a run-time class in C++.
+ *
+ * A run-time class is declared once, as a C++ struct deriving from RuntimeClass<Self>:
+ *   - its `Data` struct is the class's own data, found inside an instance at the class's
+ *     registered `offset` (which may move at run time, so it is read on every access);
+ *   - its static `VirtualMethod` and `PropertyRef` objects name the virtual methods and properties
+ *     (with their registered prototype texts) and carry the slot number or Property record that was
+ *     resolved for them, so that C++ calls go through the instance's virtual table;
+ *   - its static `Describe(ClassBuilder &)` lists members, methods, virtual methods and properties
+ *     in registration order. The same description either registers the class
+ *     (RegisterRuntimeClass) or, in a module that uses a class registered elsewhere, resolves it
+ *     by name (ResolveRuntimeClass).
+ * Data members are registered from pointers to the Data struct's fields: their size and alignment
+ * come from the C++ type, and the offset the registry computes is checked against the C++ layout,
+ * so the struct and the registration cannot drift apart.
+ *
+ * The handles (`_class`, slot numbers, property records) live as long as the class they were
+ * filled from, the first one: the same code registered into a further module while that class
+ * lives leaves them the first module's, and so does that module's unload. A registration or
+ * resolution that fails leaves them unset (or bound as they were), and they are unset again when
+ * the class is unregistered (its module released), so a declaration can be registered, unloaded
+ * and registered again. Debug builds stop with a message on a call through an unset handle
+ * instead of jumping through garbage.
+ *
+ * The same form says everything else a class can be: class-level settings and class data
+ * (classDeclaration.h), enumeration values and bit fields as tables, properties generated from a
+ * field or a flag bit, struct-valued properties, member groups, derived structures, template
+ * parameters, class-level operations (ClassVirtual) and typed overrides of the standard methods
+ * (classEntries.h). docs/architecture.md shows each with a class of the tree.
+ *
+ * Example (the test class of tests/object/runtimeClassTest.cpp):
+ *
+ *   struct Counter : RuntimeClass<Counter> {
+ *     static constexpr ClassDeclaration declaration{"demo::Counter", "", normalClass};
+ *     struct Data { int value; char * label; };
+ *     static inline VirtualMethod<int(Instance *, int)> Add{"Add", "int Add(int amount)"};
+ *     static inline PropertyRef<int> value{"value", "int"};
+ *     static void Describe(ClassBuilder<Counter> & c) {
+ *       c.Member("value", "int", &Data::value);
+ *       c.Member("label", "char *", &Data::label);
+ *       c.Virtual(Add, Counter_Add);
+ *       c.Property(value, Counter_SetValue, Counter_GetValue);
+ *     }
+ *   };
+ *   RegisterRuntimeClass<Counter>(module);  // or ResolveRuntimeClass<Counter>(module) elsewhere
+ *   Instance * c = Counter::New();
+ *   Counter::Add(c, 5);                      // through c's table, at Add's slot
+ *   Counter::Of(c)->label;                   // the data at the class's offset
+ */
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "object/form/classDeclaration.h"
+#include "object/core/diagnostics.h"
+#include "object/form/classEntries.h"
+#include "object/memory/memory.h"
+#include "object/registry/registry.h"
+#include "object/text/stringUtilities.h"
+
+namespace zovra::com {
+
+/* What a debug build stops on: a call through a handle that was never filled, or was unset when
+   its class went. Prints a message naming the method or property on standard error and aborts. */
+enum class UnresolvedCall { slot, setter, getter };
+[[noreturn]] void StopUnresolvedCall(UnresolvedCall kind, const char * name);
+
+/* What an empty slot holds (registry.h): the default function, which answers true. */
+inline Function EmptySlot() { return reinterpret_cast<Function>(&DefaultFunction); }
+
+template <typename Signature>
+struct VirtualMethod;
+
+/* A virtual method of a run-time class: its name, its prototype text and, once registered or
+   resolved, its slot. Calling it calls the function in the instance's table at that slot (the
+   static class's table for a null instance), so per-instance overrides and evolved instances are
+   honoured. An empty slot answers true when the result is a bool, as the default function does,
+   and a zero value of any other result type (not the default function's true read as a number
+   or a pointer). */
+template <typename Result, typename... Args>
+struct VirtualMethod<Result(Instance *, Args...)> {
+  using Body = Result (*)(Instance *, Args...);
+
+  static constexpr int parameterCount = (int)sizeof...(Args);
+
+  const char * name;
+  const char * prototype;
+  int vid = -1;             /* the slot; -1 until registered or resolved */
+  Class ** owner = nullptr; /* the declaring class's reference, for null instances */
+  char ownName[64] = {};    /* the name taken from the prototype, when not given apart */
+
+  VirtualMethod(const char * name, const char * prototype) : name(name), prototype(prototype) {}
+  /* The name is the one the prototype text declares: "int Add(int amount)" is Add. */
+  explicit VirtualMethod(const char * prototype) : name(ownName), prototype(prototype) {
+    PrototypeName found = FindPrototypeName(prototype);
+    if (found.length < sizeof ownName) memcpy(ownName, found.start, found.length);
+  }
+
+  Result operator()(Instance * self, Args... args) const {
+    Function body = SlotBody(self);
+    if (body == EmptySlot()) {
+      if constexpr (std::is_same_v<Result, bool>)
+        return true;
+      else
+        return Result();
+    }
+    return ((Body)body)(self, args...);
+  }
+
+  /* Calls the body in `tableOwner`'s table with `object` as the object it runs on: for methods
+     whose object is not the instance that holds them (a file monitor's notifications run on the
+     monitor's userData). An empty slot answers as above. */
+  Result Through(Instance * tableOwner, Instance * object, Args... args) const {
+    Function body = SlotBody(tableOwner);
+    if (body == EmptySlot()) {
+      if constexpr (std::is_same_v<Result, bool>)
+        return true;
+      else
+        return Result();
+    }
+    return ((Body)body)(object, args...);
+  }
+
+ private:
+  Function SlotBody(Instance * self) const {
+    Function * table = self ? self->_vTbl : owner && *owner ? (*owner)->_vTbl : nullptr;
+#ifndef NDEBUG
+    Class * cls = self ? self->_class : owner ? *owner : nullptr;
+    if (vid < 0 || !table || !cls || vid >= cls->vTblSize) StopUnresolvedCall(UnresolvedCall::slot, name);
+#endif
+    return table[vid];
+  }
+};
+
+/* A virtual method called without an object: a class-level operation (the file system's Open).
+   Its body takes the arguments alone; a call goes through the table of the class it is asked of,
+   so that a derived class's body answers. */
+template <typename Signature>
+struct ClassVirtual;
+
+template <typename Result, typename... Args>
+struct ClassVirtual<Result(Args...)> {
+  using Body = Result (*)(Args...);
+  static constexpr int parameterCount = (int)sizeof...(Args);
+
+  const char * name;
+  const char * prototype;
+  int vid = -1;          /* the slot; -1 until registered or resolved */
+  char ownName[64] = {}; /* the name taken from the prototype */
+
+  explicit ClassVirtual(const char * prototype) : name(ownName), prototype(prototype) {
+    PrototypeName found = FindPrototypeName(prototype);
+    if (found.length < sizeof ownName) memcpy(ownName, found.start, found.length);
+  }
+
+  /* The body `cls` has in this slot. */
+  Body Of(const Class * cls) const { return cls && vid >= 0 && vid < cls->vTblSize ? (Body)cls->_vTbl[vid] : nullptr; }
+  Result operator()(const Class * cls, Args... args) const { return Of(cls)(args...); }
+};
+
+/* A property of a run-time class: name, type text and, once registered or resolved, its record.
+   Set and Get call the registered setter and getter. */
+template <typename T, typename Object = Instance>
+struct PropertyRef {
+  using Value = T;
+  using ObjectType = Object;
+  using Setter = void (*)(Object *, T);
+  using Getter = T (*)(Object *);
+
+  const char * name;
+  const char * type;
+  Property * property = nullptr; /* null until registered or resolved */
+
+  void Set(Object * self, T value) const {
+#ifndef NDEBUG
+    if (!property || !property->Set) StopUnresolvedCall(UnresolvedCall::setter, name);
+#endif
+    ((Setter)property->Set)(self, value);
+  }
+  T Get(Object * self) const {
+#ifndef NDEBUG
+    if (!property || !property->Get) StopUnresolvedCall(UnresolvedCall::getter, name);
+#endif
+    return ((Getter)property->Get)(self);
+  }
+};
+
+/* A property whose value is a structure: the setter takes the value's address and the getter
+   fills a structure the caller provides, as the registry's struct-valued properties do. */
+template <typename T, typename Object = Instance>
+struct StructPropertyRef {
+  using Value = T;
+  using ObjectType = Object;
+  using Setter = void (*)(Object *, const T *);
+  using Getter = void (*)(Object *, T *);
+
+  const char * name;
+  const char * type;
+  Property * property = nullptr; /* null until registered or resolved */
+
+  void Set(Object * self, const T & value) const {
+#ifndef NDEBUG
+    if (!property || !property->Set) StopUnresolvedCall(UnresolvedCall::setter, name);
+#endif
+    ((Setter)property->Set)(self, &value);
+  }
+  T Get(Object * self) const {
+#ifndef NDEBUG
+    if (!property || !property->Get) StopUnresolvedCall(UnresolvedCall::getter, name);
+#endif
+    T value{};
+    ((Getter)property->Get)(self, &value);
+    return value;
+  }
+};
+
+/* The handles one walk of a description filled: the declaration's class reference, and the slot
+   numbers and property records of its VirtualMethod and PropertyRef objects. */
+struct DeclarationHandles {
+  Class ** classHandle = nullptr;
+  std::vector<int *> slots;
+  std::vector<Property **> properties;
+
+  /* Unsets every handle: no class, slot -1, no property record. */
+  void Unset() const;
+};
+
+/* Keeps the handles bound to `cls` (runtimeClass.cpp): they are unset when the class is
+   unregistered. A binding of the same declaration to the same class is replaced; while the
+   declaration is bound to another class (registered first, by another module), the handles are
+   put back to that class's. */
+void BindDeclaration(Class * cls, DeclarationHandles && handles);
+
+/* A walk of the declaration whose class reference is `classHandle` failed: its handles go back
+   to the class they are bound to, or are unset when they are bound to none. */
+void ForgetDeclaration(Class ** classHandle);
+
+/* Every setter ends by telling the property's watchers. */
+inline void NotifyWatchers(Instance * self, Property * property) {
+  eInstance_FireSelfWatchers(self, property);
+  eInstance_FireWatchers(self, property);
+}
+
+/* The data struct of a declaration; a declaration without one (an enumeration, a bit class) has
+   no data. */
+struct NoData {};
+template <typename Self>
+struct DataOfDeclaration {
+  using Type = NoData;
+};
+template <typename Self>
+requires requires { typename Self::Data; }
+struct DataOfDeclaration<Self> {
+  using Type = typename Self::Data;
+};
+
+/* Options of a property being registered: its category, watchability and is-set test. They do
+   nothing while a class is only resolved. */
+template <typename Object>
+class PropertyOptions {
+ public:
+  explicit PropertyOptions(Property * property) : property(property) {}
+
+  /* The designer group the property is shown in; the text is the declaration's own and stays
+     with it (the record does not own it). */
+  PropertyOptions & Category(const char * category) {
+    if (property) property->category = const_cast<char *>(category);
+    return *this;
+  }
+  /* Instances reserve a watcher list for the property. */
+  PropertyOptions & Watchable() {
+    if (property) eProperty_Watchable(property);
+    return *this;
+  }
+  /* Whether the property's value differs from what a designer leaves out. */
+  PropertyOptions & IsSet(bool (*isSet)(Object *)) {
+    if (property) property->IsSet = reinterpret_cast<Function>(isSet);
+    return *this;
+  }
+
+ private:
+  Property * property;
+};
+
+/* The generated accessors of a property kept in a data field (Field) or in a flag of a data
+   field (Field with a BitField). The setter ends by telling the watchers of the property it was
+   registered for; one field gives one such property. */
+template <typename Self, auto Field, typename T, typename Object>
+struct FieldAccessors {
+  static inline Property ** record = nullptr;
+
+  static void Set(Object * self, T value) {
+    using Stored = std::remove_reference_t<decltype(Self::Of(self)->*Field)>;
+    Self::Of(self)->*Field = static_cast<Stored>(value);
+    if constexpr (std::is_same_v<Object, Instance>) NotifyWatchers(self, *record);
+  }
+  static T Get(Object * self) { return static_cast<T>(Self::Of(self)->*Field); }
+};
+
+template <typename Self, auto Field, const BitField & Bit, typename T, typename Object>
+struct FlagAccessors {
+  static inline Property ** record = nullptr;
+
+  static void Set(Object * self, T value) {
+    auto & word = Self::Of(self)->*Field;
+    using Word = std::remove_reference_t<decltype(word)>;
+    word = static_cast<Word>(Bit.Set(static_cast<uint64_t>(word), static_cast<uint64_t>(value)));
+    if constexpr (std::is_same_v<Object, Instance>) NotifyWatchers(self, *record);
+  }
+  static T Get(Object * self) { return static_cast<T>(Bit.Get(static_cast<uint64_t>(Self::Of(self)->*Field))); }
+};
+
+/* The generated accessors of a class property kept in a field of the class data (ClassData).
+   Both are asked of a class, this one or a derived one, and reach that class's own copy of the
+   field; pointers travel through the 64-bit value as pointer-sized integers. */
+template <typename Self, auto Field>
+struct ClassFieldAccessors {
+  static void Set(Class * cls, int64 value) {
+    auto & field = Self::ClassDataOf(cls)->*Field;
+    using Stored = std::remove_reference_t<decltype(field)>;
+    if constexpr (std::is_pointer_v<Stored>)
+      field = reinterpret_cast<Stored>((intptr_t)value);
+    else
+      field = static_cast<Stored>(value);
+  }
+  static int64 Get(Class * cls) {
+    auto & field = Self::ClassDataOf(cls)->*Field;
+    using Stored = std::remove_reference_t<decltype(field)>;
+    if constexpr (std::is_pointer_v<Stored>)
+      return (int64)(intptr_t)field;
+    else
+      return (int64)field;
+  }
+};
+
+/* Walks a class description, either registering each entry into the class or resolving it by
+   name from a module that uses the class. The entries that only exist at registration (standard
+   methods, enumeration values, bit fields, template parameters) do nothing while resolving. */
+template <typename Self>
+class ClassBuilder : public ClassEntries {
+ public:
+  using Data = typename DataOfDeclaration<Self>::Type;
+
+  ClassBuilder(Class * cls, Module * module, bool registering) : ClassEntries(cls, module, registering) {}
+
+  /* A data member from a field of Data, with the C++ size and alignment of the field. Inside a
+     Union or Struct group it joins the group. */
+  template <typename Field, typename Owner>
+  void Member(const char * name, const char * type, Field Owner::*field, AccessMode access = publicAccess) {
+    static_assert(std::is_same_v<Owner, Data> || std::is_base_of_v<Owner, Data>, "a field of the class's Data");
+    int cppOffset = OffsetOf(static_cast<Field Data::*>(field));
+    if (registering && openGroup) {
+      DataMember * member = eMember_AddDataMember(openGroup, name, type, sizeof(Field), alignof(Field), access);
+      Check(member != nullptr, name);
+      if (pendingCount < maxPending)
+        pending[pendingCount++] = {name, cppOffset};
+      else
+        Check(false, name);
+    } else if (registering) {
+      DataMember * member = eClass_AddDataMember(cls, name, type, sizeof(Field), alignof(Field), access);
+      Check(member && member->offset == cppOffset, name);
+    } else {
+      CheckOffset(name, cppOffset);
+    }
+  }
+
+  /* An anonymous union or struct of members, as C++ declares `union { ... };` inside Data: the
+     members listed by `body` join it. Groups nest. */
+  template <typename Body>
+  void Union(Body body) {
+    Group(unionMember, body);
+  }
+  template <typename Body>
+  void Struct(Body body) {
+    Group(structMember, body);
+  }
+
+  /* A new virtual method of this class, with its body (null: the default that answers true). */
+  template <typename Signature>
+  void Virtual(VirtualMethod<Signature> & method, typename VirtualMethod<Signature>::Body body = nullptr,
+               AccessMode access = publicAccess) {
+    CheckPrototype(method.name, method.prototype, VirtualMethod<Signature>::parameterCount);
+    zovra::com::Method * record =
+        registering ? eClass_AddVirtualMethod(cls, method.name, method.prototype, AsEntry(body), access)
+                    : eClass_FindMethod(cls, method.name, module);
+    Check(record && record->type == virtualMethod, method.name);
+    if (record) method.vid = record->vid;
+    method.owner = &Self::_class;
+    handles.slots.push_back(&method.vid);
+  }
+
+  /* A class-level virtual operation of this class, with its body (null: the default). */
+  template <typename Signature>
+  void Virtual(ClassVirtual<Signature> & method, typename ClassVirtual<Signature>::Body body = nullptr,
+               AccessMode access = publicAccess) {
+    CheckPrototype(method.name, method.prototype, ClassVirtual<Signature>::parameterCount);
+    zovra::com::Method * record =
+        registering ? eClass_AddVirtualMethod(cls, method.name, method.prototype, AsEntry(body), access)
+                    : eClass_FindMethod(cls, method.name, module);
+    Check(record && record->type == virtualMethod, method.name);
+    if (record) method.vid = record->vid;
+    handles.slots.push_back(&method.vid);
+  }
+
+  /* A virtual method of this class's own with the name, prototype and slot of `method` of
+     another class: a structure that acts as that class (BuiltInContainer as a Container) fills
+     the same slots. The slot must come out where `method` has it; `method` is left as it is. */
+  template <typename Signature>
+  void VirtualAt(const VirtualMethod<Signature> & method, typename VirtualMethod<Signature>::Body body = nullptr) {
+    if (!registering) return;
+    zovra::com::Method * record =
+        eClass_AddVirtualMethod(cls, method.name, method.prototype, AsEntry(body), publicAccess);
+    Check(record && record->vid == method.vid, method.name);
+  }
+
+  /* This class's own body for a virtual method inherited from a base. */
+  template <typename Signature>
+  void Override(const VirtualMethod<Signature> & method, typename VirtualMethod<Signature>::Body body) {
+    if (registering)
+      Check(eClass_AddMethod(cls, method.name, nullptr, AsEntry(body), publicAccess) != nullptr, method.name);
+  }
+
+  /* This class's own body for a class-level operation inherited from a base. */
+  template <typename Signature>
+  void Override(const ClassVirtual<Signature> & method, typename ClassVirtual<Signature>::Body body) {
+    if (registering)
+      Check(eClass_AddMethod(cls, method.name, nullptr, AsEntry(body), publicAccess) != nullptr, method.name);
+  }
+
+  /* A method called directly from C++ and published for reflection. */
+  template <typename Entry>
+  requires std::is_pointer_v<Entry>
+  void Method(const char * name, const char * prototype, Entry function, AccessMode access = publicAccess) {
+    if (registering) Check(eClass_AddMethod(cls, name, prototype, AsEntry(function), access) != nullptr, name);
+  }
+
+  /* The same, named by its prototype: Method("bool Next()", Iterator_Next). */
+  template <typename Entry>
+  requires std::is_pointer_v<Entry>
+  void Method(const char * prototype, Entry function, AccessMode access = publicAccess) {
+    PrototypeName found = FindPrototypeName(prototype);
+    char name[64] = {};
+    if (found.length < sizeof name) memcpy(name, found.start, found.length);
+    Check(name[0] != '\0', prototype);
+    Method(name, prototype, function, access);
+  }
+
+  /* A property with its own setter and getter (either may be null). A property without a name
+     converts its objects to or from its type. */
+  template <typename T, typename Object>
+  PropertyOptions<Object> Property(PropertyRef<T, Object> & property, typename PropertyRef<T, Object>::Setter set,
+                                   typename PropertyRef<T, Object>::Getter get, AccessMode access = publicAccess) {
+    return AddProperty(property, AsEntry(set), AsEntry(get), access);
+  }
+
+  template <typename T, typename Object>
+  PropertyOptions<Object> Property(StructPropertyRef<T, Object> & property,
+                                   typename StructPropertyRef<T, Object>::Setter set,
+                                   typename StructPropertyRef<T, Object>::Getter get,
+                                   AccessMode access = publicAccess) {
+    return AddProperty(property, AsEntry(set), AsEntry(get), access);
+  }
+
+  /* A property kept in a data field: Property<&Data::caption>(caption). The generated setter
+     stores the value and tells the watchers; the getter reads the field. */
+  template <auto Field, typename T, typename Object>
+  PropertyOptions<Object> Property(PropertyRef<T, Object> & property, AccessMode access = publicAccess) {
+    using Accessors = FieldAccessors<Self, Field, T, Object>;
+    Bind(Accessors::record, property);
+    return AddProperty(property, AsEntry(&Accessors::Set), AsEntry(&Accessors::Get), access);
+  }
+
+  /* A property kept in a flag of a data field: Property<&Data::flags, WindowBits::modal>(isModal),
+     with the same generated setter and getter. */
+  template <auto Field, const BitField & Bit, typename T, typename Object>
+  PropertyOptions<Object> Property(PropertyRef<T, Object> & property, AccessMode access = publicAccess) {
+    using Accessors = FlagAccessors<Self, Field, Bit, T, Object>;
+    Bind(Accessors::record, property);
+    return AddProperty(property, AsEntry(&Accessors::Set), AsEntry(&Accessors::Get), access);
+  }
+
+  /* The form with a setter and a getter of its own (classEntries.h) stays in view beside the one
+     generated from a field. */
+  using ClassEntries::ClassDataProperty;
+
+  /* A class property kept in a field of ClassData: ClassDataProperty<&ClassData::name>("name",
+     "char *"). The generated setter and getter work on the class data of the class they are
+     asked of, so every derived class keeps a value of its own. */
+  template <auto Field>
+  void ClassDataProperty(const char * name, const char * type) {
+    using Accessors = ClassFieldAccessors<Self, Field>;
+    if (registering)
+      Check(eClass_AddClassProperty(cls, name, type, AsEntry(&Accessors::Set), AsEntry(&Accessors::Get)) != nullptr,
+            name);
+    else
+      Check(eClass_FindClassProperty(cls, name) != nullptr, name);
+  }
+
+  /* After the description: closes the template parameters and applies the class-level settings
+     of the declaration. */
+  void Finish(const ClassDeclaration & d) {
+    if (!registering) return;
+    if (templateParameters) eClass_DoneAddingTemplateParameters(cls);
+    if (d.flags & ClassFlags::fixed) cls->fixed = true;
+    if (d.flags & ClassFlags::noExpansion) cls->noExpansion = true;
+    if (d.flags & ClassFlags::isRemote) cls->isRemote = true;
+    /* Declaration texts live as long as the program; the record does not own them. */
+    if (d.designer) cls->designerClass = const_cast<char *>(d.designer);
+    if (d.defaultProperty) cls->defaultProperty = const_cast<char *>(d.defaultProperty);
+    /* A system class, or a normal class whose value is a plain C pointer (char *), is written
+       in C as its own type text and has no instances. */
+    if (d.type == systemClass || d.dataType) {
+      eSystem_Delete(cls->dataTypeString);
+      cls->dataTypeString = zovra::sys::CopyString(d.dataType ? d.dataType : d.name);
+      cls->structSize = 0;
+    }
+    if (d.type == systemClass) {
+      if constexpr (!std::is_same_v<Data, NoData>) cls->typeSize = (int)sizeof(Data);
+      cls->byValueSystemClass = (d.flags & ClassFlags::byValue) != 0;
+    }
+    if constexpr (!std::is_empty_v<Data>)
+      if (d.type == structClass) Check(cls->structSize == (int)sizeof(Data), "the structure's size");
+  }
+
+  /* The handles the walk filled (also those of entries that failed). */
+  DeclarationHandles & Handles() { return handles; }
+
+ private:
+  template <typename Field, typename Owner>
+  static int OffsetOf(Field Owner::*field) {
+    alignas(Owner) static unsigned char storage[sizeof(Owner)];
+    Owner * data = reinterpret_cast<Owner *>(storage);
+    return (int)(reinterpret_cast<unsigned char *>(&(data->*field)) - storage);
+  }
+
+  /* Rounds `offset` up to a multiple of `alignment`, as the compiler places a nested group. */
+  static int AlignUp(int offset, int alignment) {
+    return alignment > 1 ? (offset + alignment - 1) / alignment * alignment : offset;
+  }
+
+  template <typename Body>
+  void Group(DataMemberType type, Body body) {
+    if (!registering) {
+      body();
+      return;
+    }
+    DataMember * outer = openGroup;
+    DataMember * group = eMember_New(type, publicAccess);
+    Check(group != nullptr, "a member group");
+    if (!group) return;
+    openGroup = group;
+    body();
+    openGroup = outer;
+    if (outer) {
+      if (outer->type == structMember) outer->memberOffset = AlignUp(outer->memberOffset, group->structAlignment);
+      Check(eMember_AddMember(outer, group), "a member group");
+      return;
+    }
+    cls->memberOffset = AlignUp(cls->memberOffset, group->structAlignment);
+    Check(eClass_AddMember(cls, group), "a member group");
+    /* The offsets of grouped members are known once the outermost group is placed. */
+    for (int i = 0; i < pendingCount; i++) CheckOffset(pending[i].name, pending[i].offset);
+    pendingCount = 0;
+  }
+
+  void CheckOffset(const char * name, int cppOffset) {
+    unsigned int offset = 0;
+    /* Asked as the class's own module: private members are part of the layout too. */
+    DataMember * member = eClass_FindDataMemberAndOffset(cls, name, &offset, cls->module, nullptr, nullptr);
+    Check(member && (int)offset == cppOffset, name);
+  }
+
+  /* A prototype that names the method must name it as declared, and list as many parameters as
+     the C++ signature takes after the object. */
+  void CheckPrototype(const char * name, const char * prototype, int parameterCount) {
+    if (!registering || !prototype) return;
+    PrototypeName found = FindPrototypeName(prototype);
+    bool named = !found.length || (name && strlen(name) == found.length && !strncmp(name, found.start, found.length));
+    int count = PrototypeParameterCount(prototype);
+    Check(named && (count < 0 || count == parameterCount), name ? name : prototype);
+  }
+
+  template <typename Ref>
+  PropertyOptions<typename Ref::ObjectType> AddProperty(Ref & property, void * set, void * get, AccessMode access) {
+    if (registering) {
+      property.property = eClass_AddProperty(cls, property.name, property.type, set, get, access);
+    } else {
+      /* A conversion property is kept under its type text. */
+      property.property = eClass_FindProperty(cls, property.name ? property.name : property.type, module);
+    }
+    Check(property.property != nullptr, property.name ? property.name : property.type);
+    handles.properties.push_back(&property.property);
+    return PropertyOptions<typename Ref::ObjectType>(registering ? property.property : nullptr);
+  }
+
+  /* One generated property per field: a second one would send its changes to the first one's
+     watchers. */
+  template <typename Ref>
+  void Bind(zovra::com::Property **& record, Ref & property) {
+    Check(!record || record == &property.property, property.name);
+    record = &property.property;
+  }
+
+  struct PendingMember {
+    const char * name;
+    int offset;
+  };
+  static constexpr int maxPending = 64;
+
+  DataMember * openGroup = nullptr;  /* the innermost group being filled */
+  PendingMember pending[maxPending]; /* grouped members whose offsets are checked later */
+  int pendingCount = 0;
+  DeclarationHandles handles{&Self::_class, {}, {}};
+};
+
+/* The base of every C++ declaration of a run-time class. Self provides `declaration` and, as it
+   needs them, `Data`, `ClassData`, `Describe`, a `values` table (enumerations), a `bits` table
+   (bit classes), `static bool Construct(Instance *)` and `static void Destruct(Instance *)`. */
+template <typename Self>
+struct RuntimeClass {
+  /* The registered class, once registered or resolved. */
+  static inline Class * _class = nullptr;
+
+  /* The class's own data inside an instance (or inside a noHead block, or a structure). */
+  static auto Of(void * instance) /* deduced: Self is incomplete where this is declared */
+  {
+    return reinterpret_cast<typename Self::Data *>(static_cast<byte *>(instance) + _class->offset);
+  }
+
+  /* The class data this declaration added, inside `cls`'s class data (this class or one derived
+     from it). */
+  static auto ClassDataOf(Class * cls = _class) {
+    return reinterpret_cast<typename Self::ClassData *>(static_cast<byte *>(cls->data) + _class->offsetClass);
+  }
+
+  static Instance * New() { return eInstance_New(_class); }
+
+  /* Frees a block of a noHead class made by New() (a noHead block has no header, so
+     eInstance_Delete cannot be used): runs each class's destructor, most derived first, takes back
+     the counts its construction gave, then frees the memory. Null does nothing. The counts change
+     atomically, as eInstance_Delete changes them: blocks such as Mutexes and Semaphores are made
+     and freed on many threads. */
+  static void DeleteBlock(void * block) {
+    if (!block) return;
+    for (Class * c = _class; c; c = c->base) {
+      if (c->Destructor) c->Destructor(block);
+      __atomic_sub_fetch(&c->count, 1, __ATOMIC_SEQ_CST);
+    }
+    eSystem_Delete(block);
+  }
+};
+
+template <typename Self>
+constexpr bool (*ConstructorOf())(void *) {
+  if constexpr (requires(Instance * i) { Self::Construct(i); })
+    return [](void * instance) -> bool { return Self::Construct(static_cast<Instance *>(instance)); };
+  else
+    return nullptr;
+}
+
+template <typename Self>
+constexpr void (*DestructorOf())(void *) {
+  if constexpr (requires(Instance * i) { Self::Destruct(i); })
+    return [](void * instance) { Self::Destruct(static_cast<Instance *>(instance)); };
+  else
+    return nullptr;
+}
+
+/* The size a declaration registers for its own data: the C++ size for normal and noHead classes;
+   for a structure what it adds to its base structure, so that its size is the C++ size; other
+   categories have no data of their own. */
+template <typename Self>
+int OwnDataSize(Module * module) {
+  using Data = typename DataOfDeclaration<Self>::Type;
+  const ClassDeclaration & d = Self::declaration;
+  if (std::is_empty_v<Data>) return 0;
+  if (d.type == structClass) {
+    Class * base = d.baseName && *d.baseName ? eSystem_FindClass(module, d.baseName) : nullptr;
+    int inherited = base && base->type == structClass ? base->structSize : 0;
+    return (int)sizeof(Data) - inherited;
+  }
+  if (d.type == normalClass || d.type == noHeadClass) return (int)sizeof(Data);
+  return 0;
+}
+
+template <typename Self>
+constexpr int ClassDataSize() {
+  if constexpr (requires { typename Self::ClassData; })
+    return (int)sizeof(typename Self::ClassData);
+  else
+    return 0;
+}
+
+/* The declaration's tables and description, in that order. */
+template <typename Self>
+void DescribeClass(ClassBuilder<Self> & builder) {
+  if constexpr (requires { Self::values; })
+    for (const EnumEntry & value : Self::values) builder.Value(value.name, value.value);
+  if constexpr (requires { Self::bits; }) {
+    static_assert(BitFieldsDisjoint(Self::bits, 64), "bit fields overlap or leave the word");
+    for (const BitField & field : Self::bits) builder.Bits(field);
+  }
+  if constexpr (requires { Self::Describe(builder); }) Self::Describe(builder);
+  builder.Finish(Self::declaration);
+}
+
+/* A class refused after its record was made (runtimeClass.cpp): it leaves its module and name
+   space and is unregistered, so that no half-described class stays behind. */
+void DiscardClass(Class * cls);
+
+/* Walks Self's tables and description over `cls`, registering its entries or resolving them as
+   `lookup` sees the class. On success the handles stay bound to the class; on failure every
+   handle is unset and a class being registered is discarded. */
+template <typename Self>
+Class * DescribeRuntimeClass(Class * cls, Module * lookup, bool registering) {
+  Self::_class = cls;
+  ClassBuilder<Self> builder(cls, lookup, registering);
+  DescribeClass(builder);
+  if (builder.Succeeded()) {
+    BindDeclaration(cls, std::move(builder.Handles()));
+    return cls;
+  }
+  builder.Handles().Unset();
+  ForgetDeclaration(&Self::_class);
+  if (registering) DiscardClass(cls);
+  return nullptr;
+}
+
+/* A global function or define published by a register function (with eSystem_RegisterFunction or
+   eSystem_RegisterDefine): true when registered now, or when the name is already published with
+   the same entry or text - the same code registered into a second module, where base-system names
+   are shared. False when the registry refused it otherwise. */
+bool PublishFunction(const char * name, const char * type, void * function, Module * module, AccessMode declMode);
+bool PublishDefine(const char * name, const char * value, Module * module, AccessMode declMode);
+
+/* Registers the class declared by Self into `module`, with everything its description lists.
+   A class of that name that another registration already made (a base-system name registered
+   twice: the registry answers the existing class, marked as a redefinition) is resolved instead,
+   as its own module sees it. Answers the class, or null when the registry refused it or an
+   entry; nothing of a refused class stays registered. */
+template <typename Self>
+Class * RegisterRuntimeClass(Module * module) {
+  const ClassDeclaration & d = Self::declaration;
+  Class * cls =
+      eSystem_RegisterClass(d.type, d.name, d.baseName, OwnDataSize<Self>(module), ClassDataSize<Self>(),
+                            ConstructorOf<Self>(), DestructorOf<Self>(), module, d.declMode, d.inheritanceAccess);
+  if (!cls) {
+    ForgetDeclaration(&Self::_class);
+    return nullptr;
+  }
+  if (cls->comRedefinition) return DescribeRuntimeClass<Self>(cls, cls->module, false);
+  /* The data starts where C++ would put a Data: at a multiple of its alignment. */
+  using Data = typename DataOfDeclaration<Self>::Type;
+  if (d.type == normalClass || d.type == noHeadClass || d.type == structClass) eClass_AlignData(cls, alignof(Data));
+  return DescribeRuntimeClass<Self>(cls, module, true);
+}
+
+/* Finds the class declared by Self as `module` sees it, and resolves its slots, properties and
+   member offsets by name. Answers the class, or null (every handle unset) when something is
+   missing. */
+template <typename Self>
+Class * ResolveRuntimeClass(Module * module) {
+  Class * cls = eSystem_FindClass(module, Self::declaration.name);
+  if (!cls) {
+    ForgetDeclaration(&Self::_class);
+    return nullptr;
+  }
+  return DescribeRuntimeClass<Self>(cls, module, false);
+}
+
+/* Registers each class in the order given, and goes on past a refused one so that the others
+   still exist for a diagnosis; true when every one was registered. */
+template <typename... Classes>
+bool RegisterRuntimeClasses(Module * module) {
+  return ((RegisterRuntimeClass<Classes>(module) != nullptr) & ... & true);
+}
+
+/* Resolves each class in the order given; true when every one was found. */
+template <typename... Classes>
+bool ResolveRuntimeClasses(Module * module) {
+  return ((ResolveRuntimeClass<Classes>(module) != nullptr) & ... & true);
+}
+
+}  // namespace zovra::com

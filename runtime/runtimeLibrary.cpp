@@ -1,0 +1,366 @@
+/* The runtime library's load and unload.
+ *
+ * One table holds the library's source modules in their fixed registration order. A line whose
+ * register function does not exist yet names it and stays empty; each subsystem fills its lines as
+ * it is built. Where one of our register functions covers what the order splits in two (the custom
+ * AVL tree registers with the AVL tree, the clock with the dates and times), the second line is
+ * empty and says so. The containers' base registers ahead of its line, with the array. Likewise a
+ * module whose classes override a base registered later in the order registers with that base's
+ * line: buffered files, pipes and the resource archive with the files, file monitors (their thread) with the
+ * threads, the HTTP client (its connections are sockets) with the sockets.
+ *
+ * A register function that refuses, a name that does not resolve or a creator that fails makes
+ * the load answer false after a message: a runtime that came up half would fail later in ways
+ * much harder to trace. The unload clears what the load filled, so that load, unload, load works.
+ */
+#include "runtime/runtimeLibrary.h"
+
+#include "graphics/bitmap.h"
+#include "graphics/bmpFormat.h"
+#include "graphics/color.h"
+#include "graphics/convertKernels.h"
+#include "graphics/displayDriver.h"
+#include "graphics/jpegFormat.h"
+#include "graphics/lfbDriver.h"
+#include "graphics/pngFormat.h"
+#include "graphics/rgbFormat.h"
+#include "gui/core/guiApplication.h"
+#include "object/containers/array.h"
+#include "object/containers/avlTree.h"
+#include "object/containers/binaryTreeModule.h"
+#include "object/containers/builtInContainer.h"
+#include "object/containers/container.h"
+#include "object/types/dataTypes.h"
+#include "object/core/diagnostics.h"
+#include "object/containers/linkList.h"
+#include "object/containers/list.h"
+#include "object/containers/map.h"
+#include "object/modules/module.h"
+#include "object/modules/objectSystemModule.h"
+#include "object/containers/oldListModule.h"
+#include "object/serialization/serialization.h"
+#include "object/text/stringModule.h"
+#include "runtime/translations.h"
+#include "object/types/units.h"
+#include "system/archive.h"
+#include "system/archiveFileSystem.h"
+#include "system/bufferedFile.h"
+#include "system/clock.h"
+#include "system/condition.h"
+#include "system/date.h"
+#include "system/dateTime.h"
+#include "system/directories.h"
+#include "system/dualPipe.h"
+#include "system/file.h"
+#include "system/fileListing.h"
+#include "system/fileMonitor.h"
+#include "system/fileOpen.h"
+#include "system/fileValues.h"
+#include "system/json.h"
+#include "system/mutex.h"
+#include "system/net/httpFile.h"
+#include "system/net/network.h"
+#include "system/net/service.h"
+#include "system/net/socket.h"
+#include "system/objectSystemInstances.h"
+#include "system/pathForms.h"
+#include "system/semaphore.h"
+#include "system/settings.h"
+#include "system/systemModule.h"
+#include "system/tempFile.h"
+#include "system/thread.h"
+#include "system/unicode.h"
+
+namespace zovra {
+
+namespace {
+
+/* The file functions are split over several of our sources. File is an IOChannel, whose line
+   (90) comes later: it registers first here, for a base completed after its derived classes
+   moves their slots and leaves the slot numbers their code already holds pointing elsewhere. */
+bool RegisterFileModules(Module * module) {
+  using namespace sys;
+  bool ok = com::RegisterSerializationTypes(module);
+  ok = RegisterFileModule(module) && ok;
+  ok = RegisterFileValuesModule(module) && ok;
+  ok = RegisterFileOpenModule(module) && ok;
+  ok = RegisterDirectoriesModule(module) && ok;
+  ok = RegisterFileListingModule(module) && ok;
+  ok = RegisterPathFormsModule(module) && ok;
+  /* BufferedFile and DualPipe override File's operations: they need File's slots. */
+  ok = RegisterBufferedFileModule(module) && ok;
+  ok = RegisterDualPipeModule(module) && ok;
+  /* The resource archive's line comes before this one, but its entry files and its file system
+     derive from File and FileSystem: it registers here, after them. */
+  return RegisterZARArchiveModule(module) && ok;
+}
+
+/* The monitor thread overrides Thread's Main. */
+bool RegisterThreadAndFileMonitor(Module * module) {
+  const bool ok = sys::RegisterThreadModule(module);
+  return sys::RegisterFileMonitorModule(module) && ok;
+}
+
+/* HTTP connections override Socket's OnReceive. */
+bool RegisterSocketAndHTTPFile(Module * module) {
+  const bool ok = net::RegisterSocketModule(module);
+  return net::RegisterHTTPFileModule(module) && ok;
+}
+
+/* The containers' base comes first: the built-in container overrides its virtual methods, which
+   need the base's slots to exist (a base only declared forward has none yet). */
+bool RegisterContainerAndArray(Module * module) {
+  const bool ok = com::RegisterContainerModule(module);
+  return com::RegisterArrayModule(module) && ok;
+}
+
+/* Dates and times, with the clock functions beside them. */
+bool RegisterDateTimeAndClock(Module * module) {
+  const bool ok = sys::RegisterDateTimeModule(module);
+  return sys::RegisterClockModule(module) && ok;
+}
+
+struct ModuleLine {
+  int position;
+  const char * name;
+  bool (*Register)(Module * module); /* null: not built yet, or covered by another line */
+  void (*Unregister)();
+};
+
+/* ORDER runtime modules: the fixed registration order. */
+const ModuleLine moduleOrder[] = {
+    /* System services and the object-system modules they need. */
+    {1, "RegisterArchiveModule", sys::RegisterArchiveModule, nullptr},
+    {2, "RegisterBufferedFileModule", nullptr, nullptr}, /* with the files, line 6 */
+    {3, "RegisterDateModule", sys::RegisterDateModule, nullptr},
+    {4, "RegisterDualPipeModule", nullptr, nullptr},   /* with the files, line 6 */
+    {5, "RegisterZARArchiveModule", nullptr, nullptr}, /* with the files, line 6 */
+    {6, "RegisterFileModule", RegisterFileModules, sys::UnregisterZARArchiveModule},
+    {7, "RegisterFileMonitorModule", nullptr, nullptr}, /* with the threads, line 16 */
+    {8, "RegisterGlobalSettingsModule", sys::RegisterGlobalSettingsModule, nullptr},
+    {9, "RegisterJSONModule", sys::RegisterJSONModule, nullptr},
+    {10, "RegisterJSONGlobalSettingsModule", sys::RegisterJSONGlobalSettingsModule, nullptr},
+    {11, "RegisterMemoryModule", sys::RegisterMemoryModule, nullptr},
+    {12, "RegisterMutexModule", sys::RegisterMutexModule, nullptr},
+    {13, "RegisterSemaphoreModule", sys::RegisterSemaphoreModule, nullptr},
+    {14, "RegisterSystemModule", sys::RegisterSystemModule, nullptr},
+    {15, "RegisterTempFileModule", sys::RegisterTempFileModule, nullptr},
+    {16, "RegisterThreadModule", RegisterThreadAndFileMonitor, nullptr},
+    {17, "RegisterDateTimeModule", RegisterDateTimeAndClock, nullptr},
+    {18, "RegisterUnicodeModule", sys::RegisterUnicodeModule, nullptr},
+    {19, "RegisterUnitsModule", sys::RegisterUnitsModule, nullptr},
+    {20, "RegisterI18nModule", RegisterI18nModule, nullptr},
+    {21, "RegisterConditionModule", RegisterConditionModule, nullptr},
+    /* Graphics. */
+    {22, "RegisterBMPFormatModule", gfx::RegisterBMPFormatModule, nullptr},
+    {23, "RegisterJPGFormatModule", gfx::RegisterJPGFormatModule, nullptr},
+    {24, "RegisterPNGFormatModule", gfx::RegisterPNGFormatModule, nullptr},
+    {25, "RegisterRGBFormatModule", gfx::RegisterRGBFormatModule, nullptr},
+    {26, "RegisterGDIDisplayDriverModule", nullptr, nullptr},
+    {27, "RegisterBlitKernelsModule", nullptr, nullptr},
+    {28, "RegisterConvertKernelsModule", gfx::RegisterConvertKernelsModule, nullptr},
+    {29, "RegisterLFBDisplayDriverModule", gfx::RegisterLFBDisplayDriverModule, nullptr},
+    {30, "RegisterBitmapModule", gfx::RegisterBitmapModule, nullptr},
+    {31, "RegisterBitmapResourceModule", nullptr, nullptr},
+    {32, "RegisterColorModule", gfx::RegisterColorModule, nullptr},
+    {33, "RegisterDisplayModule", gfx::RegisterDisplayModule, nullptr},
+    {34, "RegisterDisplaySystemModule", nullptr, nullptr},
+    {35, "RegisterFontResourceModule", nullptr, nullptr},
+    {36, "RegisterResourceModule", nullptr, nullptr},
+    {37, "RegisterSurfaceModule", nullptr, nullptr},
+    /* Controls. */
+    {38, "RegisterButtonModule", nullptr, nullptr},
+    {39, "RegisterCalendarControlModule", nullptr, nullptr},
+    {40, "RegisterDataBoxModule", nullptr, nullptr},
+    {41, "RegisterDropBoxModule", nullptr, nullptr},
+    {42, "RegisterEditBoxModule", nullptr, nullptr},
+    {43, "RegisterLabelModule", nullptr, nullptr},
+    {44, "RegisterListBoxModule", nullptr, nullptr},
+    {45, "RegisterMenuModule", nullptr, nullptr},
+    {46, "RegisterPictureModule", nullptr, nullptr},
+    {47, "RegisterProgressBarModule", nullptr, nullptr},
+    {48, "RegisterScrollBarModule", nullptr, nullptr},
+    {49, "RegisterStatusBarModule", nullptr, nullptr},
+    {50, "RegisterTabControlModule", nullptr, nullptr},
+    {51, "RegisterPaneSplitterModule", nullptr, nullptr},
+    {52, "RegisterStackerModule", nullptr, nullptr},
+    {53, "RegisterPathBoxModule", nullptr, nullptr},
+    {54, "RegisterToolBarModule", nullptr, nullptr},
+    {55, "RegisterSelectorBarModule", nullptr, nullptr},
+    /* Dialogs. */
+    {56, "RegisterColorPickerModule", nullptr, nullptr},
+    {57, "RegisterFileDialogModule", nullptr, nullptr},
+    {58, "RegisterFindDialogModule", nullptr, nullptr},
+    {59, "RegisterGoToDialogModule", nullptr, nullptr},
+    {60, "RegisterMessageBoxModule", nullptr, nullptr},
+    {61, "RegisterReplaceDialogModule", nullptr, nullptr},
+    {62, "RegisterWindowListModule", nullptr, nullptr},
+    /* Interface drivers and skin. */
+    {63, "RegisterWin32InterfaceModule", nullptr, nullptr},
+    {64, "RegisterWin32ConsoleInterfaceModule", nullptr, nullptr},
+    {65, "RegisterWindowsSkinModule", nullptr, nullptr},
+    /* GUI core. */
+    {66, "RegisterAnchorModule", nullptr, nullptr},
+    {67, "RegisterClipBoardModule", nullptr, nullptr},
+    {68, "RegisterCursorModule", nullptr, nullptr},
+    {69, "RegisterGuiApplicationModule", gui::RegisterGuiApplicationModule, nullptr},
+    {70, "RegisterInterfaceModule", nullptr, nullptr},
+    {71, "RegisterKeyModule", nullptr, nullptr},
+    {72, "RegisterSkinModule", nullptr, nullptr},
+    {73, "RegisterTimerModule", nullptr, nullptr},
+    {74, "RegisterGuiTypeHooksModule", nullptr, nullptr},
+    {75, "RegisterWindowModule", nullptr, nullptr},
+    /* Networking. */
+    {76, "RegisterHTTPFileModule", nullptr, nullptr}, /* with the sockets, line 79 */
+    {77, "RegisterNetworkModule", net::RegisterNetworkModule, nullptr},
+    {78, "RegisterServiceModule", net::RegisterServiceModule, nullptr},
+    {79, "RegisterSocketModule", RegisterSocketAndHTTPFile, nullptr},
+    /* Containers. */
+    {80, "RegisterArrayModule", RegisterContainerAndArray, nullptr},
+    {81, "RegisterAVLTreeModule", com::RegisterAVLTreeModule, nullptr},
+    {82, "RegisterBuiltInContainerModule", com::RegisterBuiltInContainerModule, nullptr},
+    {83, "RegisterContainerModule", nullptr, nullptr},     /* with the array, line 80 */
+    {84, "RegisterCustomAVLTreeModule", nullptr, nullptr}, /* with the AVL tree, line 81 */
+    {85, "RegisterLinkListModule", com::RegisterLinkListModule, nullptr},
+    {86, "RegisterListModule", com::RegisterListModule, nullptr},
+    {87, "RegisterMapModule", com::RegisterMapModule, nullptr},
+    /* Trees. */
+    {88, "RegisterBinaryTreeModule", sys::RegisterBinaryTreeModule, nullptr},
+    {89, "RegisterBTNodeModule", sys::RegisterBTNodeModule, nullptr},
+    /* Object-system core. */
+    {90, "RegisterDataTypesModule", com::RegisterDataTypesModule, nullptr},
+    {91, "RegisterObjectSystemModule", com::RegisterObjectSystemModule, com::UnregisterObjectSystemModule},
+    {92, "RegisterStringModule", sys::RegisterStringModule, nullptr},
+    {93, "RegisterOldListModule", sys::RegisterOldListModule, nullptr},
+};
+static_assert(sizeof(moduleOrder) / sizeof(moduleOrder[0]) == 93, "the runtime has 93 source modules");
+
+/* Lines covered by another line's register function rather than waiting to be built. */
+bool CoveredElsewhere(int position) {
+  return position == 2 || position == 4 || position == 5 || position == 7 || position == 76 || position == 83 ||
+         position == 84;
+}
+
+struct InstanceLine {
+  const char * createStep;
+  const char * destroyStep;
+  void (*Create)(); /* null: not built yet */
+  void (*Destroy)();
+};
+
+/* ORDER module instances: created in this order, destroyed in the same order, the allocator lock
+   last both times. */
+const InstanceLine instanceOrder[] = {
+    {"create Date", "destroy Date", sys::CreateDateModuleInstances, sys::DestroyDateModuleInstances},
+    {"create File", "destroy File", nullptr, nullptr},
+    {"create System", "destroy System", nullptr, nullptr},
+    {"create Unicode", "destroy Unicode", sys::CreateUnicodeModuleInstances, sys::DestroyUnicodeModuleInstances},
+    {"create BitmapResource", "destroy BitmapResource", nullptr, nullptr},
+    {"create CalendarControl", "destroy CalendarControl", nullptr, nullptr},
+    {"create EditBox", "destroy EditBox", nullptr, nullptr},
+    {"create PathBox", "destroy PathBox", nullptr, nullptr},
+    {"create GuiApplication", "destroy GuiApplication", nullptr, nullptr},
+    {"create HTTPFile", "destroy HTTPFile", net::CreateHTTPFileModuleInstances, net::DestroyHTTPFileModuleInstances},
+    {"create ObjectSystem", "destroy ObjectSystem", sys::CreateObjectSystemModuleInstances,
+     sys::DestroyObjectSystemModuleInstances},
+};
+
+/* Template instances the library's code uses, made once by looking them up in the load. */
+const char * const templateInstances[] = {
+    "zovra::com::Array<String>",
+    "zovra::com::Map<String, String>",
+    "zovra::com::Map<String, zovra::com::Map<String, String> >",
+};
+
+Module * remembered;
+RuntimeLoadTrace loadTrace;
+
+void Trace(const char * step) {
+  if (loadTrace) loadTrace(step);
+}
+
+/* Module-instance texts are looked up with the program's own module, as they are created before
+   any catalogue of it is loaded and so keep their wording until it is. */
+const char * TranslateForApplication(const char * text, const char * textAndContext) {
+  Module * app = remembered ? remembered->module.application : nullptr;
+  return GetTranslatedString(app, text, textAndContext);
+}
+
+/* The names the library's code uses across its modules, as the remembered module sees them. */
+bool ResolveLibraryReferences(Module * module) {
+  bool ok = com::ResolveContainerModule(module);
+  ok = com::ResolveBuiltInContainerModule(module) && ok;
+  ok = com::ResolveArrayModule(module) && ok;
+  for (const char * name : templateInstances) {
+    if (!com::eSystem_FindClass(module, name)) {
+      com::Diagnose(com::message::runtimeNameUnresolved, name);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool LoadZovraModule(Module * module) {
+  if (!module) return false;
+  if (!remembered) remembered = module;
+
+  bool ok = true;
+  for (const ModuleLine & line : moduleOrder) {
+    if (line.Register && !line.Register(module)) {
+      com::Diagnose(com::message::runtimeModuleRefused, line.name);
+      ok = false;
+    }
+  }
+  if (module != remembered) return ok;
+
+  ok = ResolveLibraryReferences(module) && ok;
+  CreateTranslationMap();
+  LoadTranslatedStrings(module, "zovra");
+  sys::SetDateTextTranslator(TranslateForApplication);
+  for (const InstanceLine & line : instanceOrder) {
+    if (!line.Create) continue;
+    Trace(line.createStep);
+    line.Create();
+  }
+  return ok;
+}
+
+bool UnloadZovraModule(Module * module) {
+  const bool own = module && module == remembered;
+  if (own) {
+    for (const InstanceLine & line : instanceOrder) {
+      if (!line.Destroy) continue;
+      Trace(line.destroyStep);
+      line.Destroy();
+    }
+    sys::SetDateTextTranslator(nullptr);
+    Trace("unload translations");
+    UnloadTranslatedStrings(module);
+    ReleaseTranslationMap();
+  }
+  /* The references the unregister functions empty are the remembered module's (the handles
+     stay with the module that registered first), so another module's unload leaves them. */
+  if (own) {
+    for (const ModuleLine & line : moduleOrder)
+      if (line.Unregister) line.Unregister();
+    remembered = nullptr;
+  }
+  return true;
+}
+
+Module * GetRuntimeLibraryModule() { return remembered; }
+
+const RuntimeModuleLine * GetRuntimeModuleOrder(int * count) {
+  static RuntimeModuleLine lines[sizeof(moduleOrder) / sizeof(moduleOrder[0])];
+  int n = 0;
+  for (const ModuleLine & line : moduleOrder)
+    lines[n++] = {line.position, line.name, line.Register != nullptr || CoveredElsewhere(line.position)};
+  if (count) *count = n;
+  return lines;
+}
+
+void SetRuntimeLoadTrace(RuntimeLoadTrace trace) { loadTrace = trace; }
+
+}  // namespace zovra
