@@ -14,18 +14,9 @@
  */
 #pragma once
 
-#include "object/form/runtimeClass.h"
+#include "object/form/runtime.h"
 
 namespace zovra::gui {
-
-using zovra::com::bool32;
-using zovra::com::ClassBuilder;
-using zovra::com::ClassDeclaration;
-using zovra::com::Instance;
-using zovra::com::int64;
-using zovra::com::Module;
-using zovra::com::PropertyRef;
-using zovra::com::RuntimeClass;
 
 struct GuiApplication : RuntimeClass<GuiApplication> {
   static constexpr ClassDeclaration declaration{"zovra::gui::GuiApplication", "zovra::com::Application",

@@ -8,6 +8,7 @@
  */
 #pragma once
 
+#include "object/containers/oldList.h"
 #include "object/registry/registry.h"
 #include "object/form/runtimeClass.h"
 #include "object/core/types.h"
@@ -26,6 +27,9 @@ using com::uint64;
 using com::uintptr;
 using com::uintsize;
 using com::unichar;
+
+/* The intrusive list most records of the runtime keep their items in */
+using sys::OldList;
 
 /* Records */
 using com::Class;

@@ -21,25 +21,9 @@
 
 #include <cstdint>
 
-#include "object/containers/oldList.h"
-#include "object/form/runtimeClass.h"
+#include "object/form/runtime.h"
 
 namespace zovra::net {
-
-using zovra::com::bool32;
-using zovra::com::byte;
-using zovra::com::ClassBuilder;
-using zovra::com::ClassDeclaration;
-using zovra::com::Instance;
-using zovra::com::int64;
-using zovra::com::Module;
-using zovra::com::PropertyRef;
-using zovra::com::RuntimeClass;
-using zovra::com::uint;
-using zovra::com::uint32;
-using zovra::com::uintptr;
-using zovra::com::VirtualMethod;
-using zovra::sys::OldList;
 
 /* The most handles one watch set holds (Winsock's FD_SETSIZE). */
 constexpr int SOCKET_SET_SIZE = 64;
