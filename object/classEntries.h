@@ -174,7 +174,14 @@ class ClassEntries {
   void Bits(const BitField & field, AccessMode access = publicAccess) {
     if (!registering) return;
     BitMember * member = eClass_AddBitMember(cls, field.name, field.type, field.width, field.position, access);
-    Check(member && member->mask == field.Mask(), field.name);
+    if (!member) {
+      Diagnose(message::bitFieldRefused, field.name, ClassName());
+      Fail();
+    } else if (member->mask != field.Mask()) {
+      Diagnose(message::bitFieldMisplaced, field.name, ClassName(), (unsigned long long)member->mask,
+               (unsigned long long)field.Mask());
+      Fail();
+    }
   }
 
   /* Template parameters, in order; a null default means the argument must be given. */

@@ -33,6 +33,14 @@ inline constexpr char memberMisplaced[] =
 /* A declared member the registry refused, or did not find while resolving (member, class). */
 inline constexpr char memberRefused[] = "error: member %s of class %s was refused: expected a new member, found none\n";
 inline constexpr char memberNotFound[] = "error: member %s of class %s was not found\n";
+/* A structure whose registered size differs from its C++ structure's (class, size found, C++
+   size). */
+inline constexpr char structureSizeMismatch[] = "error: structure %s is %d bytes, where its declaration has %d\n";
+/* A bit field the registry refused, or placed under another mask than its table gives (field,
+   class, mask found, mask expected). */
+inline constexpr char bitFieldRefused[] = "error: bit field %s of class %s was refused by the registry\n";
+inline constexpr char bitFieldMisplaced[] =
+    "error: bit field %s of class %s has mask 0x%llx, where its declaration has 0x%llx\n";
 /* A declared property the registry refused, or did not find while resolving (property, class). */
 inline constexpr char propertyRefused[] = "error: property %s of class %s was refused by the registry\n";
 inline constexpr char propertyNotFound[] = "error: property %s of class %s was not found\n";

@@ -598,7 +598,10 @@ class ClassBuilder : public ClassEntries {
       cls->byValueSystemClass = (d.flags & ClassFlags::byValue) != 0;
     }
     if constexpr (!std::is_empty_v<Data>)
-      if (d.type == structClass) Check(cls->structSize == (int)sizeof(Data), "the structure's size");
+      if (d.type == structClass && cls->structSize != (int)sizeof(Data)) {
+        Diagnose(message::structureSizeMismatch, ClassName(), cls->structSize, (int)sizeof(Data));
+        Fail();
+      }
   }
 
   /* The handles the walk filled (also those of entries that failed). */
