@@ -78,6 +78,9 @@ struct DataSourceDriver : RuntimeClass<DataSourceDriver> {
     const char * databaseFileExtension;
     const char * tableFileExtension;
   };
+  static inline ClassPropertyRef<const char *> name{"name", "char *"};
+  static inline ClassPropertyRef<const char *> databaseFileExtension{"databaseFileExtension", "char *"};
+  static inline ClassPropertyRef<const char *> tableFileExtension{"tableFileExtension", "char *"};
   static inline VirtualMethod<char *(Instance *, Instance *)> BuildLocator{"BuildLocator",
                                                                            "String BuildLocator(zda::DataSource ds)"};
   static inline VirtualMethod<uint(Instance *)> GetDatabasesCount{"GetDatabasesCount", "uint GetDatabasesCount()"};

@@ -151,8 +151,8 @@ static void DataList_OnUnserialize(Class * listClass, OldList * list, Instance *
 }
 
 void DataList::Describe(ClassBuilder<DataList> & c) {
-  c.ClassDataProperty("type", "char *", SetType, nullptr);
-  c.ClassDataProperty("dataType", "zovra::com::Class", nullptr, GetDataType);
+  c.ClassDataProperty(type, SetType, nullptr);
+  c.ClassDataProperty(dataType, nullptr, GetDataType);
   c.OnCompare(DataList_OnCompare);
   c.OnFree(DataList_OnFree);
   c.OnSerialize(DataList_OnSerialize);

@@ -14,6 +14,12 @@
 
 namespace zda {
 
+/* A read-only property answered by the virtual method of the same name. */
+template <typename Result, auto & Method>
+Result FromVirtual(Instance * self) {
+  return Method(self);
+}
+
 using zovra::sys::CopyString;
 
 static ListLinks * DatabaseLinks(Instance * db) { return &Database::Of(db)->links; }
@@ -38,9 +44,7 @@ static int64 GetTableExtension(Class * cls) {
   return (int64)(uintptr)DataSourceDriver::ClassDataOf(cls)->tableFileExtension;
 }
 
-const char * DriverName(Class * driverClass) {
-  return driverClass ? (const char *)(uintptr)eClass_GetProperty(driverClass, "name") : nullptr;
-}
+const char * DriverName(Class * driverClass) { return driverClass ? DataSourceDriver::name.Get(driverClass) : nullptr; }
 
 void DataSourceDriver::Destruct(Instance * self) {
   InstanceList & dbs = Of(self)->databases;
@@ -63,9 +67,9 @@ void DataSourceDriver::Describe(ClassBuilder<DataSourceDriver> & c) {
   c.Virtual(DeleteDatabase);
   c.Virtual(OpenDatabase);
   c.Virtual(GetDatabases, BaseGetDatabases);
-  c.ClassDataProperty("name", "char *", SetDriverName, GetDriverName);
-  c.ClassDataProperty("databaseFileExtension", "char *", SetDatabaseExtension, GetDatabaseExtension);
-  c.ClassDataProperty("tableFileExtension", "char *", SetTableExtension, GetTableExtension);
+  c.ClassDataProperty(name, SetDriverName, GetDriverName);
+  c.ClassDataProperty(databaseFileExtension, SetDatabaseExtension, GetDatabaseExtension);
+  c.ClassDataProperty(tableFileExtension, SetTableExtension, GetTableExtension);
 }
 
 /* ---- Data source ---- */
@@ -94,7 +98,6 @@ static void DataSource_SetDriver(Instance * self, const char * name) {
     } else
       PrintDataText("ZDA: Unable to find a driver named %s\n", name);
   }
-  NotifyWatchers(self, DataSource::driver.property);
 }
 
 static const char * DataSource_GetDriver(Instance * self) {
@@ -109,25 +112,13 @@ static void StoreCopy(char *& field, const char * value) {
   field = CopyString(value);
 }
 
-static void DataSource_SetHost(Instance * self, const char * value) {
-  StoreCopy(DataSource::Of(self)->host, value);
-  NotifyWatchers(self, DataSource::host.property);
-}
+static void DataSource_SetHost(Instance * self, const char * value) { StoreCopy(DataSource::Of(self)->host, value); }
 static const char * DataSource_GetHost(Instance * self) { return DataSource::Of(self)->host; }
-static void DataSource_SetPort(Instance * self, const char * value) {
-  StoreCopy(DataSource::Of(self)->port, value);
-  NotifyWatchers(self, DataSource::port.property);
-}
+static void DataSource_SetPort(Instance * self, const char * value) { StoreCopy(DataSource::Of(self)->port, value); }
 static const char * DataSource_GetPort(Instance * self) { return DataSource::Of(self)->port; }
-static void DataSource_SetUser(Instance * self, const char * value) {
-  StoreCopy(DataSource::Of(self)->user, value);
-  NotifyWatchers(self, DataSource::user.property);
-}
+static void DataSource_SetUser(Instance * self, const char * value) { StoreCopy(DataSource::Of(self)->user, value); }
 static const char * DataSource_GetUser(Instance * self) { return DataSource::Of(self)->user; }
-static void DataSource_SetPass(Instance * self, const char * value) {
-  StoreCopy(DataSource::Of(self)->pass, value);
-  NotifyWatchers(self, DataSource::pass.property);
-}
+static void DataSource_SetPass(Instance * self, const char * value) { StoreCopy(DataSource::Of(self)->pass, value); }
 static const char * DataSource_GetPass(Instance * self) { return DataSource::Of(self)->pass; }
 
 /* A locator replaces the parts it is built from. */
@@ -138,7 +129,6 @@ static void DataSource_SetLocator(Instance * self, const char * value) {
     *part = nullptr;
   }
   StoreCopy(d->locator, value);
-  NotifyWatchers(self, DataSource::locator.property);
 }
 static const char * DataSource_GetLocator(Instance * self) { return DataSource::Of(self)->locator; }
 
@@ -198,14 +188,14 @@ void DataSource::Describe(ClassBuilder<DataSource> & c) {
   c.Member("user", "String", &Data::user);
   c.Member("pass", "String", &Data::pass);
   c.Member("locator", "String", &Data::locator);
-  c.Property(driver, DataSource_SetDriver, DataSource_GetDriver);
-  c.Property(host, DataSource_SetHost, DataSource_GetHost);
-  c.Property(port, DataSource_SetPort, DataSource_GetPort);
-  c.Property(user, DataSource_SetUser, DataSource_GetUser);
-  c.Property(pass, DataSource_SetPass, DataSource_GetPass);
-  c.Property(locator, DataSource_SetLocator, DataSource_GetLocator);
-  c.Property(databasesCount, nullptr, DataSource_GetDatabasesCount);
-  c.Property(databases, nullptr, DataSource_GetDatabases);
+  c.Property<DataSource_SetDriver, DataSource_GetDriver>(driver);
+  c.Property<DataSource_SetHost, DataSource_GetHost>(host);
+  c.Property<DataSource_SetPort, DataSource_GetPort>(port);
+  c.Property<DataSource_SetUser, DataSource_GetUser>(user);
+  c.Property<DataSource_SetPass, DataSource_GetPass>(pass);
+  c.Property<DataSource_SetLocator, DataSource_GetLocator>(locator);
+  c.Property<nullptr, DataSource_GetDatabasesCount>(databasesCount);
+  c.Property<nullptr, DataSource_GetDatabases>(databases);
   c.Method("bool Connect()", DataSource_Connect);
   c.Method("zda::Database OpenDatabase(const String name, zda::CreateOptions create)", DataSource_OpenDatabase);
   c.Method("bool RenameDatabase(const String name, const String rename)", DataSource_RenameDatabase);
@@ -252,10 +242,10 @@ void Database::Describe(ClassBuilder<Database> & c) {
   static PropertyRef<uint> tablesCount{"tablesCount", "uint"};
   static PropertyRef<uint> viewsCount{"viewsCount", "uint"};
   static PropertyRef<Instance *> tables{"tables", "Array<String>"};
-  c.Property(name, nullptr, [](Instance * self) -> const char * { return GetName(self); });
-  c.Property(tablesCount, nullptr, Database_GetTablesCount);
-  c.Property(viewsCount, nullptr, Database_GetViewsCount);
-  c.Property(tables, nullptr, [](Instance * self) { return GetTables(self); });
+  c.Property<nullptr, FromVirtual<const char *, GetName>>(name);
+  c.Property<nullptr, Database_GetTablesCount>(tablesCount);
+  c.Property<nullptr, Database_GetViewsCount>(viewsCount);
+  c.Property<nullptr, FromVirtual<Instance *, GetTables>>(tables);
 }
 
 }  // namespace zda

@@ -20,16 +20,16 @@ static void SetAddText(Class * cls, int64 value) { Id::ClassDataOf(cls)->addText
 static void SetRefill(Class * cls, int64 value) { Id::ClassDataOf(cls)->refill = (void *)(uintptr)value; }
 
 void Id::Describe(ClassBuilder<Id> & c) {
-  c.ClassDataProperty("table", "zda::Table *", SetTable, GetTable);
-  c.ClassDataProperty("nameField", "zda::Field *", SetNameField, GetNameField);
-  c.ClassDataProperty("addText", "char *", SetAddText, nullptr);
-  c.ClassDataProperty("Refill", "bool (*)(void)", SetRefill, nullptr);
+  c.ClassDataProperty(table, SetTable, GetTable);
+  c.ClassDataProperty(nameField, SetNameField, GetNameField);
+  c.ClassDataProperty(addText, SetAddText, nullptr);
+  c.ClassDataProperty(refill, SetRefill, nullptr);
   c.OnGetString(Id_OnGetString);
 }
 
 Instance * IdTableOf(Class * idClass) {
   if (!idClass || !Id::_class || !eClass_IsDerived(idClass, Id::_class)) return nullptr;
-  Instance ** table = (Instance **)(uintptr)eClass_GetProperty(idClass, "table");
+  Instance ** table = Id::table.Get(idClass);
   return table ? *table : nullptr;
 }
 

@@ -29,6 +29,10 @@ struct Id : RuntimeClass<Id> {
     const char * addText;
     void * refill;
   };
+  static inline ClassPropertyRef<Instance **> table{"table", "zda::Table *"};
+  static inline ClassPropertyRef<Instance **> nameField{"nameField", "zda::Field *"};
+  static inline ClassPropertyRef<const char *> addText{"addText", "char *"};
+  static inline ClassPropertyRef<void *> refill{"Refill", "bool (*)(void)"};
   static void Describe(ClassBuilder<Id> & c);
 };
 
@@ -56,6 +60,7 @@ struct IdList : RuntimeClass<IdList> {
   struct ClassData {
     Class * type; /* the Id class of the elements, which gives their text form */
   };
+  static inline ClassPropertyRef<Class *> type{"type", "zovra::com::Class"};
   static void Destruct(Instance * self);
   static void Describe(ClassBuilder<IdList> & c);
 };
@@ -105,6 +110,8 @@ struct DataList : RuntimeClass<DataList> {
     const char * type; /* the element type's name; the caller's text, not copied */
     Class * dataType;  /* the element class, found from `type` on first use */
   };
+  static inline ClassPropertyRef<const char *> type{"type", "char *"};
+  static inline ClassPropertyRef<Class *> dataType{"dataType", "zovra::com::Class"};
   static void Describe(ClassBuilder<DataList> & c);
 };
 

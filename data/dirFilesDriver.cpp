@@ -120,8 +120,8 @@ static bool DirFiles_IsDatabaseFile(Instance *, const char * fullPath) {
 bool Driver::Construct(Instance * self) {
   Data * d = Of(self);
   d->databases = NewStringArray();
-  d->databaseFileExt = (const char *)(uintptr)eClass_GetProperty(self->_class, "databaseFileExtension");
-  d->tableFileExt = (const char *)(uintptr)eClass_GetProperty(self->_class, "tableFileExtension");
+  d->databaseFileExt = DataSourceDriver::databaseFileExtension.Get(self->_class);
+  d->tableFileExt = DataSourceDriver::tableFileExtension.Get(self->_class);
   return d->databases != nullptr;
 }
 

@@ -163,7 +163,7 @@ static void IdList_OnUnserialize(Class * listClass, Instance ** destination, Ins
 void IdList::Describe(ClassBuilder<IdList> & c) {
   c.Member("count", "int", &Data::count);
   c.Member("ids", "zda::Id *", &Data::ids);
-  c.ClassDataProperty<&ClassData::type>("type", "zovra::com::Class");
+  c.ClassDataProperty<&ClassData::type>(type);
   c.OnCompare(IdList_OnCompare);
   c.OnGetString(IdList_OnGetString);
   c.OnGetDataFromString(IdList_OnGetDataFromString);

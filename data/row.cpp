@@ -16,6 +16,8 @@ static ListLinks * RowLinks(Instance * row) { return &Row::Of(row)->links; }
 
 static Instance * DriverOf(Instance * self) { return self ? Row::Of(self)->driverRow : nullptr; }
 
+/* Unbinding lets go of the reference the table held: the row may go with it, after the form has
+   told the watchers. */
 static void Row_SetTbl(Instance * self, Instance * table) {
   Row::Data * d = Row::Of(self);
   eInstance_DecRef(d->driverRow);
@@ -30,14 +32,12 @@ static void Row_SetTbl(Instance * self, Instance * table) {
     d->tbl = table;
     d->listed = true;
     InstanceList_Add(Table::Of(table)->rows, self, RowLinks);
-    NotifyWatchers(self, Row::tbl.property);
   } else if (d->listed) {
     InstanceList_Remove(Table::Of(d->tbl)->rows, self, RowLinks);
     d->tbl = nullptr;
     d->listed = false;
     eInstance_DecRef(self);
-  } else
-    NotifyWatchers(self, Row::tbl.property);
+  }
 }
 
 static Instance * Row_GetTbl(Instance * self) { return Row::Of(self)->tbl; }
@@ -54,7 +54,6 @@ static void Row_SetQuery(Instance * self, const char * query) {
     d->query = zovra::sys::CopyString(query);
   }
   if (d->driverRow) DriverRow::Query(d->driverRow, query);
-  NotifyWatchers(self, Row::query.property);
 }
 
 static const char * Row_GetQuery(Instance * self) { return Row::Of(self)->query; }
@@ -101,7 +100,6 @@ static uint Row_GetSysID(Instance * self) {
 
 static void Row_SetSysID(Instance * self, uint id) {
   if (Instance * driver = DriverOf(self)) DriverRow::GoToSysID(driver, id);
-  NotifyWatchers(self, Row::sysID.property);
 }
 
 bool Row_Select(Instance * self, MoveOptions move) {
@@ -194,11 +192,11 @@ void Row::Describe(ClassBuilder<Row> & c) {
   c.Member("prev", "zda::Row", &Data::links);
   c.Member("tbl", "zda::Table", &Data::tbl);
   c.Member("query", "char *", &Data::query);
-  c.Property(tbl, Row_SetTbl, Row_GetTbl);
-  c.Property(nil, nullptr, Row_GetNil);
-  c.Property(query, Row_SetQuery, Row_GetQuery);
-  c.Property(rowsCount, nullptr, Row_GetRowsCount);
-  c.Property(sysID, Row_SetSysID, Row_GetSysID);
+  c.Property<Row_SetTbl, Row_GetTbl>(tbl);
+  c.Property<nullptr, Row_GetNil>(nil);
+  c.Property<Row_SetQuery, Row_GetQuery>(query);
+  c.Property<nullptr, Row_GetRowsCount>(rowsCount);
+  c.Property<Row_SetSysID, Row_GetSysID>(sysID);
   c.Method("bool Select(zda::MoveOptions move)", Row_Select);
   c.Method("bool First()", Row_First);
   c.Method("bool Last()", Row_Last);

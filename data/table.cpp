@@ -7,6 +7,12 @@
 
 namespace zda {
 
+/* A read-only property answered by the virtual method of the same name. */
+template <typename Result, auto & Method>
+Result FromVirtual(Instance * self) {
+  return Method(self);
+}
+
 /* ---- Field ---- */
 
 bool Field_GetData(Instance * self, Instance * row, TypedObject * data) { return Row_GetData(row, self, data); }
@@ -21,12 +27,12 @@ void Field::Describe(ClassBuilder<Field> & c) {
   c.Virtual(GetPrev);
   c.Virtual(GetNext);
   c.Virtual(GetTable);
-  c.Property(name, nullptr, [](Instance * self) { return GetName(self); });
-  c.Property(type, nullptr, [](Instance * self) { return GetType(self); });
-  c.Property(length, nullptr, [](Instance * self) { return GetLength(self); });
-  c.Property(prev, nullptr, [](Instance * self) { return GetPrev(self); });
-  c.Property(next, nullptr, [](Instance * self) { return GetNext(self); });
-  c.Property(table, nullptr, [](Instance * self) { return GetTable(self); });
+  c.Property<nullptr, FromVirtual<const char *, GetName>>(name);
+  c.Property<nullptr, FromVirtual<Class *, GetType>>(type);
+  c.Property<nullptr, FromVirtual<int, GetLength>>(length);
+  c.Property<nullptr, FromVirtual<Instance *, GetPrev>>(prev);
+  c.Property<nullptr, FromVirtual<Instance *, GetNext>>(next);
+  c.Property<nullptr, FromVirtual<Instance *, GetTable>>(table);
   c.Method("bool GetData(zda::Row row, typed_object * data)", Field_GetData);
   c.Method("bool SetData(zda::Row row, typed_object * data)", Field_SetData);
 }
@@ -65,12 +71,12 @@ void Table::Describe(ClassBuilder<Table> & c) {
   c.Virtual(FindField);
   c.Virtual(GenerateIndex);
   c.Virtual(GetFields);
-  c.Property(name, nullptr, [](Instance * self) { return GetName(self); });
-  c.Property(firstField, nullptr, [](Instance * self) { return GetFirstField(self); });
-  c.Property(primaryKey, nullptr, [](Instance * self) { return GetPrimaryKey(self); });
-  c.Property(fieldsCount, nullptr, [](Instance * self) { return GetFieldsCount(self); });
-  c.Property(rowsCount, nullptr, [](Instance * self) { return GetRowsCount(self); });
-  c.Property(fields, nullptr, [](Instance * self) { return GetFields(self); });
+  c.Property<nullptr, FromVirtual<const char *, GetName>>(name);
+  c.Property<nullptr, FromVirtual<Instance *, GetFirstField>>(firstField);
+  c.Property<nullptr, FromVirtual<Instance *, GetPrimaryKey>>(primaryKey);
+  c.Property<nullptr, FromVirtual<uint, GetFieldsCount>>(fieldsCount);
+  c.Property<nullptr, FromVirtual<uint, GetRowsCount>>(rowsCount);
+  c.Property<nullptr, FromVirtual<Instance *, GetFields>>(fields);
   c.Method("bool Index(int count, zda::FieldIndex * fieldIndexes)", Table_Index);
 }
 

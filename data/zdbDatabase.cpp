@@ -273,8 +273,8 @@ void ZDBDatabase::Describe(ClassBuilder<ZDBDatabase> & c) {
   c.Override(Database::RenameObject, ZDBDatabase_RenameObject);
   c.Override(Database::DeleteObject, ZDBDatabase_DeleteObject);
   c.Override(Database::OpenTable, ZDBDatabase_OpenTable);
-  c.Property(bufferSize, ZDBDatabase_SetBufferSize, nullptr);
-  c.Property(bufferRead, ZDBDatabase_SetBufferRead, nullptr);
+  c.Property<ZDBDatabase_SetBufferSize, nullptr>(bufferSize);
+  c.Property<ZDBDatabase_SetBufferRead, nullptr>(bufferRead);
 }
 
 /* ---- Registration ---- */
@@ -284,8 +284,8 @@ bool RegisterZDBModule(Module * module) {
                                                ZDBDatabase, ZDBTable, ZDBField, ZDBRow>(module);
   ok &= RegisterZDBRecords(module);
   if (ZDBDataSource::_class) {
-    eClass_SetProperty(ZDBDataSource::_class, "name", (int64)(uintptr) "ZDB");
-    eClass_SetProperty(ZDBDataSource::_class, "databaseFileExtension", (int64)(uintptr) "zdb");
+    DataSourceDriver::name.Set(ZDBDataSource::_class, "ZDB");
+    DataSourceDriver::databaseFileExtension.Set(ZDBDataSource::_class, "zdb");
   }
   ok &= zovra::com::PublishFunction("zda::SetZDBIndexOptions",
                                     "void zda::SetZDBIndexOptions(zda::ZDBIndexOptions options)",
@@ -300,8 +300,7 @@ bool RegisterZDBModule(Module * module) {
 
 bool RegisterMemoryZDBModule(Module * module) {
   bool ok = RegisterRuntimeClass<ZDBMemoryDataSource>(module) != nullptr;
-  if (ZDBMemoryDataSource::_class)
-    eClass_SetProperty(ZDBMemoryDataSource::_class, "name", (int64)(uintptr) "MemoryZDB");
+  if (ZDBMemoryDataSource::_class) DataSourceDriver::name.Set(ZDBMemoryDataSource::_class, "MemoryZDB");
   return ok;
 }
 

@@ -24,7 +24,6 @@ static void SetNum(Instance * self, int num) {
   r->num = num;
   eSystem_Delete(r->rowName);
   r->rowName = nullptr;
-  NotifyWatchers(self, ZDBRow::num.property);
 }
 
 static const char * RowName(RowData * r) {
@@ -462,7 +461,7 @@ void ZDBRow::Describe(ClassBuilder<ZDBRow> & c) {
   c.Member("rowName", "String", &Data::rowName);
   c.Member("num", "int", &Data::num);
   c.Member("nodesFreed", "uint", &Data::nodesFreed);
-  c.Property(num, SetNum, nullptr);
+  c.Property<SetNum, nullptr>(num);
   c.Override(DriverRow::Nil, ZDBRow_Nil);
   c.Override(DriverRow::Select, ZDBRow_Select);
   c.Override(DriverRow::Find, ZDBRow_Find);

@@ -126,7 +126,6 @@ static void ZDBField_SetNum(Instance * self, int num) {
     f->aname = CopyString(name);
     if (f->tbl) f->apath = JoinPath(f->tbl->fieldsPath, name);
   }
-  NotifyWatchers(self, ZDBField::num.property);
 }
 
 /* The class a stored type name names; never one a name would make (template arguments). */
@@ -224,7 +223,7 @@ void ZDBField::Describe(ClassBuilder<ZDBField> & c) {
   c.Override(Field::GetPrev, [](Instance * self) { return Of(self)->prev; });
   c.Override(Field::GetNext, [](Instance * self) { return Of(self)->next; });
   c.Override(Field::GetTable, ZDBField_GetTable);
-  c.Property(num, ZDBField_SetNum, nullptr);
+  c.Property<ZDBField_SetNum, nullptr>(num);
   c.Method("void Free()", ZDBField_Free);
   c.Method("void Read()", ZDBField_Read);
   c.Method("void Write()", ZDBField_Write);

@@ -32,7 +32,6 @@ static void SetAttribute(Instance * self, AttributeValue<I> value) {
     DICOMObject::AddSQ(self, a.group, a.element, value);
   else if constexpr (a.kind == Kind::ow)
     DICOMObject::AddOW(self, a.group, a.element, value);
-  NotifyWatchers(self, AttributeProperty<I>.property);
 }
 
 template <size_t I>
@@ -42,7 +41,6 @@ static void SetStructAttribute(Instance * self, const AttributeValue<I> * value)
     DICOMObject::AddDA(self, a.group, a.element, value);
   else
     DICOMObject::AddTM(self, a.group, a.element, value);
-  NotifyWatchers(self, AttributeProperty<I>.property);
 }
 
 template <size_t I>
@@ -81,9 +79,9 @@ template <size_t I>
 static void DescribeAttribute(ClassBuilder<DICOMObject> & c) {
   constexpr Kind kind = attributes[I].kind;
   if constexpr (kind == Kind::da || kind == Kind::tm)
-    c.Property(AttributeProperty<I>, SetStructAttribute<I>, GetStructAttribute<I>);
+    c.Property<SetStructAttribute<I>, GetStructAttribute<I>>(AttributeProperty<I>);
   else
-    c.Property(AttributeProperty<I>, SetAttribute<I>, GetAttribute<I>);
+    c.Property<SetAttribute<I>, GetAttribute<I>>(AttributeProperty<I>);
 }
 
 template <size_t... I>

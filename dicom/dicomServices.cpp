@@ -335,19 +335,19 @@ const char * DICOMServiceClass::NameOf(Class * service) {
 }
 
 void DICOMServiceClass::Describe(ClassBuilder<DICOMServiceClass> & c) {
-  c.ClassDataProperty<&ClassData::name>("name", "String");
+  c.ClassDataProperty<&ClassData::name>(name);
   c.Virtual(ProcessObject);
 }
 void CEcho::Describe(ClassBuilder<CEcho> & c) {
-  c.ClassLevelValue("name", (int64)(intptr) "C-Echo");
+  c.ClassLevelValue(DICOMServiceClass::name, "C-Echo");
   c.Override(DICOMServiceClass::ProcessObject, CEcho_ProcessObject);
 }
 void CStore::Describe(ClassBuilder<CStore> & c) {
-  c.ClassLevelValue("name", (int64)(intptr) "C-Store");
+  c.ClassLevelValue(DICOMServiceClass::name, "C-Store");
   c.Override(DICOMServiceClass::ProcessObject, CStore_ProcessObject);
 }
 void CFind::Describe(ClassBuilder<CFind> & c) {
-  c.ClassLevelValue("name", (int64)(intptr) "C-Find");
+  c.ClassLevelValue(DICOMServiceClass::name, "C-Find");
   c.Override(DICOMServiceClass::ProcessObject, CFind_ProcessObject);
 }
 

@@ -36,6 +36,7 @@ struct DICOMServiceClass : RuntimeClass<DICOMServiceClass> {
   struct ClassData {
     const char * name; /* "C-Echo", ...; a declaration's text, not owned */
   };
+  static inline ClassPropertyRef<const char *> name{"name", "String"};
   /* Handles a received command set on the socket it came on. */
   static inline ClassVirtual<void(Instance *, Instance *)> ProcessObject{
       "void ::ProcessObject(DICOMObject command, DICOMSocket socket)"};

@@ -361,7 +361,6 @@ static void MyDICOMSocket_OnDisconnect(Instance * self, int code) {
 static void MyDICOMSocket_SetOwnAETitle(Instance * self, const char * title) {
   eSystem_Delete(MyDICOMSocket::Of(self)->ownAETitle);
   MyDICOMSocket::Of(self)->ownAETitle = title ? zovra::sys::CopyString(title) : nullptr;
-  NotifyWatchers(self, MyDICOMSocket::ownAETitle.property);
 }
 
 static const char * MyDICOMSocket_GetOwnAETitle(Instance * self) { return MyDICOMSocket::Of(self)->ownAETitle; }
@@ -403,7 +402,7 @@ void MyDICOMSocket::Describe(ClassBuilder<MyDICOMSocket> & c) {
   c.Property<&Data::contextID>(contextID);
   c.Property<&Data::answerTimeOut>(answerTimeOut);
   c.Property<&Data::acceptor>(acceptor);
-  c.Property(ownAETitle, MyDICOMSocket_SetOwnAETitle, MyDICOMSocket_GetOwnAETitle);
+  c.Property<MyDICOMSocket_SetOwnAETitle, MyDICOMSocket_GetOwnAETitle>(ownAETitle);
   c.Method("bool Connect(WhatToDo wtd, char * ipAddress, int port, char * calledAETitle, char * callingAETitle)",
            Connect);
 }
@@ -423,7 +422,6 @@ static void DICOMService_OnAccept(Instance * self) {
 static void DICOMService_SetAETitle(Instance * self, const char * title) {
   eSystem_Delete(DICOMService::Of(self)->aeTitle);
   DICOMService::Of(self)->aeTitle = zovra::sys::CopyString(title ? title : "");
-  NotifyWatchers(self, DICOMService::aeTitle.property);
 }
 
 static const char * DICOMService_GetAETitle(Instance * self) { return DICOMService::Of(self)->aeTitle; }
@@ -442,7 +440,7 @@ void DICOMService::Destruct(Instance * self) {
 void DICOMService::Describe(ClassBuilder<DICOMService> & c) {
   c.Member("aeTitle", "String", &Data::aeTitle);
   c.Override(zovra::net::Service::OnAccept, DICOMService_OnAccept);
-  c.Property(aeTitle, DICOMService_SetAETitle, DICOMService_GetAETitle);
+  c.Property<DICOMService_SetAETitle, DICOMService_GetAETitle>(aeTitle);
 }
 
 bool RegisterMyDICOMSocketModule(Module * module) {

@@ -54,7 +54,7 @@ void PDUObject::Describe(ClassBuilder<PDUObject> & c) {
   c.Member("borrowedBuffer", "bool", &Data::borrowedBuffer);
   c.Virtual(GetLength);
   c.Virtual(AddData);
-  c.Property(length, nullptr, PDUObject_GetLengthProperty);
+  c.Property<nullptr, PDUObject_GetLengthProperty>(length);
 }
 
 /* Appends raw bytes to an object's own storage. */
@@ -101,7 +101,6 @@ static void PDUMainObject_SetType(Instance * self, int type) {
   } else {
     SerialBuffer::Of(self)->_buffer[0] = (byte)type;
   }
-  NotifyWatchers(self, PDUMainObject::type.property);
 }
 
 static int PDUObject_GetType(Instance * self) { return PDUObject::Size(self) ? PDUObject::Bytes(self)[0] : 0; }
@@ -110,14 +109,13 @@ static void PDUMainObject_SetReleasePad(Instance * self, uint32 value) {
   byte bytes[4];
   PutBigEndian32(bytes, value);
   PDUObject::AddData(self, bytes, 4);
-  NotifyWatchers(self, PDUMainObject::releasePad.property);
 }
 
 void PDUMainObject::Describe(ClassBuilder<PDUMainObject> & c) {
   c.Override(PDUObject::GetLength, PDUMainObject_GetLength);
   c.Override(PDUObject::AddData, PDUMainObject_AddData);
-  c.Property(type, PDUMainObject_SetType, PDUObject_GetType);
-  c.Property(releasePad, PDUMainObject_SetReleasePad, nullptr);
+  c.Property<PDUMainObject_SetType, PDUObject_GetType>(type);
+  c.Property<PDUMainObject_SetReleasePad, nullptr>(releasePad);
 }
 
 /* ---- PDUSubObject ---- */
@@ -144,12 +142,10 @@ static void PDUSubObject_SetType(Instance * self, int type) {
   } else {
     SerialBuffer::Of(self)->_buffer[0] = (byte)type;
   }
-  NotifyWatchers(self, PDUSubObject::type.property);
 }
 
 static void PDUSubObject_SetString(Instance * self, const char * text) {
   if (text) PDUObject::AddData(self, text, (uint)strlen(text));
-  NotifyWatchers(self, PDUSubObject::string.property);
 }
 
 /* The item's value as a new text; the length comes from the header but never passes the bytes
@@ -166,7 +162,6 @@ static void PDUSubObject_SetUL(Instance * self, uint32 value) {
   byte bytes[4];
   PutBigEndian32(bytes, value);
   PDUObject::AddData(self, bytes, 4);
-  NotifyWatchers(self, PDUSubObject::ul.property);
 }
 
 static uint32 PDUSubObject_GetUL(Instance * self) {
@@ -176,9 +171,9 @@ static uint32 PDUSubObject_GetUL(Instance * self) {
 void PDUSubObject::Describe(ClassBuilder<PDUSubObject> & c) {
   c.Override(PDUObject::GetLength, PDUSubObject_GetLength);
   c.Override(PDUObject::AddData, PDUSubObject_AddData);
-  c.Property(type, PDUSubObject_SetType, PDUObject_GetType);
-  c.Property(string, PDUSubObject_SetString, PDUSubObject_GetString);
-  c.Property(ul, PDUSubObject_SetUL, PDUSubObject_GetUL);
+  c.Property<PDUSubObject_SetType, PDUObject_GetType>(type);
+  c.Property<PDUSubObject_SetString, PDUSubObject_GetString>(string);
+  c.Property<PDUSubObject_SetUL, PDUSubObject_GetUL>(ul);
 }
 
 /* A new sub-item of `type` holding `text`. */
@@ -236,7 +231,6 @@ static void AssociationRequest_SetProtocolVersion(Instance * self, uint16 versio
   byte bytes[4] = {0, 0, 0, 0};
   PutBigEndian16(bytes, version);
   PDUObject::AddData(self, bytes, 4);
-  NotifyWatchers(self, AssociationRequest::protocolVersion.property);
 }
 
 static uint16 AssociationRequest_GetProtocolVersion(Instance * self) {
@@ -257,23 +251,16 @@ static const char * AETitleAt(Instance * self, uint offset) {
   return CopyBytes(PDUObject::Bytes(self) + offset, AE_TITLE_SIZE);
 }
 
-static void AssociationRequest_SetCalledAETitle(Instance * self, const char * title) {
-  AppendAETitle(self, title);
-  NotifyWatchers(self, AssociationRequest::calledAETitle.property);
-}
+static void AssociationRequest_SetCalledAETitle(Instance * self, const char * title) { AppendAETitle(self, title); }
 static const char * AssociationRequest_GetCalledAETitle(Instance * self) { return AETitleAt(self, 10); }
 
-static void AssociationRequest_SetCallingAETitle(Instance * self, const char * title) {
-  AppendAETitle(self, title);
-  NotifyWatchers(self, AssociationRequest::callingAETitle.property);
-}
+static void AssociationRequest_SetCallingAETitle(Instance * self, const char * title) { AppendAETitle(self, title); }
 static const char * AssociationRequest_GetCallingAETitle(Instance * self) { return AETitleAt(self, 26); }
 
 static void AssociationRequest_SetApplicationContext(Instance * self, const char * uid) {
   static const byte reserved[32] = {};
   PDUObject::AddData(self, reserved, sizeof reserved);
   AppendItem(self, NewStringItem(applicationContext, uid));
-  NotifyWatchers(self, AssociationRequest::applicationContext.property);
 }
 
 static const char * AssociationRequest_GetApplicationContext(Instance * self) {
@@ -302,7 +289,6 @@ static Instance * FindContexts(Instance * self, byte type) {
 
 static void AssociationRequest_SetPresentationContexts(Instance * self, Instance * array) {
   AppendContexts(self, array);
-  NotifyWatchers(self, AssociationRequest::presentationContexts.property);
 }
 static Instance * AssociationRequest_GetPresentationContexts(Instance * self) {
   return FindContexts(self, presentationContext);
@@ -310,30 +296,26 @@ static Instance * AssociationRequest_GetPresentationContexts(Instance * self) {
 
 static void AssociationRequest_SetPresentationContextsAC(Instance * self, Instance * array) {
   AppendContexts(self, array);
-  NotifyWatchers(self, AssociationRequest::presentationContextsAC.property);
 }
 static Instance * AssociationRequest_GetPresentationContextsAC(Instance * self) {
   return FindContexts(self, presentationContextAC);
 }
 
-static void AssociationRequest_SetUserInformation(Instance * self, Instance * item) {
-  AppendItem(self, item);
-  NotifyWatchers(self, AssociationRequest::userInformation.property);
-}
+static void AssociationRequest_SetUserInformation(Instance * self, Instance * item) { AppendItem(self, item); }
 static Instance * AssociationRequest_GetUserInformation(Instance * self) {
   return FindPDUItem(self, userInformation, UserInformation::_class, nullptr);
 }
 
 void AssociationRequest::Describe(ClassBuilder<AssociationRequest> & c) {
-  c.Property(protocolVersion, AssociationRequest_SetProtocolVersion, AssociationRequest_GetProtocolVersion);
-  c.Property(calledAETitle, AssociationRequest_SetCalledAETitle, AssociationRequest_GetCalledAETitle);
-  c.Property(callingAETitle, AssociationRequest_SetCallingAETitle, AssociationRequest_GetCallingAETitle);
-  c.Property(applicationContext, AssociationRequest_SetApplicationContext, AssociationRequest_GetApplicationContext);
-  c.Property(presentationContexts, AssociationRequest_SetPresentationContexts,
-             AssociationRequest_GetPresentationContexts);
-  c.Property(presentationContextsAC, AssociationRequest_SetPresentationContextsAC,
-             AssociationRequest_GetPresentationContextsAC);
-  c.Property(userInformation, AssociationRequest_SetUserInformation, AssociationRequest_GetUserInformation);
+  c.Property<AssociationRequest_SetProtocolVersion, AssociationRequest_GetProtocolVersion>(protocolVersion);
+  c.Property<AssociationRequest_SetCalledAETitle, AssociationRequest_GetCalledAETitle>(calledAETitle);
+  c.Property<AssociationRequest_SetCallingAETitle, AssociationRequest_GetCallingAETitle>(callingAETitle);
+  c.Property<AssociationRequest_SetApplicationContext, AssociationRequest_GetApplicationContext>(applicationContext);
+  c.Property<AssociationRequest_SetPresentationContexts, AssociationRequest_GetPresentationContexts>(
+      presentationContexts);
+  c.Property<AssociationRequest_SetPresentationContextsAC, AssociationRequest_GetPresentationContextsAC>(
+      presentationContextsAC);
+  c.Property<AssociationRequest_SetUserInformation, AssociationRequest_GetUserInformation>(userInformation);
 }
 
 /* ---- PresentationContext ---- */
@@ -346,7 +328,6 @@ bool PresentationContext::Construct(Instance * self) {
 static void PresentationContext_SetID(Instance * self, byte id) {
   const byte bytes[4] = {id, 0, 0, 0};
   PDUObject::AddData(self, bytes, 4);
-  NotifyWatchers(self, PresentationContext::id.property);
 }
 static byte PresentationContext_GetID(Instance * self) {
   return PDUObject::Size(self) > 4 ? PDUObject::Bytes(self)[4] : 0;
@@ -354,7 +335,6 @@ static byte PresentationContext_GetID(Instance * self) {
 
 static void PresentationContext_SetReason(Instance * self, byte reason) {
   if (Writable(self) && PDUObject::Size(self) > 6) SerialBuffer::Of(self)->_buffer[6] = reason;
-  NotifyWatchers(self, PresentationContext::reason.property);
 }
 static byte PresentationContext_GetReason(Instance * self) {
   return PDUObject::Size(self) > 6 ? PDUObject::Bytes(self)[6] : 0;
@@ -362,7 +342,6 @@ static byte PresentationContext_GetReason(Instance * self) {
 
 static void PresentationContext_SetAbstractSyntax(Instance * self, const char * uid) {
   AppendItem(self, NewStringItem(abstractSyntax, uid));
-  NotifyWatchers(self, PresentationContext::abstractSyntax.property);
 }
 static const char * PresentationContext_GetAbstractSyntax(Instance * self) {
   return FindItemString(self, abstractSyntax);
@@ -370,17 +349,16 @@ static const char * PresentationContext_GetAbstractSyntax(Instance * self) {
 
 static void PresentationContext_SetTransferSyntax(Instance * self, const char * uid) {
   AppendItem(self, NewStringItem(transferSyntax, uid));
-  NotifyWatchers(self, PresentationContext::transferSyntax.property);
 }
 static const char * PresentationContext_GetTransferSyntax(Instance * self) {
   return FindItemString(self, transferSyntax);
 }
 
 void PresentationContext::Describe(ClassBuilder<PresentationContext> & c) {
-  c.Property(id, PresentationContext_SetID, PresentationContext_GetID);
-  c.Property(reason, PresentationContext_SetReason, PresentationContext_GetReason);
-  c.Property(abstractSyntax, PresentationContext_SetAbstractSyntax, PresentationContext_GetAbstractSyntax);
-  c.Property(transferSyntax, PresentationContext_SetTransferSyntax, PresentationContext_GetTransferSyntax);
+  c.Property<PresentationContext_SetID, PresentationContext_GetID>(id);
+  c.Property<PresentationContext_SetReason, PresentationContext_GetReason>(reason);
+  c.Property<PresentationContext_SetAbstractSyntax, PresentationContext_GetAbstractSyntax>(abstractSyntax);
+  c.Property<PresentationContext_SetTransferSyntax, PresentationContext_GetTransferSyntax>(transferSyntax);
 }
 
 /* ---- UserInformation ---- */
@@ -397,7 +375,6 @@ static void UserInformation_SetMaxLength(Instance * self, uint32 length) {
     PDUSubObject::ul.Set(item, length);
   }
   AppendItem(self, item);
-  NotifyWatchers(self, UserInformation::maxLength.property);
 }
 static uint32 UserInformation_GetMaxLength(Instance * self) {
   Instance * item = FindPDUItem(self, maxLength, PDUSubObject::_class, nullptr);
@@ -409,20 +386,18 @@ static uint32 UserInformation_GetMaxLength(Instance * self) {
 
 static void UserInformation_SetClassUID(Instance * self, const char * uid) {
   AppendItem(self, NewStringItem(classUID, uid));
-  NotifyWatchers(self, UserInformation::classUID.property);
 }
 static const char * UserInformation_GetClassUID(Instance * self) { return FindItemString(self, classUID); }
 
 static void UserInformation_SetVersionName(Instance * self, const char * name) {
   AppendItem(self, NewStringItem(versionName, name));
-  NotifyWatchers(self, UserInformation::versionName.property);
 }
 static const char * UserInformation_GetVersionName(Instance * self) { return FindItemString(self, versionName); }
 
 void UserInformation::Describe(ClassBuilder<UserInformation> & c) {
-  c.Property(maxLength, UserInformation_SetMaxLength, UserInformation_GetMaxLength);
-  c.Property(classUID, UserInformation_SetClassUID, UserInformation_GetClassUID);
-  c.Property(versionName, UserInformation_SetVersionName, UserInformation_GetVersionName);
+  c.Property<UserInformation_SetMaxLength, UserInformation_GetMaxLength>(maxLength);
+  c.Property<UserInformation_SetClassUID, UserInformation_GetClassUID>(classUID);
+  c.Property<UserInformation_SetVersionName, UserInformation_GetVersionName>(versionName);
 }
 
 /* ---- Layouts ---- */

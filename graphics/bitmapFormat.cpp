@@ -126,7 +126,7 @@ void BitmapFormat::Describe(ClassBuilder<BitmapFormat> & c) {
   c.Virtual(Load);
   c.Virtual(Save);
   c.Virtual(LoadPalette);
-  c.ClassDataProperty<&ClassData::extensions>("extensions", "char **");
+  c.ClassDataProperty<&ClassData::extensions>(extensions);
 }
 
 bool RegisterBitmapFormatClass(Module * module) {

@@ -20,6 +20,7 @@ struct BitmapFormat : RuntimeClass<BitmapFormat> {
   struct ClassData {
     const char * const * extensions; /* the types served, null-ended; constant, never released */
   };
+  static inline ClassPropertyRef<const char * const *> extensions{"extensions", "char **"};
 
   /* ORDER BitmapFormat slots */
   static inline ClassVirtual<bool(Instance *, Instance *)> Load{

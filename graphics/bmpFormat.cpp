@@ -289,14 +289,14 @@ const char * const bmpExtensions[] = {"bmp", nullptr};
 }  // namespace
 
 void MEMORYBMPFormat::Describe(ClassBuilder<MEMORYBMPFormat> & c) {
-  c.ClassLevelValue("extensions", (int64)(intptr)memoryBMPExtensions);
+  c.ClassLevelValue(BitmapFormat::extensions, memoryBMPExtensions);
   c.Override(BitmapFormat::Load, MEMORYBMP_Load);
   c.Override(BitmapFormat::Save, Never_Save);
   c.Override(BitmapFormat::LoadPalette, No_LoadPalette);
 }
 
 void BMPFormat::Describe(ClassBuilder<BMPFormat> & c) {
-  c.ClassLevelValue("extensions", (int64)(intptr)bmpExtensions);
+  c.ClassLevelValue(BitmapFormat::extensions, bmpExtensions);
   c.Override(BitmapFormat::Load, BMP_Load);
   c.Override(BitmapFormat::Save, BMP_Save);
   c.Override(BitmapFormat::LoadPalette, BMP_LoadPalette);

@@ -61,9 +61,9 @@ void DisplayDriver::Describe(ClassBuilder<DisplayDriver> & c) {
   c.Virtual(NextPage);
   c.Virtual(SetBlitTint);
   /* textMode has no property: IsDriverTextMode reads the class data. */
-  c.ClassDataProperty<&ClassData::name>("name", "char *");
-  c.ClassDataProperty<&ClassData::printer>("printer", "bool");
-  c.ClassDataProperty<&ClassData::displaySystem>("displaySystem", "zovra::gfx::DisplaySystem");
+  c.ClassDataProperty<&ClassData::name>(name);
+  c.ClassDataProperty<&ClassData::printer>(printer);
+  c.ClassDataProperty<&ClassData::displaySystem>(displaySystem);
 }
 
 const char * DisplayDriverName(Class * driver) {

@@ -29,6 +29,9 @@ struct DisplayDriver : RuntimeClass<DisplayDriver> {
     bool32 printer;           /* a printer driver */
     Instance * displaySystem; /* the display system made with this driver, while it lives */
   };
+  static inline ClassPropertyRef<const char *> name{"name", "char *"};
+  static inline ClassPropertyRef<bool32> printer{"printer", "bool"};
+  static inline ClassPropertyRef<Instance *> displaySystem{"displaySystem", "zovra::gfx::DisplaySystem"};
 
   using DS = Instance *; /* a DisplaySystem */
   using D = Instance *;  /* a Display */

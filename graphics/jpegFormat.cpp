@@ -260,7 +260,7 @@ const char * const jpgExtensions[] = {"jpg", "jpeg", nullptr};
 }  // namespace
 
 void JPGFormat::Describe(ClassBuilder<JPGFormat> & c) {
-  c.ClassLevelValue("extensions", (int64)(intptr)jpgExtensions);
+  c.ClassLevelValue(BitmapFormat::extensions, jpgExtensions);
   c.Override(BitmapFormat::Load, JPG_Load);
   c.Override(BitmapFormat::Save, JPG_Save);
   c.Override(BitmapFormat::LoadPalette, JPG_LoadPalette);

@@ -119,7 +119,7 @@ bool LFB_ConvertBitmap(Instance *, Instance * bitmap, PixelFormat format, ColorA
 }
 
 void LFBDisplayDriver::Describe(ClassBuilder<LFBDisplayDriver> & c) {
-  c.ClassLevelValue("name", (int64)(intptr)lfbName);
+  c.ClassLevelValue(DisplayDriver::name, lfbName);
   c.Override(DisplayDriver::AllocateBitmap, LFB_AllocateBitmap);
   c.Override(DisplayDriver::FreeBitmap, LFB_FreeBitmap);
   c.Override(DisplayDriver::ConvertBitmap, LFB_ConvertBitmap);

@@ -145,7 +145,7 @@ const char * const pngExtensions[] = {"png", nullptr};
 }  // namespace
 
 void PNGFormat::Describe(ClassBuilder<PNGFormat> & c) {
-  c.ClassLevelValue("extensions", (int64)(intptr)pngExtensions);
+  c.ClassLevelValue(BitmapFormat::extensions, pngExtensions);
   c.Override(BitmapFormat::Load, PNG_Load);
   c.Override(BitmapFormat::Save, PNG_Save);
   c.Override(BitmapFormat::LoadPalette, PNG_LoadPalette);

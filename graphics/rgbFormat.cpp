@@ -37,7 +37,7 @@ const char * const rgbExtensions[] = {"rgb", nullptr};
 }  // namespace
 
 void RGBFormat::Describe(ClassBuilder<RGBFormat> & c) {
-  c.ClassLevelValue("extensions", (int64)(intptr)rgbExtensions);
+  c.ClassLevelValue(BitmapFormat::extensions, rgbExtensions);
   c.Override(BitmapFormat::Load, RGB_Load);
   c.Override(BitmapFormat::Save, RGB_Save);
   c.Override(BitmapFormat::LoadPalette, RGB_LoadPalette);

@@ -10,20 +10,11 @@ namespace zovra::sys {
 
 /* ---- Archive ---- */
 
-static void Archive_SetTotalSize(Instance * self, FileSize size) {
-  Archive::Of(self)->totalSize = size;
-  zovra::com::NotifyWatchers(self, Archive::totalSize.property);
-}
+static void Archive_SetTotalSize(Instance * self, FileSize size) { Archive::Of(self)->totalSize = size; }
 static FileSize Archive_GetTotalSize(Instance * self) { return Archive::Of(self)->totalSize; }
 
-static void Archive_SetBufferSizeProperty(Instance * self, uint size) {
-  Archive::SetBufferSize(self, size);
-  zovra::com::NotifyWatchers(self, Archive::bufferSize.property);
-}
-static void Archive_SetBufferReadProperty(Instance * self, uint size) {
-  Archive::SetBufferRead(self, size);
-  zovra::com::NotifyWatchers(self, Archive::bufferRead.property);
-}
+static void Archive_SetBufferSizeProperty(Instance * self, uint size) { Archive::SetBufferSize(self, size); }
+static void Archive_SetBufferReadProperty(Instance * self, uint size) { Archive::SetBufferRead(self, size); }
 
 void Archive::Describe(ClassBuilder<Archive> & c) {
   c.Member("totalSize", "zovra::sys::FileSize", &Data::totalSize);
@@ -34,9 +25,9 @@ void Archive::Describe(ClassBuilder<Archive> & c) {
   c.Virtual(FileOpenAtPosition);
   c.Virtual(SetBufferSize);
   c.Virtual(SetBufferRead);
-  c.Property(totalSize, Archive_SetTotalSize, Archive_GetTotalSize).Watchable();
-  c.Property(bufferSize, Archive_SetBufferSizeProperty, nullptr).Watchable();
-  c.Property(bufferRead, Archive_SetBufferReadProperty, nullptr).Watchable();
+  c.Property<Archive_SetTotalSize, Archive_GetTotalSize>(totalSize).Watchable();
+  c.Property<Archive_SetBufferSizeProperty, nullptr>(bufferSize).Watchable();
+  c.Property<Archive_SetBufferReadProperty, nullptr>(bufferRead).Watchable();
 }
 
 /* ---- ArchiveDir ---- */

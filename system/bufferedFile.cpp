@@ -210,7 +210,6 @@ static void BufferedFile_SetHandle(Instance * self, Instance * handle) {
   b->handle = handle;
   EmptyWindow(b);
   b->pos = 0;
-  zovra::com::NotifyWatchers(self, BufferedFile::handle.property);
 }
 static Instance * BufferedFile_GetHandle(Instance * self) { return BufferedFile::Of(self)->handle; }
 
@@ -223,13 +222,9 @@ static void BufferedFile_SetBufferSize(Instance * self, uint size) {
     b->bufferSize = size;
     b->bufferCount = Smaller(b->bufferCount, size);
   }
-  zovra::com::NotifyWatchers(self, BufferedFile::bufferSize.property);
 }
 static uint BufferedFile_GetBufferSize(Instance * self) { return BufferedFile::Of(self)->bufferSize; }
-static void BufferedFile_SetBufferRead(Instance * self, uint size) {
-  BufferedFile::Of(self)->bufferRead = size;
-  zovra::com::NotifyWatchers(self, BufferedFile::bufferRead.property);
-}
+static void BufferedFile_SetBufferRead(Instance * self, uint size) { BufferedFile::Of(self)->bufferRead = size; }
 static uint BufferedFile_GetBufferRead(Instance * self) { return BufferedFile::Of(self)->bufferRead; }
 
 Instance * FileOpenBuffered(const char * fileName, FileOpenMode mode) {
@@ -271,9 +266,9 @@ void BufferedFile::Describe(ClassBuilder<BufferedFile> & c) {
   c.Override(File::CloseOutput, BufferedFile_CloseOutput);
   c.Override(File::Lock, BufferedFile_Lock);
   c.Override(File::Unlock, BufferedFile_Unlock);
-  c.Property(handle, BufferedFile_SetHandle, BufferedFile_GetHandle);
-  c.Property(bufferSize, BufferedFile_SetBufferSize, BufferedFile_GetBufferSize);
-  c.Property(bufferRead, BufferedFile_SetBufferRead, BufferedFile_GetBufferRead);
+  c.Property<BufferedFile_SetHandle, BufferedFile_GetHandle>(handle);
+  c.Property<BufferedFile_SetBufferSize, BufferedFile_GetBufferSize>(bufferSize);
+  c.Property<BufferedFile_SetBufferRead, BufferedFile_GetBufferRead>(bufferRead);
 }
 
 bool RegisterBufferedFileModule(Module * module) {

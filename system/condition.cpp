@@ -105,7 +105,7 @@ void Condition::Describe(ClassBuilder<Condition> & c) {
   c.Member("waitSemaphore", "zovra::sys::Semaphore", &Data::waitSemaphore, privateAccess);
   c.Method("Signal", "void Signal(void)", Signal);
   c.Method("Wait", "void Wait(zovra::sys::Mutex mutex)", Wait);
-  c.Property(name, Condition_SetName, Condition_GetName);
+  c.Property<Condition_SetName, Condition_GetName>(name);
 }
 
 bool RegisterConditionModule(Module * module) { return zovra::com::RegisterRuntimeClass<Condition>(module) != nullptr; }

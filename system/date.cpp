@@ -393,7 +393,7 @@ struct DateClass : RuntimeClass<DateClass> {
     c.Member("year", "int", &Date::year);
     c.Member("month", "zovra::sys::Month", &Date::month);
     c.Member("day", "int", &Date::day);
-    c.Property(dayOfTheWeek, nullptr, Date_GetDayOfTheWeek);
+    c.Property<nullptr, Date_GetDayOfTheWeek>(dayOfTheWeek);
     c.OnGetString(Date_OnGetString);
     c.OnGetDataFromString(Date_OnGetDataFromString);
   }

@@ -571,9 +571,9 @@ struct DateTimeClass : RuntimeClass<DateTimeClass> {
     c.Member("second", "int", &Data::second);
     c.Member("dayOfTheWeek", "zovra::sys::DayOfTheWeek", &Data::dayOfTheWeek);
     c.Member("dayInTheYear", "int", &Data::dayInTheYear);
-    c.Property(seconds, DateTime_SetSeconds, DateTime_GetSeconds);
-    c.Property(global, DateTime_SetGlobal, DateTime_GetGlobal);
-    c.Property(local, DateTime_SetLocal, DateTime_GetLocal);
+    c.Property<DateTime_SetSeconds, DateTime_GetSeconds>(seconds);
+    c.Property<DateTime_SetGlobal, DateTime_GetGlobal>(global);
+    c.Property<DateTime_SetLocal, DateTime_GetLocal>(local);
     c.Method("bool FixDayOfYear(void)", DateTime_FixDayOfYear);
     c.Method("bool GetLocalTime(void)", DateTime_GetLocalTime);
     c.OnGetString(DateTime_OnGetString);

@@ -380,18 +380,12 @@ bool File_CopyTo(Instance * self, const char * outputFileName) {
 
 /* ---- Properties ---- */
 
-static void File_SetInput(Instance * self, void * stream) {
-  File::Of(self)->input = static_cast<FILE *>(stream);
-  zovra::com::NotifyWatchers(self, File::input.property);
-}
+static void File_SetInput(Instance * self, void * stream) { File::Of(self)->input = static_cast<FILE *>(stream); }
 static void * File_GetInput(Instance * self) { return File::Of(self)->input; }
-static void File_SetOutput(Instance * self, void * stream) {
-  File::Of(self)->output = static_cast<FILE *>(stream);
-  zovra::com::NotifyWatchers(self, File::output.property);
-}
+static void File_SetOutput(Instance * self, void * stream) { File::Of(self)->output = static_cast<FILE *>(stream); }
 static void * File_GetOutput(Instance * self) { return File::Of(self)->output; }
 /* stdio's buffering is left as it is on this platform. */
-static void File_SetBuffered(Instance * self, bool32) { zovra::com::NotifyWatchers(self, File::buffered.property); }
+static void File_SetBuffered(Instance *, bool32) {}
 static bool32 File_GetEof(Instance * self) { return File::Eof(self); }
 
 void File::Describe(ClassBuilder<File> & c) {
@@ -434,10 +428,10 @@ void File::Describe(ClassBuilder<File> & c) {
   c.Method("Print", "void Print(typed_object object, ...)", File_Print);
   c.Method("PrintLn", "void PrintLn(typed_object object, ...)", File_PrintLn);
   c.Method("Printf", "int Printf(char * format, ...)", File_Printf);
-  c.Property(input, File_SetInput, File_GetInput);
-  c.Property(output, File_SetOutput, File_GetOutput);
-  c.Property(buffered, File_SetBuffered, nullptr);
-  c.Property(eof, nullptr, File_GetEof);
+  c.Property<File_SetInput, File_GetInput>(input);
+  c.Property<File_SetOutput, File_GetOutput>(output);
+  c.Property<File_SetBuffered, nullptr>(buffered);
+  c.Property<nullptr, File_GetEof>(eof);
 }
 
 /* ---- Console ---- */

@@ -382,9 +382,9 @@ void FileListing::Describe(ClassBuilder<FileListing> & c) {
   c.Member("current", "void *", &Data::current, zovra::com::privateAccess);
   c.Method("Find", "bool Find(void)", FileListing_Find);
   c.Method("Stop", "void Stop(void)", FileListing_Stop);
-  c.Property(name, nullptr, FileListing_GetName);
-  c.Property(path, nullptr, FileListing_GetPath);
-  c.Property(stats, nullptr, FileListing_GetStats);
+  c.Property<nullptr, FileListing_GetName>(name);
+  c.Property<nullptr, FileListing_GetPath>(path);
+  c.Property<nullptr, FileListing_GetStats>(stats);
 }
 
 bool RegisterFileListingModule(Module * module) {

@@ -243,14 +243,8 @@ static void SetName(Instance * self, const char * name, bool directory) {
   if (name) Watch(self, name, directory);
 }
 
-static void FileMonitor_SetFileName(Instance * self, const char * name) {
-  SetName(self, name, false);
-  NotifyWatchers(self, FileMonitor::fileName.property);
-}
-static void FileMonitor_SetDirectoryName(Instance * self, const char * name) {
-  SetName(self, name, true);
-  NotifyWatchers(self, FileMonitor::directoryName.property);
-}
+static void FileMonitor_SetFileName(Instance * self, const char * name) { SetName(self, name, false); }
+static void FileMonitor_SetDirectoryName(Instance * self, const char * name) { SetName(self, name, true); }
 static const char * FileMonitor_GetName(Instance * self) { return FileMonitor::Of(self)->name; }
 
 static void FileMonitor_SetUserData(Instance * self, void * data) {
@@ -258,14 +252,12 @@ static void FileMonitor_SetUserData(Instance * self, void * data) {
     MonitorLock lock;
     FileMonitor::Of(self)->userData = data;
   }
-  NotifyWatchers(self, FileMonitor::userData.property);
 }
 static void FileMonitor_SetFileChange(Instance * self, FileChange change) {
   {
     MonitorLock lock;
     FileMonitor::Of(self)->fileChange = change;
   }
-  NotifyWatchers(self, FileMonitor::fileChange.property);
 }
 
 bool FileMonitor::Construct(Instance *) {
@@ -436,10 +428,10 @@ void FileMonitor::Describe(ClassBuilder<FileMonitor> & c) {
   c.Virtual(OnFileNotify, nullptr);
   c.Method("void StartMonitoring()", StartMonitoring);
   c.Method("void StopMonitoring()", StopMonitoring);
-  c.Property(userData, FileMonitor_SetUserData, nullptr);
-  c.Property(fileChange, FileMonitor_SetFileChange, nullptr);
-  c.Property(fileName, FileMonitor_SetFileName, FileMonitor_GetName);
-  c.Property(directoryName, FileMonitor_SetDirectoryName, FileMonitor_GetName);
+  c.Property<FileMonitor_SetUserData, nullptr>(userData);
+  c.Property<FileMonitor_SetFileChange, nullptr>(fileChange);
+  c.Property<FileMonitor_SetFileName, FileMonitor_GetName>(fileName);
+  c.Property<FileMonitor_SetDirectoryName, FileMonitor_GetName>(directoryName);
 }
 
 bool RegisterFileMonitorModule(Module * module) {

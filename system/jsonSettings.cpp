@@ -51,7 +51,7 @@ SettingsIOResult JSON_Save(Instance * f, Instance * globalSettings) {
 }  // namespace
 
 void JSONGlobalSettings::Describe(ClassBuilder<JSONGlobalSettings> & c) {
-  c.ClassLevelValue("name", (int64)(intptr) "JSON");
+  c.ClassLevelValue(GlobalSettingsDriver::name, "JSON");
   c.Override(GlobalSettingsDriver::Load, JSON_Load);
   c.Override(GlobalSettingsDriver::Save, JSON_Save);
 }

@@ -80,8 +80,8 @@ void Semaphore::Describe(ClassBuilder<Semaphore> & c) {
   c.Method("Wait", "void Wait(void)", Wait);
   c.Method("TryWait", "void TryWait(void)", TryWait);
   c.Method("Release", "void Release(void)", Release);
-  c.Property(initCount, Semaphore_SetInitCount, Semaphore_GetInitCount);
-  c.Property(maxCount, Semaphore_SetMaxCount, Semaphore_GetMaxCount);
+  c.Property<Semaphore_SetInitCount, Semaphore_GetInitCount>(initCount);
+  c.Property<Semaphore_SetMaxCount, Semaphore_GetMaxCount>(maxCount);
 }
 
 bool RegisterSemaphoreModule(Module * module) { return zovra::com::RegisterRuntimeClass<Semaphore>(module) != nullptr; }

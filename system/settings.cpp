@@ -187,19 +187,16 @@ bool GlobalSettings_OnFileNotify(Instance * object, FileChange, const char *) {
 
 void GlobalSettings_SetSettingsName(Instance * self, const char * value) {
   SetText(GlobalSettings::Of(self)->settingsName, value);
-  NotifyWatchers(self, GlobalSettings::settingsName.property);
 }
 const char * GlobalSettings_GetSettingsName(Instance * self) { return GlobalSettings::Of(self)->settingsName; }
 void GlobalSettings_SetSettingsExtension(Instance * self, const char * value) {
   SetText(GlobalSettings::Of(self)->settingsExtension, value);
-  NotifyWatchers(self, GlobalSettings::settingsExtension.property);
 }
 const char * GlobalSettings_GetSettingsExtension(Instance * self) {
   return GlobalSettings::Of(self)->settingsExtension;
 }
 void GlobalSettings_SetSettingsLocation(Instance * self, const char * value) {
   SetText(GlobalSettings::Of(self)->settingsLocation, value);
-  NotifyWatchers(self, GlobalSettings::settingsLocation.property);
 }
 const char * GlobalSettings_GetSettingsLocation(Instance * self) { return GlobalSettings::Of(self)->settingsLocation; }
 const char * GlobalSettings_GetSettingsFilePath(Instance * self) { return GlobalSettings::Of(self)->settingsFilePath; }
@@ -216,7 +213,6 @@ void GlobalSettings_SetDriver(Instance * self, const char * name) {
     if (driverName && !strcmp(driverName, name)) found = driver;
   }
   GlobalSettings::Of(self)->driverClass = found;
-  NotifyWatchers(self, GlobalSettings::driver.property);
 }
 const char * GlobalSettings_GetDriver(Instance * self) {
   return GlobalSettingsDriver::NameOf(GlobalSettings::Of(self)->driverClass);
@@ -234,7 +230,7 @@ const char * GlobalSettingsDriver::NameOf(Class * driver) {
 }
 
 void GlobalSettingsDriver::Describe(ClassBuilder<GlobalSettingsDriver> & c) {
-  c.ClassDataProperty("name", "char *", Driver_SetName, Driver_GetName);
+  c.ClassDataProperty(name, Driver_SetName, Driver_GetName);
   /* ORDER GlobalSettingsDriver slots */
   c.Virtual(Load);
   c.Virtual(Save);
@@ -302,12 +298,12 @@ void GlobalSettings::Describe(ClassBuilder<GlobalSettings> & c) {
   c.Virtual(Save, GlobalSettings_Save);
   c.Method("void Close(void)", Close);
   c.Method("void CloseAndMonitor(void)", CloseAndMonitor);
-  c.Property(settingsName, GlobalSettings_SetSettingsName, GlobalSettings_GetSettingsName);
-  c.Property(settingsExtension, GlobalSettings_SetSettingsExtension, GlobalSettings_GetSettingsExtension);
-  c.Property(settingsLocation, GlobalSettings_SetSettingsLocation, GlobalSettings_GetSettingsLocation);
-  c.Property(settingsFilePath, nullptr, GlobalSettings_GetSettingsFilePath);
+  c.Property<GlobalSettings_SetSettingsName, GlobalSettings_GetSettingsName>(settingsName);
+  c.Property<GlobalSettings_SetSettingsExtension, GlobalSettings_GetSettingsExtension>(settingsExtension);
+  c.Property<GlobalSettings_SetSettingsLocation, GlobalSettings_GetSettingsLocation>(settingsLocation);
+  c.Property<nullptr, GlobalSettings_GetSettingsFilePath>(settingsFilePath);
   c.Property<&Data::allowDefaultLocations>(allowDefaultLocations);
-  c.Property(driver, GlobalSettings_SetDriver, GlobalSettings_GetDriver);
+  c.Property<GlobalSettings_SetDriver, GlobalSettings_GetDriver>(driver);
 }
 
 bool RegisterGlobalSettingsModule(Module * module) {

@@ -55,6 +55,7 @@ struct GlobalSettingsDriver : RuntimeClass<GlobalSettingsDriver> {
   struct ClassData {
     const char * name; /* the driver's name; a declaration's text, not owned */
   };
+  static inline ClassPropertyRef<const char *> name{"name", "char *"};
 
   /* ORDER GlobalSettingsDriver slots */
   static inline ClassVirtual<SettingsIOResult(Instance *, Instance *)> Load{

@@ -120,10 +120,7 @@ void TempFile::Destruct(Instance * self) {
   Of(self)->buffer = nullptr;
 }
 
-static void TempFile_SetOpenMode(Instance * self, FileOpenMode mode) {
-  TempFile::Of(self)->openMode = mode;
-  zovra::com::NotifyWatchers(self, TempFile::openMode.property);
-}
+static void TempFile_SetOpenMode(Instance * self, FileOpenMode mode) { TempFile::Of(self)->openMode = mode; }
 static FileOpenMode TempFile_GetOpenMode(Instance * self) { return TempFile::Of(self)->openMode; }
 static byte * TempFile_GetBuffer(Instance * self) { return TempFile::Of(self)->buffer; }
 
@@ -145,8 +142,8 @@ void TempFile::Describe(ClassBuilder<TempFile> & c) {
   c.Override(File::Eof, TempFile_Eof);
   c.Override(File::Truncate, TempFile_Truncate);
   c.Override(File::GetSize, TempFile_GetSize);
-  c.Property(openMode, TempFile_SetOpenMode, TempFile_GetOpenMode);
-  c.Property(buffer, nullptr, TempFile_GetBuffer);
+  c.Property<TempFile_SetOpenMode, TempFile_GetOpenMode>(openMode);
+  c.Property<nullptr, TempFile_GetBuffer>(buffer);
 }
 
 bool RegisterTempFileModule(Module * module) { return zovra::com::RegisterRuntimeClass<TempFile>(module) != nullptr; }

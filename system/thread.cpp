@@ -139,7 +139,7 @@ void Thread::Describe(ClassBuilder<Thread> & c) {
   c.Method("Kill", "void Kill(void)", Kill);
   c.Method("SetPriority", "void SetPriority(zovra::sys::ThreadPriority priority)", SetPriority);
   c.Method("Wait", "void Wait(void)", Wait);
-  c.Property(created, nullptr, Thread_GetCreated);
+  c.Property<nullptr, Thread_GetCreated>(created);
 }
 
 int64 GetCurrentThreadID() { return (int64)GetCurrentThreadId(); }

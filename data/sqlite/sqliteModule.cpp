@@ -15,8 +15,8 @@ bool RegisterSQLiteModule(Module * module) {
   bool ok = zovra::com::RegisterRuntimeClasses<SQLiteStaticLink, SQLiteDataSource, SQLiteDatabase, SQLiteField,
                                                SQLiteTable, SQLiteRow>(module);
   if (SQLiteDataSource::_class) {
-    eClass_SetProperty(SQLiteDataSource::_class, "name", (int64)(uintptr) "SQLite");
-    eClass_SetProperty(SQLiteDataSource::_class, "databaseFileExtension", (int64)(uintptr) "sqlite");
+    DataSourceDriver::name.Set(SQLiteDataSource::_class, "SQLite");
+    DataSourceDriver::databaseFileExtension.Set(SQLiteDataSource::_class, "sqlite");
   }
   ok &= zovra::com::PublishFunction(
       "CollationCompare",

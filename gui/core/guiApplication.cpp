@@ -94,7 +94,7 @@ void GuiApplication::Describe(ClassBuilder<GuiApplication> & c) {
   c.Method("bool ProcessNetworkEvents(void)", ProcessNetworkEvents);
   c.Method("void WaitNetworkEvent(void)", WaitNetworkEvent);
   c.Method("bool ProcessFileNotifications(void)", ProcessFileNotifications);
-  c.Property(appName, nullptr, GuiApplication_GetAppName);
+  c.Property<nullptr, GuiApplication_GetAppName>(appName);
 }
 
 bool RegisterGuiApplicationModule(Module * module) {

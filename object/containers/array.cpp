@@ -232,7 +232,6 @@ void Array_SetSize(Instance * self, uint size) {
       v.d->count = size;
     }
   }
-  NotifyWatchers(self, Array::size.property);
 }
 
 uint Array_GetSize(Instance * self) { return Array::Of(self)->count; }
@@ -243,7 +242,6 @@ void Array_SetMinAllocSize(Instance * self, uint size) {
     const bool room = size <= v.d->count || Renew(v, size);
     if (room) v.d->minAllocSize = size;
   }
-  NotifyWatchers(self, Array::minAllocSize.property);
 }
 
 uint Array_GetMinAllocSize(Instance * self) { return Array::Of(self)->minAllocSize; }
@@ -277,8 +275,8 @@ void Array::Describe(ClassBuilder<Array> & c) {
   c.Override(Container::Free, Array_Free);
   c.Override(Container::Delete, Array_Delete);
 
-  c.Property(size, Array_SetSize, Array_GetSize);
-  c.Property(minAllocSize, Array_SetMinAllocSize, Array_GetMinAllocSize);
+  c.Property<Array_SetSize, Array_GetSize>(size);
+  c.Property<Array_SetMinAllocSize, Array_GetMinAllocSize>(minAllocSize);
   c.TypeParameter("T");
 }
 

@@ -147,10 +147,7 @@ void Container_Delete(Instance * self, IteratorPointer * pointer) {
   Container::Remove(self, pointer);
 }
 
-void Container_SetCopySrc(Instance * self, Instance * source) {
-  Container::Copy(self, source);
-  NotifyWatchers(self, Container::copySrc.property);
-}
+void Container_SetCopySrc(Instance * self, Instance * source) { Container::Copy(self, source); }
 
 void Container::TakeOut(Instance * self, ElementSlot value) {
   if (IteratorPointer * i = Find(self, value)) Remove(self, i);
@@ -382,9 +379,9 @@ void Container::Describe(ClassBuilder<Container> & c) {
   c.OnGetDataFromString(Container_OnGetDataFromString);
   c.OnSerialize(Container_OnSerialize);
   c.OnUnserialize(Container_OnUnserialize);
-  c.Property(copySrc, Container_SetCopySrc, nullptr);
-  c.Property(firstIterator, nullptr, Container_GetFirstIterator);
-  c.Property(lastIterator, nullptr, Container_GetLastIterator);
+  c.Property<Container_SetCopySrc, nullptr>(copySrc);
+  c.Property<nullptr, Container_GetFirstIterator>(firstIterator);
+  c.Property<nullptr, Container_GetLastIterator>(lastIterator);
   c.TypeParameter("T");
   c.TypeParameter("I", "int");
   c.TypeParameter("D", "T");
@@ -457,7 +454,7 @@ void IteratorClass::Describe(ClassBuilder<IteratorClass> & c) {
   c.Method("Free", "void Free()", Iterator_Free);
   c.Method("Find", "bool Find(T value)", Iterator_Find);
   c.Method("Index", "bool Index(IT index, bool create)", Iterator_Index);
-  c.Property(iteratorData, Iterator_SetDataProperty, Iterator_GetDataProperty);
+  c.Property<Iterator_SetDataProperty, Iterator_GetDataProperty>(iteratorData);
   c.TypeParameter("T");
   c.TypeParameter("IT", "int");
 }

@@ -228,7 +228,6 @@ void Map_SetMapSrc(Instance * self, Instance * source) {
     Container::RemoveAll(self);
     if (IsMap(source)) CopyEntries(self, source);
   }
-  NotifyWatchers(self, Map::mapSrc.property);
 }
 
 /* ---- Serialisation ---- */
@@ -368,8 +367,8 @@ ElementSlot Map_GetKey(Instance * map, IteratorPointer * node) {
 
 void MapNodeClass::Describe(ClassBuilder<MapNodeClass> & c) {
   c.Member("value", "V", &Data::value, privateAccess);
-  c.Property(key, MapNode_SetKey, MapNode_GetKey);
-  c.Property(value, MapNode_SetValue, MapNode_GetValue);
+  c.Property<MapNode_SetKey, MapNode_GetKey>(key);
+  c.Property<MapNode_SetValue, MapNode_GetValue>(value);
   c.TypeParameter("KT");
   c.TypeParameter("V");
 }
@@ -386,15 +385,15 @@ void Map::Describe(ClassBuilder<Map> & c) {
   c.Override(Container::Delete, Map_Delete);
   c.OnSerialize(Map_OnSerialize);
   c.OnUnserialize(Map_OnUnserialize);
-  c.Property(mapSrc, Map_SetMapSrc, nullptr);
+  c.Property<Map_SetMapSrc, nullptr>(mapSrc);
   c.TypeParameter("MT");
   c.TypeParameter("V");
 }
 
 void MapIteratorClass::Describe(ClassBuilder<MapIteratorClass> & c) {
-  c.Property(map, MapIterator_SetMap, MapIterator_GetMap);
-  c.Property(key, nullptr, MapIterator_GetKey);
-  c.Property(value, MapIterator_SetValue, MapIterator_GetValue);
+  c.Property<MapIterator_SetMap, MapIterator_GetMap>(map);
+  c.Property<nullptr, MapIterator_GetKey>(key);
+  c.Property<MapIterator_SetValue, MapIterator_GetValue>(value);
   c.TypeParameter("KT");
   c.TypeParameter("V");
 }

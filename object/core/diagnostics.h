@@ -26,6 +26,47 @@ inline constexpr char overridingFailure[] = "error: virtual methods overriding f
 /* A declared member, method or property the registry refused, or laid out elsewhere than the C++
    declaration has it (entry name, class name). */
 inline constexpr char declarationMismatch[] = "error: %s of class %s does not match its declaration\n";
+/* A declared member the registry placed elsewhere than the C++ structure has it (member, class,
+   offset found, offset the declaration expects). */
+inline constexpr char memberMisplaced[] =
+    "error: member %s of class %s is at offset %d, where its declaration has it at %d\n";
+/* A declared member the registry refused, or did not find while resolving (member, class). */
+inline constexpr char memberRefused[] = "error: member %s of class %s was refused: expected a new member, found none\n";
+inline constexpr char memberNotFound[] = "error: member %s of class %s was not found\n";
+/* A structure whose registered size differs from its C++ structure's (class, size found, C++
+   size). */
+inline constexpr char structureSizeMismatch[] = "error: structure %s is %d bytes, where its declaration has %d\n";
+/* A bit field the registry refused, or placed under another mask than its table gives (field,
+   class, mask found, mask expected). */
+inline constexpr char bitFieldRefused[] = "error: bit field %s of class %s was refused by the registry\n";
+inline constexpr char bitFieldMisplaced[] =
+    "error: bit field %s of class %s has mask 0x%llx, where its declaration has 0x%llx\n";
+/* A declared property the registry refused, or did not find while resolving (property, class). */
+inline constexpr char propertyRefused[] = "error: property %s of class %s was refused by the registry\n";
+inline constexpr char propertyNotFound[] = "error: property %s of class %s was not found\n";
+/* A setter given to a second property: its changes would reach the first one's watchers
+   (property, class). */
+inline constexpr char setterShared[] =
+    "error: property %s of class %s: its setter serves another property already (one setter, one property)\n";
+/* A property made watchable in a class that has no data of its own, so no watcher lists
+   (property, class). */
+inline constexpr char watchableWithoutData[] =
+    "error: property %s of class %s cannot be watchable: the class has no data of its own for watcher lists\n";
+/* A property made watchable while instances live without its watcher list (property, class,
+   instances found). */
+inline constexpr char watchableWithInstances[] =
+    "error: property %s of class %s cannot become watchable: expected no instances, found %d\n";
+/* A declared class property the registry refused, or did not find while resolving (property,
+   class). */
+inline constexpr char classPropertyRefused[] = "error: class property %s of class %s was refused by the registry\n";
+inline constexpr char classPropertyNotFound[] = "error: class property %s of class %s was not found\n";
+/* A class-level value for a class property the class's chain does not have (name, class). */
+inline constexpr char classValueWithoutProperty[] =
+    "error: class-level value %s of class %s: expected a class property %s in the class or a base, found none\n";
+/* A class-level value waiting for the base that declares its class property, whose chain turned
+   out not to have it once complete (name, class, base). */
+inline constexpr char classValueBaseLacksProperty[] =
+    "error: class-level value %s of class %s: expected its base %s to declare it, found no such class property\n";
 /* A register function of the runtime library's load refused part of its module (function name). */
 inline constexpr char runtimeModuleRefused[] = "error: %s refused part of the runtime library\n";
 /* A name the runtime library's load resolves was not found (the name). */
@@ -34,6 +75,11 @@ inline constexpr char runtimeNameUnresolved[] = "error: the runtime library coul
 inline constexpr char startupFailed[] = "error: the object system's start-up failed\n";
 
 /* Broken invariants (debug builds stop). */
+/* Calls through a handle of a C++ declaration that is not set (runtimeClass.h); ORDER
+   UnresolvedCall. (method or property, class or "(none)") */
+inline constexpr char unresolvedSlot[] = "fatal: virtual method %s of class %s called through an unresolved slot\n";
+inline constexpr char unresolvedSetter[] = "fatal: property %s of class %s set without a resolved setter\n";
+inline constexpr char unresolvedGetter[] = "fatal: property %s of class %s read without a resolved getter\n";
 /* The allocator was given memory whose header is not one of its blocks in use (address). */
 inline constexpr char blockNotInUse[] =
     "fatal: memory at %p is not a block in use: freed twice, or not from the allocator\n";

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <type_traits>
+#include <utility>
 
 #include "object/form/classDeclaration.h"
 #include "object/core/diagnostics.h"
@@ -27,6 +28,46 @@ inline void * AsEntry(T function) {
   else
     return reinterpret_cast<void *>(function);
 }
+
+/* A class property: one value per class (a driver's name, an image format's extensions), declared
+   by the class that registers it and given a value by its derived classes. `T` is the value's C++
+   type; the registry keeps every class-property value in an int64, pointers as pointer-sized
+   integers. The handle names the property, so that a value is given to the property it names
+   and as its type. */
+template <typename T>
+struct ClassPropertyRef {
+  static_assert(std::is_pointer_v<T> || std::is_integral_v<T> || std::is_enum_v<T>,
+                "a class property's value travels in an int64: a pointer, an integer or an enumeration");
+  using Value = T;
+
+  const char * name;
+  const char * type; /* registered type text */
+
+  static int64 ToStored(T value) {
+    if constexpr (std::is_pointer_v<T>)
+      return (int64)(intptr_t)value;
+    else
+      return (int64)value;
+  }
+  static T FromStored(int64 stored) {
+    if constexpr (std::is_pointer_v<T>)
+      return reinterpret_cast<T>((intptr_t)stored);
+    else
+      return (T)stored;
+  }
+
+  /* The value `cls` has, or sets it (as a derived class's declaration would). */
+  T Get(Class * cls) const { return FromStored(eClass_GetProperty(cls, name)); }
+  void Set(Class * cls, T value) const { eClass_SetProperty(cls, name, ToStored(value)); }
+};
+
+/* Whether every class of `cls`'s chain is registered: none is still a forward declaration made
+   when its name was used as a base. */
+bool ChainComplete(const Class * cls);
+
+/* A class-level value `cls` gave before the base that declares its property registered: the
+   check that the property exists waits until the chain is complete (runtimeClass.cpp). */
+void WaitForClassValue(Class * cls, const char * name);
 
 class ClassEntries {
  public:
@@ -56,13 +97,12 @@ class ClassEntries {
   }
 
   /* A property of the class itself (one value per class, such as a driver's name), read and
-     written through the registry's class-property look-up (eClass_GetProperty/SetProperty).
-     Resolving checks that the class has it. */
-  void ClassDataProperty(const char * name, const char * type, void (*set)(Class *, int64), int64 (*get)(Class *)) {
-    if (registering)
-      Check(eClass_AddClassProperty(cls, name, type, AsEntry(set), AsEntry(get)) != nullptr, name);
-    else
-      Check(eClass_FindClassProperty(cls, name) != nullptr, name);
+     written through the registry's class-property look-up (eClass_GetProperty/SetProperty), with
+     a setter and a getter of its own (either may be null) that work on the class data of the
+     class they are asked of. Resolving checks that the class has it. */
+  template <typename T>
+  void ClassDataProperty(const ClassPropertyRef<T> & property, void (*set)(Class *, int64), int64 (*get)(Class *)) {
+    AddClassProperty(property.name, property.type, AsEntry(set), AsEntry(get));
   }
 
   /* The standard methods this class overrides, typed by the shape generic code calls them with
@@ -109,10 +149,20 @@ class ClassEntries {
     Standard("OnSaveEdit", f);
   }
 
-  /* This class's value of a class property of its own or of a base; a value given before the
-     property exists waits for it. `name` must outlive the class (a declaration's text does). */
-  void ClassLevelValue(const char * name, int64 value) {
-    if (registering) eClass_SetProperty(cls, name, value);
+  /* This class's value of a class property of its own or of a base, given as the property's
+     type: ClassLevelValue(GlobalSettingsDriver::name, "JSON"). A class whose chain is complete
+     must have the property; a class registered before a base waits for it, and the check with
+     it (CheckWaitingClassValues, runtimeClass.cpp). */
+  template <typename T>
+  void ClassLevelValue(const ClassPropertyRef<T> & property, std::type_identity_t<T> value) {
+    if (!registering) return;
+    if (!eClass_FindClassProperty(cls, property.name) && ChainComplete(cls)) {
+      Diagnose(message::classValueWithoutProperty, property.name, ClassName(), property.name);
+      Fail();
+      return;
+    }
+    eClass_SetProperty(cls, property.name, ClassPropertyRef<T>::ToStored(value));
+    if (!ChainComplete(cls)) WaitForClassValue(cls, property.name);
   }
 
   /* A named value of an enumeration (the `values` table of a declaration lists them too). */
@@ -124,7 +174,14 @@ class ClassEntries {
   void Bits(const BitField & field, AccessMode access = publicAccess) {
     if (!registering) return;
     BitMember * member = eClass_AddBitMember(cls, field.name, field.type, field.width, field.position, access);
-    Check(member && member->mask == field.Mask(), field.name);
+    if (!member) {
+      Diagnose(message::bitFieldRefused, field.name, ClassName());
+      Fail();
+    } else if (member->mask != field.Mask()) {
+      Diagnose(message::bitFieldMisplaced, field.name, ClassName(), (unsigned long long)member->mask,
+               (unsigned long long)field.Mask());
+      Fail();
+    }
   }
 
   /* Template parameters, in order; a null default means the argument must be given. */
@@ -153,10 +210,28 @@ class ClassEntries {
      differs from the C++ layout. */
   bool Succeeded() const { return ok; }
 
+  /* Marks the walk failed; the caller has said why (Diagnose). */
+  void Fail() { ok = false; }
+
+  /* The class's name for messages. */
+  const char * ClassName() const { return cls && cls->fullName ? cls->fullName : "(none)"; }
+
  protected:
   template <typename F>
   void Standard(const char * name, F function) {
     if (registering) Check(eClass_AddMethod(cls, name, nullptr, AsEntry(function), publicAccess) != nullptr, name);
+  }
+
+  void AddClassProperty(const char * name, const char * type, void * set, void * get) {
+    if (registering) {
+      if (!eClass_AddClassProperty(cls, name, type, set, get)) {
+        Diagnose(message::classPropertyRefused, name, ClassName());
+        Fail();
+      }
+    } else if (!eClass_FindClassProperty(cls, name)) {
+      Diagnose(message::classPropertyNotFound, name, ClassName());
+      Fail();
+    }
   }
 
   void AddTemplateParameter(const char * name, TemplateParameterType type, const void * info,

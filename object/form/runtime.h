@@ -58,7 +58,7 @@ using com::ClassVirtual;
 using com::ClassDeclaration;
 using com::ClassFlags;
 using com::EnumEntry;
-using com::NotifyWatchers;
+using com::ClassPropertyRef;
 using com::PropertyRef;
 using com::RegisterRuntimeClass;
 using com::ResolveRuntimeClass;

@@ -69,14 +69,45 @@ DeclarationBinding * BindingOf(Class ** classHandle) {
   return nullptr;
 }
 
-/* ORDER UnresolvedCall */
-const char * const unresolvedCallMessages[] = {
-    "error: virtual method %s called through an unresolved slot\n",
-    "error: property %s set without a resolved setter\n",
-    "error: property %s read without a resolved getter\n",
+/* Class-level values given by classes registered before a base of theirs: each waits until the
+   class's chain is complete, and is then checked to have reached a class property. */
+struct WaitingClassValue {
+  Class * cls;
+  const char * name; /* the handle's text, which outlives the class */
 };
 
+std::vector<WaitingClassValue> & WaitingClassValues() {
+  static auto * waiting = new std::vector<WaitingClassValue>();
+  return *waiting;
+}
+
 }  // namespace
+
+bool ChainComplete(const Class * cls) {
+  for (const Class * c = cls; c; c = c->base)
+    if (c->internalDecl) return false;
+  return true;
+}
+
+void WaitForClassValue(Class * cls, const char * name) { WaitingClassValues().push_back({cls, name}); }
+
+bool CheckWaitingClassValues() {
+  bool allFound = true;
+  std::vector<WaitingClassValue> & waiting = WaitingClassValues();
+  for (size_t i = 0; i < waiting.size();) {
+    const WaitingClassValue value = waiting[i];
+    if (!ChainComplete(value.cls)) {
+      i++;
+      continue;
+    }
+    waiting.erase(waiting.begin() + (std::ptrdiff_t)i);
+    if (eClass_FindClassProperty(value.cls, value.name)) continue;
+    Diagnose(message::classValueBaseLacksProperty, value.name, value.cls->fullName,
+             value.cls->base && value.cls->base->fullName ? value.cls->base->fullName : "(none)");
+    allFound = false;
+  }
+  return allFound;
+}
 
 void DeclarationHandles::Unset() const {
   if (classHandle) *classHandle = nullptr;
@@ -113,6 +144,13 @@ void ForgetDeclaration(Class ** classHandle) {
 }
 
 void Class_ReleaseDeclarations(Class * _class) {
+  std::vector<WaitingClassValue> & waiting = WaitingClassValues();
+  for (size_t i = 0; i < waiting.size();) {
+    if (waiting[i].cls == _class)
+      waiting.erase(waiting.begin() + (std::ptrdiff_t)i);
+    else
+      i++;
+  }
   std::vector<DeclarationBinding> & bindings = Bindings();
   for (size_t i = 0; i < bindings.size();) {
     DeclarationBinding & binding = bindings[i];
@@ -144,14 +182,15 @@ bool PublishDefine(const char * name, const char * value, Module * module, Acces
   return published && published->value && value && !strcmp(published->value, value);
 }
 
-void StopUnresolvedCall(UnresolvedCall kind, const char * name) {
-  /* The table's texts are this file's own, so the format is fixed text. */
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  fprintf(stderr, unresolvedCallMessages[(int)kind], name ? name : "");
-#pragma GCC diagnostic pop
-  fflush(stderr);
-  abort();
+void StopUnresolvedCall(UnresolvedCall kind, const char * name, const Class * cls) {
+  const char * entry = name ? name : "";
+  const char * owner = cls && cls->fullName ? cls->fullName : "(none)";
+  switch (kind) {
+  case UnresolvedCall::slot: DiagnoseAndStop(message::unresolvedSlot, entry, owner);
+  case UnresolvedCall::setter: DiagnoseAndStop(message::unresolvedSetter, entry, owner);
+  case UnresolvedCall::getter: DiagnoseAndStop(message::unresolvedGetter, entry, owner);
+  }
+  std::abort();
 }
 
 }  // namespace zovra::com

@@ -39,7 +39,7 @@
  *       c.Member("value", "int", &Data::value);
  *       c.Member("label", "char *", &Data::label);
  *       c.Virtual(Add, Counter_Add);
- *       c.Property(value, Counter_SetValue, Counter_GetValue);
+ *       c.Property<Counter_SetValue, Counter_GetValue>(value);
  *     }
  *   };
  *   RegisterRuntimeClass<Counter>(module);  // or ResolveRuntimeClass<Counter>(module) elsewhere
@@ -65,9 +65,10 @@
 namespace zovra::com {
 
 /* What a debug build stops on: a call through a handle that was never filled, or was unset when
-   its class went. Prints a message naming the method or property on standard error and aborts. */
+   its class went. Stops with the message (Diagnose) naming the method or property and, when the
+   handle knows it, its class. */
 enum class UnresolvedCall { slot, setter, getter };
-[[noreturn]] void StopUnresolvedCall(UnresolvedCall kind, const char * name);
+[[noreturn]] void StopUnresolvedCall(UnresolvedCall kind, const char * name, const Class * cls = nullptr);
 
 /* What an empty slot holds (registry.h): the default function, which answers true. */
 inline Function EmptySlot() { return reinterpret_cast<Function>(&DefaultFunction); }
@@ -177,13 +178,15 @@ struct PropertyRef {
 
   void Set(Object * self, T value) const {
 #ifndef NDEBUG
-    if (!property || !property->Set) StopUnresolvedCall(UnresolvedCall::setter, name);
+    if (!property || !property->Set)
+      StopUnresolvedCall(UnresolvedCall::setter, name, property ? property->_class : nullptr);
 #endif
     ((Setter)property->Set)(self, value);
   }
   T Get(Object * self) const {
 #ifndef NDEBUG
-    if (!property || !property->Get) StopUnresolvedCall(UnresolvedCall::getter, name);
+    if (!property || !property->Get)
+      StopUnresolvedCall(UnresolvedCall::getter, name, property ? property->_class : nullptr);
 #endif
     return ((Getter)property->Get)(self);
   }
@@ -204,13 +207,15 @@ struct StructPropertyRef {
 
   void Set(Object * self, const T & value) const {
 #ifndef NDEBUG
-    if (!property || !property->Set) StopUnresolvedCall(UnresolvedCall::setter, name);
+    if (!property || !property->Set)
+      StopUnresolvedCall(UnresolvedCall::setter, name, property ? property->_class : nullptr);
 #endif
     ((Setter)property->Set)(self, &value);
   }
   T Get(Object * self) const {
 #ifndef NDEBUG
-    if (!property || !property->Get) StopUnresolvedCall(UnresolvedCall::getter, name);
+    if (!property || !property->Get)
+      StopUnresolvedCall(UnresolvedCall::getter, name, property ? property->_class : nullptr);
 #endif
     T value{};
     ((Getter)property->Get)(self, &value);
@@ -239,11 +244,41 @@ void BindDeclaration(Class * cls, DeclarationHandles && handles);
    to the class they are bound to, or are unset when they are bound to none. */
 void ForgetDeclaration(Class ** classHandle);
 
-/* Every setter ends by telling the property's watchers. */
+/* Tells the property's watchers, the instance's and its classes' self-watchers, that the
+   property of `self` changed. The form calls it after every setter it registers (NotifyingSetter);
+   setters never call it themselves. */
 inline void NotifyWatchers(Instance * self, Property * property) {
   eInstance_FireSelfWatchers(self, property);
   eInstance_FireWatchers(self, property);
 }
+
+/* The setter the form registers for a setter of an instance property: the declaration's own
+   setter, then the watcher notification, so that every set - through the handle, or through the
+   record as the registry, JSON and settings set properties - tells the watchers once, after the
+   value is stored. `record` is the property handle the setter was registered for; one setter
+   serves one property.
+   A watched instance is held while its setter and its watchers run: a setter may let go of the
+   last reference to its own object (a row leaving its table), which then goes after the
+   watchers have heard of the change, not before. */
+template <auto Set>
+struct NotifyingSetter;
+
+template <typename Value, void (*Set)(Instance *, Value)>
+struct NotifyingSetter<Set> {
+  static inline Property ** record = nullptr;
+
+  static void Call(Instance * self, Value value) {
+    Property * property = *record;
+    if (!self || !property || (!property->isWatchable && !property->selfWatchable)) {
+      Set(self, value); /* nobody to tell */
+      return;
+    }
+    int held = __atomic_fetch_add(&self->_refCount, 1, __ATOMIC_SEQ_CST);
+    Set(self, value);
+    NotifyWatchers(self, property);
+    if (__atomic_sub_fetch(&self->_refCount, 1, __ATOMIC_SEQ_CST) <= 0 && held > 0) eInstance_Delete(self);
+  }
+};
 
 /* The data struct of a declaration; a declaration without one (an enumeration, a bit class) has
    no data. */
@@ -263,7 +298,7 @@ struct DataOfDeclaration<Self> {
 template <typename Object>
 class PropertyOptions {
  public:
-  explicit PropertyOptions(Property * property) : property(property) {}
+  PropertyOptions(Property * property, ClassEntries * entries) : property(property), entries(entries) {}
 
   /* The designer group the property is shown in; the text is the declaration's own and stays
      with it (the record does not own it). */
@@ -271,9 +306,13 @@ class PropertyOptions {
     if (property) property->category = const_cast<char *>(category);
     return *this;
   }
-  /* Instances reserve a watcher list for the property. */
+  /* Instances reserve a watcher list for the property. A class without data of its own, or one
+     with instances already made, cannot give them one: the registry says why, and the
+     declaration is refused. */
   PropertyOptions & Watchable() {
-    if (property) eProperty_Watchable(property);
+    if (!property) return *this;
+    eProperty_Watchable(property);
+    if (!property->isWatchable) entries->Fail();
     return *this;
   }
   /* Whether the property's value differs from what a designer leaves out. */
@@ -284,35 +323,47 @@ class PropertyOptions {
 
  private:
   Property * property;
+  ClassEntries * entries;
 };
 
-/* The generated accessors of a property kept in a data field (Field) or in a flag of a data
-   field (Field with a BitField). The setter ends by telling the watchers of the property it was
-   registered for; one field gives one such property. */
-template <typename Self, auto Field, typename T, typename Object>
-struct FieldAccessors {
-  static inline Property ** record = nullptr;
+/* The generated accessors of a property kept in a data field (a PropertyRef's value, or a
+   StructPropertyRef's structure such as a Size or a Box). The form wraps the setter like any
+   other (NotifyingSetter). */
+template <typename Self, auto Field, typename Ref>
+struct FieldAccessors;
 
+template <typename Self, auto Field, typename T, typename Object>
+struct FieldAccessors<Self, Field, PropertyRef<T, Object>> {
   static void Set(Object * self, T value) {
     using Stored = std::remove_reference_t<decltype(Self::Of(self)->*Field)>;
     Self::Of(self)->*Field = static_cast<Stored>(value);
-    if constexpr (std::is_same_v<Object, Instance>) NotifyWatchers(self, *record);
   }
   static T Get(Object * self) { return static_cast<T>(Self::Of(self)->*Field); }
 };
 
+template <typename Self, auto Field, typename T, typename Object>
+struct FieldAccessors<Self, Field, StructPropertyRef<T, Object>> {
+  static void Set(Object * self, const T * value) { Self::Of(self)->*Field = *value; }
+  static void Get(Object * self, T * value) { *value = Self::Of(self)->*Field; }
+};
+
+/* The generated accessors of a property kept in a flag (a BitField) of a data field. */
 template <typename Self, auto Field, const BitField & Bit, typename T, typename Object>
 struct FlagAccessors {
-  static inline Property ** record = nullptr;
-
   static void Set(Object * self, T value) {
     auto & word = Self::Of(self)->*Field;
     using Word = std::remove_reference_t<decltype(word)>;
     word = static_cast<Word>(Bit.Set(static_cast<uint64_t>(word), static_cast<uint64_t>(value)));
-    if constexpr (std::is_same_v<Object, Instance>) NotifyWatchers(self, *record);
   }
   static T Get(Object * self) { return static_cast<T>(Bit.Get(static_cast<uint64_t>(Self::Of(self)->*Field))); }
 };
+
+/* Which generated accessors a property has. */
+enum class Access { readWrite, readOnly, writeOnly };
+
+/* A setter or getter given to the form as a template argument: a function, or null for none. */
+template <auto F>
+concept AccessorEntry = std::is_pointer_v<decltype(F)> || std::is_null_pointer_v<decltype(F)>;
 
 /* The generated accessors of a class property kept in a field of the class data (ClassData).
    Both are asked of a class, this one or a derived one, and reach that class's own copy of the
@@ -355,14 +406,21 @@ class ClassBuilder : public ClassEntries {
     int cppOffset = OffsetOf(static_cast<Field Data::*>(field));
     if (registering && openGroup) {
       DataMember * member = eMember_AddDataMember(openGroup, name, type, sizeof(Field), alignof(Field), access);
-      Check(member != nullptr, name);
-      if (pendingCount < maxPending)
+      if (!member || pendingCount == maxPending) {
+        Diagnose(message::memberRefused, name, ClassName());
+        Fail();
+      } else {
         pending[pendingCount++] = {name, cppOffset};
-      else
-        Check(false, name);
+      }
     } else if (registering) {
       DataMember * member = eClass_AddDataMember(cls, name, type, sizeof(Field), alignof(Field), access);
-      Check(member && member->offset == cppOffset, name);
+      if (!member) {
+        Diagnose(message::memberRefused, name, ClassName());
+        Fail();
+      } else if (member->offset != cppOffset) {
+        Diagnose(message::memberMisplaced, name, ClassName(), member->offset, cppOffset);
+        Fail();
+      }
     } else {
       CheckOffset(name, cppOffset);
     }
@@ -449,55 +507,72 @@ class ClassBuilder : public ClassEntries {
     Method(name, prototype, function, access);
   }
 
-  /* A property with its own setter and getter (either may be null). A property without a name
-     converts its objects to or from its type. */
-  template <typename T, typename Object>
-  PropertyOptions<Object> Property(PropertyRef<T, Object> & property, typename PropertyRef<T, Object>::Setter set,
-                                   typename PropertyRef<T, Object>::Getter get, AccessMode access = publicAccess) {
-    return AddProperty(property, AsEntry(set), AsEntry(get), access);
+  /* A property with a setter and a getter of its own, either of them null for none:
+     Property<Window_SetCaption, Window_GetCaption>(caption). The setter is registered wrapped, so
+     that the watchers hear of every set (NotifyingSetter). A property without a name converts its
+     objects to or from its type. */
+  template <auto Set, auto Get, typename Ref>
+  requires AccessorEntry<Set> && AccessorEntry<Get> PropertyOptions<typename Ref::ObjectType> Property(
+      Ref & property, AccessMode access = publicAccess) {
+    static_assert(std::is_null_pointer_v<decltype(Set)> || std::is_convertible_v<decltype(Set), typename Ref::Setter>,
+                  "the setter's shape is not the property's");
+    static_assert(std::is_null_pointer_v<decltype(Get)> || std::is_convertible_v<decltype(Get), typename Ref::Getter>,
+                  "the getter's shape is not the property's");
+    return AddProperty(property, SetterEntry<Set>(property), AsEntry(Get), access);
   }
 
-  template <typename T, typename Object>
-  PropertyOptions<Object> Property(StructPropertyRef<T, Object> & property,
-                                   typename StructPropertyRef<T, Object>::Setter set,
-                                   typename StructPropertyRef<T, Object>::Getter get,
-                                   AccessMode access = publicAccess) {
-    return AddProperty(property, AsEntry(set), AsEntry(get), access);
+  /* A property kept in a data field, with a generated setter and getter: Property<&Data::id>(id);
+     ReadOnly<&Data::id>(id) and WriteOnly<&Data::id>(id) generate one of them. The field holds
+     the property's value, or its structure for a StructPropertyRef (a Size, a Box). */
+  template <auto Field, typename Ref>
+  requires std::is_member_object_pointer_v<decltype(Field)> PropertyOptions<typename Ref::ObjectType> Property(
+      Ref & property, AccessMode access = publicAccess) {
+    return Generated<FieldAccessors<Self, Field, Ref>, Access::readWrite>(property, access);
   }
-
-  /* A property kept in a data field: Property<&Data::caption>(caption). The generated setter
-     stores the value and tells the watchers; the getter reads the field. */
-  template <auto Field, typename T, typename Object>
-  PropertyOptions<Object> Property(PropertyRef<T, Object> & property, AccessMode access = publicAccess) {
-    using Accessors = FieldAccessors<Self, Field, T, Object>;
-    Bind(Accessors::record, property);
-    return AddProperty(property, AsEntry(&Accessors::Set), AsEntry(&Accessors::Get), access);
+  template <auto Field, typename Ref>
+  requires std::is_member_object_pointer_v<decltype(Field)> PropertyOptions<typename Ref::ObjectType> ReadOnly(
+      Ref & property, AccessMode access = publicAccess) {
+    return Generated<FieldAccessors<Self, Field, Ref>, Access::readOnly>(property, access);
+  }
+  template <auto Field, typename Ref>
+  requires std::is_member_object_pointer_v<decltype(Field)> PropertyOptions<typename Ref::ObjectType> WriteOnly(
+      Ref & property, AccessMode access = publicAccess) {
+    return Generated<FieldAccessors<Self, Field, Ref>, Access::writeOnly>(property, access);
   }
 
   /* A property kept in a flag of a data field: Property<&Data::flags, WindowBits::modal>(isModal),
-     with the same generated setter and getter. */
+     and its read-only and write-only forms. */
   template <auto Field, const BitField & Bit, typename T, typename Object>
-  PropertyOptions<Object> Property(PropertyRef<T, Object> & property, AccessMode access = publicAccess) {
-    using Accessors = FlagAccessors<Self, Field, Bit, T, Object>;
-    Bind(Accessors::record, property);
-    return AddProperty(property, AsEntry(&Accessors::Set), AsEntry(&Accessors::Get), access);
+  requires std::is_member_object_pointer_v<decltype(Field)> PropertyOptions<Object> Property(
+      PropertyRef<T, Object> & property, AccessMode access = publicAccess) {
+    return Generated<FlagAccessors<Self, Field, Bit, T, Object>, Access::readWrite>(property, access);
+  }
+  template <auto Field, const BitField & Bit, typename T, typename Object>
+  requires std::is_member_object_pointer_v<decltype(Field)> PropertyOptions<Object> ReadOnly(
+      PropertyRef<T, Object> & property, AccessMode access = publicAccess) {
+    return Generated<FlagAccessors<Self, Field, Bit, T, Object>, Access::readOnly>(property, access);
+  }
+  template <auto Field, const BitField & Bit, typename T, typename Object>
+  requires std::is_member_object_pointer_v<decltype(Field)> PropertyOptions<Object> WriteOnly(
+      PropertyRef<T, Object> & property, AccessMode access = publicAccess) {
+    return Generated<FlagAccessors<Self, Field, Bit, T, Object>, Access::writeOnly>(property, access);
   }
 
   /* The form with a setter and a getter of its own (classEntries.h) stays in view beside the one
      generated from a field. */
   using ClassEntries::ClassDataProperty;
 
-  /* A class property kept in a field of ClassData: ClassDataProperty<&ClassData::name>("name",
-     "char *"). The generated setter and getter work on the class data of the class they are
-     asked of, so every derived class keeps a value of its own. */
-  template <auto Field>
-  void ClassDataProperty(const char * name, const char * type) {
+  /* A class property kept in a field of ClassData: ClassDataProperty<&ClassData::name>(name). The
+     generated setter and getter work on the class data of the class they are asked of, so every
+     derived class keeps a value of its own. The field must hold the handle's kind of value. */
+  template <auto Field, typename T>
+  void ClassDataProperty(const ClassPropertyRef<T> & property) {
+    using Stored = std::remove_cvref_t<decltype(std::declval<typename Self::ClassData &>().*Field)>;
+    static_assert(
+        (std::is_pointer_v<Stored> && std::is_pointer_v<T>) || (!std::is_pointer_v<Stored> && !std::is_pointer_v<T>),
+        "the class data field does not hold the class property's kind of value");
     using Accessors = ClassFieldAccessors<Self, Field>;
-    if (registering)
-      Check(eClass_AddClassProperty(cls, name, type, AsEntry(&Accessors::Set), AsEntry(&Accessors::Get)) != nullptr,
-            name);
-    else
-      Check(eClass_FindClassProperty(cls, name) != nullptr, name);
+    AddClassProperty(property.name, property.type, AsEntry(&Accessors::Set), AsEntry(&Accessors::Get));
   }
 
   /* After the description: closes the template parameters and applies the class-level settings
@@ -523,7 +598,10 @@ class ClassBuilder : public ClassEntries {
       cls->byValueSystemClass = (d.flags & ClassFlags::byValue) != 0;
     }
     if constexpr (!std::is_empty_v<Data>)
-      if (d.type == structClass) Check(cls->structSize == (int)sizeof(Data), "the structure's size");
+      if (d.type == structClass && cls->structSize != (int)sizeof(Data)) {
+        Diagnose(message::structureSizeMismatch, ClassName(), cls->structSize, (int)sizeof(Data));
+        Fail();
+      }
   }
 
   /* The handles the walk filled (also those of entries that failed). */
@@ -571,7 +649,13 @@ class ClassBuilder : public ClassEntries {
     unsigned int offset = 0;
     /* Asked as the class's own module: private members are part of the layout too. */
     DataMember * member = eClass_FindDataMemberAndOffset(cls, name, &offset, cls->module, nullptr, nullptr);
-    Check(member && (int)offset == cppOffset, name);
+    if (!member) {
+      Diagnose(message::memberNotFound, name, ClassName());
+      Fail();
+    } else if ((int)offset != cppOffset) {
+      Diagnose(message::memberMisplaced, name, ClassName(), (int)offset, cppOffset);
+      Fail();
+    }
   }
 
   /* A prototype that names the method must name it as declared, and list as many parameters as
@@ -586,23 +670,57 @@ class ClassBuilder : public ClassEntries {
 
   template <typename Ref>
   PropertyOptions<typename Ref::ObjectType> AddProperty(Ref & property, void * set, void * get, AccessMode access) {
+    const char * key = property.name ? property.name : property.type;
     if (registering) {
       property.property = eClass_AddProperty(cls, property.name, property.type, set, get, access);
+      if (!property.property) {
+        Diagnose(message::propertyRefused, key, ClassName());
+        Fail();
+      }
     } else {
       /* A conversion property is kept under its type text. */
-      property.property = eClass_FindProperty(cls, property.name ? property.name : property.type, module);
+      property.property = eClass_FindProperty(cls, key, module);
+      if (!property.property) {
+        Diagnose(message::propertyNotFound, key, ClassName());
+        Fail();
+      }
     }
-    Check(property.property != nullptr, property.name ? property.name : property.type);
     handles.properties.push_back(&property.property);
-    return PropertyOptions<typename Ref::ObjectType>(registering ? property.property : nullptr);
+    return PropertyOptions<typename Ref::ObjectType>(registering ? property.property : nullptr, this);
   }
 
-  /* One generated property per field: a second one would send its changes to the first one's
-     watchers. */
-  template <typename Ref>
-  void Bind(zovra::com::Property **& record, Ref & property) {
-    Check(!record || record == &property.property, property.name);
-    record = &property.property;
+  /* What the form registers for setter `Set` of `property`: the setter wrapped by the watcher
+     notification for a named property of a normal class, the setter itself otherwise (a
+     structure's, a headerless block's and a conversion's objects have no watchers). */
+  template <auto Set, typename Ref>
+  void * SetterEntry(Ref & property) {
+    if constexpr (std::is_null_pointer_v<decltype(Set)>) {
+      return nullptr;
+    } else if constexpr (std::is_same_v<typename Ref::ObjectType, Instance>) {
+      constexpr typename Ref::Setter exact = Set;
+      using Wrapper = NotifyingSetter<exact>;
+      if (!property.name) return AsEntry(exact);
+      /* One setter serves one property: a second one would send its changes to the first one's
+         watchers. */
+      if (Wrapper::record && Wrapper::record != &property.property) {
+        Diagnose(message::setterShared, property.name, ClassName());
+        Fail();
+      } else
+        Wrapper::record = &property.property;
+      return cls && cls->type == normalClass ? AsEntry(&Wrapper::Call) : AsEntry(exact);
+    } else {
+      return AsEntry(Set);
+    }
+  }
+
+  /* A property whose accessors Accessors generates, with the setter, the getter or both. */
+  template <typename Accessors, Access kind, typename Ref>
+  PropertyOptions<typename Ref::ObjectType> Generated(Ref & property, AccessMode access) {
+    void * set = nullptr;
+    void * get = nullptr;
+    if constexpr (kind != Access::readOnly) set = SetterEntry<&Accessors::Set>(property);
+    if constexpr (kind != Access::writeOnly) get = AsEntry(&Accessors::Get);
+    return AddProperty(property, set, get, access);
   }
 
   struct PendingMember {
@@ -708,6 +826,10 @@ void DescribeClass(ClassBuilder<Self> & builder) {
   builder.Finish(Self::declaration);
 }
 
+/* Checks the class-level values that waited for a base once their class's chain is complete
+   (runtimeClass.cpp): false, after a message for each, when one reached no class property. */
+bool CheckWaitingClassValues();
+
 /* A class refused after its record was made (runtimeClass.cpp): it leaves its module and name
    space and is unregistered, so that no half-described class stays behind. */
 void DiscardClass(Class * cls);
@@ -720,6 +842,9 @@ Class * DescribeRuntimeClass(Class * cls, Module * lookup, bool registering) {
   Self::_class = cls;
   ClassBuilder<Self> builder(cls, lookup, registering);
   DescribeClass(builder);
+  /* A class that completes the chain of classes registered before it checks their class-level
+     values; one that reached no class property refuses this class. */
+  if (registering && !CheckWaitingClassValues()) builder.Fail();
   if (builder.Succeeded()) {
     BindDeclaration(cls, std::move(builder.Handles()));
     return cls;

@@ -78,22 +78,13 @@ struct ImportTypeClass : RuntimeClass<ImportTypeClass> {
 
 /* ---- Design-time classes ---- */
 
-void DesignerBase_SetClassDesigner(Instance * self, Instance * value) {
-  DesignerBase::Of(self)->classDesigner = value;
-  NotifyWatchers(self, DesignerBase::classDesigner.property);
-}
+void DesignerBase_SetClassDesigner(Instance * self, Instance * value) { DesignerBase::Of(self)->classDesigner = value; }
 Instance * DesignerBase_GetClassDesigner(Instance * self) { return DesignerBase::Of(self)->classDesigner; }
 
-void DesignerBase_SetObjectClass(Instance * self, char * value) {
-  DesignerBase::Of(self)->objectClass = value;
-  NotifyWatchers(self, DesignerBase::objectClass.property);
-}
+void DesignerBase_SetObjectClass(Instance * self, char * value) { DesignerBase::Of(self)->objectClass = value; }
 char * DesignerBase_GetObjectClass(Instance * self) { return DesignerBase::Of(self)->objectClass; }
 
-void DesignerBase_SetIsDragging(Instance * self, bool32 value) {
-  DesignerBase::Of(self)->isDragging = value;
-  NotifyWatchers(self, DesignerBase::isDragging.property);
-}
+void DesignerBase_SetIsDragging(Instance * self, bool32 value) { DesignerBase::Of(self)->isDragging = value; }
 bool32 DesignerBase_GetIsDragging(Instance * self) { return DesignerBase::Of(self)->isDragging; }
 
 }  // namespace
@@ -114,9 +105,9 @@ void DesignerBase::Describe(ClassBuilder<DesignerBase> & c) {
   c.Member("classDesigner", "zovra::com::ClassDesignerBase", &Data::classDesigner, privateAccess);
   c.Member("objectClass", "char *", &Data::objectClass, privateAccess);
   c.Member("isDragging", "bool", &Data::isDragging, privateAccess);
-  c.Property(classDesigner, DesignerBase_SetClassDesigner, DesignerBase_GetClassDesigner);
-  c.Property(objectClass, DesignerBase_SetObjectClass, DesignerBase_GetObjectClass);
-  c.Property(isDragging, DesignerBase_SetIsDragging, DesignerBase_GetIsDragging);
+  c.Property<DesignerBase_SetClassDesigner, DesignerBase_GetClassDesigner>(classDesigner);
+  c.Property<DesignerBase_SetObjectClass, DesignerBase_GetObjectClass>(objectClass);
+  c.Property<DesignerBase_SetIsDragging, DesignerBase_GetIsDragging>(isDragging);
 }
 
 void ClassDesignerBase::Describe(ClassBuilder<ClassDesignerBase> & c) {

@@ -150,8 +150,10 @@ static void InheritSlots(Class * base, Class * derived, Class * changed, TableSh
 
 /* Renews the class data for a base whose class data may have changed size: the derivative's own
    part moves behind the new inherited part. An enumeration's inherited part is its own list of
-   values, so it is kept; otherwise it is copied from the base, or zeroed for system and
-   enumeration bases. */
+   values, so it is kept. Otherwise an inherited part of the same size keeps the derivative's
+   values (a class-level value it gave an inherited class property must survive its base growing
+   later); a part of a new size is copied from the base, or zeroed for system and enumeration
+   bases. */
 static void RebuildClassData(Class * derived, Class * dataBase, bool isEnum) {
   const int own = derived->sizeClass - derived->offsetClass;
   const int inherited = dataBase ? dataBase->sizeClass : 0;
@@ -164,7 +166,11 @@ static void RebuildClassData(Class * derived, Class * dataBase, bool isEnum) {
     if (isEnum) memcpy(data, old, (size_t)(inherited < derived->offsetClass ? inherited : derived->offsetClass));
   }
   const bool handedDown = dataBase && dataBase->data && dataBase->type != systemClass && dataBase->type != enumClass;
-  if (data && !isEnum && handedDown) memcpy(data, dataBase->data, (size_t)inherited);
+  const bool sameInherited = old && inherited == derived->offsetClass;
+  if (data && !isEnum && sameInherited)
+    memcpy(data, old, (size_t)inherited);
+  else if (data && !isEnum && handedDown)
+    memcpy(data, dataBase->data, (size_t)inherited);
   eSystem_Delete(old);
   derived->data = data;
   derived->offsetClass = inherited;

@@ -9,6 +9,7 @@
  * fire both (runtimeClass.h, NotifyWatchers); deletion fires the destruction watchers
  * (instance.cpp).
  */
+#include "object/core/diagnostics.h"
 #include "object/memory/memory.h"
 #include "object/registry/registry.h"
 #include "object/registry/registryInternal.h"
@@ -35,9 +36,20 @@ static int ReserveWatcherList(Class * c) {
 void eProperty_Watchable(Property * _property) {
   if (!_property || _property->isWatchable) return;
   Class * c = _property->_class;
+  if (!c) return;
+  const char * name = _property->name ? _property->name : "";
   /* A class registered without data of its own keeps no lists in its instances: a list there
      would overlap whatever the instance begins with, so such properties cannot be watched. */
-  if (!c || c->computeSize) return;
+  if (c->computeSize) {
+    Diagnose(message::watchableWithoutData, name, c->fullName);
+    return;
+  }
+  /* Instances made before have no list where the property's watchers would be kept. */
+  const int32_t instances = __atomic_load_n(&c->count, __ATOMIC_SEQ_CST);
+  if (instances > 0) {
+    Diagnose(message::watchableWithInstances, name, c->fullName, (int)instances);
+    return;
+  }
   _property->watcherOffset = static_cast<uint>(ReserveWatcherList(c));
   _property->isWatchable = 1;
 }

@@ -161,7 +161,6 @@ static void SerialBuffer_SetBuffer(Instance * self, byte * value) {
   SerialBuffer::Data * b = SerialBuffer::Of(self);
   b->_buffer = value;
   b->_lent = value != nullptr;
-  NotifyWatchers(self, SerialBuffer::buffer.property);
 }
 
 static uint SerialBuffer_GetSize(Instance * self) {
@@ -169,10 +168,7 @@ static uint SerialBuffer_GetSize(Instance * self) {
   return b->count - b->pos;
 }
 
-static void SerialBuffer_SetSize(Instance * self, uint value) {
-  SerialBuffer::Of(self)->count = value;
-  NotifyWatchers(self, SerialBuffer::size.property);
-}
+static void SerialBuffer_SetSize(Instance * self, uint value) { SerialBuffer::Of(self)->count = value; }
 
 void SerialBuffer::Describe(ClassBuilder<SerialBuffer> & c) {
   c.Member("_buffer", "byte *", &Data::_buffer, privateAccess);
@@ -182,8 +178,8 @@ void SerialBuffer::Describe(ClassBuilder<SerialBuffer> & c) {
   c.Override(IOChannel::WriteData, SerialBuffer_WriteData);
   c.Override(IOChannel::ReadData, SerialBuffer_ReadData);
   c.Method("Free", "void Free()", SerialBuffer_Free);
-  c.Property(buffer, SerialBuffer_SetBuffer, SerialBuffer_GetBuffer);
-  c.Property(size, SerialBuffer_SetSize, SerialBuffer_GetSize);
+  c.Property<SerialBuffer_SetBuffer, SerialBuffer_GetBuffer>(buffer);
+  c.Property<SerialBuffer_SetSize, SerialBuffer_GetSize>(size);
 }
 
 /* ---- Texts ---- */

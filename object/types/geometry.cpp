@@ -122,8 +122,8 @@ struct BoxClass : RuntimeClass<BoxClass> {
     c.Member("top", "int", &Box::top);
     c.Member("right", "int", &Box::right);
     c.Member("bottom", "int", &Box::bottom);
-    c.Property(width, Box_SetWidth, Box_GetWidth);
-    c.Property(height, Box_SetHeight, Box_GetHeight);
+    c.Property<Box_SetWidth, Box_GetWidth>(width);
+    c.Property<Box_SetHeight, Box_GetHeight>(height);
     c.Method("void Clip(zovra::sys::Box against)", Box_Clip);
     c.Method("void ClipOffset(zovra::sys::Box against, int x, int y)", Box_ClipOffset);
     c.Method("bool IsPointInside(zovra::sys::Point point)", Box_IsPointInside);
@@ -148,7 +148,7 @@ struct PolarPointClass : RuntimeClass<PolarPointClass> {
   static void Describe(ClassBuilder<PolarPointClass> & c) {
     c.Member("angle", "zovra::sys::Degrees", &PolarPoint::angle);
     c.Member("distance", "zovra::sys::NauticalMiles", &PolarPoint::distance);
-    c.Property(worldPoint, PolarPoint_SetWorldPoint, PolarPoint_GetWorldPoint);
+    c.Property<PolarPoint_SetWorldPoint, PolarPoint_GetWorldPoint>(worldPoint);
   }
 };
 

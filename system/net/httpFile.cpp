@@ -335,10 +335,7 @@ static bool HTTPFile_Seek(Instance * self, int pos, FileSeekMode mode) {
   return true;
 }
 
-static void HTTPFile_SetReuseConnection(Instance * self, bool32 reuse) {
-  HTTPFile::Of(self)->reuseConnection = reuse;
-  NotifyWatchers(self, HTTPFile::reuseConnection.property);
-}
+static void HTTPFile_SetReuseConnection(Instance * self, bool32 reuse) { HTTPFile::Of(self)->reuseConnection = reuse; }
 static bool32 HTTPFile_GetReuseConnection(Instance * self) { return HTTPFile::Of(self)->reuseConnection; }
 static const char * HTTPFile_GetContentType(Instance * self) { return HTTPFile::Of(self)->contentType; }
 static const char * HTTPFile_GetContentDisposition(Instance * self) { return HTTPFile::Of(self)->contentDisposition; }
@@ -392,10 +389,10 @@ void HTTPFile::Describe(ClassBuilder<HTTPFile> & c) {
   c.Override(File::Puts, HTTPFile_Puts);
   c.Override(File::Eof, HTTPFile_Eof);
   c.Override(File::GetSize, HTTPFile_GetSize);
-  c.Property(reuseConnection, HTTPFile_SetReuseConnection, HTTPFile_GetReuseConnection);
-  c.Property(contentType, nullptr, HTTPFile_GetContentType);
-  c.Property(contentDisposition, nullptr, HTTPFile_GetContentDisposition);
-  c.Property(truncated, nullptr, HTTPFile_GetTruncated);
+  c.Property<HTTPFile_SetReuseConnection, HTTPFile_GetReuseConnection>(reuseConnection);
+  c.Property<nullptr, HTTPFile_GetContentType>(contentType);
+  c.Property<nullptr, HTTPFile_GetContentDisposition>(contentDisposition);
+  c.Property<nullptr, HTTPFile_GetTruncated>(truncated);
   c.Method("bool OpenURL(char * name, char * referer, char * relocation)", OpenURL);
 }
 

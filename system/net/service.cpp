@@ -129,7 +129,6 @@ static void Service_SetProcessAlone(Instance * self, bool32 value) {
     }
   }
   Network_Unlock();
-  zovra::com::NotifyWatchers(self, Service::processAlone.property);
 }
 
 void Service::Describe(ClassBuilder<Service> & c) {
@@ -146,8 +145,8 @@ void Service::Describe(ClassBuilder<Service> & c) {
   c.Method("bool Stop(void)", Stop);
   c.Method("bool Process()", Process);
   c.Property<&Data::port>(port);
-  c.Property(firstClient, nullptr, Service_GetFirstClient);
-  c.Property(processAlone, Service_SetProcessAlone, Service_GetProcessAlone);
+  c.Property<nullptr, Service_GetFirstClient>(firstClient);
+  c.Property<Service_SetProcessAlone, Service_GetProcessAlone>(processAlone);
 }
 
 bool RegisterServiceModule(Module * module) { return zovra::com::RegisterRuntimeClass<Service>(module) != nullptr; }

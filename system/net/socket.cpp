@@ -367,7 +367,6 @@ static void Socket_SetService(Instance * self, Instance * svc) {
     closesocket(handle);
   }
   Network_Unlock();
-  zovra::com::NotifyWatchers(self, Socket::service.property);
   /* Nobody holds a socket whose accept failed: it goes. */
   if (!ok && self->_refCount == 0) {
     eInstance_IncRef(self);
@@ -404,7 +403,6 @@ static void Socket_SetProcessAlone(Instance * self, bool32 value) {
     }
   }
   Network_Unlock();
-  zovra::com::NotifyWatchers(self, Socket::processAlone.property);
 }
 
 /* The limit cannot go below one read's worth, nor below what the buffer holds already. */
@@ -412,7 +410,6 @@ static void Socket_SetReceiveLimit(Instance * self, uint value) {
   Socket::Data * s = Socket::Of(self);
   uint floor = s->receiveBufferSize > 65536 ? s->receiveBufferSize : 65536;
   s->receiveLimit = value < floor ? floor : value;
-  zovra::com::NotifyWatchers(self, Socket::receiveLimit.property);
 }
 
 void Packet::Describe(ClassBuilder<Packet> & c) { c.Member("size", "uint", &Data::size); }
@@ -461,13 +458,13 @@ void Socket::Describe(ClassBuilder<Socket> & c) {
   c.Method("bool SendString(const char * string)", SendString);
   c.Method("bool Sendf(const char * format, ...)", Sendf);
 
-  c.Property(service, Socket_SetService, Socket_GetService);
-  c.Property(inetAddress, nullptr, Socket_GetInetAddress);
-  c.Property(inetPort, nullptr, Socket_GetInetPort);
-  c.Property(next, nullptr, Socket_GetNext);
-  c.Property(connected, nullptr, Socket_GetConnected);
-  c.Property(processAlone, Socket_SetProcessAlone, Socket_GetProcessAlone);
-  c.Property(receiveLimit, Socket_SetReceiveLimit, Socket_GetReceiveLimit);
+  c.Property<Socket_SetService, Socket_GetService>(service);
+  c.Property<nullptr, Socket_GetInetAddress>(inetAddress);
+  c.Property<nullptr, Socket_GetInetPort>(inetPort);
+  c.Property<nullptr, Socket_GetNext>(next);
+  c.Property<nullptr, Socket_GetConnected>(connected);
+  c.Property<Socket_SetProcessAlone, Socket_GetProcessAlone>(processAlone);
+  c.Property<Socket_SetReceiveLimit, Socket_GetReceiveLimit>(receiveLimit);
 }
 
 bool RegisterSocketModule(Module * module) {

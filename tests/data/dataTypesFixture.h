@@ -41,9 +41,7 @@ template <typename Self, const char * Name, const char * Type>
 struct ListOf : zovra::com::RuntimeClass<Self> {
   static constexpr zovra::com::ClassDeclaration declaration{Name, "zda::DataList", zovra::com::structClass};
   struct Data : zovra::sys::OldList {};
-  static void Describe(zovra::com::ClassBuilder<Self> & c) {
-    c.ClassLevelValue("type", (zovra::com::int64)(zovra::com::uintptr)Type);
-  }
+  static void Describe(zovra::com::ClassBuilder<Self> & c) { c.ClassLevelValue(zda::DataList::type, Type); }
 };
 inline constexpr char textListName[] = "TextList", textType[] = "char *";
 inline constexpr char intListName[] = "IntList", intType[] = "int";

@@ -226,4 +226,22 @@ TEST_F(ZDBDatabaseTest, ObjectsHeldPastTheDatabaseAnswerNothing) {
   eInstance_DecRef(field);
 }
 
+int bufferSizeHeard = 0;
+void HearBufferSize(void *) { bufferSizeHeard++; }
+
+/* The database's buffer settings pass to its archive, and their watchers hear of each set once,
+   as every property's do. */
+TEST_F(ZDBDatabaseTest, BufferSettingsTellTheirWatchersOncePerSet) {
+  Instance * db = Create("db");
+  ASSERT_NE(db, nullptr);
+  Class * dbClass = db->_class;
+  eProperty_SelfWatch(dbClass, "bufferSize", HearBufferSize);
+  eProperty_SelfWatch(dbClass, "bufferRead", HearBufferSize);
+  bufferSizeHeard = 0;
+  ZDBDatabase::bufferSize.Set(db, 4096);
+  EXPECT_EQ(bufferSizeHeard, 1);
+  reinterpret_cast<void (*)(Instance *, uint)>(ZDBDatabase::bufferRead.property->Set)(db, 512);
+  EXPECT_EQ(bufferSizeHeard, 2);
+}
+
 }  // namespace

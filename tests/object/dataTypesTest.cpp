@@ -61,8 +61,8 @@ struct Circle : RuntimeClass<Circle> {
   static void Describe(ClassBuilder<Circle> & c) {
     c.Member("radius", "int", &Data::radius);
     c.Member("name", "char *", &Data::name);
-    c.Property(area, SetArea, GetArea);
-    c.Property(scale, SetScale, GetScale);
+    c.Property<SetArea, GetArea>(area);
+    c.Property<SetScale, GetScale>(scale);
   }
 };
 

@@ -174,9 +174,12 @@ struct DemoWindow : RuntimeClass<DemoWindow> {
   };
 
   using Bits = WindowBitsClass;
-  static constexpr BitField active{"active", "bool", 1, 0};
-  static constexpr BitField created{"created", "bool", 1, 3};
-  static constexpr BitField destroyed{"destroyed", "bool", 1, 6};
+  /* The flag bits live in a scope of their own, so the properties keep their names. */
+  struct StateBits {
+    static constexpr BitField active{"active", "bool", 1, 0};
+    static constexpr BitField created{"created", "bool", 1, 3};
+    static constexpr BitField destroyed{"destroyed", "bool", 1, 6};
+  };
 
   static inline VirtualMethod<bool(Instance *)> OnCreate{"bool OnCreate(void)"};
   static inline VirtualMethod<void(Instance *)> OnDestroy{"void OnDestroy(void)"};
@@ -235,11 +238,11 @@ struct DemoWindow : RuntimeClass<DemoWindow> {
   static inline PropertyRef<int> minimizedSlot{"minimizedSlot", "int"};
   static inline PropertyRef<int> clientIndex{"clientIndex", "int"};
   static inline PropertyRef<int64> returnCode{"returnCode", "int64"};
-  static inline PropertyRef<bool> isActive{"active", "bool"};
-  static inline PropertyRef<bool> isCreated{"created", "bool"};
-  static inline PropertyRef<bool> isDestroyed{"destroyed", "bool"};
-  static inline PropertyRef<Instance *> previousWindow{"previous", "demo::Window"};
-  static inline PropertyRef<Instance *> nextWindow{"next", "demo::Window"};
+  static inline PropertyRef<bool> active{"active", "bool"};
+  static inline PropertyRef<bool> created{"created", "bool"};
+  static inline PropertyRef<bool> destroyed{"destroyed", "bool"};
+  static inline PropertyRef<Instance *> previous{"previous", "demo::Window"};
+  static inline PropertyRef<Instance *> next{"next", "demo::Window"};
   static inline PropertyRef<const char *> text{nullptr, "char *"};
 
   static void Describe(ClassBuilder<DemoWindow> & c) {
@@ -303,7 +306,7 @@ struct DemoWindow : RuntimeClass<DemoWindow> {
 
     c.Property<&Data::parent>(parent).Category("Layout");
     c.Property<&Data::master>(master).Category("Behavior");
-    c.Property(caption, Window_SetCaption, Window_GetCaption).Category("Appearance").Watchable();
+    c.Property<Window_SetCaption, Window_GetCaption>(caption).Category("Appearance").Watchable();
     c.Property<&Data::background>(background).Category("Appearance");
     c.Property<&Data::foreground>(foreground).Category("Appearance");
     c.Property<&Data::opacity>(opacity).Category("Appearance");
@@ -318,7 +321,7 @@ struct DemoWindow : RuntimeClass<DemoWindow> {
     c.Property<&Data::id>(id).Category("Data");
     c.Property<&Data::documentID>(documentID);
     c.Property<&Data::fileName>(fileName).Category("Document");
-    c.Property(position, Window_SetPosition, Window_GetPosition).Category("Layout").IsSet(Window_PositionIsSet);
+    c.Property<Window_SetPosition, Window_GetPosition>(position).Category("Layout").IsSet(Window_PositionIsSet);
     c.Property<&Data::width>(width).Category("Layout");
     c.Property<&Data::height>(height).Category("Layout");
     c.Property<&Data::clientWidth>(clientWidth).Category("Layout");
@@ -326,12 +329,12 @@ struct DemoWindow : RuntimeClass<DemoWindow> {
     c.Property<&Data::minimizedSlot>(minimizedSlot);
     c.Property<&Data::clientIndex>(clientIndex);
     c.Property<&Data::returnCode>(returnCode);
-    c.Property<&Data::stateBits, active>(isActive);
-    c.Property<&Data::stateBits, created>(isCreated);
-    c.Property<&Data::stateBits, destroyed>(isDestroyed);
-    c.Property<&Data::previous>(previousWindow);
-    c.Property<&Data::next>(nextWindow);
-    c.Property(text, nullptr, Window_GetCaption);
+    c.Property<&Data::stateBits, StateBits::active>(active);
+    c.Property<&Data::stateBits, StateBits::created>(created);
+    c.Property<&Data::stateBits, StateBits::destroyed>(destroyed);
+    c.Property<&Data::previous>(previous);
+    c.Property<&Data::next>(next);
+    c.Property<nullptr, Window_GetCaption>(text);
   }
 };
 
@@ -342,13 +345,9 @@ bool Window_IsInside(Instance * self, int x, int y) {
 void Window_SetCaption(Instance * self, const char * caption) {
   eSystem_Delete(DemoWindow::Of(self)->caption);
   DemoWindow::Of(self)->caption = zovra::sys::CopyString(caption);
-  NotifyWatchers(self, DemoWindow::caption.property);
 }
 const char * Window_GetCaption(Instance * self) { return DemoWindow::Of(self)->caption; }
-void Window_SetPosition(Instance * self, const Point * value) {
-  DemoWindow::Of(self)->position = *value;
-  NotifyWatchers(self, DemoWindow::position.property);
-}
+void Window_SetPosition(Instance * self, const Point * value) { DemoWindow::Of(self)->position = *value; }
 void Window_GetPosition(Instance * self, Point * value) { *value = DemoWindow::Of(self)->position; }
 bool Window_PositionIsSet(Instance * self) {
   return DemoWindow::Of(self)->position.x || DemoWindow::Of(self)->position.y;
@@ -430,7 +429,7 @@ TEST_F(DeclarationFormTest, GeneratedPropertiesStoreReadAndNotify) {
   DemoWindow::isModal.Set(w, false);
   EXPECT_EQ(DemoWindow::Of(w)->windowFlags, 0x23u);
 
-  DemoWindow::isCreated.Set(w, true);
+  DemoWindow::created.Set(w, true);
   EXPECT_EQ(DemoWindow::Of(w)->stateBits, 0x8u);
 
   // Struct-valued property through the caller's structure.
@@ -520,16 +519,17 @@ TEST_F(DeclarationFormTest, MismatchesAreRefusedWithTheirName) {
     const char * message;
   };
   const Case cases[] = {
-      {RegisterRuntimeClass<MiscountedPrototype>, "OnMouseMove of class demo::Miscounted"},
-      {RegisterRuntimeClass<MisnamedPrototype>, "OnDestroy of class demo::Misnamed"},
-      {RegisterRuntimeClass<MisplacedGroup>, "asDouble of class demo::MisplacedGroup"},
-      {RegisterRuntimeClass<SharedField>, "second of class demo::SharedField"},
+      {RegisterRuntimeClass<MiscountedPrototype>, "OnMouseMove of class demo::Miscounted does not match"},
+      {RegisterRuntimeClass<MisnamedPrototype>, "OnDestroy of class demo::Misnamed does not match"},
+      {RegisterRuntimeClass<MisplacedGroup>,
+       "member asDouble of class demo::MisplacedGroup is at offset 16, where its declaration has it at 8"},
+      {RegisterRuntimeClass<SharedField>, "property second of class demo::SharedField: its setter serves another"},
   };
   for (const Case & c : cases) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(c.registerClass(app), nullptr) << c.message;
     std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_NE(output.find(std::string(c.message) + " does not match its declaration"), std::string::npos) << output;
+    EXPECT_NE(output.find(c.message), std::string::npos) << output;
   }
 }
 
@@ -717,14 +717,15 @@ struct NamedDriverDemo : RuntimeClass<NamedDriverDemo> {
   struct ClassData {
     const char * name;
   };
+  static inline ClassPropertyRef<const char *> name{"name", "char *"};
   static void SetName(Class * c, int64 value) { ClassDataOf(c)->name = (const char *)(intptr)value; }
   static int64 GetName(Class * c) { return (int64)(intptr)ClassDataOf(c)->name; }
-  static void Describe(ClassBuilder<NamedDriverDemo> & c) { c.ClassDataProperty("name", "char *", SetName, GetName); }
+  static void Describe(ClassBuilder<NamedDriverDemo> & c) { c.ClassDataProperty(name, SetName, GetName); }
 };
 
 struct TextDriverDemo : RuntimeClass<TextDriverDemo> {
   static constexpr ClassDeclaration declaration{"demo::TextDriver", "demo::NamedDriver", normalClass};
-  static void Describe(ClassBuilder<TextDriverDemo> & c) { c.ClassLevelValue("name", (int64)(intptr) "text"); }
+  static void Describe(ClassBuilder<TextDriverDemo> & c) { c.ClassLevelValue(NamedDriverDemo::name, "text"); }
 };
 
 TEST_F(DeclarationFormTest, ClassPropertiesAndTheirValuesPerClass) {

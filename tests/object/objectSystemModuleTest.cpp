@@ -164,7 +164,8 @@ TEST_F(ObjectSystemModuleTest, RecordDescriptionsAreCheckedAgainstTheirStructs) 
   EXPECT_EQ(registered->membersAndProperties.count, 2);
   testing::internal::CaptureStdout();
   EXPECT_EQ(RegisterRuntimeClass<BadSample>(runtime), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("error: c of class test::Bad"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("error: member c of class test::Bad is at offset"),
+            std::string::npos);
 }
 
 /* Registered offsets and sizes are the C++ layout of this build (pointers at their real size). */

@@ -101,7 +101,7 @@ struct Item : RuntimeClass<Item> {
     c.Member("small", "short", &Data::small);
     c.Member("tiny", "byte", &Data::tiny);
     c.Member("flags", "demo::Flags", &Data::flags);
-    c.Property(area, SetArea, GetArea);
+    c.Property<SetArea, GetArea>(area);
     c.Member("raw", "void *", &Data::raw);
   }
 };

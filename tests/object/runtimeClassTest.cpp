@@ -5,6 +5,8 @@
    through an unset one. */
 #include <gtest/gtest.h>
 
+#include <io.h>
+
 #include <cstring>
 #include <string>
 
@@ -41,15 +43,12 @@ struct Counter : RuntimeClass<Counter> {
     c.Member("label", "char *", &Data::label);
     c.Virtual(Add, Counter_Add);
     c.Virtual(Ready);
-    c.Property(value, Counter_SetValue, Counter_GetValue);
+    c.Property<Counter_SetValue, Counter_GetValue>(value);
   }
 };
 
 int Counter_Add(Instance * self, int amount) { return Counter::Of(self)->value += amount; }
-void Counter_SetValue(Instance * self, int value) {
-  Counter::Of(self)->value = value;
-  NotifyWatchers(self, Counter::value.property);
-}
+void Counter_SetValue(Instance * self, int value) { Counter::Of(self)->value = value; }
 int Counter_GetValue(Instance * self) { return Counter::Of(self)->value; }
 
 /* A derived class: its data follows Counter's, and it overrides Add. */
@@ -166,7 +165,8 @@ TEST_F(RuntimeClassTest, LayoutDriftIsRefused) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(RegisterRuntimeClass<Mismatched>(app), nullptr);
   std::string output = testing::internal::GetCapturedStdout();
-  EXPECT_NE(output.find("number of class demo::Mismatched does not match its declaration"), std::string::npos);
+  EXPECT_NE(output.find("member number of class demo::Mismatched is at offset 0, where its declaration has it at 4"),
+            std::string::npos);
 }
 
 /* The registered handles of Counter, as a test checks them before and after a class goes. */
@@ -273,7 +273,7 @@ struct Broken : RuntimeClass<Broken> {
   static inline PropertyRef<int> level{"level", "int"};
   static void Describe(ClassBuilder<Broken> & c) {
     c.Virtual(Act);
-    c.Property(level, nullptr, nullptr);
+    c.Property<nullptr, nullptr>(level);
     // Registered out of order: the registry lays number at 0, the C++ struct has it at 4.
     c.Member("number", "int", &Data::number);
     c.Member("flag", "char", &Data::flag);
@@ -284,7 +284,7 @@ TEST_F(RuntimeClassTest, RefusedRegistrationLeavesNothingBehind) {
   const int before = LivePooledBlocks();
   testing::internal::CaptureStdout();
   EXPECT_EQ(RegisterRuntimeClass<Broken>(app), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("number of class demo::Broken does not match its declaration"),
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("member number of class demo::Broken is at offset"),
             std::string::npos);
 
   EXPECT_EQ(eSystem_FindClass(app, "demo::Broken"), nullptr);
@@ -306,7 +306,7 @@ struct CounterWithExtra : RuntimeClass<CounterWithExtra> {
   static void Describe(ClassBuilder<CounterWithExtra> & c) {
     c.Member("value", "int", &Data::value);
     c.Virtual(Add);
-    c.Property(extra, nullptr, nullptr);  // resolved only
+    c.Property<nullptr, nullptr>(extra);  // resolved only
   }
 };
 
@@ -382,7 +382,7 @@ struct Hollow : RuntimeClass<Hollow> {
     c.Virtual(Wide);
     c.Virtual(Ready);
     c.Virtual(Touch);
-    c.Property(reading, nullptr, nullptr);
+    c.Property<nullptr, nullptr>(reading);
   }
 };
 
@@ -402,7 +402,17 @@ TEST_F(RuntimeClassTest, EmptySlotAnswersZeroUnlessItAnswersABool) {
 }
 
 /* Debug builds stop on a call through a handle that is not set; the child process of each death
-   test starts from its own Application. */
+   test starts from its own Application. The message goes to standard output (Diagnose), which
+   the child sends where the death test reads. */
+#define EXPECT_STOPS_WITH(statement, pattern)    \
+  EXPECT_DEATH(                                  \
+      {                                          \
+        std::fflush(stdout);                     \
+        _dup2(_fileno(stderr), _fileno(stdout)); \
+        statement;                               \
+      },                                         \
+      pattern)
+
 class RuntimeClassDeathTest : public RegistryFixture {};
 
 TEST_F(RuntimeClassDeathTest, CallsThroughUnsetHandlesStop) {
@@ -413,20 +423,20 @@ TEST_F(RuntimeClassDeathTest, CallsThroughUnsetHandlesStop) {
   ASSERT_NE(RegisterRuntimeClass<Hollow>(app), nullptr);
   Instance * h = Hollow::New();
   /* Never registered. */
-  EXPECT_DEATH(Broken::Act(h), "virtual method Act called through an unresolved slot");
-  EXPECT_DEATH(Broken::Act(nullptr), "virtual method Act called through an unresolved slot");
-  EXPECT_DEATH(Broken::level.Set(h, 1), "property level set without a resolved setter");
-  EXPECT_DEATH(Broken::level.Get(h), "property level read without a resolved getter");
+  EXPECT_STOPS_WITH(Broken::Act(h), "virtual method Act of class .*called through an unresolved slot");
+  EXPECT_STOPS_WITH(Broken::Act(nullptr), "virtual method Act of class .*called through an unresolved slot");
+  EXPECT_STOPS_WITH(Broken::level.Set(h, 1), "property level of class .*set without a resolved setter");
+  EXPECT_STOPS_WITH(Broken::level.Get(h), "property level of class .*read without a resolved getter");
   /* Registered without a setter or getter. */
-  EXPECT_DEATH(Hollow::reading.Set(h, 1), "property reading set without a resolved setter");
-  EXPECT_DEATH(Hollow::reading.Get(h), "property reading read without a resolved getter");
+  EXPECT_STOPS_WITH(Hollow::reading.Set(h, 1), "property reading of class demo::Hollow set without a resolved setter");
+  EXPECT_STOPS_WITH(Hollow::reading.Get(h), "property reading of class demo::Hollow read without a resolved getter");
   eInstance_Delete(h);
 
   /* Once the class has gone with its module. */
   Module * library = LoadCounterModule(app, "counters");
   ASSERT_NE(library, nullptr);
   eModule_Unload(app, library);
-  EXPECT_DEATH(Counter::Add(nullptr, 1), "virtual method Add called through an unresolved slot");
+  EXPECT_STOPS_WITH(Counter::Add(nullptr, 1), "virtual method Add of class .*called through an unresolved slot");
 #endif
 }
 

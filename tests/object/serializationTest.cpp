@@ -68,7 +68,7 @@ struct Holder : RuntimeClass<Holder> {
   static void Describe(ClassBuilder<Holder> & c) {
     c.Member("pair", "test::Pair", &Data::pair);
     c.Member("record", "test::Record", &Data::record);
-    c.Property(label, Holder_SetLabel, Holder_GetLabel);
+    c.Property<Holder_SetLabel, Holder_GetLabel>(label);
     c.Member("handle", "intptr", &Data::handle);
   }
 };

@@ -134,8 +134,8 @@ struct Kinds : RuntimeClass<Kinds> {
     c.Member("secret", "int", &Data::secret, privateAccess);
     c.Member("levelStore", "int", &Data::levelStore, privateAccess);
     c.Member("cornerStore", "demo::Point", &Data::cornerStore, privateAccess);
-    c.Property(level, SetLevel, GetLevel);
-    c.Property(corner, SetCorner, GetCorner);
+    c.Property<SetLevel, GetLevel>(level);
+    c.Property<SetCorner, GetCorner>(corner);
   }
 };
 
