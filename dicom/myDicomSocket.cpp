@@ -507,11 +507,14 @@ static const char * DICOMService_GetAETitle(Instance * self) { return DICOMServi
 int DICOMService::CheckTimeOuts(Instance * self) {
   int ended = 0;
   for (Instance * c = zovra::net::Service::firstClient.Get(self); c;) {
-    /* The successor is taken first: a client that is closed leaves the list. */
+    /* The successor is taken first: a client that is closed leaves the list, and with it the
+       list's reference, so it is held until its check is over. */
     Instance * next = Socket::next.Get(c);
-    if (MyDICOMSocket::_class && zovra::com::eClass_IsDerived(c->_class, MyDICOMSocket::_class) &&
-        MyDICOMSocket::CheckAnswerWait(c))
-      ended++;
+    if (MyDICOMSocket::_class && zovra::com::eClass_IsDerived(c->_class, MyDICOMSocket::_class)) {
+      zovra::com::eInstance_IncRef(c);
+      if (MyDICOMSocket::CheckAnswerWait(c)) ended++;
+      eInstance_DecRef(c);
+    }
     c = next;
   }
   return ended;
