@@ -260,6 +260,7 @@ static void MyDICOMSocket_OnAssociationRequest(Instance * self, Instance * rq) {
 
   /* A second request on a standing association is a protocol error. */
   if (d->associated) {
+    OperatorPrintf("Unexpected A-ASSOCIATE-RQ; Association Abort\n");
     DICOMSocket::Abort(self, ABORT_REASON_UNEXPECTED_PDU);
     return;
   }
