@@ -11,10 +11,10 @@ static const char * const terms[] = {nullptr, "ISO_IR 100", "ISO_IR 192"};
 
 const char * CharacterSetTerm(CharacterSet set) { return terms[(int)set]; }
 
-/* `text` as valid UTF-8: left alone when it is, read as ISO 8859-1 when it is not. */
-static std::string AsUTF8(const std::string & text) {
+std::string TextAsUTF8(const std::string & text) {
   if (zovra::sys::UTF8Validate(text.c_str())) return text;
-  std::string out(text.size() * 2 + 1, '\0');
+  /* A byte takes up to three in UTF-8 (0x96 becomes a dash, U+2012). */
+  std::string out(text.size() * 3 + 1, '\0');
   const int n = zovra::sys::ISO8859_1toUTF8(text.c_str(), out.data(), (int)out.size());
   out.resize(n > 0 ? (size_t)n : 0);
   return out;
@@ -27,8 +27,10 @@ static CharacterSet NeededBy(const std::string & utf8) {
     int length = 0;
     const zovra::com::unichar c = zovra::sys::UTF8GetChar(p, &length);
     if (length <= 0) return CharacterSet::utf8; /* cannot happen on valid text; never lose it */
-    if (c > 0xFF) return CharacterSet::utf8;
-    if (c >= 0x80) needed = CharacterSet::latin1;
+    /* ISO_IR 100 is ASCII and the letters and signs of 0xA0-0xFF; the C1 controls between
+       are no part of it. */
+    if (c > 0xFF || (c >= 0x80 && c < 0xA0)) return CharacterSet::utf8;
+    if (c >= 0xA0) needed = CharacterSet::latin1;
     p += length;
   }
   return needed;
@@ -37,14 +39,14 @@ static CharacterSet NeededBy(const std::string & utf8) {
 CharacterSet ChooseCharacterSet(const std::vector<std::string> & texts) {
   CharacterSet chosen = CharacterSet::ascii;
   for (const std::string & text : texts) {
-    const CharacterSet needed = NeededBy(AsUTF8(text));
+    const CharacterSet needed = NeededBy(TextAsUTF8(text));
     if (needed > chosen) chosen = needed;
   }
   return chosen;
 }
 
 std::string EncodeText(const std::string & text, CharacterSet set) {
-  const std::string utf8 = AsUTF8(text);
+  const std::string utf8 = TextAsUTF8(text);
   if (set != CharacterSet::latin1) return utf8;
   std::string out;
   out.reserve(utf8.size());

@@ -23,10 +23,14 @@ namespace zovra::dicom {
 /* ORDER CharacterSet: the sets an outgoing object's texts travel in. */
 enum class CharacterSet { ascii, latin1, utf8 };
 
+/* `text` as valid UTF-8: left alone when it is, read as ISO 8859-1 when it is not. */
+std::string TextAsUTF8(const std::string & text);
+
 /* The Specific Character Set term of `set`; null for ASCII (no (0008,0005) is sent). */
 const char * CharacterSetTerm(CharacterSet set);
 
-/* The one set that carries every text of `texts` without loss. */
+/* The one set that carries every text of `texts` without loss: ISO 8859-1 only for characters of
+   its repertoire in DICOM (ASCII and 0xA0-0xFF). */
 CharacterSet ChooseCharacterSet(const std::vector<std::string> & texts);
 
 /* `text` in `set`, which must have been chosen with it among the texts. */

@@ -195,13 +195,9 @@ static void CFind_ProcessObject(Instance * command, Instance * socket) {
 
 /* ---- Study rows ---- */
 
-std::string ConvertToUTF8(const std::string & text) {
-  if (zovra::sys::UTF8Validate(text.c_str())) return text;
-  std::string out(text.size() * 2 + 1, '\0');
-  const int n = zovra::sys::ISO8859_1toUTF8(text.c_str(), out.data(), (int)out.size());
-  out.resize(n > 0 ? (size_t)n : 0);
-  return out;
-}
+/* Whole, whatever its bytes: the conversion has room for the three-byte dash the runtime makes
+   of 0x96 (twice the length cut texts of such bytes short). */
+std::string ConvertToUTF8(const std::string & text) { return TextAsUTF8(text); }
 
 std::string ConvertToISO8859_1(const std::string & text) {
   bool high = false;

@@ -2,10 +2,14 @@
  * in it, and the study look-up identifier that carries them, (0008,0005) first. The identifiers
  * are also written as PS3.10 files for dcmdump and pydicom to read outside Wine
  * (conformance.sh charsets-find). */
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "dicom/characterSet.h"
 #include "object/memory.h"
+#include "object/textConversion.h"
+#include "tests/common/fuzz.h"
 #include "tests/dicom/dicomPeerScript.h"
 #include "tests/dicom/tool/pageDataSet.h"
 
@@ -40,6 +44,41 @@ TEST_F(CharacterSetTest, OneSetCarriesEveryText) {
   EXPECT_EQ(EncodeText("M\xDCLLER", CharacterSet::latin1), "M\xDCLLER");
   EXPECT_EQ(EncodeText("M\xDCLLER", CharacterSet::utf8), "MÜLLER");
   EXPECT_EQ(ChooseCharacterSet({}), CharacterSet::ascii);
+}
+
+/* Any bytes an operator's text may hold, valid UTF-8 or not (mutated names and random bytes): the
+   set chosen carries the text whole. Its encoding read back by the set (ISO 8859-1 widened to
+   UTF-8, or UTF-8 as it is) is the text as UTF-8, and no '?' stands in for a character. */
+TEST_F(CharacterSetTest, EveryTextSurvivesItsSet) {
+  std::vector<fuzz::Bytes> corpus;
+  for (const auto & c : names) corpus.emplace_back(c.name, c.name + strlen(c.name));
+  corpus.push_back({0xE4, 0xB8, 0xAD, 0xE6, 0x96, 0x87}); /* CJK */
+  corpus.push_back({0xF0, 0x9F, 0x98, 0x80});             /* beyond the BMP */
+  fuzz::Run(20000, [&](fuzz::Rng & rng, uint64_t) {
+    fuzz::Bytes bytes = fuzz::Input(rng, corpus, 48);
+    std::replace(bytes.begin(), bytes.end(), (uint8_t)0, (uint8_t)'0'); /* texts end at a NUL */
+    const std::string text(bytes.begin(), bytes.end());
+    const CharacterSet set = ChooseCharacterSet({"DOE", text});
+    const std::string sent = EncodeText(text, set);
+    /* The text as UTF-8, the way an answer is read back. */
+    std::string utf8 = text;
+    if (!zovra::sys::UTF8Validate(text.c_str())) {
+      utf8.assign(text.size() * 3 + 1, '\0');
+      utf8.resize((size_t)zovra::sys::ISO8859_1toUTF8(text.c_str(), utf8.data(), (int)utf8.size()));
+    }
+    std::string read = sent;
+    if (set == CharacterSet::latin1) {
+      read.assign(sent.size() * 3 + 1, '\0');
+      read.resize((size_t)zovra::sys::ISO8859_1toUTF8(sent.c_str(), read.data(), (int)read.size()));
+    } else {
+      ASSERT_TRUE(zovra::sys::UTF8Validate(sent.c_str())) << fuzz::Hex(bytes);
+    }
+    ASSERT_EQ(read, utf8) << fuzz::Hex(bytes);
+    ASSERT_EQ(std::count(sent.begin(), sent.end(), '?'), std::count(text.begin(), text.end(), '?')) << fuzz::Hex(bytes);
+    if (set == CharacterSet::ascii) {
+      ASSERT_TRUE(std::all_of(sent.begin(), sent.end(), [](char c) { return (unsigned char)c < 0x80; }));
+    }
+  });
 }
 
 /* (0008,0005) is added first, and only when the set is not ASCII. */

@@ -316,6 +316,21 @@ TEST_F(DicomServicesTest, SOPClassMapAndServiceNames) {
   EXPECT_EQ(Finish(s, peer, wire).size(), 1u); /* the A-ASSOCIATE-AC only */
 }
 
+/* Answers are read as UTF-8 when they are, else as ISO 8859-1, whole. */
+TEST(DicomTextConversion, ToUTF8) {
+  const struct {
+    const char * in;
+    const char * out;
+  } cases[] = {
+      {"DOE^JOHN", "DOE^JOHN"},
+      {"M\xC3\xBCller", "M\xC3\xBCller"},                       /* UTF-8 already */
+      {"M\xFCller", "M\xC3\xBCller"},                           /* ISO 8859-1 */
+      {"\x96\x96\x96", "\xE2\x80\x92\xE2\x80\x92\xE2\x80\x92"}, /* three dashes, none cut */
+      {"", ""},
+  };
+  for (const auto & c : cases) EXPECT_EQ(ConvertToUTF8(c.in), c.out) << c.in;
+}
+
 /* Texts for the data set go to ISO 8859-1 when they are UTF-8 with non-ASCII characters. */
 TEST(DicomTextConversion, ToISO8859_1) {
   const struct {
