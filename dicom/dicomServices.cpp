@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "dicom/characterSet.h"
 #include "object/containers/container.h"
 #include "object/memory/memory.h"
 #include "object/text/textConversion.h"
@@ -194,13 +195,9 @@ static void CFind_ProcessObject(Instance * command, Instance * socket) {
 
 /* ---- Study rows ---- */
 
-std::string ConvertToUTF8(const std::string & text) {
-  if (zovra::sys::UTF8Validate(text.c_str())) return text;
-  std::string out(text.size() * 2 + 1, '\0');
-  const int n = zovra::sys::ISO8859_1toUTF8(text.c_str(), out.data(), (int)out.size());
-  out.resize(n > 0 ? (size_t)n : 0);
-  return out;
-}
+/* Whole, whatever its bytes: the conversion has room for the three-byte dash the runtime makes
+   of 0x96 (twice the length cut texts of such bytes short). */
+std::string ConvertToUTF8(const std::string & text) { return TextAsUTF8(text); }
 
 std::string ConvertToISO8859_1(const std::string & text) {
   bool high = false;
@@ -308,16 +305,22 @@ bool SendStudyLookUp(Instance * self) {
   DICOMObject::AddUS(command, 0x0000, 0x0700, 2);
   DICOMObject::AddUS(command, 0x0000, 0x0800, DATA_SET_FOLLOWS);
 
+  /* The operator's texts travel in the one character set that carries all of them. */
+  const std::string nameKey = NameKey(q);
+  const CharacterSet set =
+      ChooseCharacterSet({q.accessionNumber, q.modality, q.studyDescription, nameKey, q.patientID, q.sex});
+  auto text = [set](const std::string & t) { return EncodeText(t, set); };
+  AddSpecificCharacterSet(identifier, set);
   DICOMObject::AddString(identifier, 0x0008, 0x0020, "DA", q.studyDate.c_str());
   DICOMObject::AddString(identifier, 0x0008, 0x0030, "TM", q.studyTime.c_str());
-  DICOMObject::AddSH(identifier, 0x0008, 0x0050, q.accessionNumber.c_str());
+  DICOMObject::AddSH(identifier, 0x0008, 0x0050, text(q.accessionNumber).c_str());
   DICOMObject::AddCS(identifier, 0x0008, 0x0052, "STUDY");
-  DICOMObject::AddCS(identifier, 0x0008, 0x0061, q.modality.c_str());
-  DICOMObject::AddLO(identifier, 0x0008, 0x1030, q.studyDescription.c_str());
-  DICOMObject::AddPN(identifier, 0x0010, 0x0010, NameKey(q).c_str());
-  DICOMObject::AddLO(identifier, 0x0010, 0x0020, q.patientID.c_str());
+  DICOMObject::AddCS(identifier, 0x0008, 0x0061, text(q.modality).c_str());
+  DICOMObject::AddLO(identifier, 0x0008, 0x1030, text(q.studyDescription).c_str());
+  DICOMObject::AddPN(identifier, 0x0010, 0x0010, text(nameKey).c_str());
+  DICOMObject::AddLO(identifier, 0x0010, 0x0020, text(q.patientID).c_str());
   DICOMObject::AddString(identifier, 0x0010, 0x0030, "DA", q.birthDate.c_str());
-  DICOMObject::AddCS(identifier, 0x0010, 0x0040, q.sex.c_str());
+  DICOMObject::AddCS(identifier, 0x0010, 0x0040, text(q.sex).c_str());
   DICOMObject::AddUI(identifier, 0x0020, 0x000D, "");
   DICOMObject::AddSH(identifier, 0x0020, 0x0010, "");
   const bool sent = DICOMSocket::TransferData(self, command, d->contextID);

@@ -77,7 +77,8 @@ std::string NameKey(const StudyQuery & query);
 std::string ConvertToUTF8(const std::string & text);
 /* A UTF-8 text with bytes of 0x80 and above in ISO 8859-1 (characters beyond it become '?'); a
    plain ASCII text, and one that is not valid UTF-8 (taken to be ISO 8859-1 already), are left
-   alone. */
+   alone. Objects we send do not use it: their texts follow characterSet.h, which never loses a
+   letter. */
 std::string ConvertToISO8859_1(const std::string & text);
 
 /* The module's instances: the listener, a DICOMService on port 11112 until the application sets

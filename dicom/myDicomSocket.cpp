@@ -74,9 +74,27 @@ bool MyDICOMSocket::Release(Instance * self) {
   return true;
 }
 
+/* Closes a connection whose peer let the time-out pass, as PS3.8's ARTIM does: nothing is sent. */
+static void CloseSilent(Instance * self, const char * line) {
+  OperatorPrintf("%s\n", line);
+  StopWaiting(self);
+  MyDICOMSocket::Of(self)->partialSince = 0;
+  Socket::Disconnect(self, zovra::net::remoteLost);
+}
+
 bool MyDICOMSocket::CheckAnswerWait(Instance * self) {
   Data * d = Of(self);
-  if (!d->answerDeadline || zovra::sys::GetTime() < d->answerDeadline) return false;
+  const double now = zovra::sys::GetTime();
+  if (!Socket::connected.Get(self)) return false;
+  if (d->acceptor && !d->requestSeen && d->answerDeadline && now >= d->answerDeadline) {
+    CloseSilent(self, "No Association Request in Time");
+    return true;
+  }
+  if (d->acceptor && d->partialSince && now >= d->partialSince + d->answerTimeOut) {
+    CloseSilent(self, "Incomplete PDU Timed Out");
+    return true;
+  }
+  if (!d->answerDeadline || now < d->answerDeadline) return false;
   OperatorPrintf("No Answer from the Peer\n");
   StopWaiting(self);
   SendAbort(self);
@@ -226,6 +244,10 @@ static std::string ChosenTransferSyntax(Instance * context, std::string * first)
 
 static void MyDICOMSocket_OnAssociationRequest(Instance * self, Instance * rq) {
   MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  if (d->acceptor && !d->requestSeen) {
+    d->requestSeen = true;
+    d->answerDeadline = 0;
+  }
   const uint16 version = AssociationRequest::protocolVersion.Get(rq);
   const std::string appContext = Take(AssociationRequest::applicationContext.Get(rq));
   const std::string called = Take(AssociationRequest::calledAETitle.Get(rq));
@@ -238,6 +260,7 @@ static void MyDICOMSocket_OnAssociationRequest(Instance * self, Instance * rq) {
 
   /* A second request on a standing association is a protocol error. */
   if (d->associated) {
+    OperatorPrintf("Unexpected A-ASSOCIATE-RQ; Association Abort\n");
     DICOMSocket::Abort(self, ABORT_REASON_UNEXPECTED_PDU);
     return;
   }
@@ -356,6 +379,53 @@ static void MyDICOMSocket_OnDisconnect(Instance * self, int code) {
   }
 }
 
+/* ---- The state table ---- */
+
+bool MyDICOMSocket::Expected(Instance * self, byte type) {
+  const Data * d = Of(self);
+  if (!d->acceptor) return type != request;
+  switch (type) {
+  case acknowledgement:
+  case rejected: return false; /* an answer to a request the listener never made */
+  case request:
+    return !d->requestSeen || d->associated; /* a second one on a standing association
+                                                is refused by its handler */
+  case dataTransfer:
+  case releaseRequest:
+  case releaseReply: return d->requestSeen;
+  default: return true;
+  }
+}
+
+/* Names of the PDU types in console lines. ORDER PDUType */
+static const char * const pduNames[] = {"unknown",   "A-ASSOCIATE-RQ", "A-ASSOCIATE-AC", "A-ASSOCIATE-RJ",
+                                        "P-DATA-TF", "A-RELEASE-RQ",   "A-RELEASE-RP",   "A-ABORT"};
+
+uint MyDICOMSocket::OnReceive(Instance * self, const byte * buffer, uint count) {
+  Data * d = Of(self);
+  if (count >= 1 && !Expected(self, buffer[0])) {
+    /* Nothing of it is read: the type alone decides, and the only answer is an abort. */
+    OperatorPrintf("Unexpected %s; Association Abort\n", pduNames[buffer[0] <= abort ? buffer[0] : 0]);
+    StopWaiting(self);
+    d->partialSince = 0;
+    DICOMSocket::Abort(self, ABORT_REASON_UNEXPECTED_PDU);
+    ShowError(self, "Association Abort");
+    return count;
+  }
+  const uint used = DICOMSocket::OnReceive(self, buffer, count);
+  if (used == 0 && count > 0) {
+    /* An incomplete PDU waits for its rest; its clock restarts whenever more of it came. */
+    if (count != d->partialBytes) {
+      d->partialBytes = count;
+      d->partialSince = zovra::sys::GetTime();
+    }
+  } else if (used >= count) {
+    d->partialBytes = 0;
+    d->partialSince = 0;
+  }
+  return used;
+}
+
 /* ---- Class ---- */
 
 static void MyDICOMSocket_SetOwnAETitle(Instance * self, const char * title) {
@@ -389,6 +459,10 @@ void MyDICOMSocket::Describe(ClassBuilder<MyDICOMSocket> & c) {
   c.Member("answerDeadline", "double", &Data::answerDeadline);
   c.Member("acceptor", "bool", &Data::acceptor);
   c.Member("ownAETitle", "String", &Data::ownAETitle);
+  c.Member("requestSeen", "bool", &Data::requestSeen);
+  c.Member("partialSince", "double", &Data::partialSince);
+  c.Member("partialBytes", "uint", &Data::partialBytes);
+  c.Override(Socket::OnReceive, OnReceive);
   c.Override(Socket::OnDisconnect, MyDICOMSocket_OnDisconnect);
   c.Override(DICOMSocket::OnAssociationRequest, MyDICOMSocket_OnAssociationRequest);
   c.Override(DICOMSocket::OnAcknowledgement, MyDICOMSocket_OnAcknowledgement);
@@ -414,6 +488,9 @@ static void DICOMService_OnAccept(Instance * self) {
   if (!socket) return;
   MyDICOMSocket::acceptor.Set(socket, true);
   MyDICOMSocket::ownAETitle.Set(socket, DICOMService::Of(self)->aeTitle);
+  /* The association time-out runs from the acceptance until the A-ASSOCIATE-RQ. */
+  MyDICOMSocket::Of(socket)->answerTimeOut = DICOMService::Of(self)->answerTimeOut;
+  StartWaiting(socket);
   /* A listener served by its owner's thread has its connections served there too. */
   Socket::processAlone.Set(socket, zovra::net::Service::processAlone.Get(self));
   Socket::service.Set(socket, self);
@@ -426,8 +503,25 @@ static void DICOMService_SetAETitle(Instance * self, const char * title) {
 
 static const char * DICOMService_GetAETitle(Instance * self) { return DICOMService::Of(self)->aeTitle; }
 
+int DICOMService::CheckTimeOuts(Instance * self) {
+  int ended = 0;
+  for (Instance * c = zovra::net::Service::firstClient.Get(self); c;) {
+    /* The successor is taken first: a client that is closed leaves the list, and with it the
+       list's reference, so it is held until its check is over. */
+    Instance * next = Socket::next.Get(c);
+    if (MyDICOMSocket::_class && zovra::com::eClass_IsDerived(c->_class, MyDICOMSocket::_class)) {
+      zovra::com::eInstance_IncRef(c);
+      if (MyDICOMSocket::CheckAnswerWait(c)) ended++;
+      eInstance_DecRef(c);
+    }
+    c = next;
+  }
+  return ended;
+}
+
 bool DICOMService::Construct(Instance * self) {
   zovra::net::Service::Of(self)->port = 104;
+  Of(self)->answerTimeOut = DEFAULT_ANSWER_TIME_OUT;
   Of(self)->aeTitle = zovra::sys::CopyString(DEFAULT_AE_TITLE);
   return Of(self)->aeTitle != nullptr;
 }
@@ -439,8 +533,10 @@ void DICOMService::Destruct(Instance * self) {
 
 void DICOMService::Describe(ClassBuilder<DICOMService> & c) {
   c.Member("aeTitle", "String", &Data::aeTitle);
+  c.Member("answerTimeOut", "double", &Data::answerTimeOut);
   c.Override(zovra::net::Service::OnAccept, DICOMService_OnAccept);
   c.Property<DICOMService_SetAETitle, DICOMService_GetAETitle>(aeTitle);
+  c.Property<&Data::answerTimeOut>(answerTimeOut);
 }
 
 bool RegisterMyDICOMSocketModule(Module * module) {

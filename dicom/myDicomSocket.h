@@ -60,6 +60,9 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
     double answerDeadline;     /* GetTime by which the awaited answer must come; 0: none awaited */
     bool32 acceptor;           /* made by the listener for a peer's connection */
     char * ownAETitle;         /* an acceptor's AE title, the only called title it answers; owned */
+    bool32 requestSeen;        /* an acceptor received its A-ASSOCIATE-RQ; it may come only once */
+    double partialSince;       /* GetTime when an acceptor's incomplete PDU last grew; 0: none held */
+    uint partialBytes;         /* the bytes of that incomplete PDU held then */
   };
 
   static inline PropertyRef<bool32> associated{"associated", "bool"};
@@ -77,12 +80,24 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
   /* Sends an A-RELEASE-RQ and starts waiting for the reply. */
   static bool Release(Instance * self);
   /* Ends an awaited answer that is overdue: A-ABORT, the connection closed, a failure reported.
-     True when it did. Called by whoever serves the socket, between its waits. */
+     Closes an acceptor's connection that sent no A-ASSOCIATE-RQ within `answerTimeOut` of its
+     acceptance, or that holds an incomplete PDU with nothing more for that long (an established
+     association idle between PDUs is never timed out). True when it ended something. Called by
+     whoever serves the socket, between its waits. */
   static bool CheckAnswerWait(Instance * self);
   /* Whether the operator started this socket's exchanges (boxes are shown for them only). */
   static bool OperatorStarted(Instance * self);
   /* A "DICOM Error" box with `text`, for exchanges the operator started. */
   static void ShowError(Instance * self, const char * text);
+
+  /* The receive hook: refuses a PDU that the socket's role and state do not allow (below), then
+     cuts the stream as DICOMSocket does. */
+  static uint OnReceive(Instance * self, const byte * buffer, uint count);
+  /* Whether a PDU of `type` may arrive now. A listener connection takes only an A-ASSOCIATE-RQ
+     (or an A-ABORT) before its association and never a second one, nor ever an A-ASSOCIATE-AC
+     or -RJ; a connection we requested never takes an A-ASSOCIATE-RQ. PDUs of unknown types are
+     left to the stream's own warning. */
+  static bool Expected(Instance * self, byte type);
 
   static bool Construct(Instance * self);
   static void Destruct(Instance * self);
@@ -92,9 +107,20 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
 struct DICOMService : RuntimeClass<DICOMService> {
   static constexpr ClassDeclaration declaration{"DICOMService", "zovra::net::Service", normalClass, publicAccess};
   struct Data {
-    char * aeTitle; /* the only called AE title answered; owned */
+    char * aeTitle;       /* the only called AE title answered; owned */
+    double answerTimeOut; /* given to every accepted connection: its association time-out */
   };
   static inline PropertyRef<const char *> aeTitle{"aeTitle", "String"};
+  static inline PropertyRef<double> answerTimeOut{"answerTimeOut", "double"};
+
+  /* Ends the connections whose wait is overdue (MyDICOMSocket::CheckAnswerWait); answers how
+     many it ended. Called by whoever serves the listener, between its waits. */
+  static int CheckTimeOuts(Instance * self);
+  /* One pass of a listener processed alone: waits up to `seconds` for a pending connection or a
+     client with something to read, all of them in one wait, then handles every one that has,
+     and ends overdue connections. Silent connections cost nothing but their place in the wait.
+     True when anything was handled. */
+  static bool Serve(Instance * self, double seconds);
 
   static bool Construct(Instance * self);
   static void Destruct(Instance * self);

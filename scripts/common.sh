@@ -36,7 +36,7 @@ take_lock() {
 SHEETRELAY_PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools libz-mingw-w64-dev
   wine64 xvfb cmake ninja-build libgtest-dev
-  dcmtk imagemagick x11-apps sqlite3 python3 jq unicode-data
+  dcmtk dicom3tools python3-pydicom imagemagick x11-apps sqlite3 python3 jq unicode-data
   gcc make tcl xz-utils
   gettext
 )

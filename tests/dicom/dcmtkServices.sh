@@ -72,8 +72,17 @@ store-storescp-implicit|store-storescp-explicit)
   "$emulator" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3 5 --count 2 >"$work/tool.txt" 2>&1 \
     || fail "our C-Store failed"
   [ "$(ls "$work/in" | wc -l)" = 2 ] || fail "storescp did not write two files"
-  received="$work/in/SC.1.2.826.0.1.3680043.9.7133.21.1"
+  # The run's own identity, as the tool printed it.
+  value() { sed -n "s/^$1: //p" "$work/tool.txt" | tr -d '\r' | head -n 1; }
+  study=$(value "Study UID"); series=$(value "Series UID"); studyID=$(value "Study ID")
+  instance=$(value "SOP Instance UID")
+  [ -n "$study" ] && [ "$study" != "$series" ] || fail "no Study UID, or a Series UID equal to it"
+  received="$work/in/SC.$instance"
   dcmdump "$received" >"$work/dump.txt" 2>&1 || fail "dcmdump failed"
+  for expected in "(0008,0018) UI [$instance]" "(0020,000d) UI [$study]" "(0020,000e) UI [$series]" \
+                  "(0020,0010) SH [$studyID"; do
+    grep -F -- "$expected" "$work/dump.txt" >/dev/null || fail "missing: $expected"
+  done
   want=Implicit; [ "$syntax" = +xe ] && want=Explicit
   grep -q "^# Used TransferSyntax: Little Endian $want" "$work/dump.txt" || fail "not $want VR"
   while IFS= read -r expected; do
@@ -81,7 +90,6 @@ store-storescp-implicit|store-storescp-explicit)
   done <<'LINES'
 (0008,0008) CS [ORIGINAL\SECONDARY]
 (0008,0016) UI =SecondaryCaptureImageStorage
-(0008,0018) UI [1.2.826.0.1.3680043.9.7133.21.1]
 (0008,0020) DA [20240315]
 (0008,0021) DA [20240315]
 (0008,0022) DA [20240315]
@@ -94,9 +102,6 @@ store-storescp-implicit|store-storescp-explicit)
 (0010,0020) LO [P123]
 (0010,0030) DA [19700102]
 (0010,0040) CS [F]
-(0020,000d) UI [1.2.826.0.1.3680043.9.7133.20]
-(0020,000e) UI [1.2.826.0.1.3680043.9.7133.20]
-(0020,0010) SH [1]
 (0020,0011) IS [1]
 (0020,0013) IS [1]
 (0028,0002) US 3
@@ -122,6 +127,11 @@ LINES
     echo $(( (r * 7 + c * 3 + k * 85) % 256 ))
   done; done; done >"$work/expected.txt"
   cmp -s "$work/pixels.txt" "$work/expected.txt" || fail "pixel bytes differ"
+  # A second run makes a study of its own: nothing of the first is overwritten.
+  "$emulator" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3 5 --count 2 >"$work/tool2.txt" 2>&1 \
+    || fail "our second C-Store failed"
+  [ "$(ls "$work/in" | wc -l)" = 4 ] || fail "the second run overwrote files of the first"
+  tr -d '\r' <"$work/tool2.txt" | grep -qxF "Study UID: $study" && fail "the second run reused the Study UID"
   ;;
 find-dcmqrscp)
   [ -f "$file" ] || { echo "no $file"; exit 77; }

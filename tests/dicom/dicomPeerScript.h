@@ -168,10 +168,10 @@ class ServicesFixture : public DicomFixture {
     zovra::dicom::DestroyDICOMServicesModuleInstances();
     DicomFixture::TearDown();
   }
-  /* Offers `bytes` to the socket as received, as far as it takes them. */
+  /* Offers `bytes` to the socket's receive hook as received, as far as it takes them. */
   static void Feed(zovra::com::Instance * s, const Bytes & bytes) {
     for (unsigned at = 0; at < bytes.size();) {
-      const unsigned n = zovra::dicom::DICOMSocket::OnReceive(s, bytes.data() + at, (unsigned)bytes.size() - at);
+      const unsigned n = zovra::net::Socket::OnReceive(s, bytes.data() + at, (unsigned)bytes.size() - at);
       if (!n) break;
       at += n;
     }

@@ -83,8 +83,7 @@ TEST_F(DicomServicesFuzzTest, HandlersTakeAnyStream) {
     MyDICOMSocket::ownAETitle.Set(s, "SHEETRELAY");
     MyDICOMSocket::Of(s)->whatToDo = (int)rng.Below(4);
     uint at = 0;
-    for (uint used;
-         at < input.size() && (used = DICOMSocket::OnReceive(s, input.data() + at, (uint)input.size() - at));)
+    for (uint used; at < input.size() && (used = Socket::OnReceive(s, input.data() + at, (uint)input.size() - at));)
       at = used > input.size() - at ? (uint)input.size() : at + used;
     if (acceptor) {
       ASSERT_TRUE(seam.rows.empty()) << fuzz::Hex(input);
@@ -149,6 +148,37 @@ class ListenerUnderFire {
   Instance * service;
 };
 
+/* Still standing: a proper association, a C-ECHO answered with success, a release. */
+static void ExpectEchoAnswered(ListenerUnderFire & listener, int port) {
+  Bytes ac, rsp, rp;
+  const bool served = listener.Serve([&] {
+    PeerConnection c;
+    if (ConnectPeer(port, c)) {
+      const Bytes request = Join(
+          {AssociateRQ("SHEETRELAY", {{1, VERIFICATION, {IMPLICIT}}}), CommandPDU(VERIFICATION, 0x0030, 0x0101, -1)});
+      c.SendAll(request.data(), request.size());
+      ac = ReadPDU(c);
+      rsp = ReadPDU(c);
+      const Bytes release = PduOf(5, {0, 0, 0, 0});
+      c.SendAll(release.data(), release.size());
+      rp = ReadPDU(c);
+    }
+    c.Close();
+  });
+  EXPECT_TRUE(served);
+  ASSERT_FALSE(ac.empty());
+  EXPECT_EQ(ac[0], 2);
+  EXPECT_EQ(AnsweredContexts(ac), (std::vector<AnsweredContext>{{1, 0, IMPLICIT}}));
+  ASSERT_GT(rsp.size(), 12u);
+  EXPECT_EQ(rsp[0], 4);
+  Instance * response = ObjectOf(rsp);
+  EXPECT_EQ(DICOMObject::GetUS(response, 0, 0x0100), 0x8030);
+  EXPECT_EQ(DICOMObject::GetUS(response, 0, 0x0120), 3);
+  EXPECT_EQ(DICOMObject::GetUS(response, 0, 0x0900), 0x0000);
+  eInstance_DecRef(response);
+  EXPECT_EQ(rp, PduOf(6, {0, 0, 0, 0}));
+}
+
 TEST_F(DicomServicesFuzzTest, ListenerOverTcpTakesAnyPeer) {
   Instance * service = StartAlone(DICOMService::New());
   DICOMService::aeTitle.Set(service, "SHEETRELAY");
@@ -182,35 +212,94 @@ TEST_F(DicomServicesFuzzTest, ListenerOverTcpTakesAnyPeer) {
     ASSERT_TRUE(seam.rows.empty()) << fuzz::Hex(input);
   });
 
-  /* Still standing: a proper association, a C-ECHO answered with success, a release. */
-  Bytes ac, rsp, rp;
-  const bool served = listener.Serve([&] {
-    PeerConnection c;
-    if (ConnectPeer(port, c)) {
-      const Bytes request = Join(
-          {AssociateRQ("SHEETRELAY", {{1, VERIFICATION, {IMPLICIT}}}), CommandPDU(VERIFICATION, 0x0030, 0x0101, -1)});
-      c.SendAll(request.data(), request.size());
-      ac = ReadPDU(c);
-      rsp = ReadPDU(c);
-      const Bytes release = PduOf(5, {0, 0, 0, 0});
-      c.SendAll(release.data(), release.size());
-      rp = ReadPDU(c);
-    }
-    c.Close();
-  });
-  EXPECT_TRUE(served);
-  ASSERT_FALSE(ac.empty());
-  EXPECT_EQ(ac[0], 2);
-  EXPECT_EQ(AnsweredContexts(ac), (std::vector<AnsweredContext>{{1, 0, IMPLICIT}}));
-  ASSERT_GT(rsp.size(), 12u);
-  EXPECT_EQ(rsp[0], 4);
-  Instance * response = ObjectOf(rsp);
-  EXPECT_EQ(DICOMObject::GetUS(response, 0, 0x0100), 0x8030);
-  EXPECT_EQ(DICOMObject::GetUS(response, 0, 0x0120), 3);
-  EXPECT_EQ(DICOMObject::GetUS(response, 0, 0x0900), 0x0000);
-  eInstance_DecRef(response);
-  EXPECT_EQ(rp, PduOf(6, {0, 0, 0, 0}));
+  ExpectEchoAnswered(listener, port);
+  Service::Stop(service);
+  eInstance_DecRef(service);
+}
 
+/* PDUs of every type in random orders, some mutated, to both roles. */
+static fuzz::Bytes RandomOrder(fuzz::Rng & rng) {
+  static const std::vector<fuzz::Bytes> pool = {
+      AssociateRQ("SHEETRELAY", {{1, VERIFICATION, {IMPLICIT}}}),
+      AssociateAC({{1, 0, IMPLICIT}}),
+      PduOf(3, {0, 1, 1, 7}),
+      CommandPDU(VERIFICATION, 0x0030, 0x0101, -1),
+      CommandPDU(FIND, 0x8020, 0x0101, 0),
+      IdentifierPDU(),
+      PduOf(5, {0, 0, 0, 0}),
+      PduOf(6, {0, 0, 0, 0}),
+      PduOf(7, {0, 0, 2, 1}),
+      PduOf(9, {0, 0, 0, 0}),
+  };
+  fuzz::Bytes input;
+  for (uint64_t i = 0, n = 1 + rng.Below(6); i < n; i++) {
+    const fuzz::Bytes & pdu = pool[rng.Below(pool.size())];
+    input.insert(input.end(), pdu.begin(), pdu.end());
+  }
+  if (rng.OneIn(4)) fuzz::Mutate(rng, input, pool);
+  if (rng.OneIn(4)) input.resize(rng.Below(input.size() + 1));
+  return input;
+}
+
+/* What one side sent may be: an acceptor, nothing before its A-ASSOCIATE-AC but an abort or a
+   rejection (of a request); a requester, its request and never an acceptor's answer; either,
+   nothing after an abort. Empty when it holds, else what broke. */
+static std::string StateViolation(const std::vector<Bytes> & sent, bool acceptor) {
+  bool associated = false;
+  for (size_t i = 0; i < sent.size(); i++) {
+    const int type = sent[i][0];
+    if (type == 7 && i + 1 < sent.size()) return "a PDU after an abort";
+    if (acceptor && type == 2) associated = true;
+    if (acceptor && !associated && type != 3 && type != 7) return "a reply before the association";
+    if (!acceptor && (i == 0) != (type == 1)) return "a requester sent a request out of place";
+    if (!acceptor && (type == 2 || type == 3)) return "a requester answered as an acceptor";
+  }
+  return "";
+}
+
+TEST_F(DicomServicesFuzzTest, StateTableHoldsForAnyOrder) {
+  fuzz::Run(300, [&](fuzz::Rng & rng, uint64_t) {
+    const fuzz::Bytes input = RandomOrder(rng);
+    const bool acceptor = rng.OneIn(2);
+    seam = RecordingSeam();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    Instance * s = MyDICOMSocket::New();
+    eInstance_IncRef(s);
+    Socket::processAlone.Set(s, true);
+    if (acceptor) {
+      MyDICOMSocket::acceptor.Set(s, true);
+      MyDICOMSocket::ownAETitle.Set(s, "SHEETRELAY");
+      ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
+    } else {
+      ASSERT_TRUE(MyDICOMSocket::Connect(s, (int)rng.Below(3), "127.0.0.1", peer.port, "PACS", "ME"));
+    }
+    Feed(s, input);
+    const std::string broken = StateViolation(Finish(s, peer, wire), acceptor);
+    ASSERT_EQ(broken, "") << (acceptor ? "acceptor: " : "requester: ") << fuzz::Hex(input);
+  });
+
+  /* The same orders over TCP to a running listener, which answers a proper C-ECHO afterwards. */
+  Instance * service = StartAlone(DICOMService::New());
+  DICOMService::aeTitle.Set(service, "SHEETRELAY");
+  const int port = Service::port.Get(service);
+  ListenerUnderFire listener(service);
+  fuzz::Run(100, [&](fuzz::Rng & rng, uint64_t) {
+    const fuzz::Bytes input = RandomOrder(rng);
+    std::string wire;
+    const bool served = listener.Serve([&] {
+      PeerConnection c;
+      if (ConnectPeer(port, c)) {
+        c.SendAll(input.data(), input.size());
+        shutdown(c.handle, SD_SEND);
+        wire = c.ReadToEnd();
+      }
+      c.Close();
+    });
+    ASSERT_TRUE(served) << "the listener hung on " << fuzz::Hex(input);
+    ASSERT_EQ(StateViolation(SplitPDUs(wire), true), "") << fuzz::Hex(input);
+  });
+  ExpectEchoAnswered(listener, port);
   Service::Stop(service);
   eInstance_DecRef(service);
 }

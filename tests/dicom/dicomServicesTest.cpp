@@ -241,18 +241,31 @@ TEST_F(DicomServicesTest, NameKeys) {
   }
 }
 
-/* Commands sent before an association are dropped unanswered. */
+/* A command before an association is a protocol error, answered with an A-ABORT alone; one after
+   the association was released is dropped unanswered. */
 TEST_F(DicomServicesTest, ObjectsOutsideAnAssociationAreDropped) {
+  {
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    Instance * s = MyDICOMSocket::New();
+    eInstance_IncRef(s);
+    Socket::processAlone.Set(s, true);
+    MyDICOMSocket::acceptor.Set(s, true);
+    ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
+    Feed(s, Command(VERIFICATION, 0x0030, 7, 0x0101));
+    EXPECT_EQ(seam.console.rfind("Unexpected P-DATA-TF; Association Abort\n", 0), 0u) << seam.console;
+    EXPECT_EQ(Finish(s, peer, wire), std::vector<Bytes>{Bytes({7, 0, 0, 0, 0, 4, 0, 0, 2, 2})});
+  }
   std::string wire;
   Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
-  Instance * s = MyDICOMSocket::New();
-  eInstance_IncRef(s);
-  Socket::processAlone.Set(s, true);
-  MyDICOMSocket::acceptor.Set(s, true);
-  ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
+  Instance * s = Listener(peer, VERIFICATION);
+  Feed(s, PduOf(5, {0, 0, 0, 0}));
+  seam.console.clear();
   Feed(s, Command(VERIFICATION, 0x0030, 7, 0x0101));
   EXPECT_EQ(seam.console, "");
-  EXPECT_TRUE(Finish(s, peer, wire).empty());
+  const auto pdus = Finish(s, peer, wire);
+  ASSERT_EQ(pdus.size(), 2u); /* the A-ASSOCIATE-AC and the A-RELEASE-RP only */
+  EXPECT_EQ(pdus[1][0], 6);
 }
 
 /* The module's listener: port 11112 and the default AE title until the application sets its own. */
@@ -301,6 +314,21 @@ TEST_F(DicomServicesTest, SOPClassMapAndServiceNames) {
   EXPECT_EQ(seam.console, "");
   EXPECT_EQ(MyDICOMSocket::Of(s)->lastMsgID, 5);
   EXPECT_EQ(Finish(s, peer, wire).size(), 1u); /* the A-ASSOCIATE-AC only */
+}
+
+/* Answers are read as UTF-8 when they are, else as ISO 8859-1, whole. */
+TEST(DicomTextConversion, ToUTF8) {
+  const struct {
+    const char * in;
+    const char * out;
+  } cases[] = {
+      {"DOE^JOHN", "DOE^JOHN"},
+      {"M\xC3\xBCller", "M\xC3\xBCller"},                       /* UTF-8 already */
+      {"M\xFCller", "M\xC3\xBCller"},                           /* ISO 8859-1 */
+      {"\x96\x96\x96", "\xE2\x80\x92\xE2\x80\x92\xE2\x80\x92"}, /* three dashes, none cut */
+      {"", ""},
+  };
+  for (const auto & c : cases) EXPECT_EQ(ConvertToUTF8(c.in), c.out) << c.in;
 }
 
 /* Texts for the data set go to ISO 8859-1 when they are UTF-8 with non-ASCII characters. */

@@ -1,7 +1,9 @@
 /* dicomtool: a console program on top of the DICOM services, for the interop tests (not part of
  * the product).
  *
- *   dicomtool listen PORT AET [SECONDS]       runs the listener (until SECONDS pass, default 60)
+ *   dicomtool listen PORT AET [SECONDS] [--time-out S]
+ *                                             runs the listener (until SECONDS pass, default 60),
+ *                                             S the association time-out (default 30)
  *   dicomtool echo HOST PORT CALLED CALLING   C-Echo; exit 0 on success
  *   dicomtool find HOST PORT CALLED CALLING [--last L] [--first F] [--id ID]
  *                                             study-level C-Find, one line per answer
@@ -9,6 +11,12 @@
  *                                             C-Store of N pages of one study over one association
  *   dicomtool write FILE ROWS COLS [--explicit] [--name L^F] [--id ID]
  *                                             the same data set as a PS3.10 file
+ *
+ * Every run of store and write makes Study, Series and SOP Instance UIDs of its own, under the
+ * program's root, from the time and the process, and a Study ID of its own, and prints them
+ * ("Study UID: ", "Series UID: ", "Study ID: ", "SOP Instance UID: " lines), so that two runs
+ * sent to one archive never overwrite each other. Arguments are read as UTF-8 whatever the code
+ * page.
  *
  * It prints the services' console lines as it goes and one clear line on failure. Every socket
  * is served on this thread (processed alone, tests/system/net/servedAlone.h), so no boxes
@@ -18,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dicom/attributes.h"
 #include "dicom/dicomObject.h"
@@ -46,6 +55,10 @@
 #include "system/thread.h"
 #include "tests/dicom/tool/pageDataSet.h"
 #include "tests/system/net/servedAlone.h"
+
+/* After the runtime's headers: windows.h defines names they use (STATUS_PENDING). */
+#include <windows.h>
+#include <shellapi.h>
 
 using namespace zovra::com;
 using namespace zovra::dicom;
@@ -129,6 +142,28 @@ static int Find(int argc, char ** argv, ToolSeam & seam) {
   return ok ? 0 : 1;
 }
 
+/* The root of the UIDs the program makes; a run's UIDs add the date and time, the process and
+   a component per kind. */
+constexpr const char * UID_ROOT = "1.1.2.3.5.8.13.21.34.55";
+
+/* Gives the page this run's Study, Series and SOP Instance UID stem and Study ID, and prints
+   them; the SOP Instance UID of page i is the stem followed by "." and i. */
+static std::string NewRunIdentity(dicomtool::Page & page) {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  const unsigned long process = GetCurrentProcessId();
+  char run[96];
+  snprintf(run, sizeof run, "%s.%d%02d%02d.%d%02d%02d%03d.%lu", UID_ROOT, t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+           t.wSecond, t.wMilliseconds, process);
+  page.studyUID = std::string(run) + ".1";
+  page.seriesUID = std::string(run) + ".2";
+  char id[17];
+  snprintf(id, sizeof id, "%02d%02d%02d%lu", t.wHour, t.wMinute, t.wSecond, process % 1000000);
+  page.studyID = id;
+  printf("Study UID: %s\nSeries UID: %s\nStudy ID: %s\n", page.studyUID.c_str(), page.seriesUID.c_str(), id);
+  return std::string(run) + ".3";
+}
+
 /* The page options after the fixed arguments. */
 static dicomtool::Page PageOptions(int argc, char ** argv, int first, int * count) {
   dicomtool::Page page;
@@ -165,6 +200,7 @@ static int Store(int argc, char ** argv) {
     return 2;
   }
   const std::vector<uint8_t> pixels = dicomtool::PagePixels(page.rows, page.columns);
+  const std::string instanceStem = NewRunIdentity(page);
   Instance * s = NewRequester();
   if (!MyDICOMSocket::Connect(s, cStore, argv[0], atoi(argv[1]), argv[2], argv[3])) {
     printf("dicomtool: cannot connect to %s:%s\n", argv[0], argv[1]);
@@ -177,7 +213,8 @@ static int Store(int argc, char ** argv) {
   page.explicitVR = DICOMSocket::explicitVR.Get(s);
   Instance * dataSet = nullptr;
   for (int i = 1; ok && i <= count; i++) {
-    page.instanceUID = "1.2.826.0.1.3680043.9.7133.21." + std::to_string(i);
+    page.instanceUID = instanceStem + "." + std::to_string(i);
+    printf("SOP Instance UID: %s\n", page.instanceUID.c_str());
     Instance * command = DICOMObject::Make(true, false);
     DICOMObject::AddUI(command, 0x0000, 0x0002, dicomtool::SECONDARY_CAPTURE);
     DICOMObject::AddUS(command, 0x0000, 0x0100, C_STORE_RQ);
@@ -214,6 +251,8 @@ static int Write(int argc, char ** argv) {
     printf("dicomtool: bad page size\n");
     return 2;
   }
+  page.instanceUID = NewRunIdentity(page) + ".1";
+  printf("SOP Instance UID: %s\n", page.instanceUID.c_str());
   Instance * dataSet = dicomtool::NewPageDataSet(page, dicomtool::PagePixels(page.rows, page.columns));
   const bool ok = dicomtool::WritePartTen(argv[0], page, dataSet);
   eInstance_DecRef(dataSet);
@@ -221,34 +260,57 @@ static int Write(int argc, char ** argv) {
   return ok ? 0 : 1;
 }
 
-static int Listen(char ** argv, double seconds) {
+static int Listen(int argc, char ** argv) {
+  double seconds = 60, timeOut = DEFAULT_ANSWER_TIME_OUT;
+  for (int i = 2; i < argc; i++) {
+    if (!strcmp(argv[i], "--time-out") && i + 1 < argc)
+      timeOut = atof(argv[++i]);
+    else
+      seconds = atof(argv[i]);
+  }
   Instance * service = DICOMService::New();
   eInstance_IncRef(service);
   zovra::net::Service::processAlone.Set(service, true);
   zovra::net::Service::port.Set(service, atoi(argv[0]));
   DICOMService::aeTitle.Set(service, argv[1]);
+  DICOMService::answerTimeOut.Set(service, timeOut);
   if (!zovra::net::Service::Start(service)) {
     printf("dicomtool: cannot listen on port %s\n", argv[0]);
     return 1;
   }
   printf("Listening on port %s as %s\n", argv[0], argv[1]);
   fflush(stdout);
-  for (const double end = zovra::sys::GetTime() + seconds; zovra::sys::GetTime() < end;) {
-    zovra::net::Service::Process(service);
-    for (Instance * c = zovra::net::Service::firstClient.Get(service); c;) {
-      /* The successor is taken first: a client that disconnects leaves the list. */
-      Instance * next = Socket::next.Get(c);
-      ProcessWhenReadable(c, 0.01);
-      c = next;
-    }
-  }
+  for (const double end = zovra::sys::GetTime() + seconds; zovra::sys::GetTime() < end;)
+    DICOMService::Serve(service, 0.1);
   zovra::net::Service::Stop(service);
   eInstance_DecRef(service);
   return 0;
 }
 
-int main(int argc, char ** argv) {
+/* The command line as UTF-8: main's arguments come in the ANSI code page, which has no Ł. */
+static std::vector<std::string> UTF8Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR * wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int i = 0; wide && i < count; i++) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string text(n > 0 ? (size_t)n : 1, '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), n, nullptr, nullptr);
+    text.resize(strlen(text.c_str()));
+    arguments.push_back(text);
+  }
+  LocalFree(wide);
+  return arguments;
+}
+
+int main(int, char **) {
   setvbuf(stdout, nullptr, _IONBF, 0);
+  std::vector<std::string> arguments = UTF8Arguments();
+  std::vector<char *> pointers;
+  for (std::string & a : arguments) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  const int argc = (int)arguments.size();
+  char ** argv = pointers.data();
   Application * app = __zovra_COM_Initialize(1, 0, nullptr);
   if (!app || !Boot(app)) {
     printf("dicomtool: the runtime did not start\n");
@@ -261,7 +323,7 @@ int main(int argc, char ** argv) {
   int result = 2;
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "listen" && argc >= 4)
-    result = Listen(argv + 2, argc >= 5 ? atof(argv[4]) : 60);
+    result = Listen(argc - 2, argv + 2);
   else if (command == "echo" && argc >= 6)
     result = Echo(argv + 2);
   else if (command == "find" && argc >= 6)
@@ -272,7 +334,8 @@ int main(int argc, char ** argv) {
     result = Write(argc - 2, argv + 2);
   else
     printf(
-        "usage: dicomtool listen PORT AET [SECONDS] | echo HOST PORT CALLED CALLING | find HOST PORT CALLED "
+        "usage: dicomtool listen PORT AET [SECONDS] [--time-out S] | echo HOST PORT CALLED CALLING | find HOST PORT "
+        "CALLED "
         "CALLING [--last L] [--first F] [--id ID] | store HOST PORT CALLED CALLING ROWS COLS [--explicit] [--name L^F] "
         "[--id ID] [--count N] | write FILE ROWS COLS [--explicit] [--name L^F] [--id ID]\n");
   SetOperatorSeam(nullptr);

@@ -1,6 +1,9 @@
 /* The data set of one scanned page, as the image queue sends it: a Secondary Capture image with
  * the attributes of the sender's table, synthetic RGB pixels, and its PS3.10 file form.
  *
+ * Besides the sender's table it carries the Type 2 attributes of the Secondary Capture image that
+ * a paper page cannot know, empty, so that validators of the standard accept it.
+ *
  * Pixel (row r, column c), sample k (0 red, 1 green, 2 blue) is (r * 7 + c * 3 + k * 85) mod 256,
  * so the receiving side can check every byte.
  */
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "dicom/attributes.h"
+#include "dicom/characterSet.h"
 #include "dicom/dicomObject.h"
 #include "object/memory/memory.h"
 #include "object/serialization/serialization.h"
@@ -28,7 +32,8 @@ struct Page {
   int rows = 0, columns = 0;
   bool explicitVR = false;
   std::string name = "DOE^JANE", patientID = "P123";
-  std::string studyUID = "1.2.826.0.1.3680043.9.7133.20", instanceUID = "1.2.826.0.1.3680043.9.7133.21.1";
+  std::string studyUID = "1.2.826.0.1.3680043.9.7133.20", seriesUID = "1.2.826.0.1.3680043.9.7133.22",
+              instanceUID = "1.2.826.0.1.3680043.9.7133.21.1", studyID = "1";
 };
 
 inline std::vector<uint8_t> PagePixels(int rows, int columns) {
@@ -55,6 +60,12 @@ inline Instance * NewPageDataSet(const Page & p, const std::vector<uint8_t> & pi
     o = DICOMObject::Make(false, p.explicitVR);
     zovra::com::eInstance_IncRef(o);
   }
+  /* Every text travels in the one character set that carries all of them, declared first. */
+  const std::string accession = "A42", description = "Scanned pages";
+  const zovra::dicom::CharacterSet set =
+      zovra::dicom::ChooseCharacterSet({accession, description, p.name, p.patientID});
+  auto text = [set](const std::string & t) { return zovra::dicom::EncodeText(t, set); };
+  zovra::dicom::AddSpecificCharacterSet(o, set);
   const zovra::sys::Date date{2024, zovra::sys::march, 15};
   zovra::sys::DateTime time{};
   time.year = 2024, time.month = zovra::sys::march, time.day = 15, time.hour = 10, time.minute = 20, time.second = 30;
@@ -65,19 +76,24 @@ inline Instance * NewPageDataSet(const Page & p, const std::vector<uint8_t> & pi
   SET("seriesDate", date);
   SET("acquisitionDate", date);
   SET("studyTime", time);
-  SET("accessionNumber", "A42");
+  SET("accessionNumber", text(accession).c_str());
   SET("modality", "OT");
   SET("conversionType", "SI");
-  SET("studyDescription", "Scanned pages");
-  SET("patientName", p.name.c_str());
-  SET("patientID", p.patientID.c_str());
+  /* Type 2 of the Secondary Capture image, unknown for a paper page: present and empty. */
+  SET("referringPhysician", "");
+  SET("studyDescription", text(description).c_str());
+  SET("patientName", text(p.name).c_str());
+  SET("patientID", text(p.patientID).c_str());
   SET("patientBirthDate", (zovra::sys::Date{1970, zovra::sys::january, 2}));
   SET("patientSex", "F");
   SET("studyInstUID", p.studyUID.c_str());
-  SET("seriesInstUID", p.studyUID.c_str());
-  SET("studyID", "1");
+  SET("seriesInstUID", p.seriesUID.c_str());
+  SET("studyID", p.studyID.c_str());
   SET("seriesNumber", 1);
   SET("instanceNumber", 1);
+  /* Patient Orientation (Type 2) and Laterality (Type 2C), unknown for a paper page. */
+  DICOMObject::AddCS(o, 0x0020, 0x0020, "");
+  DICOMObject::AddCS(o, 0x0020, 0x0060, "");
   SET("samplesPerPixel", (uint16_t)3);
   SET("photometricInterpretation", "RGB");
   SET("planarConfiguration", (uint16_t)0);
