@@ -352,20 +352,18 @@ class ClassBuilder : public ClassEntries {
   template <typename Field, typename Owner>
   void Member(const char * name, const char * type, Field Owner::*field, AccessMode access = publicAccess) {
     static_assert(std::is_same_v<Owner, Data> || std::is_base_of_v<Owner, Data>, "a field of the class's Data");
-    int cppOffset = OffsetOf(static_cast<Field Data::*>(field));
-    if (registering && openGroup) {
-      DataMember * member = eMember_AddDataMember(openGroup, name, type, sizeof(Field), alignof(Field), access);
-      Check(member != nullptr, name);
-      if (pendingCount < maxPending)
-        pending[pendingCount++] = {name, cppOffset};
-      else
-        Check(false, name);
-    } else if (registering) {
-      DataMember * member = eClass_AddDataMember(cls, name, type, sizeof(Field), alignof(Field), access);
-      Check(member && member->offset == cppOffset, name);
-    } else {
-      CheckOffset(name, cppOffset);
-    }
+    AddMember(name, type, sizeof(Field), alignof(Field), OffsetOf(static_cast<Field Data::*>(field)), access);
+  }
+
+  /* A data member from a field of a struct kept in a field of Data (`&Data::links`,
+     `&ListLinks::next`), where the class lists the struct's fields as members of its own. */
+  template <typename Outer, typename Owner, typename Field, typename Inner>
+  void Member(const char * name, const char * type, Outer Owner::*outer, Field Inner::*field,
+              AccessMode access = publicAccess) {
+    static_assert(std::is_same_v<Owner, Data> || std::is_base_of_v<Owner, Data>, "a field of the class's Data");
+    static_assert(std::is_same_v<Outer, Inner>, "a field of the struct that field holds");
+    const int cppOffset = OffsetOf(static_cast<Outer Data::*>(outer)) + OffsetOf(field);
+    AddMember(name, type, sizeof(Field), alignof(Field), cppOffset, access);
   }
 
   /* An anonymous union or struct of members, as C++ declares `union { ... };` inside Data: the
@@ -565,6 +563,25 @@ class ClassBuilder : public ClassEntries {
     /* The offsets of grouped members are known once the outermost group is placed. */
     for (int i = 0; i < pendingCount; i++) CheckOffset(pending[i].name, pending[i].offset);
     pendingCount = 0;
+  }
+
+  /* Registers a member of the C++ size and alignment given and checks that it lands at
+     `cppOffset`; resolving only checks the offset. */
+  void AddMember(const char * name, const char * type, unsigned int size, unsigned int alignment, int cppOffset,
+                 AccessMode access) {
+    if (registering && openGroup) {
+      DataMember * member = eMember_AddDataMember(openGroup, name, type, size, alignment, access);
+      Check(member != nullptr, name);
+      if (pendingCount < maxPending)
+        pending[pendingCount++] = {name, cppOffset};
+      else
+        Check(false, name);
+    } else if (registering) {
+      DataMember * member = eClass_AddDataMember(cls, name, type, size, alignment, access);
+      Check(member && member->offset == cppOffset, name);
+    } else {
+      CheckOffset(name, cppOffset);
+    }
   }
 
   void CheckOffset(const char * name, int cppOffset) {
