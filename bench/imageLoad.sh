@@ -4,7 +4,9 @@
 # decoding the same files in the same run. Prints the times and our ratio to each.
 #   bench/imageLoad.sh [rounds]      after ./test or ./run has built the x86_64 programs
 # Needs ImageMagick; djpeg comes from Debian's libjpeg-turbo-progs (installed when missing, as
-# root). Our libjpeg is built without SIMD unless nasm was installed when the libraries were built.
+# root). Our libjpeg-turbo is built with its SIMD code, as djpeg's is. Our times are taken inside
+# the program, so Wine's start-up is not in them; djpeg's and ImageMagick's include starting the
+# process and writing the decoded file.
 set -eu
 cd "$(dirname "$0")/.."
 rounds=${1:-7}

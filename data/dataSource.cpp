@@ -225,7 +225,8 @@ void Database::Destruct(Instance * self) {
 }
 
 void Database::Describe(ClassBuilder<Database> & c) {
-  c.Member("prev", "zda::Database", &Data::links);
+  c.Member("prev", "zda::Database", &Data::links, &ListLinks::prev);
+  c.Member("next", "zda::Database", &Data::links, &ListLinks::next);
   c.Member("driver", "zda::DataSourceDriver", &Data::driver);
   c.Member("tables", "zovra::sys::OldList", &Data::tables);
   c.Virtual(GetName);

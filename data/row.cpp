@@ -189,7 +189,8 @@ void Row::Destruct(Instance * self) {
 
 void Row::Describe(ClassBuilder<Row> & c) {
   c.Member("driverRow", "zda::DriverRow", &Data::driverRow);
-  c.Member("prev", "zda::Row", &Data::links);
+  c.Member("prev", "zda::Row", &Data::links, &ListLinks::prev);
+  c.Member("next", "zda::Row", &Data::links, &ListLinks::next);
   c.Member("tbl", "zda::Table", &Data::tbl);
   c.Member("query", "char *", &Data::query);
   c.Property<Row_SetTbl, Row_GetTbl>(tbl);

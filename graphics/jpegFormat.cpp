@@ -4,8 +4,9 @@
  * both with 4096-byte buffers from the library's pools. Every library error, reading or writing,
  * jumps back into Load or Save, which then fail (a full disk makes Save answer false instead of
  * ending the process); the library's messages are not printed. A file cut short ends in an
- * end-of-image marker, so the rows decoded so far remain. CMYK and YCCK pictures are brought to
- * RGB: four samples are never read as three.
+ * end-of-image marker, so the rows decoded so far remain. Grey and colour pictures decode straight
+ * into the bitmap's rows in its own layout; CMYK and YCCK pictures are brought to RGB row by row:
+ * four samples are never read as three.
  *
  * The functions that set a jump point hold no C++ objects with destructors: a jump back would
  * skip them.
@@ -143,19 +144,43 @@ void UseFileDestination(j_compress_ptr cinfo, Instance * file) {
 
 /* ---- Rows ---- */
 
-/* One decoded row into 888 pixels. Four components are CMYK (YCCK comes out of the library as
-   CMYK); files with an Adobe marker store them inverted, as their writers do. */
-void ConvertRow(const JSAMPLE * in, uint * out, int width, int components, bool invertedCMYK) {
+/* Grey and colour pictures decode straight into the bitmap's rows: the library's BGRA output is
+   the 888 layout in memory (blue, green, red, then alpha 0xFF), so the library's own colour
+   conversion, SIMD code for colour, writes the pixels and no row passes through a buffer. */
+void DecodeIntoRows(j_decompress_ptr cinfo, BitmapData * b) {
+  if ((int)cinfo->output_width > b->width || (int)cinfo->output_height > b->height) ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
+  constexpr JDIMENSION rowsAtOnce = 16;
+  JSAMPROW rows[rowsAtOnce];
+  while (cinfo->output_scanline < cinfo->output_height) {
+    const JDIMENSION y = cinfo->output_scanline;
+    const JDIMENSION left = cinfo->output_height - y;
+    const JDIMENSION count = left < rowsAtOnce ? left : rowsAtOnce;
+    for (JDIMENSION i = 0; i < count; i++)
+      rows[i] = reinterpret_cast<JSAMPROW>(reinterpret_cast<uint *>(b->picture) + (size_t)(y + i) * b->stride);
+    if (jpeg_read_scanlines(cinfo, rows, count) == 0) break;
+  }
+}
+
+/* One decoded CMYK row into 888 pixels (YCCK comes out of the library as CMYK); files with an
+   Adobe marker store the samples inverted, as their writers do. */
+void ConvertCMYKRow(const JSAMPLE * in, uint * out, int width, bool invertedCMYK) {
   for (int x = 0; x < width; x++) {
-    if (components == 1) {
-      out[x] = 0xFF000000u + in[x] * 0x010101u;
-    } else if (components == 3) {
-      out[x] = 0xFF000000u + ((uint)in[3 * x] << 16) + ((uint)in[3 * x + 1] << 8) + in[3 * x + 2];
-    } else {
-      uint c = in[4 * x], m = in[4 * x + 1], y = in[4 * x + 2], k = in[4 * x + 3];
-      if (!invertedCMYK) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
-      out[x] = 0xFF000000u + (((c * k + 127) / 255) << 16) + (((m * k + 127) / 255) << 8) + (y * k + 127) / 255;
-    }
+    uint c = in[4 * x], m = in[4 * x + 1], y = in[4 * x + 2], k = in[4 * x + 3];
+    if (!invertedCMYK) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    out[x] = 0xFF000000u + (((c * k + 127) / 255) << 16) + (((m * k + 127) / 255) << 8) + (y * k + 127) / 255;
+  }
+}
+
+void DecodeCMYKRows(j_decompress_ptr cinfo, BitmapData * b) {
+  JSAMPARRAY row =
+      (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, cinfo->output_width * 4, 1);
+  const int width = (int)cinfo->output_width < b->width ? (int)cinfo->output_width : b->width;
+  while (cinfo->output_scanline < cinfo->output_height) {
+    const JDIMENSION y = cinfo->output_scanline;
+    if (jpeg_read_scanlines(cinfo, row, 1) != 1) break;
+    if ((int)y < b->height)
+      ConvertCMYKRow(row[0], reinterpret_cast<uint *>(b->picture) + (size_t)y * b->stride, width,
+                     cinfo->saw_Adobe_marker);
   }
 }
 
@@ -173,7 +198,14 @@ bool JPG_Load(Instance * bitmap, Instance * file) {
   jpeg_create_decompress(&cinfo);
   UseFileSource(&cinfo, file);
   jpeg_read_header(&cinfo, TRUE);
-  if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) cinfo.out_color_space = JCS_CMYK;
+  /* Four components are never read as three: CMYK and YCCK come out as CMYK. A picture the
+     library would give neither as grey nor as RGB (two components, say) is refused. */
+  if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
+    cinfo.out_color_space = JCS_CMYK;
+  else if (cinfo.out_color_space == JCS_GRAYSCALE || cinfo.out_color_space == JCS_RGB)
+    cinfo.out_color_space = JCS_EXT_BGRA;
+  else
+    ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
   /* A header's size is believed only as far as the file could hold such a picture: progressive
      runs of empty blocks pack many pixels in a byte, but not a page in a few hundred bytes. */
   if (!PlausiblePicture((uint64)cinfo.image_width * cinfo.image_height, File::GetSize(file), 65536)) {
@@ -188,19 +220,10 @@ bool JPG_Load(Instance * bitmap, Instance * file) {
     return false;
   }
   jpeg_start_decompress(&cinfo);
-  const int components = cinfo.output_components;
-  if (components != 1 && components != 3 && components != 4) ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
-  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                              cinfo.output_width * (JDIMENSION)components, 1);
-  BitmapData * b = Bitmap::Of(bitmap);
-  const int width = (int)cinfo.output_width < b->width ? (int)cinfo.output_width : b->width;
-  while (cinfo.output_scanline < cinfo.output_height) {
-    const JDIMENSION y = cinfo.output_scanline;
-    if (jpeg_read_scanlines(&cinfo, row, 1) != 1) break;
-    if ((int)y < b->height)
-      ConvertRow(row[0], reinterpret_cast<uint *>(b->picture) + (size_t)y * b->stride, width, components,
-                 cinfo.saw_Adobe_marker);
-  }
+  if (cinfo.out_color_space == JCS_EXT_BGRA)
+    DecodeIntoRows(&cinfo, Bitmap::Of(bitmap));
+  else
+    DecodeCMYKRows(&cinfo, Bitmap::Of(bitmap));
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return true;

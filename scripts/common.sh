@@ -32,12 +32,13 @@ take_lock() {
 }
 
 # Debian packages used by the build, the tests and their peers. gcc, make and tcl build the SQLite
-# amalgamation and libffi; wine32 must never be installed (see README.md).
+# amalgamation and libffi, nasm libjpeg-turbo's SIMD code; wine32 must never be installed (see
+# README.md).
 SHEETRELAY_PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools libz-mingw-w64-dev
   wine64 xvfb cmake ninja-build libgtest-dev
   dcmtk dicom3tools python3-pydicom imagemagick x11-apps sqlite3 python3 jq unicode-data
-  gcc make tcl xz-utils
+  gcc make tcl xz-utils nasm
   gettext
 )
 

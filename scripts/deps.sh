@@ -11,8 +11,9 @@
 # exists. The machine's own apt configuration is never touched: apt runs with private lists.
 #
 # Built per target: SQLite (amalgamation, SQLITE_THREADSAFE=1), libpng (against Debian's mingw
-# zlib), libjpeg-turbo, libffi and GoogleTest (/usr/src/googletest). zlib itself is Debian's
-# libz-mingw-w64-dev in /usr/<triplet>. cmake/SheetrelayDeps.cmake turns the prefix into targets.
+# zlib), libjpeg-turbo (with its SIMD code, assembled by Debian's nasm), libffi and GoogleTest
+# (/usr/src/googletest). zlib itself is Debian's libz-mingw-w64-dev in /usr/<triplet>.
+# cmake/SheetrelayDeps.cmake turns the prefix into targets.
 
 DEPS_SOURCE_PACKAGES=(sqlite3 libpng1.6 libjpeg-turbo libffi)
 DEPS_LIBRARIES=(sqlite3 png jpeg ffi gtest)
@@ -115,16 +116,13 @@ deps_key_text() {
   echo "zlib $(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)"
   local arch=${t%%-w64-*}
   echo "compiler $(dpkg-query -W -f='${Version}' "gcc-mingw-w64-${arch//_/-}-posix")"
-  echo "simd $(deps_simd)"
+  echo "nasm $(dpkg-query -W -f='${Version}' nasm)"
   echo "triplet $t"
   # The recipe without its comments, so that editing a comment does not rebuild everything.
   declare -f deps_cmake deps_build_library | sha256sum
   grep -hv '^ *#' "$SHEETRELAY_ROOT/cmake/mingw-w64-common.cmake" \
     "$SHEETRELAY_ROOT/cmake/toolchain-$t.cmake" | sha256sum
 }
-
-# libjpeg-turbo's SIMD code needs nasm; without it the portable C code is used.
-deps_simd() { command -v nasm >/dev/null && echo ON || echo OFF; }
 
 deps_prefix() { echo "$SHEETRELAY_CACHE/deps/$1-$(deps_key_text "$1" | sha256sum | cut -c1-12)"; }
 
@@ -155,8 +153,10 @@ deps_build_library() {
         -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
         -DZLIB_LIBRARY="/usr/$t/lib/libz.a" -DZLIB_INCLUDE_DIR="/usr/$t/include" ;;
     jpeg)
+      # The SIMD code is what makes decoding fast; a build that cannot assemble it fails rather
+      # than falling back to the portable C code.
       deps_cmake "$t" "$prefix" "$(deps_source_dir libjpeg-turbo)" "$work" \
-        -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD="$(deps_simd)" -DWITH_TURBOJPEG=ON ;;
+        -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON -DWITH_TURBOJPEG=ON ;;
     ffi)
       "$(deps_source_dir libffi)/configure" --host="$t" --prefix="$prefix" \
         CC="$t-gcc-posix" CXX="$t-g++-posix" --disable-shared --enable-static \

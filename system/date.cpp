@@ -174,7 +174,7 @@ char * PrintDate(const Date & date, char * buffer, int size) {
   if (!buffer) return nullptr;
   if (size > 0) buffer[0] = '\0';
   if (!date.day || !date.year || date.month < january || date.month > december) return buffer;
-  snprintf(buffer, (size_t)(size > 0 ? size : 0), "%s, %s %2d, %d", localWeekDayNames[date.GetDayOfTheWeek()],
+  snprintf(buffer, (size_t)(size > 0 ? size : 0), "%s, %s %2d, %04d", localWeekDayNames[date.GetDayOfTheWeek()],
            localMonthNames[date.month], date.day, date.year);
   return buffer;
 }

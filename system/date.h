@@ -128,9 +128,10 @@ bool ParseMonth(Month & month, const char * text);
 /* The local name of `month`; null when it lies outside 0-11. */
 const char * MonthText(Month month);
 
-/* Writes "Friday, March  8, 2024" (local names; the day padded to two places) into `buffer` of
-   `size` bytes, cut when longer; an empty text when the day or the year is 0 or the month lies
-   outside 0-11. Answers `buffer`; null for a null buffer. */
+/* Writes "Friday, March  8, 2024" (local names; the day padded to two places, the year to four
+   digits, so that "0043" reads back as 43 and not as a two-digit year of this century) into
+   `buffer` of `size` bytes, cut when longer; an empty text when the day or the year is 0 or the
+   month lies outside 0-11. Answers `buffer`; null for a null buffer. */
 char * PrintDate(const Date & date, char * buffer, int size);
 
 /* Parses a typed date: the relative words today, now, tomorrow and yesterday (or their

@@ -422,7 +422,8 @@ static void ReadToken(const DateTimeTokens & tokens, int i, DateTime & dt, DateT
     return;
   }
   const int number = ToInt(token);
-  if (number > 31)
+  /* Years are printed with four digits: "0009" is the year 9, never the day. */
+  if (number > 31 || strspn(token, "0123456789") >= 4)
     f.year = number;
   else if (number)
     f.day = number;

@@ -131,11 +131,11 @@ char * PrintTimeStamp32(TimeStamp32 seconds, char * buffer, int size);
 char * PrintTime(Time time, char * buffer, int size);
 
 /* Parses a date and time typed by a person: weekday and month names, a time with colons followed
-   or not by am or pm, a date with / or - (read as ParseDate reads it), a year (a number above 31)
-   and a day; a weekday alone means its next occurrence after today at the current time of day;
-   today, now, tomorrow and yesterday (or their translations); an empty text empties every field.
-   Answers whether `dateTime` holds a date (day not 0) afterwards; a null text answers false and
-   changes nothing. */
+   or not by am or pm, a date with / or - (read as ParseDate reads it), a year (a number above 31
+   or one of four digits or more, as "0009") and a day; a weekday alone means its next occurrence
+   after today at the current time of day; today, now, tomorrow and yesterday (or their
+   translations); an empty text empties every field. Answers whether `dateTime` holds a date (day
+   not 0) afterwards; a null text answers false and changes nothing. */
 bool ParseDateTime(DateTime & dateTime, const char * text);
 
 /* Registers Time, Seconds, SecSince1970, TimeStamp32, TimeStamp, DayOfTheWeek and DateTime with

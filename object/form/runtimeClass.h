@@ -403,27 +403,18 @@ class ClassBuilder : public ClassEntries {
   template <typename Field, typename Owner>
   void Member(const char * name, const char * type, Field Owner::*field, AccessMode access = publicAccess) {
     static_assert(std::is_same_v<Owner, Data> || std::is_base_of_v<Owner, Data>, "a field of the class's Data");
-    int cppOffset = OffsetOf(static_cast<Field Data::*>(field));
-    if (registering && openGroup) {
-      DataMember * member = eMember_AddDataMember(openGroup, name, type, sizeof(Field), alignof(Field), access);
-      if (!member || pendingCount == maxPending) {
-        Diagnose(message::memberRefused, name, ClassName());
-        Fail();
-      } else {
-        pending[pendingCount++] = {name, cppOffset};
-      }
-    } else if (registering) {
-      DataMember * member = eClass_AddDataMember(cls, name, type, sizeof(Field), alignof(Field), access);
-      if (!member) {
-        Diagnose(message::memberRefused, name, ClassName());
-        Fail();
-      } else if (member->offset != cppOffset) {
-        Diagnose(message::memberMisplaced, name, ClassName(), member->offset, cppOffset);
-        Fail();
-      }
-    } else {
-      CheckOffset(name, cppOffset);
-    }
+    AddMember(name, type, sizeof(Field), alignof(Field), OffsetOf(static_cast<Field Data::*>(field)), access);
+  }
+
+  /* A data member from a field of a struct kept in a field of Data (`&Data::links`,
+     `&ListLinks::next`), where the class lists the struct's fields as members of its own. */
+  template <typename Outer, typename Owner, typename Field, typename Inner>
+  void Member(const char * name, const char * type, Outer Owner::*outer, Field Inner::*field,
+              AccessMode access = publicAccess) {
+    static_assert(std::is_same_v<Owner, Data> || std::is_base_of_v<Owner, Data>, "a field of the class's Data");
+    static_assert(std::is_same_v<Outer, Inner>, "a field of the struct that field holds");
+    const int cppOffset = OffsetOf(static_cast<Outer Data::*>(outer)) + OffsetOf(field);
+    AddMember(name, type, sizeof(Field), alignof(Field), cppOffset, access);
   }
 
   /* An anonymous union or struct of members, as C++ declares `union { ... };` inside Data: the
@@ -643,6 +634,32 @@ class ClassBuilder : public ClassEntries {
     /* The offsets of grouped members are known once the outermost group is placed. */
     for (int i = 0; i < pendingCount; i++) CheckOffset(pending[i].name, pending[i].offset);
     pendingCount = 0;
+  }
+
+  /* Registers a member of the C++ size and alignment given and checks that it lands at
+     `cppOffset`; resolving only checks the offset. */
+  void AddMember(const char * name, const char * type, unsigned int size, unsigned int alignment, int cppOffset,
+                 AccessMode access) {
+    if (registering && openGroup) {
+      DataMember * member = eMember_AddDataMember(openGroup, name, type, size, alignment, access);
+      if (!member || pendingCount == maxPending) {
+        Diagnose(message::memberRefused, name, ClassName());
+        Fail();
+      } else {
+        pending[pendingCount++] = {name, cppOffset};
+      }
+    } else if (registering) {
+      DataMember * member = eClass_AddDataMember(cls, name, type, size, alignment, access);
+      if (!member) {
+        Diagnose(message::memberRefused, name, ClassName());
+        Fail();
+      } else if (member->offset != cppOffset) {
+        Diagnose(message::memberMisplaced, name, ClassName(), member->offset, cppOffset);
+        Fail();
+      }
+    } else {
+      CheckOffset(name, cppOffset);
+    }
   }
 
   void CheckOffset(const char * name, int cppOffset) {

@@ -4,6 +4,8 @@
  */
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -335,6 +337,55 @@ TEST_F(RowTest, RowsOfDifferentDriversDoNotSynchronise) {
   EXPECT_FALSE(Row_Synch(a, b));
   EXPECT_FALSE(Row_Synch(a, nullptr));
   EXPECT_TRUE(Row_Synch(a, a)); /* the fake's empty slot answers true */
+}
+
+/* The value of the pointer member `name` of `object`, read through the registry's description. */
+Instance * MemberPointer(Instance * object, const char * name, Module * module) {
+  unsigned offset = 0;
+  DataMember * member = eClass_FindDataMemberAndOffset(object->_class, name, &offset, module, nullptr, nullptr);
+  if (!member) return nullptr;
+  Instance * value = nullptr;
+  memcpy(&value, reinterpret_cast<byte *>(object) + member->_class->offset + offset, sizeof value);
+  return value;
+}
+
+/* The links of the driver's, the database's and the table's lists are the members "prev" and
+   "next" of the linked class, pointer-sized, where the C++ links lie: read through the registry
+   they walk the lists. */
+TEST_F(RowTest, ListLinksAreTheMembersPrevAndNext) {
+  Instance * secondDb = DataSource_OpenDatabase(ds, "second", CreateOptions::create);
+  ASSERT_NE(secondDb, nullptr);
+  Instance * row = Row::New();
+  Instance * nextRow = Row::New();
+  Row::tbl.Set(row, table);
+  Row::tbl.Set(nextRow, table);
+  const struct {
+    Class * linked;
+    size_t links;
+    Instance * first;
+    Instance * second;
+  } lists[] = {
+      {Database::_class, offsetof(Database::Data, links), db, secondDb},
+      {Table::_class, offsetof(Table::Data, links), table, other},
+      {Row::_class, offsetof(Row::Data, links), row, nextRow},
+  };
+  for (const auto & list : lists) {
+    const struct {
+      const char * name;
+      size_t offset;
+    } links[] = {{"prev", list.links + offsetof(ListLinks, prev)}, {"next", list.links + offsetof(ListLinks, next)}};
+    for (const auto & link : links) {
+      unsigned offset = 0;
+      DataMember * member = eClass_FindDataMemberAndOffset(list.linked, link.name, &offset, app, nullptr, nullptr);
+      ASSERT_NE(member, nullptr) << list.linked->name << "::" << link.name;
+      EXPECT_EQ(offset, link.offset) << list.linked->name << "::" << link.name;
+      EXPECT_EQ(member->memberOffset, (int)sizeof(void *)) << list.linked->name << "::" << link.name;
+      EXPECT_STREQ(member->dataTypeString, list.linked->fullName) << list.linked->name << "::" << link.name;
+    }
+    EXPECT_EQ(MemberPointer(list.first, "next", app), list.second) << list.linked->name;
+    EXPECT_EQ(MemberPointer(list.second, "prev", app), list.first) << list.linked->name;
+    EXPECT_EQ(MemberPointer(list.first, "prev", app), nullptr) << list.linked->name;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // libjpeg-turbo link test: a small grey image is compressed into memory and decompressed again;
-// the size survives exactly and the flat grey level within JPEG's loss.
+// the size survives exactly and the flat grey level within JPEG's loss. The library holds its SIMD
+// code.
 #include <stdio.h>  // jpeglib.h needs FILE and size_t declared first
 #include <jpeglib.h>
 
@@ -7,6 +8,23 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+// The library's SIMD dispatch (internal to it, but exported from the static library): each answers
+// non-zero when the build holds that routine's SIMD code and the processor can run it, and 0 in a
+// build of the portable C code alone.
+extern "C" int jsimd_can_idct_islow(void);
+extern "C" int jsimd_can_ycc_rgb(void);
+extern "C" int jsimd_can_h2v2_upsample(void);
+extern "C" int jsimd_can_rgb_ycc(void);
+extern "C" int jsimd_can_fdct_islow(void);
+
+TEST(JpegLink, HoldsTheSimdCode) {
+  EXPECT_NE(jsimd_can_idct_islow(), 0);
+  EXPECT_NE(jsimd_can_ycc_rgb(), 0);
+  EXPECT_NE(jsimd_can_h2v2_upsample(), 0);
+  EXPECT_NE(jsimd_can_rgb_ycc(), 0);
+  EXPECT_NE(jsimd_can_fdct_islow(), 0);
+}
 
 TEST(JpegLink, CompressesAndDecompressesInMemory) {
   const JDIMENSION width = 16, height = 8;

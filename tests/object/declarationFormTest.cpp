@@ -5,6 +5,7 @@
    stays one line per entry and is checked against its C++ layout. */
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -513,6 +514,22 @@ struct SharedField : RuntimeClass<SharedField> {
   }
 };
 
+/* The two links of a struct field, listed in the wrong order: next lands where prev is. */
+struct DemoLinks {
+  void * prev;
+  void * next;
+};
+struct SwappedLinks : RuntimeClass<SwappedLinks> {
+  static constexpr ClassDeclaration declaration{"demo::SwappedLinks", "", normalClass};
+  struct Data {
+    DemoLinks links;
+  };
+  static void Describe(ClassBuilder<SwappedLinks> & c) {
+    c.Member("next", "demo::SwappedLinks", &Data::links, &DemoLinks::next);
+    c.Member("prev", "demo::SwappedLinks", &Data::links, &DemoLinks::prev);
+  }
+};
+
 TEST_F(DeclarationFormTest, MismatchesAreRefusedWithTheirName) {
   struct Case {
     Class * (*registerClass)(Module *);
@@ -524,6 +541,7 @@ TEST_F(DeclarationFormTest, MismatchesAreRefusedWithTheirName) {
       {RegisterRuntimeClass<MisplacedGroup>,
        "member asDouble of class demo::MisplacedGroup is at offset 16, where its declaration has it at 8"},
       {RegisterRuntimeClass<SharedField>, "property second of class demo::SharedField: its setter serves another"},
+      {RegisterRuntimeClass<SwappedLinks>, "member next of class demo::SwappedLinks is at offset"},
   };
   for (const Case & c : cases) {
     testing::internal::CaptureStdout();
@@ -597,6 +615,49 @@ TEST_F(DeclarationFormTest, DerivedStructMembersFollowTheBase) {
   // Resolving elsewhere checks the same offsets.
   Module * other = NewModule(app, "other");
   EXPECT_NE(ResolveRuntimeClass<WordEntryTree>(other), nullptr);
+}
+
+/* ---- Fields of a struct field ---- */
+
+/* A class whose list links sit in one struct field but are members of its own, as the
+   data-access objects keep theirs. */
+struct LinkedDemo : RuntimeClass<LinkedDemo> {
+  static constexpr ClassDeclaration declaration{"demo::Linked", "", normalClass};
+  struct Data {
+    int tag;
+    DemoLinks links;
+    int count;
+  };
+  static void Describe(ClassBuilder<LinkedDemo> & c) {
+    c.Member("tag", "int", &Data::tag);
+    c.Member("prev", "demo::Linked", &Data::links, &DemoLinks::prev);
+    c.Member("next", "demo::Linked", &Data::links, &DemoLinks::next);
+    c.Member("count", "int", &Data::count);
+  }
+};
+
+TEST_F(DeclarationFormTest, FieldsOfAStructFieldAreMembersOfTheirOwn) {
+  Class * linked = RegisterRuntimeClass<LinkedDemo>(app);
+  ASSERT_NE(linked, nullptr);
+  const struct {
+    const char * name;
+    size_t offset;
+    int size;
+  } members[] = {
+      {"prev", offsetof(LinkedDemo::Data, links) + offsetof(DemoLinks, prev), (int)sizeof(void *)},
+      {"next", offsetof(LinkedDemo::Data, links) + offsetof(DemoLinks, next), (int)sizeof(void *)},
+      {"count", offsetof(LinkedDemo::Data, count), 4},
+  };
+  for (const auto & m : members) {
+    unsigned offset = 0;
+    DataMember * member = eClass_FindDataMemberAndOffset(linked, m.name, &offset, app, nullptr, nullptr);
+    ASSERT_NE(member, nullptr) << m.name;
+    EXPECT_EQ(offset, m.offset) << m.name;
+    EXPECT_EQ(member->memberOffset, m.size) << m.name;
+  }
+  // Resolving elsewhere checks the same offsets.
+  Module * other = NewModule(app, "other");
+  EXPECT_NE(ResolveRuntimeClass<LinkedDemo>(other), nullptr);
 }
 
 /* ---- Template parameters, system classes and typed standard methods ---- */

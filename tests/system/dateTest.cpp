@@ -63,6 +63,29 @@ TEST(DatePrint, Forms) {
   }
 }
 
+/* Every year 1-9999 prints with four digits and reads back as itself: a shorter year text would
+   be taken as a two-digit year of this century. */
+TEST(DatePrint, EveryYearReadsBackAsItself) {
+  FixedClock clock(2026, may, 14);
+  const struct {
+    int year;
+    const char * text;
+  } cases[] = {
+      {1, "Friday, September  7, 0001"},     {9, "Monday, September  7, 0009"},    {43, "Monday, September  7, 0043"},
+      {999, "Saturday, September  7, 0999"}, {1000, "Sunday, September  7, 1000"}, {2026, "Monday, September  7, 2026"},
+      {9999, "Tuesday, September  7, 9999"},
+  };
+  for (const auto & c : cases) {
+    char buffer[DATE_STRING_SIZE];
+    EXPECT_STREQ(PrintDate({c.year, september, 7}, buffer, sizeof(buffer)), c.text);
+    Date back = {};
+    ASSERT_TRUE(ParseDate(back, c.text)) << c.text;
+    EXPECT_EQ(back.year, c.year) << c.text;
+    EXPECT_EQ(back.month, september) << c.text;
+    EXPECT_EQ(back.day, 7) << c.text;
+  }
+}
+
 TEST(DatePrint, CutToTheBufferAndNullBuffer) {
   char small[10];
   EXPECT_STREQ(PrintDate({2024, march, 8}, small, sizeof(small)), "Friday, M");

@@ -76,6 +76,10 @@ const std::vector<std::string> pieces = {"0",
                                          "1e9",
                                          "nan"};
 
+/* The instants of 0001-01-01 00:00:00 and 9999-12-31 23:59:59. */
+const SecSince1970 firstSecondOf1 = -62135596800ll;
+const SecSince1970 lastSecondOf9999 = 253402300799ll;
+
 /* Room for any of these values, aligned for the widest field. */
 struct Value {
   uint64 words[8] = {};
@@ -100,14 +104,13 @@ class DateTextFuzz : public RegistryFixture {
   }
 
   /* A date holding fields out of their ranges (an hour of 35314, read from a text all the same)
-     has no valid form; nor has a year before 1000 (a year of fewer than four digits is read as
-     one of this century or as no year). */
+     has no valid form; every year 1-9999 has one. */
   static bool IsValidDate(const Class * type, const Value & value) {
     if (type->type != structClass) return true;
     DateTime dt{};
     memcpy(&dt, value.words, (size_t)type->structSize);
     const bool time = type->structSize != (int)sizeof(Date);
-    return dt.year >= 1000 && dt.year <= 9999 && dt.month >= 0 && dt.month <= 11 && dt.day >= 1 && dt.day <= 31 &&
+    return dt.year >= 1 && dt.year <= 9999 && dt.month >= 0 && dt.month <= 11 && dt.day >= 1 && dt.day <= 31 &&
            (!time ||
             (dt.hour >= 0 && dt.hour <= 23 && dt.minute >= 0 && dt.minute <= 59 && dt.second >= 0 && dt.second <= 59));
   }
@@ -124,13 +127,12 @@ class DateTextFuzz : public RegistryFixture {
     }
   }
 
-  /* A value of `type` from random fields: dates of the years 1000 to 9999 (a year written with
-     two digits reads back in this century), or any bits. */
+  /* A value of `type` from random fields: dates of the years 1 to 9999, or any bits. */
   static Value RandomValue(fuzz::Rng & rng, Class * type) {
     Value value;
     if (type->type == structClass && rng.OneIn(2)) {
       DateTime dt{};
-      dt.FromSeconds((SecSince1970)(rng.Next() % 280000000000ull) - 30000000000ll);
+      dt.FromSeconds((SecSince1970)(rng.Next() % (uint64)(lastSecondOf9999 - firstSecondOf1 + 1)) + firstSecondOf1);
       if (type->structSize == (int)sizeof(Date)) {
         Date date{dt.year, dt.month, dt.day};
         memcpy(value.words, &date, sizeof date);

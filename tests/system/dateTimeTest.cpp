@@ -296,6 +296,30 @@ TEST(DateTimeParse, PrintedTextsReadBack) {
   }
 }
 
+/* Every year 1-9999 reads back as itself: a four-digit year of 31 or less ("0009") is the year,
+   not the day. */
+TEST(DateTimeParse, EveryYearReadsBackAsItself) {
+  FixedClock clock(2026, may, 14);
+  const struct {
+    int year;
+    const char * text;
+  } cases[] = {
+      {1, "Fri Sep  7  9:05:03 AM 0001"},    {9, "Mon Sep  7  9:05:03 AM 0009"},
+      {43, "Mon Sep  7  9:05:03 AM 0043"},   {999, "Sat Sep  7  9:05:03 AM 0999"},
+      {1000, "Sun Sep  7  9:05:03 AM 1000"}, {2026, "Mon Sep  7  9:05:03 AM 2026"},
+      {9999, "Tue Sep  7  9:05:03 AM 9999"},
+  };
+  for (const auto & c : cases) {
+    const DateTime dt = Broken(At(c.year, september, 7, 9, 5, 3).ToSeconds());
+    char buffer[DATE_TIME_STRING_SIZE];
+    EXPECT_STREQ(PrintDateTime(dt, buffer, sizeof(buffer)), c.text);
+    DateTime back = {};
+    ASSERT_TRUE(ParseDateTime(back, c.text)) << c.text;
+    EXPECT_EQ(Text(back), Text(dt)) << c.text;
+    EXPECT_EQ(back.dayOfTheWeek, dt.dayOfTheWeek) << c.text;
+  }
+}
+
 /* Central European rules: UTC+1, daylight time from the last Sunday of March at 2:00 to the last
    Sunday of October at 3:00. */
 static const TimeZoneRules centralEurope = {-60, 0, -60, {10, 0, 5, 3, 0}, {3, 0, 5, 2, 0}};
