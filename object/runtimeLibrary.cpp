@@ -24,6 +24,7 @@
 #include "graphics/lfbDriver.h"
 #include "graphics/pngFormat.h"
 #include "graphics/rgbFormat.h"
+#include "gui/extent.h"
 #include "gui/guiApplication.h"
 #include "object/array.h"
 #include "object/avlTree.h"
@@ -209,7 +210,7 @@ const ModuleLine moduleOrder[] = {
     {72, "RegisterSkinModule", nullptr, nullptr},
     {73, "RegisterTimerModule", nullptr, nullptr},
     {74, "RegisterGuiTypeHooksModule", nullptr, nullptr},
-    {75, "RegisterWindowModule", nullptr, nullptr},
+    {75, "RegisterWindowModule", gui::RegisterExtentClasses, nullptr}, /* BoxItem and Extent so far */
     /* Networking. */
     {76, "RegisterHTTPFileModule", nullptr, nullptr}, /* with the sockets, line 79 */
     {77, "RegisterNetworkModule", net::RegisterNetworkModule, nullptr},
