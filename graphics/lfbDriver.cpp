@@ -118,11 +118,17 @@ bool LFB_ConvertBitmap(Instance *, Instance * bitmap, PixelFormat format, ColorA
   return true;
 }
 
+/* The frame-buffer driver has no fonts of its own: every face fails to load. */
+static Font LFB_LoadFont(Instance *, const char *, float, FontFlags) { return nullptr; }
+static void LFB_UnloadFont(Instance *, Font) {}
+
 void LFBDisplayDriver::Describe(ClassBuilder<LFBDisplayDriver> & c) {
   c.ClassLevelValue("name", (int64)(intptr)lfbName);
   c.Override(DisplayDriver::AllocateBitmap, LFB_AllocateBitmap);
   c.Override(DisplayDriver::FreeBitmap, LFB_FreeBitmap);
   c.Override(DisplayDriver::ConvertBitmap, LFB_ConvertBitmap);
+  c.Override(DisplayDriver::LoadFont, LFB_LoadFont);
+  c.Override(DisplayDriver::UnloadFont, LFB_UnloadFont);
 }
 
 bool RegisterLFBDisplayDriverModule(Module * module) {

@@ -20,10 +20,13 @@
 #include "graphics/color.h"
 #include "graphics/convertKernels.h"
 #include "graphics/displayDriver.h"
+#include "graphics/displaySystem.h"
 #include "graphics/jpegFormat.h"
 #include "graphics/lfbDriver.h"
 #include "graphics/pngFormat.h"
+#include "graphics/resource.h"
 #include "graphics/rgbFormat.h"
+#include "graphics/surface.h"
 #include "gui/extent.h"
 #include "gui/guiApplication.h"
 #include "object/array.h"
@@ -165,10 +168,10 @@ const ModuleLine moduleOrder[] = {
     {31, "RegisterBitmapResourceModule", nullptr, nullptr},
     {32, "RegisterColorModule", gfx::RegisterColorModule, nullptr},
     {33, "RegisterDisplayModule", gfx::RegisterDisplayModule, nullptr},
-    {34, "RegisterDisplaySystemModule", nullptr, nullptr},
+    {34, "RegisterDisplaySystemModule", gfx::RegisterDisplaySystemModule, nullptr},
     {35, "RegisterFontResourceModule", nullptr, nullptr},
-    {36, "RegisterResourceModule", nullptr, nullptr},
-    {37, "RegisterSurfaceModule", nullptr, nullptr},
+    {36, "RegisterResourceModule", gfx::RegisterResourceModule, nullptr},
+    {37, "RegisterSurfaceModule", gfx::RegisterSurfaceModule, nullptr},
     /* Controls. */
     {38, "RegisterButtonModule", nullptr, nullptr},
     {39, "RegisterCalendarControlModule", nullptr, nullptr},
