@@ -39,8 +39,6 @@ struct Display : RuntimeClass<Display> {
 };
 using DisplayData = Display::Data;
 
-enum class Alignment : int32_t { left = 0, right = 1, center = 2 };
-
 /* False for a null system; otherwise the driver's CreateDisplay (the display keeps its system
    and count either way: the destructor undoes both). */
 bool Display_Create(Instance * self, Instance * displaySystem, void * window);

@@ -10,6 +10,92 @@ struct AlphaWriteModeClass : RuntimeClass<AlphaWriteModeClass> {
                                          {"write", (int)AlphaWriteMode::write},
                                          {"blend", (int)AlphaWriteMode::blend}};
 };
+struct GradientDirectionClass : RuntimeClass<GradientDirectionClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gfx::GradientDirection", "", enumClass, publicAccess};
+  static constexpr EnumEntry values[] = {{"vertical", 0}, {"horizontal", 1}};
+};
+struct ColorKeyClass : RuntimeClass<ColorKeyClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gfx::ColorKey", "", structClass, publicAccess};
+  using Data = ColorKey;
+  static void Describe(ClassBuilder<ColorKeyClass> & c) {
+    c.Member("color", "zovra::gfx::ColorAlpha", &ColorKey::color);
+    c.Member("percent", "float", &ColorKey::percent);
+  }
+};
+
+PropertyRef<ColorAlpha> foreground{"foreground", "zovra::gfx::ColorAlpha"};
+PropertyRef<ColorAlpha> background{"background", "zovra::gfx::ColorAlpha"};
+PropertyRef<ColorAlpha> blitTint{"blitTint", "zovra::gfx::ColorAlpha"};
+PropertyRef<Font> font{"font", "zovra::gfx::drivers::Font"};
+PropertyRef<bool> textOpacity{"textOpacity", "bool"};
+PropertyRef<AlphaWriteMode> alphaWrite{"alphaWrite", "zovra::gfx::AlphaWriteMode"};
+PropertyRef<bool> blend{"blend", "bool"};
+PropertyRef<uint> lineStipple{"lineStipple", "uint"};
+PropertyRef<byte> drawingChar{"drawingChar", "byte"};
+StructPropertyRef<Box> clipping{"clipping", "zovra::sys::Box"};
+StructPropertyRef<zovra::sys::Size> size{"size", "zovra::sys::Size"};
+PropertyRef<Instance *> display{"display", "zovra::gfx::Display"};
+
+/* Property setters: the operation, then the watchers. */
+void SetForegroundProperty(Instance * self, ColorAlpha value) {
+  Surface_SetForeground(self, value);
+  NotifyWatchers(self, foreground.property);
+}
+ColorAlpha GetForegroundProperty(Instance * self) { return Surface::Of(self)->foreground; }
+void SetBackgroundProperty(Instance * self, ColorAlpha value) {
+  Surface_SetBackground(self, value);
+  NotifyWatchers(self, background.property);
+}
+ColorAlpha GetBackgroundProperty(Instance * self) { return Surface::Of(self)->background; }
+void SetBlitTintProperty(Instance * self, ColorAlpha value) {
+  Surface_SetBlitTint(self, value);
+  NotifyWatchers(self, blitTint.property);
+}
+ColorAlpha GetBlitTintProperty(Instance * self) { return Surface::Of(self)->blitTint; }
+void SetFontProperty(Instance * self, Font value) {
+  Surface_TextFont(self, value);
+  NotifyWatchers(self, font.property);
+}
+Font GetFontProperty(Instance * self) { return Surface::Of(self)->font; }
+void SetTextOpacityProperty(Instance * self, bool value) {
+  Surface_TextOpacity(self, value);
+  NotifyWatchers(self, textOpacity.property);
+}
+bool GetTextOpacityProperty(Instance * self) { return Surface::Of(self)->textOpacity != 0; }
+void SetAlphaWriteProperty(Instance * self, AlphaWriteMode value) {
+  Surface::Of(self)->alphaWrite = value;
+  NotifyWatchers(self, alphaWrite.property);
+}
+AlphaWriteMode GetAlphaWriteProperty(Instance * self) { return Surface::Of(self)->alphaWrite; }
+void SetBlendProperty(Instance * self, bool value) {
+  Surface::Of(self)->blend = value;
+  NotifyWatchers(self, blend.property);
+}
+bool GetBlendProperty(Instance * self) { return Surface::Of(self)->blend != 0; }
+void SetLineStippleProperty(Instance * self, uint value) {
+  Surface_LineStipple(self, value);
+  NotifyWatchers(self, lineStipple.property);
+}
+void SetDrawingCharProperty(Instance * self, byte value) {
+  Surface_DrawingChar(self, value);
+  NotifyWatchers(self, drawingChar.property);
+}
+void SetClippingProperty(Instance * self, const Box * value) {
+  Surface_Clip(self, value);
+  NotifyWatchers(self, clipping.property);
+}
+void GetSizeProperty(Instance * self, zovra::sys::Size * value) {
+  value->w = Surface::Of(self)->width;
+  value->h = Surface::Of(self)->height;
+}
+Instance * GetDisplayProperty(Instance * self) { return Surface::Of(self)->display; }
+
+/* Entries taking boxes by value, as the registry passes structures to methods. */
+void Surface_ClipEntry(Instance * self, Box * box) { Surface_Clip(self, box); }
+Font Surface_GetFont(Instance * self) { return Surface::Of(self)->font; }
+bool Surface_GetTextOpacity(Instance * self) { return Surface::Of(self)->textOpacity != 0; }
+Instance * Surface_GetDisplay(Instance * self) { return Surface::Of(self)->display; }
+
 }  // namespace
 
 bool Surface::Construct(Instance * self) {
@@ -32,12 +118,81 @@ void Surface::Describe(ClassBuilder<Surface> & c) {
   c.Member("box", "zovra::sys::Box", &Data::box);
   c.Member("unclippedBox", "zovra::sys::Box", &Data::unclippedBox);
   c.Member("driverData", "void *", &Data::driverData);
+  c.Method("void PutPixel(int x, int y)", Surface_PutPixel);
+  c.Method("zovra::gfx::ColorAlpha GetPixel(int x, int y)", Surface_GetPixel);
+  c.Method("void DrawLine(int x1, int y1, int x2, int y2)", Surface_DrawLine);
+  c.Method("void HLine(int x1, int x2, int y)", Surface_HLine);
+  c.Method("void VLine(int y1, int y2, int x)", Surface_VLine);
+  c.Method("void Rectangle(int x1, int y1, int x2, int y2)", Surface_Rectangle);
+  c.Method("void Area(int x1, int y1, int x2, int y2)", Surface_Area);
+  c.Method("void Clear(zovra::gfx::ClearType type)", Surface_Clear);
+  c.Method("void Blit(zovra::gfx::Bitmap src, int dx, int dy, int sx, int sy, int w, int h)", Surface_Blit);
+  c.Method("void Stretch(zovra::gfx::Bitmap src, int dx, int dy, int sx, int sy, int w, int h, int sw, int sh)",
+           Surface_Stretch);
+  c.Method("void Filter(zovra::gfx::Bitmap src, int dx, int dy, int sx, int sy, int w, int h, int sw, int sh)",
+           Surface_Filter);
+  c.Method("void WriteText(int x, int y, char * text, int len)", Surface_WriteText);
+  c.Method("void TextExtent(char * text, int len, int * width, int * height)", Surface_TextExtent);
+  c.Method("void TextFont(zovra::gfx::drivers::Font value)", Surface_TextFont);
+  c.Method("void TextOpacity(bool value)", Surface_TextOpacity);
+  c.Method("void DrawingChar(unsigned char value)", Surface_DrawingChar);
+  c.Method("void LineStipple(unsigned int value)", Surface_LineStipple);
+  c.Method("void SetForeground(zovra::gfx::ColorAlpha value)", Surface_SetForeground);
+  c.Method("void SetBackground(zovra::gfx::ColorAlpha value)", Surface_SetBackground);
+  c.Method("void Clip(zovra::sys::Box box)", Surface_ClipEntry);
+  c.Method("zovra::gfx::Color GetForeground(void)", Surface_GetForeground);
+  c.Method("zovra::gfx::Color GetBackground(void)", Surface_GetBackground);
+  c.Method("zovra::gfx::drivers::Font GetFont(void)", Surface_GetFont);
+  c.Method("bool GetTextOpacity(void)", Surface_GetTextOpacity);
+  c.Method("zovra::gfx::Display GetDisplay(void)", Surface_GetDisplay);
+  c.Method("void GetSize(int * w, int * h)", Surface_GetSize);
+  c.Method("void GetBox(zovra::sys::Box value)", Surface_GetBox);
+  c.Method("void WriteTextf(int x, int y, char * format, ...)", Surface_WriteTextf);
+  c.Method("void CenterTextf(int x, int y, char * format, ...)", Surface_CenterTextf);
+  c.Method("void WriteTextDots(zovra::gfx::Alignment alignment, int x, int y, int width, char * text, int len)",
+           Surface_WriteTextDots);
+  c.Method("void WriteTextDotsf(zovra::gfx::Alignment alignment, int x, int y, int width, char * format, ...)",
+           Surface_WriteTextDotsf);
+  c.Method(
+      "void Gradient(zovra::gfx::ColorKey * keys, int numKeys, float smoothness, "
+      "zovra::gfx::GradientDirection direction, int x1, int y1, int x2, int y2)",
+      Surface_Gradient);
+  c.Method("void ThinBevel(bool inner, int x, int y, int w, int h)", Surface_ThinBevel);
+  c.Method("void Bevel(bool inner, int x, int y, int w, int h)", Surface_Bevel);
+  c.Method("void Tile(zovra::gfx::Bitmap src, int dx, int dy, int w, int h)", Surface_Tile);
+  c.Method("void HTile(zovra::gfx::Bitmap src, int dx, int dy, int w, int h)", Surface_HTile);
+  c.Method("void VTile(zovra::gfx::Bitmap src, int dx, int dy, int w, int h)", Surface_VTile);
+  c.Method("void FilterHTile(zovra::gfx::Bitmap src, int dx, int dy, int w, int h)", Surface_FilterHTile);
+  c.Method("void FilterVTile(zovra::gfx::Bitmap src, int dx, int dy, int w, int h)", Surface_FilterVTile);
+  c.Property(foreground, SetForegroundProperty, GetForegroundProperty);
+  c.Property(background, SetBackgroundProperty, GetBackgroundProperty);
+  c.Property(blitTint, SetBlitTintProperty, GetBlitTintProperty);
+  c.Property(font, SetFontProperty, GetFontProperty);
+  c.Property(textOpacity, SetTextOpacityProperty, GetTextOpacityProperty);
+  c.Property(alphaWrite, SetAlphaWriteProperty, GetAlphaWriteProperty);
+  c.Property(blend, SetBlendProperty, GetBlendProperty);
+  c.Property(lineStipple, SetLineStippleProperty, nullptr);
+  c.Property(drawingChar, SetDrawingCharProperty, nullptr);
+  c.Property(clipping, SetClippingProperty, nullptr);
+  c.Property(size, nullptr, GetSizeProperty);
+  c.Property(display, nullptr, GetDisplayProperty);
 }
 
 bool RegisterSurfaceModule(Module * module) {
   using zovra::com::RegisterRuntimeClass;
-  const bool ok = RegisterRuntimeClass<AlphaWriteModeClass>(module) != nullptr;
-  return RegisterRuntimeClass<Surface>(module) != nullptr && ok;
+  bool ok = RegisterRuntimeClass<AlphaWriteModeClass>(module) != nullptr;
+  ok = RegisterRuntimeClass<GradientDirectionClass>(module) != nullptr && ok;
+  ok = RegisterRuntimeClass<ColorKeyClass>(module) != nullptr && ok;
+  ok = RegisterRuntimeClass<Surface>(module) != nullptr && ok;
+  ok = zovra::com::PublishFunction("zovra::gfx::PaletteGradient",
+                                   "void zovra::gfx::PaletteGradient(zovra::gfx::ColorAlpha * palette, int numColors, "
+                                   "zovra::gfx::ColorKey * keys, int numKeys, float smoothness)",
+                                   zovra::com::AsEntry(PaletteGradient), module, publicAccess) &&
+       ok;
+  ok = zovra::com::PublishFunction("zovra::gfx::ease", "float zovra::gfx::ease(float t, float a, float b)",
+                                   zovra::com::AsEntry(ease), module, publicAccess) &&
+       ok;
+  return ok;
 }
 
 }  // namespace zovra::gfx
