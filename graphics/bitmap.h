@@ -79,6 +79,10 @@ bool Bitmap_Copy(Instance * self, Instance * source);
 /* Converts the picture in place through the bitmap's driver; false without a driver or for a
    pair of formats that has no conversion. */
 bool Bitmap_Convert(Instance * self, Instance * displaySystem, PixelFormat format, ColorAlpha * palette);
+/* A surface drawing into the bitmap with its origin at (x, y), the size of `clip` (the bitmap's
+   without one) and its box clipped to `clip` and to the picture; opaque white on black, text
+   transparent. Null when the driver refuses. The caller releases it. */
+Instance * Bitmap_GetSurface(Instance * self, int x, int y, const Box * clip);
 /* Turns the bitmap into an 8-bit one whose palette has at most end - start + 1 colours at indices
    `start` to `end`, and answers that palette (owned by the bitmap); null when it cannot. */
 ColorAlpha * Bitmap_Quantize(Instance * self, uint start, uint end);

@@ -159,8 +159,8 @@ Instance * Display_GetSurface(Instance * self, int x, int y, const Box * clip) {
   Box box{-x, -y, (int)((int64)d->width - 1 - x), (int)((int64)d->height - 1 - y)};
   box.Clip(clip);
   SurfaceData * s = Surface::Of(surface);
-  s->width = d->width - x;
-  s->height = d->height - y;
+  s->width = (int)((int64)d->width - x);
+  s->height = (int)((int64)d->height - y);
   s->driver = driver;
   s->displaySystem = d->displaySystem;
   s->display = self;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "graphics/convertKernels.h"
+#include "graphics/lfbRecords.h"
 #include "object/memory.h"
 #include "object/registry.h"
 
@@ -129,10 +130,12 @@ void LFBDisplayDriver::Describe(ClassBuilder<LFBDisplayDriver> & c) {
   c.Override(DisplayDriver::ConvertBitmap, LFB_ConvertBitmap);
   c.Override(DisplayDriver::LoadFont, LFB_LoadFont);
   c.Override(DisplayDriver::UnloadFont, LFB_UnloadFont);
+  DescribeLFBDisplaySlots(c);
 }
 
 bool RegisterLFBDisplayDriverModule(Module * module) {
-  return zovra::com::RegisterRuntimeClass<LFBDisplayDriver>(module) != nullptr;
+  const bool ok = RegisterLFBRecords(module);
+  return zovra::com::RegisterRuntimeClass<LFBDisplayDriver>(module) != nullptr && ok;
 }
 
 }  // namespace zovra::gfx

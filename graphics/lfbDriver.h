@@ -1,9 +1,9 @@
 /* The frame-buffer display driver "LFB": memory bitmaps.
  *
  * Every bitmap that no display system owns is allocated, freed and converted by this driver; its
- * pictures are plain blocks from the allocator. Only the bitmap operations are filled so far
- * (AllocateBitmap, FreeBitmap, ConvertBitmap); drawing, displays and surfaces join with the
- * display systems, and until then their slots answer as empty slots do.
+ * pictures are plain blocks from the allocator. It draws into bitmaps and into the back buffers
+ * of displays (graphics/lfbRecords.h); blits, stretches and filters join later, and until then
+ * their slots answer as empty slots do.
  */
 #pragma once
 
@@ -33,6 +33,9 @@ void LFB_FreePicture(BitmapData * b);
 /* Converts `bitmap`'s picture in place to `format` (ConvertBitmap's rules); `palette`, for an
    8-bit target, is copied into a palette the bitmap owns. */
 bool LFB_ConvertBitmap(Instance * displaySystem, Instance * bitmap, PixelFormat format, ColorAlpha * palette);
+
+/* The system, display, palette, surface, primitive and font slots (graphics/lfbDisplay.cpp). */
+void DescribeLFBDisplaySlots(ClassBuilder<LFBDisplayDriver> & c);
 
 bool RegisterLFBDisplayDriverModule(Module * module);
 

@@ -1,6 +1,8 @@
 /* The surface record's life and registration. */
 #include "graphics/surface.h"
 
+#include "graphics/lfbRecords.h"
+
 namespace zovra::gfx {
 
 namespace {
@@ -35,6 +37,7 @@ PropertyRef<byte> drawingChar{"drawingChar", "byte"};
 StructPropertyRef<Box> clipping{"clipping", "zovra::sys::Box"};
 StructPropertyRef<zovra::sys::Size> size{"size", "zovra::sys::Size"};
 PropertyRef<Instance *> display{"display", "zovra::gfx::Display"};
+PropertyRef<Instance *> bitmap{"bitmap", "zovra::gfx::Bitmap"};
 
 /* Property setters: the operation, then the watchers. */
 void SetForegroundProperty(Instance * self, ColorAlpha value) {
@@ -89,6 +92,11 @@ void GetSizeProperty(Instance * self, zovra::sys::Size * value) {
   value->h = Surface::Of(self)->height;
 }
 Instance * GetDisplayProperty(Instance * self) { return Surface::Of(self)->display; }
+/* The target: every driver's surface record starts as the frame-buffer driver's. */
+Instance * GetBitmapProperty(Instance * self) {
+  const auto * record = static_cast<const LFBSurface *>(Surface::Of(self)->driverData);
+  return record ? record->bitmap : nullptr;
+}
 
 /* Entries taking boxes by value, as the registry passes structures to methods. */
 void Surface_ClipEntry(Instance * self, Box * box) { Surface_Clip(self, box); }
@@ -176,6 +184,7 @@ void Surface::Describe(ClassBuilder<Surface> & c) {
   c.Property(clipping, SetClippingProperty, nullptr);
   c.Property(size, nullptr, GetSizeProperty);
   c.Property(display, nullptr, GetDisplayProperty);
+  c.Property(bitmap, nullptr, GetBitmapProperty);
 }
 
 bool RegisterSurfaceModule(Module * module) {

@@ -2,9 +2,9 @@
  *
  * A surface holds the origin of its coordinates in the target, its clipping box, its colours,
  * font and blending options, and the driver that draws for it. Displays and bitmaps make them
- * (Display::GetSurface) and fill the size, origin, boxes, driver and targets; deleting a surface
- * releases the driver's record (ReleaseSurface). So far the record and its life; the drawing
- * operations forward to the driver's slots and join with the frame-buffer driver's primitives.
+ * (Display::GetSurface, Bitmap_GetSurface) and fill the size, origin, boxes, driver and targets;
+ * deleting a surface releases the driver's record (ReleaseSurface). Drawing goes to the driver's
+ * slots; a few operations (fitted text, gradients, bevels, tiling) are built from them.
  */
 #pragma once
 
