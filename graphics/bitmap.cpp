@@ -120,6 +120,10 @@ void Bitmap::Describe(ClassBuilder<Bitmap> & c) {
       Bitmap_Allocate);
   c.Method("void Free(void)", Bitmap_Free);
   c.Method("zovra::gfx::Surface GetSurface(int x, int y, zovra::sys::Box clip)", Bitmap_GetSurfaceEntry);
+  c.Method("bool AllocateDD(zovra::gfx::DisplaySystem displaySystem, int width, int height)", Bitmap_AllocateDD);
+  c.Method("bool MakeDD(zovra::gfx::DisplaySystem displaySystem)", Bitmap_MakeDD);
+  c.Method("bool MakeMipMaps(zovra::gfx::DisplaySystem displaySystem)", Bitmap_MakeMipMaps);
+  c.Method("void SmoothEdges(int size)", Bitmap_SmoothEdges);
   c.Method("bool Copy(zovra::gfx::Bitmap source)", Bitmap_Copy);
   c.Method(
       "bool Convert(zovra::gfx::DisplaySystem displaySystem, zovra::gfx::PixelFormat format, "

@@ -21,6 +21,7 @@
 #include "graphics/convertKernels.h"
 #include "graphics/displayDriver.h"
 #include "graphics/displaySystem.h"
+#include "graphics/graphicsResources.h"
 #include "graphics/jpegFormat.h"
 #include "graphics/lfbDriver.h"
 #include "graphics/pngFormat.h"
@@ -165,11 +166,11 @@ const ModuleLine moduleOrder[] = {
     {28, "RegisterConvertKernelsModule", gfx::RegisterConvertKernelsModule, nullptr},
     {29, "RegisterLFBDisplayDriverModule", gfx::RegisterLFBDisplayDriverModule, nullptr},
     {30, "RegisterBitmapModule", gfx::RegisterBitmapModule, nullptr},
-    {31, "RegisterBitmapResourceModule", nullptr, nullptr},
+    {31, "RegisterBitmapResourceModule", gfx::RegisterBitmapResourceModule, nullptr},
     {32, "RegisterColorModule", gfx::RegisterColorModule, nullptr},
     {33, "RegisterDisplayModule", gfx::RegisterDisplayModule, nullptr},
     {34, "RegisterDisplaySystemModule", gfx::RegisterDisplaySystemModule, nullptr},
-    {35, "RegisterFontResourceModule", nullptr, nullptr},
+    {35, "RegisterFontResourceModule", gfx::RegisterFontResourceModule, nullptr},
     {36, "RegisterResourceModule", gfx::RegisterResourceModule, nullptr},
     {37, "RegisterSurfaceModule", gfx::RegisterSurfaceModule, nullptr},
     /* Controls. */

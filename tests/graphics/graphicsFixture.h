@@ -18,6 +18,7 @@
 #include "graphics/convertKernels.h"
 #include "graphics/displayDriver.h"
 #include "graphics/displaySystem.h"
+#include "graphics/graphicsResources.h"
 #include "graphics/jpegFormat.h"
 #include "graphics/lfbDriver.h"
 #include "graphics/pngFormat.h"
@@ -36,9 +37,11 @@ inline bool RegisterGraphicsModules(zovra::com::Module * module) {
   ok = RegisterConvertKernelsModule(module) && ok;
   ok = RegisterLFBDisplayDriverModule(module) && ok;
   ok = RegisterBitmapModule(module) && ok;
+  ok = RegisterBitmapResourceModule(module) && ok;
   ok = RegisterColorModule(module) && ok;
   ok = RegisterDisplayModule(module) && ok;
   ok = RegisterDisplaySystemModule(module) && ok;
+  ok = RegisterFontResourceModule(module) && ok;
   ok = RegisterResourceModule(module) && ok;
   ok = RegisterSurfaceModule(module) && ok;
   return ok;
