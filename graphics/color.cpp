@@ -30,6 +30,7 @@ void ColorClass::Describe(ClassBuilder<ColorClass> & c) {
   c.Property(colorRGB, Color_SetRGB, Color_GetRGB);
   c.OnGetString(Color_OnGetString);
   c.OnGetDataFromString(Color_OnGetDataFromString);
+  c.OnDisplay(Color_OnDisplay);
 }
 
 void ColorAlphaClass::Describe(ClassBuilder<ColorAlphaClass> & c) {

@@ -46,8 +46,9 @@ bool Color_OnGetDataFromString(Class * _class, Color * color, const char * strin
 
 bool RegisterColorNames(Module * module) {
   using zovra::com::RegisterRuntimeClass;
-  const bool ok = RegisterRuntimeClass<DefinedColorClass>(module) != nullptr;
-  return RegisterRuntimeClass<SystemColorClass>(module) != nullptr && ok;
+  bool ok = RegisterRuntimeClass<DefinedColorClass>(module) != nullptr;
+  ok = RegisterRuntimeClass<SystemColorClass>(module) != nullptr && ok;
+  return RegisterRuntimeClass<ColorValueClass>(module) != nullptr && ok;
 }
 
 }  // namespace zovra::gfx

@@ -173,7 +173,21 @@ struct SystemColorClass : RuntimeClass<SystemColorClass> {
 char * Color_OnGetString(Class * _class, const Color * color, char * tempString, void * fieldData, bool * needClass);
 bool Color_OnGetDataFromString(Class * _class, Color * color, const char * string);
 
-/* Registers the two enumerations. */
+/* A colour's swatch in a form: a white frame, the colour with a black outline, its text beside it
+   (graphics/colorDisplay.cpp). ColorValue's shows the swatch alone, for the columns of lists. */
+enum class Alignment : int32_t;
+void Color_OnDisplay(Class * _class, const Color * color, Instance * surface, int x, int y, int width, void * fieldData,
+                     Alignment alignment, uint displayFlags);
+void ColorValue_OnDisplay(Class * _class, const Color * color, Instance * surface, int x, int y, int width,
+                          void * fieldData, Alignment alignment, uint displayFlags);
+
+/* A colour shown as its swatch only. */
+struct ColorValueClass : RuntimeClass<ColorValueClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gfx::ColorValue", "zovra::gfx::Color", bitClass, privateAccess};
+  static void Describe(ClassBuilder<ColorValueClass> & c) { c.OnDisplay(ColorValue_OnDisplay); }
+};
+
+/* Registers the two enumerations and ColorValue. */
 bool RegisterColorNames(Module * module);
 
 }  // namespace zovra::gfx

@@ -7,6 +7,7 @@
 
 #include "graphics/colorModels.h"
 #include "graphics/colorNames.h"
+#include "graphics/surface.h"
 #include "object/dataTypes.h"
 #include "object/records.h"
 #include "tests/common/fuzz.h"
@@ -15,6 +16,7 @@
 using namespace zovra::gfx;
 using zovra::sys::DegreesToRadians;
 using zovra::sys::RadiansToDegrees;
+using zovra::com::Instance;
 
 namespace {
 
@@ -228,6 +230,36 @@ TEST_F(ColorModelTest, HsvMatchesPythonColorsys) {
   }
   EXPECT_GT(rgbCases, 0);
   EXPECT_GT(hsvCases, 0);
+}
+
+TEST_F(ColorModelTest, SwatchesArePixelExact) {
+  Instance * b = MakeBitmap<uint>(60, 24, PixelFormat::pixelFormat888, {});
+  Instance * s = Bitmap_GetSurface(b, 0, 0, nullptr);
+  ASSERT_NE(s, nullptr);
+  const Color c = 0x3366CC;
+  Color_OnDisplay(ColorClass::_class, &c, s, 5, 2, 50, nullptr, Alignment::left, 0);
+  const struct {
+    int x, y;
+    uint pixel;
+  } color[] = {{1, 1, 0xFFFFFFFF},  {25, 16, 0xFFFFFFFF},
+               {5, 3, 0xFF3366CC},  {22, 14, 0xFF3366CC},
+               {4, 2, 0xFF000000},  {23, 15, 0xFF000000},
+               {23, 3, 0xFF000000}, {5, 2, 0xFF000000},
+               {24, 8, 0xFFFFFFFF}, {0, 0, 0},
+               {26, 8, 0}};
+  for (const auto & p : color) EXPECT_EQ(Pixel<uint>(b, p.x, p.y), p.pixel) << p.x << "," << p.y;
+
+  Instance * v = MakeBitmap<uint>(30, 20, PixelFormat::pixelFormat888, {});
+  Instance * sv = Bitmap_GetSurface(v, 0, 0, nullptr);
+  ColorValue_OnDisplay(ColorValueClass::_class, &c, sv, 3, 1, 40, nullptr, Alignment::left, 0);
+  const struct {
+    int x, y;
+    uint pixel;
+  } value[] = {{3, 5, 0xFF3366CC}, {22, 12, 0xFF3366CC}, {2, 4, 0xFF000000}, {23, 13, 0xFF000000},
+               {3, 4, 0xFF000000}, {24, 13, 0},          {3, 3, 0}};
+  for (const auto & p : value) EXPECT_EQ(Pixel<uint>(v, p.x, p.y), p.pixel) << p.x << "," << p.y;
+  zovra::com::eInstance_DecRef(s);
+  zovra::com::eInstance_DecRef(sv);
 }
 
 TEST_F(ColorModelTest, ParsingSurvivesRandomAndNearMissTexts) {
