@@ -92,6 +92,10 @@ void Bitmap_InstallPicture(Instance * self, byte * picture, PixelFormat format, 
   b->sizeBytes = sizeBytes;
 }
 
+static Instance * Bitmap_GetSurfaceEntry(Instance * self, int x, int y, Box * clip) {
+  return Bitmap_GetSurface(self, x, y, clip);
+}
+
 void Bitmap::Describe(ClassBuilder<Bitmap> & c) {
   c.Member("width", "int", &Data::width);
   c.Member("height", "int", &Data::height);
@@ -115,6 +119,11 @@ void Bitmap::Describe(ClassBuilder<Bitmap> & c) {
       "bool allocatePalette)",
       Bitmap_Allocate);
   c.Method("void Free(void)", Bitmap_Free);
+  c.Method("zovra::gfx::Surface GetSurface(int x, int y, zovra::sys::Box clip)", Bitmap_GetSurfaceEntry);
+  c.Method("bool AllocateDD(zovra::gfx::DisplaySystem displaySystem, int width, int height)", Bitmap_AllocateDD);
+  c.Method("bool MakeDD(zovra::gfx::DisplaySystem displaySystem)", Bitmap_MakeDD);
+  c.Method("bool MakeMipMaps(zovra::gfx::DisplaySystem displaySystem)", Bitmap_MakeMipMaps);
+  c.Method("void SmoothEdges(int size)", Bitmap_SmoothEdges);
   c.Method("bool Copy(zovra::gfx::Bitmap source)", Bitmap_Copy);
   c.Method(
       "bool Convert(zovra::gfx::DisplaySystem displaySystem, zovra::gfx::PixelFormat format, "

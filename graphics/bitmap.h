@@ -79,9 +79,23 @@ bool Bitmap_Copy(Instance * self, Instance * source);
 /* Converts the picture in place through the bitmap's driver; false without a driver or for a
    pair of formats that has no conversion. */
 bool Bitmap_Convert(Instance * self, Instance * displaySystem, PixelFormat format, ColorAlpha * palette);
+/* A surface drawing into the bitmap with its origin at (x, y), the size of `clip` (the bitmap's
+   without one) and its box clipped to `clip` and to the picture; opaque white on black, text
+   transparent. Null when the driver refuses. The caller releases it. */
+Instance * Bitmap_GetSurface(Instance * self, int x, int y, const Box * clip);
 /* Turns the bitmap into an 8-bit one whose palette has at most end - start + 1 colours at indices
    `start` to `end`, and answers that palette (owned by the bitmap); null when it cannot. */
 ColorAlpha * Bitmap_Quantize(Instance * self, uint start, uint end);
+
+/* Device-dependent pictures (graphics/bitmapDevice.cpp). AllocateDD frees the bitmap, then
+   allocates in the system's format through its driver (888 through the frame-buffer driver
+   without a system), falling back to the frame-buffer driver. MakeDD and MakeMipMaps hand a
+   memory picture to the system's driver (false without a system or for a picture another driver
+   owns). SmoothEdges averages the seams of a grid of size x size cells. */
+bool Bitmap_AllocateDD(Instance * self, Instance * displaySystem, int width, int height);
+bool Bitmap_MakeDD(Instance * self, Instance * displaySystem);
+bool Bitmap_MakeMipMaps(Instance * self, Instance * displaySystem);
+void Bitmap_SmoothEdges(Instance * self, int size);
 
 /* Loading and saving by file type (graphics/bitmapFormat.cpp). */
 bool Bitmap_Load(Instance * self, const char * fileName, const char * type, Instance * displaySystem);

@@ -57,12 +57,6 @@ struct Tries {
   }
 };
 
-bool BindToDisplaySystem(Instance * bitmap, Instance * displaySystem) {
-  if (!displaySystem) return true;
-  Bitmap_Free(bitmap);
-  return false;
-}
-
 bool Bitmap_Load(Instance * self, const char * fileName, const char * type, Instance * displaySystem) {
   if (!self || !fileName) return false;
   char extension[zovra::sys::MAX_EXTENSION];

@@ -36,8 +36,9 @@ struct BitmapFormat : RuntimeClass<BitmapFormat> {
 /* The format class listing `type` (exact, case-sensitive), or null; null for a null type. */
 Class * FindBitmapFormat(const char * type);
 
-/* The device step of a successful load: binding to a display system joins with the display
-   systems; until then a load given one frees the bitmap and fails, as a refused binding does. */
+/* The device step of a successful load (graphics/bitmapDevice.cpp): with a display system the
+   bitmap is made device-dependent for it (MakeDD); when that fails it is freed and the load
+   fails. */
 bool BindToDisplaySystem(Instance * bitmap, Instance * displaySystem);
 
 /* A new 256-entry palette (the caller's) from an image file: the format's own palette reader,

@@ -4,6 +4,9 @@
  */
 #include "graphics/color.h"
 
+#include "graphics/colorModels.h"
+#include "graphics/colorNames.h"
+
 namespace zovra::gfx {
 
 static ColorAlpha ColorAlpha_FromColor(Color c) { return OpaqueColor(c); }
@@ -18,6 +21,17 @@ static Color555 Color555_FromColor(Color c) { return To555(c); }
 static Color Color555_ToColor(Color555 c) { return From555(c); }
 static Color444 Color444_FromColor(Color c) { return To444(c); }
 static Color Color444_ToColor(Color444 c) { return From444(c); }
+
+static void Color_SetRGB(Color * self, const ColorRGB * rgb) { *self = ColorFromRGB(*rgb); }
+static void Color_GetRGB(Color * self, ColorRGB * rgb) { *rgb = RGBFromColor(*self); }
+static StructPropertyRef<ColorRGB, Color> colorRGB{nullptr, "zovra::gfx::ColorRGB"};
+
+void ColorClass::Describe(ClassBuilder<ColorClass> & c) {
+  c.Property<Color_SetRGB, Color_GetRGB>(colorRGB);
+  c.OnGetString(Color_OnGetString);
+  c.OnGetDataFromString(Color_OnGetDataFromString);
+  c.OnDisplay(Color_OnDisplay);
+}
 
 void ColorAlphaClass::Describe(ClassBuilder<ColorAlphaClass> & c) {
   c.Conversion("zovra::gfx::Color", ColorAlpha_FromColor, ColorAlpha_ToColor);
@@ -44,7 +58,8 @@ bool RegisterColorModule(Module * module) {
   ok = RegisterRuntimeClass<Color565Class>(module) != nullptr && ok;
   ok = RegisterRuntimeClass<Color555Class>(module) != nullptr && ok;
   ok = RegisterRuntimeClass<Color444Class>(module) != nullptr && ok;
-  return ok;
+  ok = RegisterColorModelTypes(module) && ok;
+  return RegisterColorNames(module) && ok;
 }
 
 }  // namespace zovra::gfx

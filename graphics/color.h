@@ -51,6 +51,7 @@ constexpr Color From444(Color444 c) { return MakeColor(((c >> 8) & 15) << 4, ((c
 struct ColorClass : RuntimeClass<ColorClass> {
   static constexpr ClassDeclaration declaration{"zovra::gfx::Color", "uint", bitClass, publicAccess};
   static constexpr BitField bits[] = {{"r", "byte", 8, 16}, {"g", "byte", 8, 8}, {"b", "byte", 8, 0}};
+  static void Describe(ClassBuilder<ColorClass> & c); /* text form, conversion with ColorRGB */
 };
 struct ColorAlphaClass : RuntimeClass<ColorAlphaClass> {
   static constexpr ClassDeclaration declaration{"zovra::gfx::ColorAlpha", "uint", bitClass, publicAccess};
@@ -79,8 +80,9 @@ struct Color444Class : RuntimeClass<Color444Class> {
   static void Describe(ClassBuilder<Color444Class> & c);
 };
 
-/* Registers the six packed colour layouts with their conversions into `module`. The rest of the
-   colour family (float triples, colour models, named colours, the editor) joins later. */
+/* Registers the colour family into `module`: the six packed layouts, the float triples and colour
+   models (graphics/colorModels.h) and the named colours (graphics/colorNames.h), each with its
+   conversions. The form editor joins with the controls. */
 bool RegisterColorModule(Module * module);
 
 }  // namespace zovra::gfx

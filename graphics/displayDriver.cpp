@@ -1,6 +1,8 @@
 /* DisplayDriver's registration, its class properties and finding a driver by name. */
 #include "graphics/displayDriver.h"
 
+#include "graphics/display.h"
+
 #include <cstring>
 
 #include "object/containers/oldList.h"
@@ -90,7 +92,7 @@ bool RegisterDisplayModule(Module * module) {
                                   "subclass(zovra::gfx::DisplayDriver) zovra::gfx::GetDisplayDriver(char * driverName)",
                                   zovra::com::AsEntry(GetDisplayDriver), module, publicAccess) &&
       ok;
-  return ok;
+  return RegisterDisplayClasses(module) && ok;
 }
 
 }  // namespace zovra::gfx

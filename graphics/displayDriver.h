@@ -153,7 +153,8 @@ Class * GetDisplayDriver(const char * driverName);
 const char * DisplayDriverName(Class * driver);
 
 /* Registers PixelFormat, Resolution, DisplayDriver, GetDisplayDriver and the functions of
-   graphics/pixelFormat.h into `module`. */
+   graphics/pixelFormat.h into `module`, and Display with its flag and option types
+   (graphics/display.h). */
 bool RegisterDisplayModule(Module * module);
 
 }  // namespace zovra::gfx

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "graphics/convertKernels.h"
+#include "graphics/displaySystem.h"
+#include "graphics/lfbRecords.h"
 #include "object/memory/memory.h"
 #include "object/registry/registry.h"
 
@@ -75,7 +77,14 @@ static void LFB_FreeBitmap(Instance *, Instance * bitmap) {
   if (bitmap) LFB_FreePicture(Bitmap::Of(bitmap));
 }
 
-bool LFB_ConvertBitmap(Instance *, Instance * bitmap, PixelFormat format, ColorAlpha * palette) {
+const LFBSystem * LFB_SystemRecord(Instance * displaySystem) {
+  if (!displaySystem || !LFBDisplayDriver::_class) return nullptr;
+  const DisplaySystemData * s = DisplaySystem::Of(displaySystem);
+  if (!s->driver || !zovra::com::eClass_IsDerived(s->driver, LFBDisplayDriver::_class)) return nullptr;
+  return static_cast<const LFBSystem *>(s->driverData);
+}
+
+bool LFB_ConvertBitmap(Instance * displaySystem, Instance * bitmap, PixelFormat format, ColorAlpha * palette) {
   if (!bitmap) return false;
   BitmapData * b = Bitmap::Of(bitmap);
   if (format == b->pixelFormat && (!palette || format != PixelFormat::pixelFormat8)) return true;
@@ -85,11 +94,13 @@ bool LFB_ConvertBitmap(Instance *, Instance * bitmap, PixelFormat format, ColorA
   const ConvertKernel kernel = convertFunctions[(int)b->pixelFormat * pixelFormatCount + (int)format];
   if (!kernel) return false;
 
+  const LFBSystem * record = LFB_SystemRecord(displaySystem);
   BitmapData target = {};
   if (!LFB_AllocatePicture(&target, b->width, b->height, 0, format, false)) return false;
   if (format == PixelFormat::pixelFormat8) {
     /* A palette given by the caller is copied: the caller may release it while the bitmap lives.
-       Without one the bitmap keeps its own. (Display systems' palettes join with them.) */
+       Without one the bitmap takes its system's palette (shared, as the lookup serves it), or
+       keeps its own. */
     if (palette) {
       target.palette = NewPalette(palette);
       target.allocatePalette = true;
@@ -97,12 +108,14 @@ bool LFB_ConvertBitmap(Instance *, Instance * bitmap, PixelFormat format, ColorA
         LFB_FreePicture(&target);
         return false;
       }
+    } else if (record && record->palette) {
+      target.palette = record->palette;
     } else {
       target.palette = b->palette;
     }
   }
-  /* No display system record yet: conversions to 8 bits match colours with BestColorMatch. */
-  kernel(nullptr, b, &target);
+  /* With the system's record, 8-bit targets drawn with its palette match through its lookup. */
+  kernel(record, b, &target);
 
   eSystem_Delete(b->picture);
   if (b->palette != target.palette) {
@@ -118,15 +131,23 @@ bool LFB_ConvertBitmap(Instance *, Instance * bitmap, PixelFormat format, ColorA
   return true;
 }
 
+/* The frame-buffer driver has no fonts of its own: every face fails to load. */
+static Font LFB_LoadFont(Instance *, const char *, float, FontFlags) { return nullptr; }
+static void LFB_UnloadFont(Instance *, Font) {}
+
 void LFBDisplayDriver::Describe(ClassBuilder<LFBDisplayDriver> & c) {
   c.ClassLevelValue(DisplayDriver::name, lfbName);
   c.Override(DisplayDriver::AllocateBitmap, LFB_AllocateBitmap);
   c.Override(DisplayDriver::FreeBitmap, LFB_FreeBitmap);
   c.Override(DisplayDriver::ConvertBitmap, LFB_ConvertBitmap);
+  c.Override(DisplayDriver::LoadFont, LFB_LoadFont);
+  c.Override(DisplayDriver::UnloadFont, LFB_UnloadFont);
+  DescribeLFBDisplaySlots(c);
 }
 
 bool RegisterLFBDisplayDriverModule(Module * module) {
-  return zovra::com::RegisterRuntimeClass<LFBDisplayDriver>(module) != nullptr;
+  const bool ok = RegisterLFBRecords(module);
+  return zovra::com::RegisterRuntimeClass<LFBDisplayDriver>(module) != nullptr && ok;
 }
 
 }  // namespace zovra::gfx

@@ -1,13 +1,14 @@
 /* The frame-buffer display driver "LFB": memory bitmaps.
  *
  * Every bitmap that no display system owns is allocated, freed and converted by this driver; its
- * pictures are plain blocks from the allocator. Only the bitmap operations are filled so far
- * (AllocateBitmap, FreeBitmap, ConvertBitmap); drawing, displays and surfaces join with the
- * display systems, and until then their slots answer as empty slots do.
+ * pictures are plain blocks from the allocator. It draws into bitmaps and into the back buffers
+ * of displays (graphics/lfbRecords.h); blits, stretches and filters join later, and until then
+ * their slots answer as empty slots do.
  */
 #pragma once
 
 #include "graphics/bitmap.h"
+#include "graphics/convertKernels.h"
 #include "graphics/displayDriver.h"
 
 namespace zovra::gfx {
@@ -31,8 +32,15 @@ bool LFB_AllocatePicture(BitmapData * b, int width, int height, int stride, Pixe
 void LFB_FreePicture(BitmapData * b);
 
 /* Converts `bitmap`'s picture in place to `format` (ConvertBitmap's rules); `palette`, for an
-   8-bit target, is copied into a palette the bitmap owns. */
+   8-bit target, is copied into a palette the bitmap owns; without one an 8-bit target takes the
+   palette of the system's record (shared), else keeps its own. The kernels get the record. */
+/* The per-system record of a system whose driver derives from this one, or null (this driver
+   makes none itself). */
+const LFBSystem * LFB_SystemRecord(Instance * displaySystem);
 bool LFB_ConvertBitmap(Instance * displaySystem, Instance * bitmap, PixelFormat format, ColorAlpha * palette);
+
+/* The system, display, palette, surface, primitive and font slots (graphics/lfbDisplay.cpp). */
+void DescribeLFBDisplaySlots(ClassBuilder<LFBDisplayDriver> & c);
 
 bool RegisterLFBDisplayDriverModule(Module * module);
 

@@ -20,10 +20,15 @@
 #include "graphics/color.h"
 #include "graphics/convertKernels.h"
 #include "graphics/displayDriver.h"
+#include "graphics/displaySystem.h"
+#include "graphics/graphicsResources.h"
 #include "graphics/jpegFormat.h"
 #include "graphics/lfbDriver.h"
 #include "graphics/pngFormat.h"
+#include "graphics/resource.h"
 #include "graphics/rgbFormat.h"
+#include "graphics/surface.h"
+#include "gui/extent.h"
 #include "gui/core/guiApplication.h"
 #include "object/containers/array.h"
 #include "object/containers/avlTree.h"
@@ -161,13 +166,13 @@ const ModuleLine moduleOrder[] = {
     {28, "RegisterConvertKernelsModule", gfx::RegisterConvertKernelsModule, nullptr},
     {29, "RegisterLFBDisplayDriverModule", gfx::RegisterLFBDisplayDriverModule, nullptr},
     {30, "RegisterBitmapModule", gfx::RegisterBitmapModule, nullptr},
-    {31, "RegisterBitmapResourceModule", nullptr, nullptr},
+    {31, "RegisterBitmapResourceModule", gfx::RegisterBitmapResourceModule, nullptr},
     {32, "RegisterColorModule", gfx::RegisterColorModule, nullptr},
     {33, "RegisterDisplayModule", gfx::RegisterDisplayModule, nullptr},
-    {34, "RegisterDisplaySystemModule", nullptr, nullptr},
-    {35, "RegisterFontResourceModule", nullptr, nullptr},
-    {36, "RegisterResourceModule", nullptr, nullptr},
-    {37, "RegisterSurfaceModule", nullptr, nullptr},
+    {34, "RegisterDisplaySystemModule", gfx::RegisterDisplaySystemModule, nullptr},
+    {35, "RegisterFontResourceModule", gfx::RegisterFontResourceModule, nullptr},
+    {36, "RegisterResourceModule", gfx::RegisterResourceModule, nullptr},
+    {37, "RegisterSurfaceModule", gfx::RegisterSurfaceModule, nullptr},
     /* Controls. */
     {38, "RegisterButtonModule", nullptr, nullptr},
     {39, "RegisterCalendarControlModule", nullptr, nullptr},
@@ -209,7 +214,7 @@ const ModuleLine moduleOrder[] = {
     {72, "RegisterSkinModule", nullptr, nullptr},
     {73, "RegisterTimerModule", nullptr, nullptr},
     {74, "RegisterGuiTypeHooksModule", nullptr, nullptr},
-    {75, "RegisterWindowModule", nullptr, nullptr},
+    {75, "RegisterWindowModule", gui::RegisterExtentClasses, nullptr}, /* BoxItem and Extent so far */
     /* Networking. */
     {76, "RegisterHTTPFileModule", nullptr, nullptr}, /* with the sockets, line 79 */
     {77, "RegisterNetworkModule", net::RegisterNetworkModule, nullptr},

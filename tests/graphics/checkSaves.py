@@ -2,7 +2,8 @@
 #  - PNG: colour type 6, 8 bits, not interlaced, and pixel-exact to the source it was saved from;
 #  - JPEG: baseline, quality 100, and a PSNR to the source within 0.5 dB of ImageMagick's own
 #    "-quality 100 -sampling-factor 2x2" file;
-#  - BMP: ImageMagick counts no differing pixel against the source (compare -metric AE).
+#  - BMP: ImageMagick counts no differing pixel against the source (compare -metric AE);
+#  - the frame-buffer driver's scene of shapes: no pixel differs from ImageMagick's drawing.
 # Exits 77 (skipped) when the saves or ImageMagick are missing.
 import os
 import re
@@ -55,5 +56,15 @@ check(abs(ours - theirs) <= 0.5, "JPEG PSNR %.2f dB, ImageMagick's %.2f dB" % (o
 
 for saved, source in (("saved24.bmp", "bmp24.bmp"), ("saved8.bmp", "bmp8.bmp"), ("saved8rle.bmp", "bmp8.bmp")):
     check(metric("AE", saved, source) == 0, saved + ": no pixel differs from " + source)
+
+# The frame-buffer driver's scene against ImageMagick's drawing of the same shapes, unsmoothed.
+subprocess.run([C, "-size", "64x48", "xc:black", "+antialias",
+                "-fill", "#2060A0", "-stroke", "none", "-draw", "rectangle 4,4 30,20",
+                "-fill", "none", "-stroke", "#FF0000", "-draw", "rectangle 2,2 40,30",
+                "-stroke", "#00FF00", "-draw", "line 0,40 63,40",
+                "-stroke", "#FFFF00", "-draw", "line 50,0 50,47",
+                "-stroke", "none", "-fill", "#FFFFFF", "-draw", "point 60,45",
+                "PNG32:scene-theirs.png"], check=True)
+check(metric("AE", "scene888.png", "scene-theirs.png") == 0, "scene888.png equals ImageMagick's drawing")
 
 sys.exit(1 if failures else 0)

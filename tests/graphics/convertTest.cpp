@@ -2,6 +2,7 @@
    kernel; and the display-system lookup of the kernels with 8-bit targets, called directly. */
 #include <gtest/gtest.h>
 
+#include "system/mutex.h"
 #include "tests/graphics/graphicsFixture.h"
 
 using namespace zovra::gfx;
@@ -190,6 +191,63 @@ TEST_F(ConvertTest, EightBitTargetsUseTheDisplaySystemsLookup) {
     LFB_FreePicture(&source);
     LFB_FreePicture(&target);
   }
+}
+
+/* A driver built on the frame-buffer driver keeps a per-system record with a palette and its
+   lookup; conversions for its systems use both. */
+ColorAlpha childPalette[256];
+byte childLookup[rgbLookupSize];
+LFBSystem childRecord = {childPalette, childLookup};
+
+bool Child_CreateDisplaySystem(Instance * system) {
+  DisplaySystem::Of(system)->driverData = &childRecord;
+  DisplaySystem::Of(system)->pixelFormat = P::pixelFormat8;
+  return true;
+}
+void Child_DestroyDisplaySystem(Instance * system) { DisplaySystem::Of(system)->driverData = nullptr; }
+
+struct LFBChildDriver : RuntimeClass<LFBChildDriver> {
+  static constexpr ClassDeclaration declaration{"test::LFBChildDriver", "zovra::gfx::drivers::LFBDisplayDriver",
+                                                zovra::com::normalClass, zovra::com::publicAccess};
+  struct Data {};
+  static void Describe(ClassBuilder<LFBChildDriver> & c) {
+    c.Override(DisplayDriver::CreateDisplaySystem, Child_CreateDisplaySystem);
+    c.Override(DisplayDriver::DestroyDisplaySystem, Child_DestroyDisplaySystem);
+  }
+};
+
+TEST_F(ConvertTest, ConversionsForASystemUseItsRecord) {
+  if (!zovra::sys::Mutex::_class) {
+    ASSERT_TRUE(zovra::sys::RegisterMutexModule(app));
+  }
+  ASSERT_NE(zovra::com::RegisterRuntimeClass<LFBChildDriver>(app), nullptr);
+  for (int i = 0; i < 256; i++) childPalette[i] = OpaqueColor(MakeColor(i, 0, 0));
+  for (uint i = 0; i < rgbLookupSize; i++) childLookup[i] = 77;
+  Instance * system = DisplaySystem::New();
+  zovra::com::eInstance_IncRef(system);
+  /* Drivers are found by name among DisplayDriver's direct derivatives only: set it up by hand. */
+  DisplaySystem::Of(system)->driver = LFBChildDriver::_class;
+  ASSERT_TRUE(DisplayDriver::CreateDisplaySystem(LFBChildDriver::_class, system));
+  EXPECT_EQ(LFB_SystemRecord(system), &childRecord);
+
+  Instance * b = MakeBitmap<uint>(2, 2, P::pixelFormat888, std::vector<uint>(4, 0xFF102030));
+  ASSERT_TRUE(Bitmap_MakeDD(b, system));
+  EXPECT_EQ(Bitmap::Of(b)->pixelFormat, P::pixelFormat8);
+  EXPECT_EQ(Bitmap::Of(b)->palette, childPalette); /* shared, not owned */
+  EXPECT_FALSE(Bitmap::Of(b)->allocatePalette);
+  EXPECT_EQ(Pixel<byte>(b, 1, 1), 77); /* through the system's lookup */
+
+  /* A frame-buffer system has no record: its own palette and colour matching. */
+  Instance * plain = DisplaySystem::New();
+  zovra::com::eInstance_IncRef(plain);
+  ASSERT_TRUE(DisplaySystem_Create(plain, "LFB", nullptr, false));
+  EXPECT_EQ(LFB_SystemRecord(plain), nullptr);
+  Instance * c = MakeBitmap<uint>(2, 2, P::pixelFormat888, std::vector<uint>(4, 0xFFFFFFFF));
+  ASSERT_TRUE(Bitmap_Convert(c, plain, P::pixelFormat8, nullptr));
+  EXPECT_EQ(Bitmap::Of(c)->palette[Pixel<byte>(c, 0, 0)], 0xFFFFFFFFu);
+  Bitmap_Free(b);
+  zovra::com::eInstance_DecRef(plain);
+  zovra::com::eInstance_DecRef(system);
 }
 
 }  // namespace

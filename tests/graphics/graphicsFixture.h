@@ -17,10 +17,14 @@
 #include "graphics/color.h"
 #include "graphics/convertKernels.h"
 #include "graphics/displayDriver.h"
+#include "graphics/displaySystem.h"
+#include "graphics/graphicsResources.h"
 #include "graphics/jpegFormat.h"
 #include "graphics/lfbDriver.h"
 #include "graphics/pngFormat.h"
+#include "graphics/resource.h"
 #include "graphics/rgbFormat.h"
+#include "graphics/surface.h"
 #include "tests/system/fileFixture.h"
 
 /* ORDER the runtime load's graphics positions (without the modules not written yet). */
@@ -33,8 +37,13 @@ inline bool RegisterGraphicsModules(zovra::com::Module * module) {
   ok = RegisterConvertKernelsModule(module) && ok;
   ok = RegisterLFBDisplayDriverModule(module) && ok;
   ok = RegisterBitmapModule(module) && ok;
+  ok = RegisterBitmapResourceModule(module) && ok;
   ok = RegisterColorModule(module) && ok;
   ok = RegisterDisplayModule(module) && ok;
+  ok = RegisterDisplaySystemModule(module) && ok;
+  ok = RegisterFontResourceModule(module) && ok;
+  ok = RegisterResourceModule(module) && ok;
+  ok = RegisterSurfaceModule(module) && ok;
   return ok;
 }
 

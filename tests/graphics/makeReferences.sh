@@ -76,6 +76,24 @@ $C src.png -quality 92 jpg:rgb.jpg
 $C src.png -quality 92 -interlace JPEG jpg:progressive.jpg
 $C src.png -colorspace cmyk -quality 92 jpg:cmyk.jpg
 
+# HSV references from Python's colorsys: "rgb R G B h s v" (bytes in; hue in degrees, s and v in
+# percent out) and "hsv h s v r g b" (the other way, channels 0 to 1).
+/usr/bin/python3 - <<'PY'
+import colorsys, random
+rng = random.Random(20)
+with open('hsv.txt', 'w') as out:
+    levels = [0, 1, 17, 64, 127, 128, 200, 254, 255]
+    cases = [(r, g, b) for r in levels for g in levels for b in levels]
+    cases += [tuple(rng.randrange(256) for _ in range(3)) for _ in range(300)]
+    for r, g, b in cases:
+        h, s, v = colorsys.rgb_to_hsv(r / 255, g / 255, b / 255)
+        out.write('rgb %d %d %d %.9f %.9f %.9f\n' % (r, g, b, h * 360, s * 100, v * 100))
+    for _ in range(300):
+        h, s, v = rng.uniform(0, 360), rng.uniform(0, 100), rng.uniform(0, 100)
+        r, g, b = colorsys.hsv_to_rgb(h / 360, s / 100, v / 100)
+        out.write('hsv %.9f %.9f %.9f %.9f %.9f %.9f\n' % (h, s, v, r, g, b))
+PY
+
 : > list.txt
 for f in *.bmp *.png *.jpg; do
   case $f in src.png|alpha.png) continue ;; esac

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "system/mutex.h"
 #include "tests/graphics/graphicsFixture.h"
 
 using namespace zovra::gfx;
@@ -135,9 +136,20 @@ TEST_F(GrayedTest, LoadTMarksTheBitmapTransparent) {
   ASSERT_TRUE(Bitmap_LoadT(b, name.c_str(), nullptr, nullptr));
   EXPECT_TRUE(Bitmap::Of(b)->transparent);
   EXPECT_EQ(Pixel<byte>(b, 1, 1), 1);
-  /* Binding to a display system is not there yet: a loader given one fails, the bitmap freed. */
-  EXPECT_FALSE(Bitmap_LoadT(b, name.c_str(), nullptr, b));
-  EXPECT_EQ(Bitmap::Of(b)->picture, nullptr);
+  /* Given a display system, the picture is made device-dependent for it: the frame-buffer
+     driver's systems take 888. */
+  if (!zovra::sys::Mutex::_class) {
+    ASSERT_TRUE(zovra::sys::RegisterMutexModule(app));
+  }
+  Instance * system = DisplaySystem::New();
+  zovra::com::eInstance_IncRef(system);
+  ASSERT_TRUE(DisplaySystem_Create(system, "LFB", nullptr, false));
+  ASSERT_TRUE(Bitmap_LoadT(b, name.c_str(), nullptr, system));
+  EXPECT_EQ(Bitmap::Of(b)->pixelFormat, PixelFormat::pixelFormat888);
+  EXPECT_EQ(Bitmap::Of(b)->displaySystem, system);
+  EXPECT_TRUE(Bitmap::Of(b)->transparent);
+  Bitmap_Free(b);
+  zovra::com::eInstance_DecRef(system);
 }
 
 TEST_F(GrayedTest, LoadPaletteReadsBMPPalettesAndQuantisesOthers) {

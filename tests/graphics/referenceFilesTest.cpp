@@ -103,4 +103,36 @@ TEST_F(SavedForTools, WriteSaves) {
   EXPECT_TRUE(Bitmap_Save(indexed, (r + "saved8rle.bmp").c_str(), nullptr, &rle));
 }
 
+/* A scene of axis-aligned shapes, drawn by the frame-buffer driver on each format and saved as
+   PNG (through 888); checkSaves.py draws the same shapes with ImageMagick and compares the 888
+   one. The other formats' files stay beside it for a look. */
+TEST_F(SavedForTools, DrawScene) {
+  const struct {
+    PixelFormat format;
+    const char * name;
+  } formats[] = {{PixelFormat::pixelFormat888, "scene888.png"}, {PixelFormat::pixelFormatRGBA, "sceneRGBA.png"},
+                 {PixelFormat::pixelFormat565, "scene565.png"}, {PixelFormat::pixelFormat555, "scene555.png"},
+                 {PixelFormat::pixelFormat444, "scene444.png"}, {PixelFormat::pixelFormat8, "scene8.png"}};
+  for (const auto & f : formats) {
+    Instance * b = NewBitmap();
+    ASSERT_TRUE(Bitmap_Allocate(b, nullptr, 64, 48, 0, f.format, false));
+    Instance * s = Bitmap_GetSurface(b, 0, 0, nullptr);
+    ASSERT_NE(s, nullptr);
+    Surface_Clear(s, ClearType::colorBuffer); /* opaque black */
+    Surface_SetBackground(s, 0xFF2060A0);
+    Surface_Area(s, 4, 4, 30, 20);
+    Surface_SetForeground(s, 0xFFFF0000);
+    Surface_Rectangle(s, 2, 2, 40, 30);
+    Surface_SetForeground(s, 0xFF00FF00);
+    Surface_HLine(s, 0, 63, 40);
+    Surface_SetForeground(s, 0xFFFFFF00);
+    Surface_VLine(s, 0, 47, 50);
+    Surface_SetForeground(s, 0xFFFFFFFF);
+    Surface_PutPixel(s, 60, 45);
+    zovra::com::eInstance_DecRef(s);
+    ASSERT_TRUE(Bitmap_Convert(b, nullptr, PixelFormat::pixelFormat888, nullptr)) << f.name;
+    EXPECT_TRUE(Bitmap_Save(b, (References() + "\\" + f.name).c_str(), nullptr, nullptr)) << f.name;
+  }
+}
+
 }  // namespace
