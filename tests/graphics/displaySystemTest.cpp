@@ -54,7 +54,7 @@ struct RecordingDriver : RuntimeClass<RecordingDriver> {
                                                 zovra::com::normalClass, zovra::com::publicAccess};
   struct Data {};
   static void Describe(ClassBuilder<RecordingDriver> & c) {
-    c.ClassLevelValue("name", (int64)(intptr_t) "Recorder");
+    c.ClassLevelValue(DisplayDriver::name, "Recorder");
     c.Override(DisplayDriver::CreateDisplaySystem, Rec_CreateDisplaySystem);
     c.Override(DisplayDriver::DestroyDisplaySystem, Rec_DestroyDisplaySystem);
     c.Override(DisplayDriver::LockSystem, Rec_LockSystem);

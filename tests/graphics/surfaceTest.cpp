@@ -66,7 +66,7 @@ struct SurfaceRecorder : RuntimeClass<SurfaceRecorder> {
                                                 zovra::com::normalClass, zovra::com::publicAccess};
   struct Data {};
   static void Describe(ClassBuilder<SurfaceRecorder> & c) {
-    c.ClassLevelValue("name", (int64)(intptr_t) "SurfaceRecorder");
+    c.ClassLevelValue(DisplayDriver::name, "SurfaceRecorder");
     c.Override(DisplayDriver::CreateDisplaySystem, Rec_CreateDisplaySystem);
     c.Override(DisplayDriver::GetSurface, Rec_GetSurface);
     c.Override(DisplayDriver::TextExtent, Rec_TextExtent);
