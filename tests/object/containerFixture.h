@@ -15,7 +15,7 @@
 #include "object/container.h"
 #include "object/dataTypes.h"
 #include "object/serialization.h"
-#include "tests/common/containerRegistration.h"
+#include "tests/common/runtimeModules.h"
 #include "tests/object/registryFixture.h"
 
 class ContainerFixture : public RegistryFixture {
@@ -23,10 +23,14 @@ class ContainerFixture : public RegistryFixture {
   void SetUp() override {
     using namespace zovra::com;
     RegistryFixture::SetUp();
-    ASSERT_TRUE(RegisterSerializationAndContainers(app));
+    ASSERT_TRUE(StartRuntime(app));
     ASSERT_NE(Container::_class, nullptr);
     ASSERT_NE(Array::_class, nullptr);
     ASSERT_NE(BuiltInContainerClass::_class, nullptr);
+  }
+  void TearDown() override {
+    StopRuntime();
+    RegistryFixture::TearDown();
   }
 
   zovra::com::Class * Find(const char * name) { return zovra::com::eSystem_FindClass(app, name); }

@@ -83,8 +83,8 @@ TEST_F(RuntimeClassTest, RegistersDataVirtualsAndProperties) {
   ASSERT_NE(counter, nullptr);
   EXPECT_EQ(counter->offset, INSTANCE_HEADER_SIZE);
   EXPECT_EQ(counter->vTblSize, 12);  // ten standard slots, then Add and Ready
-  EXPECT_EQ(Counter::Add.vid, 10);
-  EXPECT_EQ(Counter::Ready.vid, 11);
+  EXPECT_EQ(Counter::Add.Slot(), 10);
+  EXPECT_EQ(Counter::Ready.Slot(), 11);
 
   Instance * c = Counter::New();
   ASSERT_NE(c, nullptr);
@@ -140,12 +140,12 @@ TEST_F(RuntimeClassTest, DataMovesWhenTheBaseGrows) {
 
 TEST_F(RuntimeClassTest, ResolvesFromAnotherModule) {
   ASSERT_NE(RegisterRuntimeClass<Counter>(app), nullptr);
-  int vid = Counter::Add.vid;
-  Counter::Add.vid = -1;
+  int vid = Counter::Add.Slot();
+  Counter::Add.method = nullptr;
   Counter::value.property = nullptr;
   Module * other = NewModule(app, "other");
   ASSERT_NE(ResolveRuntimeClass<Counter>(other), nullptr);
-  EXPECT_EQ(Counter::Add.vid, vid);
+  EXPECT_EQ(Counter::Add.Slot(), vid);
   EXPECT_NE(Counter::value.property, nullptr);
 }
 
@@ -170,8 +170,8 @@ TEST_F(RuntimeClassTest, LayoutDriftIsRefused) {
 }
 
 /* The registered handles of Counter, as a test checks them before and after a class goes. */
-bool CounterHandlesSet() { return Counter::_class && Counter::Add.vid >= 0 && Counter::value.property; }
-bool CounterHandlesUnset() { return !Counter::_class && Counter::Add.vid == -1 && !Counter::value.property; }
+bool CounterHandlesSet() { return Counter::_class && Counter::Add.Slot() >= 0 && Counter::value.property; }
+bool CounterHandlesUnset() { return !Counter::_class && Counter::Add.Slot() == -1 && !Counter::value.property; }
 
 /* A module loaded the way a library linked into the program is, its load entry registering
    Counter. */
@@ -196,7 +196,7 @@ TEST_F(RuntimeClassTest, SecondModuleRegisteringTheClassResolvesIt) {
   EXPECT_EQ(counter->module, first);
   EXPECT_EQ(counter->memberID, members) << "nothing was added twice";
   EXPECT_EQ(counter->vTblSize, slots);
-  EXPECT_EQ(Counter::Add.vid, 10);
+  EXPECT_EQ(Counter::Add.Slot(), 10);
 
   /* The second module going leaves the first one's class, and the handles with it. */
   eModule_Unload(app, second);
@@ -259,7 +259,7 @@ TEST_F(RuntimeClassTest, ASecondModulesOwnClassLeavesTheHandlesWithTheFirstModul
 
   eModule_Unload(app, first);
   EXPECT_EQ(Tally::_class, nullptr);
-  EXPECT_EQ(Tally::Add.vid, -1);
+  EXPECT_EQ(Tally::Add.Slot(), -1);
   EXPECT_EQ(Tally::value.property, nullptr);
 }
 
@@ -289,7 +289,7 @@ TEST_F(RuntimeClassTest, RefusedRegistrationLeavesNothingBehind) {
 
   EXPECT_EQ(eSystem_FindClass(app, "demo::Broken"), nullptr);
   EXPECT_EQ(Broken::_class, nullptr);
-  EXPECT_EQ(Broken::Act.vid, -1) << "the slot it got before the layout failed";
+  EXPECT_EQ(Broken::Act.Slot(), -1) << "the slot it got before the layout failed";
   EXPECT_EQ(Broken::level.property, nullptr);
   EXPECT_EQ(app->app.systemNameSpace.nameSpaces.FindString("demo"), nullptr) << "its name space went with it";
   EXPECT_EQ(LivePooledBlocks(), before);
@@ -317,7 +317,7 @@ TEST_F(RuntimeClassTest, RefusedResolutionUnsetsItsHandlesOnly) {
   EXPECT_EQ(ResolveRuntimeClass<CounterWithExtra>(NewModule(app, "user")), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("extra of class demo::Counter"), std::string::npos);
   EXPECT_EQ(CounterWithExtra::_class, nullptr);
-  EXPECT_EQ(CounterWithExtra::Add.vid, -1);
+  EXPECT_EQ(CounterWithExtra::Add.Slot(), -1);
   /* The class and its own declaration's handles are untouched. */
   EXPECT_EQ(eSystem_FindClass(app, "demo::Counter"), counter);
   EXPECT_TRUE(CounterHandlesSet());

@@ -17,11 +17,7 @@
 
 class ArchiveFixture : public FileFixture {
  public:
-  void SetUp() override {
-    FileFixture::SetUp();
-    ASSERT_TRUE(zovra::sys::RegisterFileListingModule(app));
-    ASSERT_TRUE(zovra::sys::RegisterArchiveFileSystemModule(app));
-  }
+  void SetUp() override { FileFixture::SetUp(); }
   void TearDown() override {
     zovra::sys::SetArchiveFileSystem(nullptr);
     FileFixture::TearDown();

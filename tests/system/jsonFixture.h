@@ -19,7 +19,6 @@
 #include "object/serialization.h"
 #include "system/json.h"
 #include "system/tempFile.h"
-#include "tests/common/containerRegistration.h"
 #include "tests/system/fileFixture.h"
 
 namespace jsondemo {
@@ -147,8 +146,6 @@ class JSONFixture : public FileFixture {
   void SetUp() override {
     using namespace zovra::com;
     FileFixture::SetUp();
-    ASSERT_TRUE(RegisterSerializationAndContainers(app));
-    ASSERT_TRUE(zovra::sys::RegisterJSONModule(app));
     ASSERT_NE(RegisterRuntimeClass<jsondemo::ColourClass>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<jsondemo::FlagsClass>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<jsondemo::MillimetersClass>(app), nullptr);

@@ -34,6 +34,7 @@
 #include "object/map.h"
 #include "object/memory.h"
 #include "object/serialization.h"
+#include "object/runtimeLibrary.h"
 #include "object/startup.h"
 #include "system/clock.h"
 #include "system/date.h"
@@ -65,17 +66,9 @@ struct ToolSeam : OperatorSeam {
 };
 
 static bool Boot(Application * app) {
-  if (!RegisterSerializationTypes(app)) return false;
-  InstallGenericSerialization(eSystem_FindClass(app, "class"));
-  InstallBasicSerialization(app);
-  return zovra::sys::RegisterMutexModule(app) && zovra::sys::RegisterSemaphoreModule(app) &&
-         zovra::sys::RegisterThreadModule(app) && zovra::net::RegisterNetworkModule(app) &&
-         zovra::net::RegisterSocketModule(app) && zovra::net::RegisterServiceModule(app) &&
-         RegisterContainerModule(app) && RegisterBuiltInContainerModule(app) && RegisterArrayModule(app) &&
-         RegisterLinkListModule(app) && RegisterListModule(app) && RegisterAVLTreeModule(app) &&
-         RegisterMapModule(app) && zovra::sys::RegisterDateModule(app) && zovra::sys::RegisterDateTimeModule(app) &&
-         RegisterPDUModule(app) && RegisterDICOMObjectModule(app) && RegisterDICOMSocketModule(app) &&
-         RegisterMyDICOMSocketModule(app) && RegisterDICOMServicesModule(app) && CreateDICOMServicesModuleInstances();
+  return zovra::RegisterRuntimeModules(app) && RegisterPDUModule(app) && RegisterDICOMObjectModule(app) &&
+         RegisterDICOMSocketModule(app) && RegisterMyDICOMSocketModule(app) && RegisterDICOMServicesModule(app) &&
+         CreateDICOMServicesModuleInstances();
 }
 
 /* Serves a requester socket until its connection ends or the answer wait runs out. */
