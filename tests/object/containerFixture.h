@@ -1,8 +1,8 @@
 /* A registry with the container classes, and small tools to look into containers.
  *
- * Each test gets a fresh Application with Container, Iterator, BuiltInContainer and Array
- * registered (and the serialisation types, when start-up has not registered them), plus helpers
- * that read a container's values, its text form and its serialised bytes.
+ * Each test gets a fresh Application with the whole runtime registered through the load's own
+ * table (tests/common/runtimeModules.h), the containers among it, plus helpers that read a
+ * container's values, its text form and its serialised bytes.
  */
 #pragma once
 

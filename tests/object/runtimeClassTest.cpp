@@ -374,6 +374,10 @@ struct Hollow : RuntimeClass<Hollow> {
   static inline VirtualMethod<uint64(Instance *)> Wide{"Wide", "uint64 Wide()"};
   static inline VirtualMethod<bool(Instance *)> Ready{"Ready", "bool Ready()"};
   static inline VirtualMethod<void(Instance *)> Touch{"Touch", "void Touch()"};
+  static inline ClassVirtual<int(int)> Level{"int ::Level(int depth)"};
+  static inline ClassVirtual<Instance *(const char *)> Make{"Instance ::Make(char * name)"};
+  static inline ClassVirtual<bool(int)> Accepts{"bool ::Accepts(int value)"};
+  static inline ClassVirtual<void(int)> Note{"void ::Note(int value)"};
   static inline PropertyRef<int> reading{"reading", "int"};
   static void Describe(ClassBuilder<Hollow> & c) {
     c.Virtual(Count);
@@ -382,6 +386,10 @@ struct Hollow : RuntimeClass<Hollow> {
     c.Virtual(Wide);
     c.Virtual(Ready);
     c.Virtual(Touch);
+    c.Virtual(Level);
+    c.Virtual(Make);
+    c.Virtual(Accepts);
+    c.Virtual(Note);
     c.Property(reading, nullptr, nullptr);
   }
 };
@@ -398,6 +406,12 @@ TEST_F(RuntimeClassTest, EmptySlotAnswersZeroUnlessItAnswersABool) {
     EXPECT_TRUE(Hollow::Ready(self));
     Hollow::Touch(self);
   }
+  /* Class-level operations answer the same, and have no body to hand out. */
+  EXPECT_EQ(Hollow::Level(Hollow::_class, 1), 0);
+  EXPECT_EQ(Hollow::Make(Hollow::_class, "x"), nullptr);
+  EXPECT_TRUE(Hollow::Accepts(Hollow::_class, 1));
+  Hollow::Note(Hollow::_class, 1);
+  EXPECT_EQ(Hollow::Level.Of(Hollow::_class), nullptr);
   eInstance_Delete(h);
 }
 
@@ -420,6 +434,10 @@ TEST_F(RuntimeClassDeathTest, CallsThroughUnsetHandlesStop) {
   /* Registered without a setter or getter. */
   EXPECT_DEATH(Hollow::reading.Set(h, 1), "property reading set without a resolved setter");
   EXPECT_DEATH(Hollow::reading.Get(h), "property reading read without a resolved getter");
+  /* A class-level operation asked of no class, or of a class without its slot. */
+  EXPECT_DEATH(Hollow::Level(nullptr, 1), "virtual method Level called through an unresolved slot");
+  EXPECT_DEATH(Hollow::Level(eSystem_FindClass(app, "int"), 1),
+               "virtual method Level called through an unresolved slot");
   eInstance_Delete(h);
 
   /* Once the class has gone with its module. */

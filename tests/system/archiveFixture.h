@@ -1,5 +1,5 @@
-/* The file modules, the listing and the archive module registered, and the archives the Python
- * implementation made at build time (tests/system/archiveFixtures.py) at hand.
+/* The whole runtime registered (FileFixture), the archive module among it, and the archives the
+ * Python implementation made at build time (tests/system/archiveFixtures.py) at hand.
  *
  * The archive file system is installed globally while a test runs and removed after it, so tests
  * of the file layer without archives see none.

@@ -140,7 +140,7 @@ struct Kinds : RuntimeClass<Kinds> {
 
 }  // namespace jsondemo
 
-/* A registry with files, containers, the JSON module and the demo classes. */
+/* A registry with the whole runtime (FileFixture) and the demo classes. */
 class JSONFixture : public FileFixture {
  protected:
   void SetUp() override {
