@@ -1,17 +1,18 @@
 /* The runtime library's load and unload.
  *
- * One table holds the library's source modules in their fixed registration order. A line whose
- * register function does not exist yet names it and stays empty; each subsystem fills its lines as
- * it is built. Where one of our register functions covers what the order splits in two (the custom
- * AVL tree registers with the AVL tree, the clock with the dates and times), the second line is
- * empty and says so. The containers' base registers ahead of its line, with the array. Likewise a
- * module whose classes override a base registered later in the order registers with that base's
- * line: buffered files, pipes and the resource archive with the files, file monitors (their thread) with the
- * threads, the HTTP client (its connections are sockets) with the sockets.
+ * One table holds the library's source modules in their fixed registration order, one register
+ * function per line, exactly as the order lists them. A line whose register function does not
+ * exist yet names it and stays empty; each subsystem fills its lines as it is built. Classes
+ * registered before their bases (the formats before BitmapFormat, the buffered file before File,
+ * the built-in container before Container) are laid over forward declarations that the registry
+ * completes when the base's line comes; the C++ handles read their slots from the method records
+ * at each call, so the order is free of exceptions. Overrides and shared slots whose bases came
+ * late are checked once the whole order has run.
  *
- * A register function that refuses, a name that does not resolve or a creator that fails makes
- * the load answer false after a message: a runtime that came up half would fail later in ways
- * much harder to trace. The unload clears what the load filled, so that load, unload, load works.
+ * A register function that refuses, a name that does not resolve, an override that never landed
+ * or a creator that fails makes the load answer false after a message: a runtime that came up
+ * half would fail later in ways much harder to trace. The unload clears what the load filled, so
+ * that load, unload, load works.
  */
 #include "runtime/runtimeLibrary.h"
 
@@ -80,43 +81,16 @@ namespace zovra {
 
 namespace {
 
-/* The file functions are split over several of our sources. File is an IOChannel, whose line
-   (90) comes later: it registers first here, for a base completed after its derived classes
-   moves their slots and leaves the slot numbers their code already holds pointing elsewhere. */
-bool RegisterFileModules(Module * module) {
+/* One module of the order written as several of our sources: the file functions (opening, file
+   queries, listings, path forms and files as data values) with File. */
+bool RegisterFileSources(Module * module) {
   using namespace sys;
-  bool ok = com::RegisterSerializationTypes(module);
-  ok = RegisterFileModule(module) && ok;
+  bool ok = RegisterFileModule(module);
   ok = RegisterFileValuesModule(module) && ok;
   ok = RegisterFileOpenModule(module) && ok;
   ok = RegisterDirectoriesModule(module) && ok;
   ok = RegisterFileListingModule(module) && ok;
-  ok = RegisterPathFormsModule(module) && ok;
-  /* BufferedFile and DualPipe override File's operations: they need File's slots. */
-  ok = RegisterBufferedFileModule(module) && ok;
-  ok = RegisterDualPipeModule(module) && ok;
-  /* The resource archive's line comes before this one, but its entry files and its file system
-     derive from File and FileSystem: it registers here, after them. */
-  return RegisterZARArchiveModule(module) && ok;
-}
-
-/* The monitor thread overrides Thread's Main. */
-bool RegisterThreadAndFileMonitor(Module * module) {
-  const bool ok = sys::RegisterThreadModule(module);
-  return sys::RegisterFileMonitorModule(module) && ok;
-}
-
-/* HTTP connections override Socket's OnReceive. */
-bool RegisterSocketAndHTTPFile(Module * module) {
-  const bool ok = net::RegisterSocketModule(module);
-  return net::RegisterHTTPFileModule(module) && ok;
-}
-
-/* The containers' base comes first: the built-in container overrides its virtual methods, which
-   need the base's slots to exist (a base only declared forward has none yet). */
-bool RegisterContainerAndArray(Module * module) {
-  const bool ok = com::RegisterContainerModule(module);
-  return com::RegisterArrayModule(module) && ok;
+  return RegisterPathFormsModule(module) && ok;
 }
 
 /* Dates and times, with the clock functions beside them. */
@@ -136,12 +110,12 @@ struct ModuleLine {
 const ModuleLine moduleOrder[] = {
     /* System services and the object-system modules they need. */
     {1, "RegisterArchiveModule", sys::RegisterArchiveModule, nullptr},
-    {2, "RegisterBufferedFileModule", nullptr, nullptr}, /* with the files, line 6 */
+    {2, "RegisterBufferedFileModule", sys::RegisterBufferedFileModule, nullptr},
     {3, "RegisterDateModule", sys::RegisterDateModule, nullptr},
-    {4, "RegisterDualPipeModule", nullptr, nullptr},   /* with the files, line 6 */
-    {5, "RegisterZARArchiveModule", nullptr, nullptr}, /* with the files, line 6 */
-    {6, "RegisterFileModule", RegisterFileModules, sys::UnregisterZARArchiveModule},
-    {7, "RegisterFileMonitorModule", nullptr, nullptr}, /* with the threads, line 16 */
+    {4, "RegisterDualPipeModule", sys::RegisterDualPipeModule, nullptr},
+    {5, "RegisterZARArchiveModule", sys::RegisterZARArchiveModule, sys::UnregisterZARArchiveModule},
+    {6, "RegisterFileModule", RegisterFileSources, nullptr},
+    {7, "RegisterFileMonitorModule", sys::RegisterFileMonitorModule, nullptr},
     {8, "RegisterGlobalSettingsModule", sys::RegisterGlobalSettingsModule, nullptr},
     {9, "RegisterJSONModule", sys::RegisterJSONModule, nullptr},
     {10, "RegisterJSONGlobalSettingsModule", sys::RegisterJSONGlobalSettingsModule, nullptr},
@@ -150,7 +124,7 @@ const ModuleLine moduleOrder[] = {
     {13, "RegisterSemaphoreModule", sys::RegisterSemaphoreModule, nullptr},
     {14, "RegisterSystemModule", sys::RegisterSystemModule, nullptr},
     {15, "RegisterTempFileModule", sys::RegisterTempFileModule, nullptr},
-    {16, "RegisterThreadModule", RegisterThreadAndFileMonitor, nullptr},
+    {16, "RegisterThreadModule", sys::RegisterThreadModule, nullptr},
     {17, "RegisterDateTimeModule", RegisterDateTimeAndClock, nullptr},
     {18, "RegisterUnicodeModule", sys::RegisterUnicodeModule, nullptr},
     {19, "RegisterUnitsModule", sys::RegisterUnitsModule, nullptr},
@@ -216,16 +190,16 @@ const ModuleLine moduleOrder[] = {
     {74, "RegisterGuiTypeHooksModule", nullptr, nullptr},
     {75, "RegisterWindowModule", gui::RegisterExtentClasses, nullptr}, /* BoxItem and Extent so far */
     /* Networking. */
-    {76, "RegisterHTTPFileModule", nullptr, nullptr}, /* with the sockets, line 79 */
+    {76, "RegisterHTTPFileModule", net::RegisterHTTPFileModule, nullptr},
     {77, "RegisterNetworkModule", net::RegisterNetworkModule, nullptr},
     {78, "RegisterServiceModule", net::RegisterServiceModule, nullptr},
-    {79, "RegisterSocketModule", RegisterSocketAndHTTPFile, nullptr},
+    {79, "RegisterSocketModule", net::RegisterSocketModule, nullptr},
     /* Containers. */
-    {80, "RegisterArrayModule", RegisterContainerAndArray, nullptr},
+    {80, "RegisterArrayModule", com::RegisterArrayModule, nullptr},
     {81, "RegisterAVLTreeModule", com::RegisterAVLTreeModule, nullptr},
     {82, "RegisterBuiltInContainerModule", com::RegisterBuiltInContainerModule, nullptr},
-    {83, "RegisterContainerModule", nullptr, nullptr},     /* with the array, line 80 */
-    {84, "RegisterCustomAVLTreeModule", nullptr, nullptr}, /* with the AVL tree, line 81 */
+    {83, "RegisterContainerModule", com::RegisterContainerModule, nullptr},
+    {84, "RegisterCustomAVLTreeModule", com::RegisterCustomAVLTreeModule, nullptr},
     {85, "RegisterLinkListModule", com::RegisterLinkListModule, nullptr},
     {86, "RegisterListModule", com::RegisterListModule, nullptr},
     {87, "RegisterMapModule", com::RegisterMapModule, nullptr},
@@ -239,12 +213,6 @@ const ModuleLine moduleOrder[] = {
     {93, "RegisterOldListModule", sys::RegisterOldListModule, nullptr},
 };
 static_assert(sizeof(moduleOrder) / sizeof(moduleOrder[0]) == 93, "the runtime has 93 source modules");
-
-/* Lines covered by another line's register function rather than waiting to be built. */
-bool CoveredElsewhere(int position) {
-  return position == 2 || position == 4 || position == 5 || position == 7 || position == 76 || position == 83 ||
-         position == 84;
-}
 
 struct InstanceLine {
   const char * createStep;
@@ -307,10 +275,7 @@ bool ResolveLibraryReferences(Module * module) {
 
 }  // namespace
 
-bool LoadZovraModule(Module * module) {
-  if (!module) return false;
-  if (!remembered) remembered = module;
-
+bool RegisterRuntimeModules(Module * module) {
   bool ok = true;
   for (const ModuleLine & line : moduleOrder) {
     if (line.Register && !line.Register(module)) {
@@ -318,6 +283,23 @@ bool LoadZovraModule(Module * module) {
       ok = false;
     }
   }
+  /* Overrides and shared slots of classes registered before their bases are settled now; a
+     debug build stops on one that did not land. */
+  const bool landed = com::AwaitedSlotsLanded(module);
+  ZOVRA_CHECK(landed, com::message::runtimeSlotsUnlanded);
+  return landed && ok;
+}
+
+void UnregisterRuntimeModules() {
+  for (const ModuleLine & line : moduleOrder)
+    if (line.Unregister) line.Unregister();
+}
+
+bool LoadZovraModule(Module * module) {
+  if (!module) return false;
+  if (!remembered) remembered = module;
+
+  bool ok = RegisterRuntimeModules(module);
   if (module != remembered) return ok;
 
   ok = ResolveLibraryReferences(module) && ok;
@@ -348,8 +330,7 @@ bool UnloadZovraModule(Module * module) {
   /* The references the unregister functions empty are the remembered module's (the handles
      stay with the module that registered first), so another module's unload leaves them. */
   if (own) {
-    for (const ModuleLine & line : moduleOrder)
-      if (line.Unregister) line.Unregister();
+    UnregisterRuntimeModules();
     remembered = nullptr;
   }
   return true;
@@ -360,8 +341,7 @@ Module * GetRuntimeLibraryModule() { return remembered; }
 const RuntimeModuleLine * GetRuntimeModuleOrder(int * count) {
   static RuntimeModuleLine lines[sizeof(moduleOrder) / sizeof(moduleOrder[0])];
   int n = 0;
-  for (const ModuleLine & line : moduleOrder)
-    lines[n++] = {line.position, line.name, line.Register != nullptr || CoveredElsewhere(line.position)};
+  for (const ModuleLine & line : moduleOrder) lines[n++] = {line.position, line.name, line.Register != nullptr};
   if (count) *count = n;
   return lines;
 }

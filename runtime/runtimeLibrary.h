@@ -28,6 +28,15 @@ bool LoadZovraModule(Module * module);
    true. */
 bool UnloadZovraModule(Module * module);
 
+/* The load's registration step alone: the register functions of the 93 lines, in order, into
+   `module`, then the checks of overrides and shared slots that waited for a base. True when
+   nothing was refused; false after a message otherwise. Test fixtures start the runtime through
+   it, so the order exists once. */
+bool RegisterRuntimeModules(Module * module);
+/* The unregister functions of the 93 lines, in order: what they empty (the archive file system,
+   the foreign property references) belongs to the module registered last. */
+void UnregisterRuntimeModules();
+
 /* The first module the load entry served (null before the first load and after its unload). */
 Module * GetRuntimeLibraryModule();
 

@@ -409,10 +409,10 @@ void FileSystem::Describe(ClassBuilder<FileSystem> & c) {
 
 int FileSystemSlotOf(FileSystemSlot slot) {
   /* ORDER FileSystem slots */
-  const int slots[] = {FileSystem::Open.vid,     FileSystem::Exists.vid,   FileSystem::GetSize.vid,
-                       FileSystem::Stats.vid,    FileSystem::FixCase.vid,  FileSystem::Find.vid,
-                       FileSystem::FindNext.vid, FileSystem::CloseDir.vid, FileSystem::OpenArchive.vid,
-                       FileSystem::QuerySize.vid};
+  const int slots[] = {FileSystem::Open.Slot(),     FileSystem::Exists.Slot(),   FileSystem::GetSize.Slot(),
+                       FileSystem::Stats.Slot(),    FileSystem::FixCase.Slot(),  FileSystem::Find.Slot(),
+                       FileSystem::FindNext.Slot(), FileSystem::CloseDir.Slot(), FileSystem::OpenArchive.Slot(),
+                       FileSystem::QuerySize.Slot()};
   static_assert(sizeof(slots) / sizeof(slots[0]) == (size_t)FileSystemSlot::count, "one operation per slot");
   int index = (int)slot;
   return index >= 0 && index < (int)FileSystemSlot::count ? slots[index] : -1;

@@ -248,7 +248,7 @@ void GlobalSettings::Close(Instance * self) {
 void GlobalSettings::CloseAndMonitor(Instance * self) {
   Close(self);
   Data * d = Of(self);
-  const int slot = OnAskReloadSettings.vid;
+  const int slot = OnAskReloadSettings.Slot();
   const bool overridden = slot >= 0 && self->_vTbl[slot] != _class->_vTbl[slot];
   if (!d->settingsFilePath || !overridden || !d->settingsMonitor) return;
   FileMonitor::fileName.Set(d->settingsMonitor, d->settingsFilePath);

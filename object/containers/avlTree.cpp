@@ -320,9 +320,8 @@ void AVLTree::Describe(ClassBuilder<AVLTree> & c) {
   c.TypeParameter("AT");
 }
 
-bool RegisterAVLTreeModule(Module * module) {
-  return RegisterRuntimeClass<AVLNodeClass>(module) && RegisterRuntimeClass<CustomAVLTree>(module) &&
-         RegisterRuntimeClass<AVLTree>(module);
-}
+bool RegisterAVLTreeModule(Module * module) { return RegisterRuntimeClasses<AVLNodeClass, AVLTree>(module); }
+
+bool RegisterCustomAVLTreeModule(Module * module) { return RegisterRuntimeClass<CustomAVLTree>(module) != nullptr; }
 
 }  // namespace zovra::com

@@ -107,7 +107,9 @@ struct AVLTree : RuntimeClass<AVLTree> {
   static void Describe(ClassBuilder<AVLTree> & c);
 };
 
-/* Registers AVLNode, CustomAVLTree and AVLTree into `module` (Container must be registered). */
+/* Registers AVLNode and AVLTree into `module`; AVLTree's base, CustomAVLTree, may come later. */
 bool RegisterAVLTreeModule(Module * module);
+/* Registers CustomAVLTree into `module`. */
+bool RegisterCustomAVLTreeModule(Module * module);
 
 }  // namespace zovra::com

@@ -67,8 +67,30 @@ inline constexpr char classValueWithoutProperty[] =
    out not to have it once complete (name, class, base). */
 inline constexpr char classValueBaseLacksProperty[] =
     "error: class-level value %s of class %s: expected its base %s to declare it, found no such class property\n";
+/* An override of a method that is no virtual method of the class's bases (method, class, what
+   the bases have under that name). */
+inline constexpr char overrideNotInherited[] =
+    "error: override %s of class %s: expected a virtual method of its bases, found %s\n";
+/* An override whose body is not in its slot once the bases are complete (method, class, slot). */
+inline constexpr char overrideNotLanded[] =
+    "error: override %s of class %s did not land: expected its body in slot %d, found another\n";
+/* An override whose class's base never came (method, class, base). */
+inline constexpr char overrideWaiting[] =
+    "error: override %s of class %s never landed: expected base %s to be registered, found only its forward "
+    "declaration\n";
+/* A slot meant to match another class's (VirtualAt) came out elsewhere (method, class, slot, the
+   other class, its slot). */
+inline constexpr char sharedSlotMismatch[] = "error: %s of class %s is at slot %d, where %s has it at slot %d\n";
+/* A slot meant to match another class's that never described the method (method, class, the
+   other class). */
+inline constexpr char sharedSlotWaiting[] =
+    "error: %s of class %s was never checked: expected %s to declare it, found no such method\n";
 /* A register function of the runtime library's load refused part of its module (function name). */
 inline constexpr char runtimeModuleRefused[] = "error: %s refused part of the runtime library\n";
+/* The runtime library's load found overrides or shared slots that did not land (each reported
+   before). */
+inline constexpr char runtimeSlotsUnlanded[] =
+    "fatal: the runtime library registered overrides or slots that did not land; see above\n";
 /* A name the runtime library's load resolves was not found (the name). */
 inline constexpr char runtimeNameUnresolved[] = "error: the runtime library could not resolve %s\n";
 /* A register function of start-up answered that the registry refused part of it. */

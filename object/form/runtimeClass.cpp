@@ -1,6 +1,6 @@
 /* The life cycle of the handles of C++ class declarations (object/form/runtimeClass.h).
  *
- * A declaration's handles - its class reference, the slot numbers of its virtual methods and the
+ * A declaration's handles - its class reference, the method records of its virtual methods and the
  * records of its properties - are filled when its description is registered or resolved, and are
  * only valid while the class they came from is registered. Each successful walk is kept here as a
  * binding of the handles to that class; when the class is unregistered (its module released, or
@@ -40,13 +40,13 @@ struct DeclarationBinding {
   DeclarationHandles handles;
   /* What the handles held when they were bound: a later walk of the same declaration over
      another module's class writes them as it goes, and they are put back from here. */
-  std::vector<int> slotValues;
+  std::vector<Method *> slotValues;
   std::vector<Property *> propertyValues;
 
   void Remember() {
     slotValues.clear();
     propertyValues.clear();
-    for (int * vid : handles.slots) slotValues.push_back(*vid);
+    for (Method ** method : handles.slots) slotValues.push_back(*method);
     for (Property ** property : handles.properties) propertyValues.push_back(*property);
   }
   void PutBack() const {
@@ -69,6 +69,60 @@ DeclarationBinding * BindingOf(Class ** classHandle) {
   return nullptr;
 }
 
+/* A slot check waiting for a class (AwaitOverride, AwaitSharedSlot). */
+struct AwaitedSlot {
+  Class * cls;               /* the class whose slot is checked */
+  const SlotHandle * handle; /* the method's handle: its name, declaring class and record */
+  Function body;             /* an override: the body that must be in the slot; null: a shared slot */
+  bool failed;               /* reported already */
+};
+
+std::vector<AwaitedSlot> & Awaited() {
+  static auto * awaited = new std::vector<AwaitedSlot>();
+  return *awaited;
+}
+
+/* The first base of the class that is only declared forward, or null when every base is
+   registered. An instantiation is as complete as its template. */
+Class * ForwardBase(Class * cls) {
+  for (Class * c = cls->base; c; c = c->base)
+    if (Class_LookupClass(c)->internalDecl) return c;
+  return nullptr;
+}
+
+Method * OwnMethod(Class * cls, const char * name) {
+  return reinterpret_cast<Method *>(Class_LookupClass(cls)->methods.FindString(name));
+}
+
+/* Runs one waiting check when it can be decided: true when decided (passed or reported). */
+bool Decide(AwaitedSlot & check) {
+  if (check.failed) return true;
+  const SlotHandle & handle = *check.handle;
+  if (!check.body) {
+    const Method * other = handle.method;
+    if (!other) return false;
+    const Method * own = OwnMethod(check.cls, handle.name);
+    const int vid = own ? own->vid : -1;
+    if (vid != other->vid) {
+      Diagnose(message::sharedSlotMismatch, handle.name, check.cls->fullName, vid,
+               handle.className ? handle.className : other->_class->fullName, other->vid);
+      check.failed = true;
+    }
+    return true;
+  }
+  if (ForwardBase(check.cls)) return false;
+  char found[160];
+  const Method * virtualOne = InheritedVirtual(check.cls, handle.name, handle.className, found, sizeof found);
+  if (!virtualOne) {
+    Diagnose(message::overrideNotInherited, handle.name, check.cls->fullName, found);
+    check.failed = true;
+  } else if (virtualOne->vid >= check.cls->vTblSize || check.cls->_vTbl[virtualOne->vid] != check.body) {
+    Diagnose(message::overrideNotLanded, handle.name, check.cls->fullName, virtualOne->vid);
+    check.failed = true;
+  }
+  return true;
+}
+
 /* Class-level values given by classes registered before a base of theirs: each waits until the
    class's chain is complete, and is then checked to have reached a class property. */
 struct WaitingClassValue {
@@ -82,6 +136,67 @@ std::vector<WaitingClassValue> & WaitingClassValues() {
 }
 
 }  // namespace
+
+Class * ForwardBaseOf(Class * cls) { return ForwardBase(cls); }
+
+Method * InheritedVirtual(Class * cls, const char * name, const char * declaredBy, char * found, size_t size) {
+  snprintf(found, size, "no method of that name");
+  if (Method * own = OwnMethod(cls, name); own && own->type == virtualMethod) {
+    snprintf(found, size, "a virtual method of the class itself");
+    return nullptr;
+  }
+  for (Class * c = cls->base; c; c = c->base) {
+    Method * method = OwnMethod(c, name);
+    if (!method) continue;
+    const char * owner = Class_LookupClass(c)->fullName;
+    if (method->type != virtualMethod) {
+      snprintf(found, size, "a plain method of %s", owner ? owner : "a base");
+      return nullptr;
+    }
+    if (declaredBy && owner && strcmp(declaredBy, owner) != 0) {
+      snprintf(found, size, "a virtual method of %s, not of %s", owner, declaredBy);
+      return nullptr;
+    }
+    return method;
+  }
+  return nullptr;
+}
+
+void AwaitOverride(Class * cls, const SlotHandle * handle, Function body) {
+  Awaited().push_back({cls, handle, body, false});
+}
+
+void AwaitSharedSlot(Class * cls, const SlotHandle * handle) { Awaited().push_back({cls, handle, nullptr, false}); }
+
+void CheckAwaitedSlots() {
+  std::vector<AwaitedSlot> & awaited = Awaited();
+  for (size_t i = 0; i < awaited.size();) {
+    /* A failed check stays until its class goes, so that the load can answer for it. */
+    if (Decide(awaited[i]) && !awaited[i].failed)
+      awaited.erase(awaited.begin() + (std::ptrdiff_t)i);
+    else
+      i++;
+  }
+}
+
+bool AwaitedSlotsLanded(Module * module) {
+  CheckAwaitedSlots();
+  bool landed = true;
+  for (const AwaitedSlot & check : Awaited()) {
+    if (check.cls->module != module) continue;
+    landed = false;
+    if (check.failed) continue;
+    const SlotHandle & handle = *check.handle;
+    if (!check.body) {
+      Diagnose(message::sharedSlotWaiting, handle.name, check.cls->fullName,
+               handle.className ? handle.className : "the class it acts as");
+    } else {
+      const Class * base = ForwardBase(check.cls);
+      Diagnose(message::overrideWaiting, handle.name, check.cls->fullName, base ? base->fullName : "");
+    }
+  }
+  return landed;
+}
 
 bool ChainComplete(const Class * cls) {
   for (const Class * c = cls; c; c = c->base)
@@ -111,7 +226,7 @@ bool CheckWaitingClassValues() {
 
 void DeclarationHandles::Unset() const {
   if (classHandle) *classHandle = nullptr;
-  for (int * vid : slots) *vid = -1;
+  for (Method ** method : slots) *method = nullptr;
   for (Property ** property : properties) *property = nullptr;
 }
 
@@ -144,6 +259,13 @@ void ForgetDeclaration(Class ** classHandle) {
 }
 
 void Class_ReleaseDeclarations(Class * _class) {
+  std::vector<AwaitedSlot> & awaited = Awaited();
+  for (size_t i = 0; i < awaited.size();) {
+    if (awaited[i].cls == _class)
+      awaited.erase(awaited.begin() + (std::ptrdiff_t)i);
+    else
+      i++;
+  }
   std::vector<WaitingClassValue> & waiting = WaitingClassValues();
   for (size_t i = 0; i < waiting.size();) {
     if (waiting[i].cls == _class)

@@ -4,8 +4,9 @@
  *   - its `Data` struct is the class's own data, found inside an instance at the class's
  *     registered `offset` (which may move at run time, so it is read on every access);
  *   - its static `VirtualMethod` and `PropertyRef` objects name the virtual methods and properties
- *     (with their registered prototype texts) and carry the slot number or Property record that was
- *     resolved for them, so that C++ calls go through the instance's virtual table;
+ *     (with their registered prototype texts) and carry the Method or Property record that was
+ *     resolved for them; calls read the method's slot from its record each time (it moves when a
+ *     base registered after the class is completed) and go through the instance's virtual table;
  *   - its static `Describe(ClassBuilder &)` lists members, methods, virtual methods and properties
  *     in registration order. The same description either registers the class
  *     (RegisterRuntimeClass) or, in a module that uses a class registered elsewhere, resolves it
@@ -14,7 +15,7 @@
  * come from the C++ type, and the offset the registry computes is checked against the C++ layout,
  * so the struct and the registration cannot drift apart.
  *
- * The handles (`_class`, slot numbers, property records) live as long as the class they were
+ * The handles (`_class`, method records, property records) live as long as the class they were
  * filled from, the first one: the same code registered into a further module while that class
  * lives leaves them the first module's, and so does that module's unload. A registration or
  * resolution that fails leaves them unset (or bound as they were), and they are unset again when
@@ -73,42 +74,74 @@ enum class UnresolvedCall { slot, setter, getter };
 /* What an empty slot holds (registry.h): the default function, which answers true. */
 inline Function EmptySlot() { return reinterpret_cast<Function>(&DefaultFunction); }
 
+/* What a typed call answers for an empty slot: true when the result is a bool, as the default
+   function does, and a zero value of any other result type (not the default function's true read
+   as a number or a pointer). */
+template <typename Result>
+Result EmptySlotResult() {
+  if constexpr (std::is_same_v<Result, bool>)
+    return true;
+  else if constexpr (!std::is_void_v<Result>)
+    return Result();
+}
+
+/* What every slot handle keeps: the name, the prototype text and, once registered or resolved,
+   the method record. The slot is read from the record at each call, as a class's data is read
+   from its `offset`: the registry moves a class's slots (and its records' `vid`) when a base
+   registered after it is completed, so a number copied at registration would go stale. */
+struct SlotHandle {
+  const char * name;
+  const char * prototype;
+  Method * method = nullptr;        /* the record; null until registered or resolved */
+  const char * className = nullptr; /* the declaring class's name, once described */
+  char ownName[64] = {};            /* the name taken from the prototype, when not given apart */
+
+  SlotHandle(const char * name, const char * prototype) : name(name), prototype(prototype) {}
+  /* The name is the one the prototype text declares: "int Add(int amount)" is Add. */
+  explicit SlotHandle(const char * prototype) : name(ownName), prototype(prototype) {
+    PrototypeName found = FindPrototypeName(prototype);
+    if (found.length < sizeof ownName) memcpy(ownName, found.start, found.length);
+  }
+  SlotHandle(const SlotHandle &) = delete;
+  SlotHandle & operator=(const SlotHandle &) = delete;
+
+  /* The slot, -1 while unset. */
+  int Slot() const { return method ? method->vid : -1; }
+
+ protected:
+  /* The function `cls`'s `table` holds at the slot, or null when the handle is unset or the
+     class has no such slot; debug builds stop on that instead. */
+  Function BodyIn(const Class * cls, Function * table) const {
+    const int vid = Slot();
+    if (vid < 0 || !table || !cls || vid >= cls->vTblSize) {
+#ifndef NDEBUG
+      StopUnresolvedCall(UnresolvedCall::slot, name);
+#endif
+      return nullptr;
+    }
+    return table[vid];
+  }
+};
+
 template <typename Signature>
 struct VirtualMethod;
 
-/* A virtual method of a run-time class: its name, its prototype text and, once registered or
-   resolved, its slot. Calling it calls the function in the instance's table at that slot (the
-   static class's table for a null instance), so per-instance overrides and evolved instances are
-   honoured. An empty slot answers true when the result is a bool, as the default function does,
-   and a zero value of any other result type (not the default function's true read as a number
-   or a pointer). */
+/* A virtual method of a run-time class. Calling it calls the function in the instance's table
+   at the method's slot (the static class's table for a null instance), so per-instance overrides
+   and evolved instances are honoured. An empty slot answers as EmptySlotResult says. */
 template <typename Result, typename... Args>
-struct VirtualMethod<Result(Instance *, Args...)> {
+struct VirtualMethod<Result(Instance *, Args...)> : SlotHandle {
   using Body = Result (*)(Instance *, Args...);
 
   static constexpr int parameterCount = (int)sizeof...(Args);
 
-  const char * name;
-  const char * prototype;
-  int vid = -1;             /* the slot; -1 until registered or resolved */
   Class ** owner = nullptr; /* the declaring class's reference, for null instances */
-  char ownName[64] = {};    /* the name taken from the prototype, when not given apart */
 
-  VirtualMethod(const char * name, const char * prototype) : name(name), prototype(prototype) {}
-  /* The name is the one the prototype text declares: "int Add(int amount)" is Add. */
-  explicit VirtualMethod(const char * prototype) : name(ownName), prototype(prototype) {
-    PrototypeName found = FindPrototypeName(prototype);
-    if (found.length < sizeof ownName) memcpy(ownName, found.start, found.length);
-  }
+  using SlotHandle::SlotHandle;
 
   Result operator()(Instance * self, Args... args) const {
     Function body = SlotBody(self);
-    if (body == EmptySlot()) {
-      if constexpr (std::is_same_v<Result, bool>)
-        return true;
-      else
-        return Result();
-    }
+    if (!body || body == EmptySlot()) return EmptySlotResult<Result>();
     return ((Body)body)(self, args...);
   }
 
@@ -117,50 +150,44 @@ struct VirtualMethod<Result(Instance *, Args...)> {
      monitor's userData). An empty slot answers as above. */
   Result Through(Instance * tableOwner, Instance * object, Args... args) const {
     Function body = SlotBody(tableOwner);
-    if (body == EmptySlot()) {
-      if constexpr (std::is_same_v<Result, bool>)
-        return true;
-      else
-        return Result();
-    }
+    if (!body || body == EmptySlot()) return EmptySlotResult<Result>();
     return ((Body)body)(object, args...);
   }
 
  private:
   Function SlotBody(Instance * self) const {
-    Function * table = self ? self->_vTbl : owner && *owner ? (*owner)->_vTbl : nullptr;
-#ifndef NDEBUG
-    Class * cls = self ? self->_class : owner ? *owner : nullptr;
-    if (vid < 0 || !table || !cls || vid >= cls->vTblSize) StopUnresolvedCall(UnresolvedCall::slot, name);
-#endif
-    return table[vid];
+    if (self) return BodyIn(self->_class, self->_vTbl);
+    Class * cls = owner ? *owner : nullptr;
+    return BodyIn(cls, cls ? cls->_vTbl : nullptr);
   }
 };
 
 /* A virtual method called without an object: a class-level operation (the file system's Open).
    Its body takes the arguments alone; a call goes through the table of the class it is asked of,
-   so that a derived class's body answers. */
+   so that a derived class's body answers. An empty slot answers as VirtualMethod's does; debug
+   builds stop on an unset handle or a class without the slot, release builds answer as for an
+   empty slot. */
 template <typename Signature>
 struct ClassVirtual;
 
 template <typename Result, typename... Args>
-struct ClassVirtual<Result(Args...)> {
+struct ClassVirtual<Result(Args...)> : SlotHandle {
   using Body = Result (*)(Args...);
   static constexpr int parameterCount = (int)sizeof...(Args);
 
-  const char * name;
-  const char * prototype;
-  int vid = -1;          /* the slot; -1 until registered or resolved */
-  char ownName[64] = {}; /* the name taken from the prototype */
+  explicit ClassVirtual(const char * prototype) : SlotHandle(prototype) {}
 
-  explicit ClassVirtual(const char * prototype) : name(ownName), prototype(prototype) {
-    PrototypeName found = FindPrototypeName(prototype);
-    if (found.length < sizeof ownName) memcpy(ownName, found.start, found.length);
+  /* The body `cls` has in this slot; null when it has none (no such slot, or an empty one). */
+  Body Of(const Class * cls) const {
+    const int vid = Slot();
+    if (!cls || vid < 0 || vid >= cls->vTblSize || cls->_vTbl[vid] == EmptySlot()) return nullptr;
+    return (Body)cls->_vTbl[vid];
   }
-
-  /* The body `cls` has in this slot. */
-  Body Of(const Class * cls) const { return cls && vid >= 0 && vid < cls->vTblSize ? (Body)cls->_vTbl[vid] : nullptr; }
-  Result operator()(const Class * cls, Args... args) const { return Of(cls)(args...); }
+  Result operator()(const Class * cls, Args... args) const {
+    Function body = BodyIn(cls, cls ? cls->_vTbl : nullptr);
+    if (!body || body == EmptySlot()) return EmptySlotResult<Result>();
+    return ((Body)body)(args...);
+  }
 };
 
 /* A property of a run-time class: name, type text and, once registered or resolved, its record.
@@ -223,16 +250,39 @@ struct StructPropertyRef {
   }
 };
 
-/* The handles one walk of a description filled: the declaration's class reference, and the slot
-   numbers and property records of its VirtualMethod and PropertyRef objects. */
+/* The handles one walk of a description filled: the declaration's class reference, and the
+   method records of its VirtualMethod and ClassVirtual objects and property records of its
+   PropertyRef objects. */
 struct DeclarationHandles {
   Class ** classHandle = nullptr;
-  std::vector<int *> slots;
+  std::vector<Method **> slots;
   std::vector<Property **> properties;
 
-  /* Unsets every handle: no class, slot -1, no property record. */
+  /* Unsets every handle: no class, no method record, no property record. */
   void Unset() const;
 };
+
+/* The virtual method `name` a base of `cls` declares, when it is the one meant (declared by the
+   class named `declaredBy`, when that is known); null otherwise, with what the class and its
+   bases have under that name written into `found`. */
+Method * InheritedVirtual(Class * cls, const char * name, const char * declaredBy, char * found, size_t size);
+
+/* The first base of `cls` that is only declared forward (an instantiation counts as its
+   template), or null when every base is registered. */
+Class * ForwardBaseOf(Class * cls);
+
+/* Slot checks that wait for a class not registered yet (runtimeClass.cpp). An override whose
+   class has a base only declared forward is checked once every base is registered: its body must
+   be in the slot of the virtual method `handle` names, declared by a base. A slot filled to match
+   another class's (VirtualAt) is checked once that class has described the method `handle`
+   names. A check that fails is reported at once. */
+void AwaitOverride(Class * cls, const SlotHandle * handle, Function body);
+void AwaitSharedSlot(Class * cls, const SlotHandle * handle);
+/* Runs the waiting checks whose classes are complete now (after each registration). */
+void CheckAwaitedSlots();
+/* At the end of a load: reports every check of `module`'s classes that failed or still waits
+   (an override whose base never came); true when there is none. */
+bool AwaitedSlotsLanded(Module * module);
 
 /* Keeps the handles bound to `cls` (runtimeClass.cpp): they are unset when the class is
    unregistered. A binding of the same declaration to the same class is replaced; while the
@@ -433,13 +483,8 @@ class ClassBuilder : public ClassEntries {
   void Virtual(VirtualMethod<Signature> & method, typename VirtualMethod<Signature>::Body body = nullptr,
                AccessMode access = publicAccess) {
     CheckPrototype(method.name, method.prototype, VirtualMethod<Signature>::parameterCount);
-    zovra::com::Method * record =
-        registering ? eClass_AddVirtualMethod(cls, method.name, method.prototype, AsEntry(body), access)
-                    : eClass_FindMethod(cls, method.name, module);
-    Check(record && record->type == virtualMethod, method.name);
-    if (record) method.vid = record->vid;
+    AddVirtual(method, AsEntry(body), access);
     method.owner = &Self::_class;
-    handles.slots.push_back(&method.vid);
   }
 
   /* A class-level virtual operation of this class, with its body (null: the default). */
@@ -447,37 +492,40 @@ class ClassBuilder : public ClassEntries {
   void Virtual(ClassVirtual<Signature> & method, typename ClassVirtual<Signature>::Body body = nullptr,
                AccessMode access = publicAccess) {
     CheckPrototype(method.name, method.prototype, ClassVirtual<Signature>::parameterCount);
-    zovra::com::Method * record =
-        registering ? eClass_AddVirtualMethod(cls, method.name, method.prototype, AsEntry(body), access)
-                    : eClass_FindMethod(cls, method.name, module);
-    Check(record && record->type == virtualMethod, method.name);
-    if (record) method.vid = record->vid;
-    handles.slots.push_back(&method.vid);
+    AddVirtual(method, AsEntry(body), access);
   }
 
   /* A virtual method of this class's own with the name, prototype and slot of `method` of
      another class: a structure that acts as that class (BuiltInContainer as a Container) fills
-     the same slots. The slot must come out where `method` has it; `method` is left as it is. */
+     the same slots. The slot must come out where `method` has it, checked at once when that
+     class has described it and once it has otherwise; `method` is left as it is. */
   template <typename Signature>
   void VirtualAt(const VirtualMethod<Signature> & method, typename VirtualMethod<Signature>::Body body = nullptr) {
     if (!registering) return;
     zovra::com::Method * record =
         eClass_AddVirtualMethod(cls, method.name, method.prototype, AsEntry(body), publicAccess);
-    Check(record && record->vid == method.vid, method.name);
+    Check(record && record->type == virtualMethod, method.name);
+    if (!record) return;
+    if (!method.method) {
+      AwaitSharedSlot(cls, &method);
+      return;
+    }
+    if (record->vid == method.Slot()) return;
+    Diagnose(message::sharedSlotMismatch, method.name, cls->fullName, record->vid,
+             method.className ? method.className : "its model", method.Slot());
+    ok = false;
   }
 
   /* This class's own body for a virtual method inherited from a base. */
   template <typename Signature>
   void Override(const VirtualMethod<Signature> & method, typename VirtualMethod<Signature>::Body body) {
-    if (registering)
-      Check(eClass_AddMethod(cls, method.name, nullptr, AsEntry(body), publicAccess) != nullptr, method.name);
+    AddOverride(method, AsEntry(body));
   }
 
   /* This class's own body for a class-level operation inherited from a base. */
   template <typename Signature>
   void Override(const ClassVirtual<Signature> & method, typename ClassVirtual<Signature>::Body body) {
-    if (registering)
-      Check(eClass_AddMethod(cls, method.name, nullptr, AsEntry(body), publicAccess) != nullptr, method.name);
+    AddOverride(method, AsEntry(body));
   }
 
   /* A method called directly from C++ and published for reflection. */
@@ -740,6 +788,36 @@ class ClassBuilder : public ClassEntries {
     return AddProperty(property, set, get, access);
   }
 
+  /* Registers or resolves the virtual method `handle` names and keeps its record. */
+  void AddVirtual(SlotHandle & handle, void * body, AccessMode access) {
+    zovra::com::Method * record = registering
+                                      ? eClass_AddVirtualMethod(cls, handle.name, handle.prototype, body, access)
+                                      : eClass_FindMethod(cls, handle.name, module);
+    Check(record && record->type == virtualMethod, handle.name);
+    if (record) handle.method = record;
+    handle.className = Self::declaration.name;
+    handles.slots.push_back(&handle.method);
+  }
+
+  /* An override must name a virtual method a base of this class declares. With every base
+     registered that is checked here; with a base only declared forward the body is kept as a
+     plain method of the class, which the registry moves into the slot when the base comes, and
+     the check waits for that. */
+  void AddOverride(const SlotHandle & handle, void * body) {
+    if (!registering) return;
+    const bool complete = !ForwardBaseOf(cls);
+    if (complete) {
+      char found[160];
+      if (!InheritedVirtual(cls, handle.name, handle.className, found, sizeof found)) {
+        Diagnose(message::overrideNotInherited, handle.name, cls->fullName, found);
+        ok = false;
+        return;
+      }
+    }
+    Check(eClass_AddMethod(cls, handle.name, nullptr, body, publicAccess) != nullptr, handle.name);
+    if (!complete) AwaitOverride(cls, &handle, reinterpret_cast<Function>(body));
+  }
+
   struct PendingMember {
     const char * name;
     int offset;
@@ -864,6 +942,8 @@ Class * DescribeRuntimeClass(Class * cls, Module * lookup, bool registering) {
   if (registering && !CheckWaitingClassValues()) builder.Fail();
   if (builder.Succeeded()) {
     BindDeclaration(cls, std::move(builder.Handles()));
+    /* This class may complete the bases other classes' overrides waited for. */
+    if (registering) CheckAwaitedSlots();
     return cls;
   }
   builder.Handles().Unset();

@@ -128,7 +128,7 @@ void Socket::Destruct(Instance * self) {
 /* Whether the instance still has Socket's own OnConnect: then a connection attempt runs on the
    caller's thread. */
 static bool ConnectsSynchronously(Instance * self) {
-  return self->_vTbl[Socket::OnConnect.vid] == Socket::_class->_vTbl[Socket::OnConnect.vid];
+  return self->_vTbl[Socket::OnConnect.Slot()] == Socket::_class->_vTbl[Socket::OnConnect.Slot()];
 }
 
 /* The connection procedure of Connect and DatagramConnect, for a fresh handle that it owns. */

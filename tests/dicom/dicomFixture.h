@@ -49,18 +49,6 @@ class DicomFixture : public NetFixture {
   void SetUp() override {
     using namespace zovra::com;
     NetFixture::SetUp();
-    if (!eSystem_FindClass(app, "zovra::com::SerialBuffer")) {
-      ASSERT_TRUE(RegisterSerializationTypes(app));
-      InstallGenericSerialization(eSystem_FindClass(app, "class"));
-      InstallBasicSerialization(app);
-    }
-    ASSERT_TRUE(RegisterContainerModule(app));
-    ASSERT_TRUE(RegisterBuiltInContainerModule(app));
-    ASSERT_TRUE(RegisterArrayModule(app));
-    ASSERT_TRUE(RegisterLinkListModule(app));
-    ASSERT_TRUE(RegisterListModule(app));
-    ASSERT_TRUE(zovra::sys::RegisterDateModule(app));
-    ASSERT_TRUE(zovra::sys::RegisterDateTimeModule(app));
     ASSERT_TRUE(zovra::dicom::RegisterPDUModule(app));
     ASSERT_TRUE(zovra::dicom::RegisterDICOMObjectModule(app));
     ASSERT_TRUE(zovra::dicom::RegisterDICOMSocketModule(app));

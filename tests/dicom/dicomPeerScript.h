@@ -156,8 +156,6 @@ class ServicesFixture : public DicomFixture {
  protected:
   void SetUp() override {
     DicomFixture::SetUp();
-    ASSERT_TRUE(zovra::com::RegisterAVLTreeModule(app));
-    ASSERT_TRUE(zovra::com::RegisterMapModule(app));
     ASSERT_TRUE(zovra::dicom::RegisterMyDICOMSocketModule(app));
     ASSERT_TRUE(zovra::dicom::RegisterDICOMServicesModule(app));
     ASSERT_TRUE(zovra::dicom::CreateDICOMServicesModuleInstances());

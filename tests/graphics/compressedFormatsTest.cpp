@@ -28,7 +28,7 @@ int FullDiskFile::WriteSome(Instance * self, const void * data, uint size, uint 
   if (length > Of(self)->room) return 0;
   Of(self)->room -= (uint)length;
   using Body = int (*)(Instance *, const void *, uint, uint);
-  return ((Body)zovra::sys::TempFile::_class->_vTbl[File::Write.vid])(self, data, size, count);
+  return ((Body)zovra::sys::TempFile::_class->_vTbl[File::Write.Slot()])(self, data, size, count);
 }
 
 class CompressedFormatsTest : public GraphicsFixture {

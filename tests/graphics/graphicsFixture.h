@@ -1,9 +1,9 @@
-/* A fresh Application with the file and graphics modules registered, a scratch folder, and
+/* A fresh Application with the whole runtime registered (FileFixture), a scratch folder, and
  * helpers that make bitmaps and read the reference images ImageMagick made for the run.
  *
- * The graphics modules are registered in the runtime load's order: the formats and the
- * frame-buffer driver come before BitmapFormat, Bitmap and DisplayDriver, their bases and the
- * classes they use, so that order itself is under test.
+ * The runtime registers in its load's order: the formats and the frame-buffer driver come before
+ * BitmapFormat, Bitmap and DisplayDriver, their bases and the classes they use, so that order
+ * itself is under test.
  */
 #pragma once
 
@@ -27,32 +27,9 @@
 #include "graphics/surface.h"
 #include "tests/system/fileFixture.h"
 
-/* ORDER the runtime load's graphics positions (without the modules not written yet). */
-inline bool RegisterGraphicsModules(zovra::com::Module * module) {
-  using namespace zovra::gfx;
-  bool ok = RegisterBMPFormatModule(module);
-  ok = RegisterJPGFormatModule(module) && ok;
-  ok = RegisterPNGFormatModule(module) && ok;
-  ok = RegisterRGBFormatModule(module) && ok;
-  ok = RegisterConvertKernelsModule(module) && ok;
-  ok = RegisterLFBDisplayDriverModule(module) && ok;
-  ok = RegisterBitmapModule(module) && ok;
-  ok = RegisterBitmapResourceModule(module) && ok;
-  ok = RegisterColorModule(module) && ok;
-  ok = RegisterDisplayModule(module) && ok;
-  ok = RegisterDisplaySystemModule(module) && ok;
-  ok = RegisterFontResourceModule(module) && ok;
-  ok = RegisterResourceModule(module) && ok;
-  ok = RegisterSurfaceModule(module) && ok;
-  return ok;
-}
-
 class GraphicsFixture : public FileFixture {
  public:
-  void SetUp() override {
-    FileFixture::SetUp();
-    ASSERT_TRUE(RegisterGraphicsModules(app));
-  }
+  void SetUp() override { FileFixture::SetUp(); }
   void TearDown() override {
     for (zovra::com::Instance * b : bitmaps) zovra::com::eInstance_DecRef(b);
     bitmaps.clear();

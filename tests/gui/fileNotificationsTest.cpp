@@ -99,12 +99,6 @@ class FileNotificationsTest : public FileFixture {
  protected:
   void SetUp() override {
     FileFixture::SetUp();
-    ASSERT_TRUE(zovra::sys::RegisterMutexModule(app));
-    ASSERT_TRUE(zovra::sys::RegisterSemaphoreModule(app));
-    ASSERT_TRUE(zovra::sys::RegisterThreadModule(app));
-    ASSERT_TRUE(zovra::sys::RegisterFileListingModule(app));
-    ASSERT_TRUE(zovra::sys::RegisterFileMonitorModule(app));
-    ASSERT_TRUE(zovra::gui::RegisterGuiApplicationModule(app));
     ASSERT_NE(RegisterRuntimeClass<TestMonitor>(app), nullptr);
     allocatorLock = zovra::sys::Mutex::New();
     eSystem_SetAllocatorLock(zovra::sys::Mutex::CriticalSection(allocatorLock));

@@ -50,7 +50,6 @@ class NetworkDispatchTest : public NetFixture {
  protected:
   void SetUp() override {
     NetFixture::SetUp();
-    ASSERT_TRUE(zovra::gui::RegisterGuiApplicationModule(app));
     ASSERT_NE(RegisterRuntimeClass<RecordingSocket>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<AsyncSocket>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<SharedAcceptor>(app), nullptr);

@@ -56,14 +56,6 @@ class SettingsReloadTest : public FileFixture {
  protected:
   void SetUp() override {
     FileFixture::SetUp();
-    ASSERT_TRUE(RegisterMutexModule(app));
-    ASSERT_TRUE(RegisterSemaphoreModule(app));
-    ASSERT_TRUE(RegisterThreadModule(app));
-    ASSERT_TRUE(RegisterFileListingModule(app));
-    ASSERT_TRUE(RegisterFileMonitorModule(app));
-    ASSERT_TRUE(zovra::gui::RegisterGuiApplicationModule(app));
-    ASSERT_TRUE(RegisterGlobalSettingsModule(app));
-    ASSERT_TRUE(RegisterJSONGlobalSettingsModule(app));
     ASSERT_NE(RegisterRuntimeClass<ReloadingSettings>(app), nullptr);
     allocatorLock = Mutex::New();
     eSystem_SetAllocatorLock(Mutex::CriticalSection(allocatorLock));

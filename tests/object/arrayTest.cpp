@@ -48,8 +48,8 @@ TEST_F(ArrayTest, RegisteredAsAFixedContainerOfT) {
   EXPECT_EQ(ints->templateArgs[containerT].dataTypeClass, Find("int"));
   EXPECT_EQ(ints->templateArgs[containerD].dataTypeClass, Find("int"));
   /* Find and FreeIterator stay Container's. */
-  EXPECT_EQ(ints->_vTbl[Container::Find.vid], Container::_class->_vTbl[Container::Find.vid]);
-  EXPECT_NE(ints->_vTbl[Container::Add.vid], Container::_class->_vTbl[Container::Add.vid]);
+  EXPECT_EQ(ints->_vTbl[Container::Find.Slot()], Container::_class->_vTbl[Container::Find.Slot()]);
+  EXPECT_NE(ints->_vTbl[Container::Add.Slot()], Container::_class->_vTbl[Container::Add.Slot()]);
   EXPECT_TRUE(ResolveArrayModule(NewModule(app, "user")));
 }
 

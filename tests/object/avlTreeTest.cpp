@@ -24,7 +24,6 @@ class AVLTreeTest : public ContainerFixture {
  protected:
   void SetUp() override {
     ContainerFixture::SetUp();
-    RegisterAVLTreeModule(app);
     ASSERT_NE(AVLTree::_class, nullptr);
   }
 

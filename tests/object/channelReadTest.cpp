@@ -43,13 +43,7 @@ struct Twin : RuntimeClass<Twin> {
 
 class ChannelReadTest : public ContainerFixture {
  protected:
-  void SetUp() override {
-    ContainerFixture::SetUp();
-    RegisterLinkListModule(app);
-    RegisterListModule(app);
-    RegisterAVLTreeModule(app);
-    RegisterMapModule(app);
-  }
+  void SetUp() override { ContainerFixture::SetUp(); }
 
   /* A container read and released again: its element count, or -1 for none read. */
   int ReadAndRelease(Class * c, const Bytes & bytes) {

@@ -1,8 +1,8 @@
 /* A registry with the container classes, and small tools to look into containers.
  *
- * Each test gets a fresh Application with Container, Iterator, BuiltInContainer and Array
- * registered (and the serialisation types, when start-up has not registered them), plus helpers
- * that read a container's values, its text form and its serialised bytes.
+ * Each test gets a fresh Application with the whole runtime registered through the load's own
+ * table (tests/common/runtimeModules.h), the containers among it, plus helpers that read a
+ * container's values, its text form and its serialised bytes.
  */
 #pragma once
 
@@ -15,7 +15,7 @@
 #include "object/containers/container.h"
 #include "object/types/dataTypes.h"
 #include "object/serialization/serialization.h"
-#include "tests/common/containerRegistration.h"
+#include "tests/common/runtimeModules.h"
 #include "tests/object/registryFixture.h"
 
 class ContainerFixture : public RegistryFixture {
@@ -23,10 +23,14 @@ class ContainerFixture : public RegistryFixture {
   void SetUp() override {
     using namespace zovra::com;
     RegistryFixture::SetUp();
-    ASSERT_TRUE(RegisterSerializationAndContainers(app));
+    ASSERT_TRUE(StartRuntime(app));
     ASSERT_NE(Container::_class, nullptr);
     ASSERT_NE(Array::_class, nullptr);
     ASSERT_NE(BuiltInContainerClass::_class, nullptr);
+  }
+  void TearDown() override {
+    StopRuntime();
+    RegistryFixture::TearDown();
   }
 
   zovra::com::Class * Find(const char * name) { return zovra::com::eSystem_FindClass(app, name); }

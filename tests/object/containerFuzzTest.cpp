@@ -37,10 +37,6 @@ class ContainerFuzz : public ContainerFixture {
  protected:
   void SetUp() override {
     ContainerFixture::SetUp();
-    RegisterLinkListModule(app);
-    RegisterListModule(app);
-    RegisterAVLTreeModule(app);
-    RegisterMapModule(app);
     ASSERT_NE(RegisterRuntimeClass<Item>(app), nullptr);
   }
 

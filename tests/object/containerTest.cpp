@@ -116,12 +116,12 @@ TEST_F(ContainerTest, ClassesCarryTheirParametersAndSlotsInOrder) {
   EXPECT_EQ(container->templateParams.count, 3);
 
   /* ORDER container operations: one slot each, right after the ten standard ones. */
-  const int slots[] = {Container::GetFirst.vid,      Container::GetLast.vid, Container::GetPrev.vid,
-                       Container::GetNext.vid,       Container::GetData.vid, Container::SetData.vid,
-                       Container::GetAtPosition.vid, Container::Insert.vid,  Container::Add.vid,
-                       Container::Remove.vid,        Container::Move.vid,    Container::RemoveAll.vid,
-                       Container::Copy.vid,          Container::Find.vid,    Container::FreeIterator.vid,
-                       Container::GetCount.vid,      Container::Free.vid,    Container::Delete.vid};
+  const int slots[] = {Container::GetFirst.Slot(),      Container::GetLast.Slot(), Container::GetPrev.Slot(),
+                       Container::GetNext.Slot(),       Container::GetData.Slot(), Container::SetData.Slot(),
+                       Container::GetAtPosition.Slot(), Container::Insert.Slot(),  Container::Add.Slot(),
+                       Container::Remove.Slot(),        Container::Move.Slot(),    Container::RemoveAll.Slot(),
+                       Container::Copy.Slot(),          Container::Find.Slot(),    Container::FreeIterator.Slot(),
+                       Container::GetCount.Slot(),      Container::Free.Slot(),    Container::Delete.Slot()};
   for (int k = 0; k < 18; k++) EXPECT_EQ(slots[k], standardSlotCount + k) << k;
 
   /* T, I and D of an instantiation, defaults filled in: I = int, D = T. */

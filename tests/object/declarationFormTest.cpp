@@ -368,8 +368,8 @@ TEST_F(DeclarationFormTest, WindowSizedClassRegistersEveryEntryInOrder) {
   RegisterWindowFamily(app);
   Class * window = DemoWindow::_class;
   EXPECT_EQ(window->vTblSize, 10 + 24);
-  EXPECT_EQ(DemoWindow::OnCreate.vid, 10);
-  EXPECT_EQ(DemoWindow::NotifyDestroyed.vid, 33);
+  EXPECT_EQ(DemoWindow::OnCreate.Slot(), 10);
+  EXPECT_EQ(DemoWindow::NotifyDestroyed.Slot(), 33);
   EXPECT_STREQ(DemoWindow::NotifyDestroyed.name, "NotifyDestroyed");
   // The data, then the watcher list the watchable caption reserved.
   EXPECT_GE(DemoWindow::caption.property->watcherOffset, (unsigned)(window->offset + (int)sizeof(DemoWindow::Data)));
@@ -453,15 +453,15 @@ TEST_F(DeclarationFormTest, GeneratedPropertiesStoreReadAndNotify) {
 
 TEST_F(DeclarationFormTest, WindowSizedClassResolvesFromAnotherModule) {
   RegisterWindowFamily(app);
-  int vid = DemoWindow::IsOpaque.vid;
+  int vid = DemoWindow::IsOpaque.Slot();
   Property * modal = DemoWindow::isModal.property;
   Property * text = DemoWindow::text.property;
-  DemoWindow::IsOpaque.vid = -1;
+  DemoWindow::IsOpaque.method = nullptr;
   DemoWindow::isModal.property = nullptr;
   DemoWindow::text.property = nullptr;
   Module * other = NewModule(app, "other");
   ASSERT_NE(ResolveRuntimeClass<DemoWindow>(other), nullptr);
-  EXPECT_EQ(DemoWindow::IsOpaque.vid, vid);
+  EXPECT_EQ(DemoWindow::IsOpaque.Slot(), vid);
   EXPECT_EQ(DemoWindow::isModal.property, modal);
   EXPECT_EQ(DemoWindow::text.property, text);
   // Resolving adds nothing: the class data and the values stay as registered.
@@ -762,7 +762,7 @@ TEST_F(DeclarationFormTest, ClassLevelOperationsGoThroughTheAskedClassTable) {
   ASSERT_NE(RegisterRuntimeClass<StorageDemo>(app), nullptr);
   ASSERT_NE(RegisterRuntimeClass<DiskDemo>(app), nullptr);
   EXPECT_STREQ(StorageDemo::Capacity.name, "Capacity");
-  EXPECT_EQ(StorageDemo::Capacity.vid, 10);
+  EXPECT_EQ(StorageDemo::Capacity.Slot(), 10);
   EXPECT_EQ(StorageDemo::Capacity(StorageDemo::_class, 2), 1024);
   EXPECT_EQ(StorageDemo::Capacity(DiskDemo::_class, 2), 8192);
   // An operation without a body answers the default function's true.

@@ -24,8 +24,6 @@ class LinkListFixture : public ContainerFixture {
  protected:
   void SetUp() override {
     ContainerFixture::SetUp();
-    RegisterLinkListModule(app);
-    RegisterListModule(app);
     ASSERT_NE(LinkList::_class, nullptr);
     ASSERT_NE(List::_class, nullptr);
   }

@@ -27,8 +27,6 @@ class MapTest : public ContainerFixture {
  protected:
   void SetUp() override {
     ContainerFixture::SetUp();
-    RegisterAVLTreeModule(app);
-    RegisterMapModule(app);
     ASSERT_NE(Map::_class, nullptr);
   }
 

@@ -173,8 +173,6 @@ class ObjectTextFuzz : public ContainerFixture {
  protected:
   void SetUp() override {
     ContainerFixture::SetUp();
-    RegisterLinkListModule(app);
-    RegisterListModule(app);
     Class * color = Register(enumClass, "demo::Color", 0);
     eEnum_AddValue(color, "red");
     eEnum_AddValue(color, "green");

@@ -68,8 +68,6 @@ class ObjectTextTest : public ContainerFixture {
  protected:
   void SetUp() override {
     ContainerFixture::SetUp();
-    RegisterLinkListModule(app);
-    RegisterListModule(app);
     ASSERT_NE(RegisterRuntimeClass<NodeBase>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<Node>(app), nullptr);
     tag = eSystem_RegisterClass(structClass, "Tag", nullptr, sizeof(Tag), 0, nullptr, nullptr, app, publicAccess,

@@ -82,8 +82,8 @@ TEST_F(RuntimeClassTest, RegistersDataVirtualsAndProperties) {
   ASSERT_NE(counter, nullptr);
   EXPECT_EQ(counter->offset, INSTANCE_HEADER_SIZE);
   EXPECT_EQ(counter->vTblSize, 12);  // ten standard slots, then Add and Ready
-  EXPECT_EQ(Counter::Add.vid, 10);
-  EXPECT_EQ(Counter::Ready.vid, 11);
+  EXPECT_EQ(Counter::Add.Slot(), 10);
+  EXPECT_EQ(Counter::Ready.Slot(), 11);
 
   Instance * c = Counter::New();
   ASSERT_NE(c, nullptr);
@@ -139,12 +139,12 @@ TEST_F(RuntimeClassTest, DataMovesWhenTheBaseGrows) {
 
 TEST_F(RuntimeClassTest, ResolvesFromAnotherModule) {
   ASSERT_NE(RegisterRuntimeClass<Counter>(app), nullptr);
-  int vid = Counter::Add.vid;
-  Counter::Add.vid = -1;
+  int vid = Counter::Add.Slot();
+  Counter::Add.method = nullptr;
   Counter::value.property = nullptr;
   Module * other = NewModule(app, "other");
   ASSERT_NE(ResolveRuntimeClass<Counter>(other), nullptr);
-  EXPECT_EQ(Counter::Add.vid, vid);
+  EXPECT_EQ(Counter::Add.Slot(), vid);
   EXPECT_NE(Counter::value.property, nullptr);
 }
 
@@ -170,8 +170,8 @@ TEST_F(RuntimeClassTest, LayoutDriftIsRefused) {
 }
 
 /* The registered handles of Counter, as a test checks them before and after a class goes. */
-bool CounterHandlesSet() { return Counter::_class && Counter::Add.vid >= 0 && Counter::value.property; }
-bool CounterHandlesUnset() { return !Counter::_class && Counter::Add.vid == -1 && !Counter::value.property; }
+bool CounterHandlesSet() { return Counter::_class && Counter::Add.Slot() >= 0 && Counter::value.property; }
+bool CounterHandlesUnset() { return !Counter::_class && Counter::Add.Slot() == -1 && !Counter::value.property; }
 
 /* A module loaded the way a library linked into the program is, its load entry registering
    Counter. */
@@ -196,7 +196,7 @@ TEST_F(RuntimeClassTest, SecondModuleRegisteringTheClassResolvesIt) {
   EXPECT_EQ(counter->module, first);
   EXPECT_EQ(counter->memberID, members) << "nothing was added twice";
   EXPECT_EQ(counter->vTblSize, slots);
-  EXPECT_EQ(Counter::Add.vid, 10);
+  EXPECT_EQ(Counter::Add.Slot(), 10);
 
   /* The second module going leaves the first one's class, and the handles with it. */
   eModule_Unload(app, second);
@@ -259,7 +259,7 @@ TEST_F(RuntimeClassTest, ASecondModulesOwnClassLeavesTheHandlesWithTheFirstModul
 
   eModule_Unload(app, first);
   EXPECT_EQ(Tally::_class, nullptr);
-  EXPECT_EQ(Tally::Add.vid, -1);
+  EXPECT_EQ(Tally::Add.Slot(), -1);
   EXPECT_EQ(Tally::value.property, nullptr);
 }
 
@@ -289,7 +289,7 @@ TEST_F(RuntimeClassTest, RefusedRegistrationLeavesNothingBehind) {
 
   EXPECT_EQ(eSystem_FindClass(app, "demo::Broken"), nullptr);
   EXPECT_EQ(Broken::_class, nullptr);
-  EXPECT_EQ(Broken::Act.vid, -1) << "the slot it got before the layout failed";
+  EXPECT_EQ(Broken::Act.Slot(), -1) << "the slot it got before the layout failed";
   EXPECT_EQ(Broken::level.property, nullptr);
   EXPECT_EQ(app->app.systemNameSpace.nameSpaces.FindString("demo"), nullptr) << "its name space went with it";
   EXPECT_EQ(LivePooledBlocks(), before);
@@ -317,7 +317,7 @@ TEST_F(RuntimeClassTest, RefusedResolutionUnsetsItsHandlesOnly) {
   EXPECT_EQ(ResolveRuntimeClass<CounterWithExtra>(NewModule(app, "user")), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("extra of class demo::Counter"), std::string::npos);
   EXPECT_EQ(CounterWithExtra::_class, nullptr);
-  EXPECT_EQ(CounterWithExtra::Add.vid, -1);
+  EXPECT_EQ(CounterWithExtra::Add.Slot(), -1);
   /* The class and its own declaration's handles are untouched. */
   EXPECT_EQ(eSystem_FindClass(app, "demo::Counter"), counter);
   EXPECT_TRUE(CounterHandlesSet());
@@ -374,6 +374,10 @@ struct Hollow : RuntimeClass<Hollow> {
   static inline VirtualMethod<uint64(Instance *)> Wide{"Wide", "uint64 Wide()"};
   static inline VirtualMethod<bool(Instance *)> Ready{"Ready", "bool Ready()"};
   static inline VirtualMethod<void(Instance *)> Touch{"Touch", "void Touch()"};
+  static inline ClassVirtual<int(int)> Level{"int ::Level(int depth)"};
+  static inline ClassVirtual<Instance *(const char *)> Make{"Instance ::Make(char * name)"};
+  static inline ClassVirtual<bool(int)> Accepts{"bool ::Accepts(int value)"};
+  static inline ClassVirtual<void(int)> Note{"void ::Note(int value)"};
   static inline PropertyRef<int> reading{"reading", "int"};
   static void Describe(ClassBuilder<Hollow> & c) {
     c.Virtual(Count);
@@ -382,6 +386,10 @@ struct Hollow : RuntimeClass<Hollow> {
     c.Virtual(Wide);
     c.Virtual(Ready);
     c.Virtual(Touch);
+    c.Virtual(Level);
+    c.Virtual(Make);
+    c.Virtual(Accepts);
+    c.Virtual(Note);
     c.Property<nullptr, nullptr>(reading);
   }
 };
@@ -398,6 +406,12 @@ TEST_F(RuntimeClassTest, EmptySlotAnswersZeroUnlessItAnswersABool) {
     EXPECT_TRUE(Hollow::Ready(self));
     Hollow::Touch(self);
   }
+  /* Class-level operations answer the same, and have no body to hand out. */
+  EXPECT_EQ(Hollow::Level(Hollow::_class, 1), 0);
+  EXPECT_EQ(Hollow::Make(Hollow::_class, "x"), nullptr);
+  EXPECT_TRUE(Hollow::Accepts(Hollow::_class, 1));
+  Hollow::Note(Hollow::_class, 1);
+  EXPECT_EQ(Hollow::Level.Of(Hollow::_class), nullptr);
   eInstance_Delete(h);
 }
 
@@ -430,6 +444,10 @@ TEST_F(RuntimeClassDeathTest, CallsThroughUnsetHandlesStop) {
   /* Registered without a setter or getter. */
   EXPECT_STOPS_WITH(Hollow::reading.Set(h, 1), "property reading of class demo::Hollow set without a resolved setter");
   EXPECT_STOPS_WITH(Hollow::reading.Get(h), "property reading of class demo::Hollow read without a resolved getter");
+  /* A class-level operation asked of no class, or of a class without its slot. */
+  EXPECT_STOPS_WITH(Hollow::Level(nullptr, 1), "virtual method Level of class .* called through an unresolved slot");
+  EXPECT_STOPS_WITH(Hollow::Level(eSystem_FindClass(app, "int"), 1),
+                    "virtual method Level of class .* called through an unresolved slot");
   eInstance_Delete(h);
 
   /* Once the class has gone with its module. */

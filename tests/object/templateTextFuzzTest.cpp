@@ -80,10 +80,6 @@ class TemplateTextFuzz : public ContainerFixture {
  protected:
   void SetUp() override {
     ContainerFixture::SetUp();
-    RegisterLinkListModule(app);
-    RegisterListModule(app);
-    RegisterAVLTreeModule(app);
-    RegisterMapModule(app);
     Class * word = eSystem_RegisterClass(normalClass, "demo::Word", nullptr, 4, 0, nullptr, nullptr, app, publicAccess,
                                          publicAccess);
     ASSERT_NE(eClass_AddDataMember(word, "length", "int", 4, 4, publicAccess), nullptr);

@@ -12,6 +12,7 @@
 #include "object/containers/binaryTreeModule.h"
 #include "object/serialization/serialization.h"
 #include "tests/common/fuzz.h"
+#include "tests/common/runtimeModules.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;
@@ -23,9 +24,11 @@ class TreeClassesFuzz : public RegistryFixture {
  protected:
   void SetUp() override {
     RegistryFixture::SetUp();
-    ASSERT_TRUE(RegisterSerializationTypes(app));
-    ASSERT_TRUE(RegisterBinaryTreeModule(app));
-    ASSERT_TRUE(RegisterBTNodeModule(app));
+    ASSERT_TRUE(StartRuntime(app));
+  }
+  void TearDown() override {
+    StopRuntime();
+    RegistryFixture::TearDown();
   }
 
   void Run(const char * className, bool text) {

@@ -13,6 +13,7 @@
 #include "object/containers/oldList.h"
 #include "object/containers/oldListModule.h"
 #include "object/serialization/serialization.h"
+#include "tests/common/runtimeModules.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;
@@ -26,15 +27,13 @@ class TreeClassesTest : public RegistryFixture {
  protected:
   void SetUp() override {
     RegistryFixture::SetUp();
-    ASSERT_TRUE(RegisterSerializationTypes(app));
-    ASSERT_TRUE(RegisterBinaryTreeModule(app));
-    ASSERT_TRUE(RegisterBTNodeModule(app));
-    ASSERT_TRUE(RegisterOldListModule(app));
+    ASSERT_TRUE(StartRuntime(app));
     channel = SerialBuffer::New();
     ASSERT_NE(channel, nullptr);
   }
   void TearDown() override {
     eInstance_Delete(channel);
+    StopRuntime();
     RegistryFixture::TearDown();
   }
 

@@ -937,8 +937,7 @@ TEST_F(WindowScaleTest, RegisteredAfterItsBase) {
   CheckFamily();
 }
 
-// Waits for slot handles that follow the registry when a class registers before its base.
-TEST_F(WindowScaleTest, DISABLED_RegisteredBeforeItsBaseReadsTheSame) {
+TEST_F(WindowScaleTest, RegisteredBeforeItsBaseReadsTheSame) {
   RegisterFamily(app, false);
   if (HasFatalFailure()) return;
   std::string after = CheckFamily();

@@ -13,10 +13,12 @@
 #include "graphics/bitmap.h"
 #include "graphics/bitmapFormat.h"
 #include "graphics/displayDriver.h"
+#include "object/containers/container.h"
 #include "object/modules/module.h"
 #include "object/modules/objectSystemModule.h"
 #include "runtime/translations.h"
 #include "object/text/pathUtilities.h"
+#include "system/bufferedFile.h"
 #include "system/date.h"
 #include "system/environment.h"
 #include "system/unicode.h"
@@ -245,6 +247,52 @@ TEST_F(RuntimeLibraryTest, TheOrderHasNinetyThreeLinesInPositionOrder) {
   EXPECT_STREQ(lines[92].name, "RegisterOldListModule");
   EXPECT_TRUE(lines[90].built); /* the object system's own */
   for (int position : {88, 89, 93}) EXPECT_TRUE(lines[position - 1].built) << lines[position - 1].name;
+}
+
+/* Every line runs its own register function, classes before their bases included (the buffered
+   file before File, File before IOChannel, the built-in container before Container): the slots
+   the built-in container fills are Container's, and a buffered file reaches its own bodies through
+   File's handles. */
+TEST_F(RuntimeLibraryTest, ClassesRegisteredBeforeTheirBasesReachTheirBodies) {
+  testing::internal::CaptureStdout();
+  StartUp();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  int count = 0;
+  const RuntimeModuleLine * lines = GetRuntimeModuleOrder(&count);
+  for (int position : {2, 4, 5, 7, 76, 83, 84}) EXPECT_TRUE(lines[position - 1].built) << lines[position - 1].name;
+
+  Class * builtIn = eSystem_FindClass(zovra, "zovra::com::BuiltInContainer");
+  ASSERT_NE(builtIn, nullptr);
+  const SlotHandle * operations[] = {&Container::GetFirst,      &Container::GetLast, &Container::GetPrev,
+                                     &Container::GetNext,       &Container::GetData, &Container::SetData,
+                                     &Container::GetAtPosition, &Container::Insert,  &Container::Add,
+                                     &Container::Remove,        &Container::Move,    &Container::RemoveAll,
+                                     &Container::Copy,          &Container::Find,    &Container::FreeIterator,
+                                     &Container::GetCount,      &Container::Free,    &Container::Delete};
+  for (const SlotHandle * operation : operations) {
+    Method * own = eClass_FindMethod(builtIn, operation->name, zovra);
+    ASSERT_NE(own, nullptr) << operation->name;
+    EXPECT_EQ(own->vid, operation->Slot()) << operation->name;
+  }
+
+  char folder[MAX_PATH + 1];
+  ASSERT_TRUE(GetTempPathA(sizeof folder, folder));
+  const std::string path = std::string(folder) + "runtimeOrder-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  Instance * file = sys::FileOpenBuffered(path.c_str(), sys::FileOpenMode::write);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->_class, sys::BufferedFile::_class);
+  eInstance_IncRef(file);
+  EXPECT_EQ(sys::File::Write(file, "order", 1, 5), 5);
+  eInstance_DecRef(file);
+  file = sys::FileOpenBuffered(path.c_str(), sys::FileOpenMode::read);
+  ASSERT_NE(file, nullptr);
+  eInstance_IncRef(file);
+  char text[8] = {};
+  EXPECT_EQ(sys::File::Read(file, text, 1, sizeof text - 1), 5);
+  EXPECT_STREQ(text, "order");
+  EXPECT_TRUE(sys::File::Eof(file));
+  eInstance_DecRef(file);
+  DeleteFileA(path.c_str());
 }
 
 /* The trees and the list register at their own lines, late in the order: classes that only name

@@ -28,8 +28,7 @@ class TranslationsTest : public RegistryFixture {
  protected:
   void SetUp() override {
     RegistryFixture::SetUp();
-    ASSERT_TRUE(RegisterFileModules(app));
-    ASSERT_TRUE(sys::RegisterArchiveFileSystemModule(app));
+    ASSERT_TRUE(StartRuntime(app));
     for (const char * name : languageVariables) sys::UnsetEnvironment(name);
     sys::GetWorkingDir(savedDirectory, sizeof savedDirectory);
     ASSERT_TRUE(sys::ChangeWorkingDir(FixturesOnDisk().c_str()));
@@ -41,7 +40,7 @@ class TranslationsTest : public RegistryFixture {
     ReleaseTranslationMap();
     for (const char * name : languageVariables) sys::UnsetEnvironment(name);
     sys::ChangeWorkingDir(savedDirectory);
-    sys::SetArchiveFileSystem(nullptr);
+    StopRuntime();
     RegistryFixture::TearDown();
   }
 

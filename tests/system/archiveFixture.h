@@ -1,5 +1,5 @@
-/* The file modules, the listing and the archive module registered, and the archives the Python
- * implementation made at build time (tests/system/archiveFixtures.py) at hand.
+/* The whole runtime registered (FileFixture), the archive module among it, and the archives the
+ * Python implementation made at build time (tests/system/archiveFixtures.py) at hand.
  *
  * The archive file system is installed globally while a test runs and removed after it, so tests
  * of the file layer without archives see none.
@@ -17,11 +17,7 @@
 
 class ArchiveFixture : public FileFixture {
  public:
-  void SetUp() override {
-    FileFixture::SetUp();
-    ASSERT_TRUE(zovra::sys::RegisterFileListingModule(app));
-    ASSERT_TRUE(zovra::sys::RegisterArchiveFileSystemModule(app));
-  }
+  void SetUp() override { FileFixture::SetUp(); }
   void TearDown() override {
     zovra::sys::SetArchiveFileSystem(nullptr);
     FileFixture::TearDown();

@@ -8,6 +8,7 @@
 
 #include "object/registry/registry.h"
 #include "object/serialization/serialization.h"
+#include "runtime/runtimeLibrary.h"
 #include "object/modules/startup.h"
 #include "system/archiveFileSystem.h"
 #include "system/bufferedFile.h"
@@ -19,11 +20,7 @@ int main() {
   using namespace zovra::sys;
   Application * app = __zovra_COM_Initialize(0, 0, nullptr);
   if (!app) return 1;
-  RegisterSerializationTypes(app);
-  RegisterDateTimeModule(app);
-  bool ok = RegisterFileModule(app) && RegisterFileValuesModule(app) && RegisterFileOpenModule(app) &&
-            RegisterTempFileModule(app) && RegisterBufferedFileModule(app) && RegisterFileListingModule(app) &&
-            RegisterArchiveFileSystemModule(app);
+  bool ok = zovra::RegisterRuntimeModules(app);
   int result = ok ? 2 : 1;
   if (Instance * entry = ok ? FileOpen(":probe.txt", FileOpenMode::read) : nullptr) {
     eInstance_IncRef(entry);

@@ -10,6 +10,7 @@
 #include "object/types/dataTypes.h"
 #include "system/date.h"
 #include "system/dateTime.h"
+#include "tests/common/runtimeModules.h"
 #include "tests/object/registryFixture.h"
 #include "tests/system/calendarOracle.h"
 #include "tests/system/fixedClock.h"
@@ -272,8 +273,7 @@ class DateRegistration : public RegistryFixture {};
 
 TEST_F(DateRegistration, MonthAndDateTypes) {
   using namespace zovra::com;
-  RegisterDateModule(app);
-  RegisterDateTimeModule(app);
+  ASSERT_TRUE(StartRuntime(app));
   Class * monthClass = eSystem_FindClass(app, "zovra::sys::Month");
   Class * dateClass = eSystem_FindClass(app, "zovra::sys::Date");
   ASSERT_NE(monthClass, nullptr);

@@ -17,6 +17,7 @@
 #include "system/date.h"
 #include "system/dateTime.h"
 #include "tests/common/textFuzz.h"
+#include "tests/common/runtimeModules.h"
 #include "tests/object/registryFixture.h"
 #include "tests/system/fixedClock.h"
 
@@ -89,8 +90,11 @@ class DateTextFuzz : public RegistryFixture {
  protected:
   void SetUp() override {
     RegistryFixture::SetUp();
-    RegisterDateModule(app);
-    RegisterDateTimeModule(app);
+    ASSERT_TRUE(StartRuntime(app));
+  }
+  void TearDown() override {
+    StopRuntime();
+    RegistryFixture::TearDown();
   }
 
   /* The value's text as a caller alone writes it; false for none or one cut to the buffer. */

@@ -10,6 +10,7 @@
 
 #include "object/types/dataTypes.h"
 #include "system/dateTime.h"
+#include "tests/common/runtimeModules.h"
 #include "tests/object/registryFixture.h"
 #include "tests/system/calendarOracle.h"
 #include "tests/system/fixedClock.h"
@@ -485,8 +486,7 @@ class DateTimeRegistration : public RegistryFixture {};
 
 TEST_F(DateTimeRegistration, TypesAndTheirMethods) {
   using namespace zovra::com;
-  RegisterDateModule(app);
-  RegisterDateTimeModule(app);
+  ASSERT_TRUE(StartRuntime(app));
   const struct {
     const char * name;
     ClassType type;

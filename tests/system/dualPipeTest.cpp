@@ -19,7 +19,6 @@ class DualPipeTest : public FileFixture {
  protected:
   void SetUp() override {
     FileFixture::SetUp();
-    ASSERT_TRUE(RegisterDualPipeModule(app));
     probe = "\"" + ProbePath() + "\"";
   }
 

@@ -18,7 +18,6 @@ class EnvironmentTest : public FileFixture {
  protected:
   void SetUp() override {
     FileFixture::SetUp();
-    ASSERT_TRUE(RegisterSystemModule(app));
     DWORD length = GetCurrentDirectoryW(MAX_PATH, savedDirectory);
     ASSERT_TRUE(length > 0 && length < MAX_PATH);
   }

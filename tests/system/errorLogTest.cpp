@@ -30,7 +30,6 @@ class ErrorLogTest : public FileFixture {
  protected:
   void SetUp() override {
     FileFixture::SetUp();
-    ASSERT_TRUE(RegisterSystemModule(app));
     boxTexts.clear();
     boxCaptions.clear();
     debugTexts.clear();

@@ -1,5 +1,6 @@
-/* A fresh Application with the file modules registered, and a scratch folder of its own (or the
- * folder alone, for tests that bring the runtime up through a library load).
+/* A fresh Application with the whole runtime registered through the load's own table, and a
+ * scratch folder of its own (or the folder alone, for tests that bring the runtime up through a
+ * library load).
  *
  * The scratch folder is made and emptied with Win32 calls directly, not with the code under test,
  * so that a fault there cannot hide itself. Bytes written or read "by hand" (WriteFileBytes,
@@ -9,7 +10,6 @@
 
 #include <string>
 
-#include "object/serialization/serialization.h"
 #include "system/bufferedFile.h"
 #include "system/dateTime.h"
 #include "system/directories.h"
@@ -19,6 +19,7 @@
 #include "system/tempFile.h"
 #include "system/wideText.h"
 #include "system/win32.h"
+#include "tests/common/runtimeModules.h"
 #include "tests/object/registryFixture.h"
 
 inline std::wstring Wide(const std::string & utf8) {
@@ -75,19 +76,6 @@ inline std::string ReadFileBytes(const std::string & path) {
   return bytes;
 }
 
-inline bool RegisterFileModules(zovra::com::Module * module) {
-  using namespace zovra::sys;
-  bool ok = zovra::com::RegisterSerializationTypes(module);
-  ok = RegisterDateTimeModule(module) && ok;
-  ok = RegisterFileModule(module) && ok;
-  ok = RegisterFileValuesModule(module) && ok;
-  ok = RegisterFileOpenModule(module) && ok;
-  ok = RegisterDirectoriesModule(module) && ok;
-  ok = RegisterTempFileModule(module) && ok;
-  ok = RegisterBufferedFileModule(module) && ok;
-  return ok;
-}
-
 /* A fresh Application with nothing registered beyond start-up's own, and a scratch folder. */
 class ScratchFolderFixture : public RegistryFixture {
  public:
@@ -115,7 +103,11 @@ class FileFixture : public ScratchFolderFixture {
  public:
   void SetUp() override {
     ScratchFolderFixture::SetUp();
-    ASSERT_TRUE(RegisterFileModules(app));
+    ASSERT_TRUE(StartRuntime(app));
+  }
+  void TearDown() override {
+    StopRuntime();
+    ScratchFolderFixture::TearDown();
   }
 
   /* A file of `bytes` in the scratch folder, opened in `mode` and held with one reference. */

@@ -16,10 +16,6 @@ namespace {
 
 class FileListingTest : public FileFixture {
  protected:
-  void SetUp() override {
-    FileFixture::SetUp();
-    ASSERT_TRUE(RegisterFileListingModule(app));
-  }
   /* The names a whole listing reports, in order. */
   static std::vector<std::string> Names(const char * directory, const char * extensions) {
     FileListingData listing{directory, extensions, nullptr};

@@ -19,7 +19,6 @@
 #include "object/serialization/serialization.h"
 #include "system/json.h"
 #include "system/tempFile.h"
-#include "tests/common/containerRegistration.h"
 #include "tests/system/fileFixture.h"
 
 namespace jsondemo {
@@ -141,14 +140,12 @@ struct Kinds : RuntimeClass<Kinds> {
 
 }  // namespace jsondemo
 
-/* A registry with files, containers, the JSON module and the demo classes. */
+/* A registry with the whole runtime (FileFixture) and the demo classes. */
 class JSONFixture : public FileFixture {
  protected:
   void SetUp() override {
     using namespace zovra::com;
     FileFixture::SetUp();
-    ASSERT_TRUE(RegisterSerializationAndContainers(app));
-    ASSERT_TRUE(zovra::sys::RegisterJSONModule(app));
     ASSERT_NE(RegisterRuntimeClass<jsondemo::ColourClass>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<jsondemo::FlagsClass>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<jsondemo::MillimetersClass>(app), nullptr);

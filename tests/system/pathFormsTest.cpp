@@ -17,7 +17,6 @@ class PathFormsTest : public FileFixture {
  protected:
   void SetUp() override {
     FileFixture::SetUp();
-    ASSERT_TRUE(RegisterPathFormsModule(app));
     ASSERT_TRUE(MakeDir(Path("Mixed Case\\InNer").c_str()));
     WriteFileBytes(Path("Mixed Case\\InNer\\FiLe.TXT"), "x");
   }

@@ -18,11 +18,6 @@ namespace {
 
 class ProcessesTest : public FileFixture {
  protected:
-  void SetUp() override {
-    FileFixture::SetUp();
-    ASSERT_TRUE(RegisterSystemModule(app));
-    ASSERT_TRUE(RegisterDualPipeModule(app));
-  }
   /* Waits (at most 20 s) for `path` to hold something; answers what it holds. */
   static std::string WaitForFile(const std::string & path) {
     for (int i = 0; i < 400; i++) {

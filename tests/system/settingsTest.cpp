@@ -60,12 +60,6 @@ class SettingsTest : public JSONFixture {
  protected:
   void SetUp() override {
     JSONFixture::SetUp();
-    ASSERT_TRUE(RegisterMutexModule(app));
-    ASSERT_TRUE(RegisterSemaphoreModule(app));
-    ASSERT_TRUE(RegisterThreadModule(app));
-    ASSERT_TRUE(RegisterFileMonitorModule(app));
-    ASSERT_TRUE(RegisterGlobalSettingsModule(app));
-    ASSERT_TRUE(RegisterJSONGlobalSettingsModule(app));
     ASSERT_NE(RegisterRuntimeClass<AppSettings>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<WatchedSettings>(app), nullptr);
     for (const char * name : variables) {
@@ -412,8 +406,8 @@ TEST_F(SettingsTest, AWatchedFileAsksForAReload) {
   EXPECT_EQ(FileMonitor::Of(monitor)->userData, watched);
   /* What the GUI thread's delivery calls: the monitor's notification method on its user data. */
   reloadRequests = 0;
-  auto notify =
-      reinterpret_cast<bool (*)(Instance *, FileChange, const char *)>(monitor->_vTbl[FileMonitor::OnFileNotify.vid]);
+  auto notify = reinterpret_cast<bool (*)(Instance *, FileChange, const char *)>(
+      monitor->_vTbl[FileMonitor::OnFileNotify.Slot()]);
   EXPECT_TRUE(notify(watched, FileChanges::modified, nullptr));
   EXPECT_EQ(reloadRequests, 1);
   /* Loading again stops the watch. */

@@ -1,5 +1,5 @@
-/* Threads for the thread tests: a fresh Application with the Mutex, Semaphore, Thread and
-   Condition modules registered and a Mutex installed as the allocator lock, the way the runtime
+/* Threads for the thread tests: a fresh Application with the whole runtime registered through
+   the load's own table and a Mutex installed as the allocator lock, the way the runtime
    library's load will do it, since threads here allocate and free.
 
    Worker, a Thread class made for these tests, runs a job function on its thread and releases its
@@ -14,6 +14,7 @@
 #include "system/mutex.h"
 #include "system/semaphore.h"
 #include "system/thread.h"
+#include "tests/common/runtimeModules.h"
 #include "tests/object/registryFixture.h"
 
 #include <windows.h>
@@ -87,10 +88,7 @@ class ThreadsFixture : public RegistryFixture {
  protected:
   void SetUp() override {
     RegistryFixture::SetUp();
-    ASSERT_TRUE(zovra::sys::RegisterMutexModule(app));
-    ASSERT_TRUE(zovra::sys::RegisterSemaphoreModule(app));
-    ASSERT_TRUE(zovra::sys::RegisterThreadModule(app));
-    ASSERT_TRUE(zovra::RegisterConditionModule(app));
+    ASSERT_TRUE(StartRuntime(app));
     ASSERT_NE(RegisterRuntimeClass<Worker>(app), nullptr);
     allocatorLock = Mutex::New();
     ASSERT_NE(allocatorLock, nullptr);
@@ -99,6 +97,7 @@ class ThreadsFixture : public RegistryFixture {
   void TearDown() override {
     eSystem_SetAllocatorLock(nullptr);
     Mutex::DeleteBlock(allocatorLock);
+    StopRuntime();
     RegistryFixture::TearDown();
   }
 

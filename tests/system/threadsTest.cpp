@@ -39,7 +39,7 @@ TEST_F(ThreadTest, ModulesRegisterTheirClassesAndFunction) {
     EXPECT_EQ(found->type, c.type) << c.name;
   }
   EXPECT_EQ(Mutex::_class->offset, 0);  // headerless: the data is the block
-  EXPECT_EQ(Thread::Main.vid, 10);      // Thread's only slot, after the ten standard ones
+  EXPECT_EQ(Thread::Main.Slot(), 10);   // Thread's only slot, after the ten standard ones
   GlobalFunction * f = eSystem_FindFunction(app, "GetCurrentThreadID");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->function, AsEntry(zovra::sys::GetCurrentThreadID));

@@ -26,8 +26,6 @@ class UnicodeTest : public FileFixture {
  protected:
   void SetUp() override {
     FileFixture::SetUp();
-    ASSERT_TRUE(RegisterArchiveFileSystemModule(app));
-    ASSERT_TRUE(RegisterUnicodeModule(app));
     /* The database reads the data file from the archive the build appended to this program. */
     CreateUnicodeModuleInstances();
     ASSERT_NE(GetUnicodeDatabase(), nullptr);

@@ -43,6 +43,7 @@
 #include "object/containers/map.h"
 #include "object/memory/memory.h"
 #include "object/serialization/serialization.h"
+#include "runtime/runtimeLibrary.h"
 #include "object/modules/startup.h"
 #include "system/clock.h"
 #include "system/date.h"
@@ -78,17 +79,9 @@ struct ToolSeam : OperatorSeam {
 };
 
 static bool Boot(Application * app) {
-  if (!RegisterSerializationTypes(app)) return false;
-  InstallGenericSerialization(eSystem_FindClass(app, "class"));
-  InstallBasicSerialization(app);
-  return zovra::sys::RegisterMutexModule(app) && zovra::sys::RegisterSemaphoreModule(app) &&
-         zovra::sys::RegisterThreadModule(app) && zovra::net::RegisterNetworkModule(app) &&
-         zovra::net::RegisterSocketModule(app) && zovra::net::RegisterServiceModule(app) &&
-         RegisterContainerModule(app) && RegisterBuiltInContainerModule(app) && RegisterArrayModule(app) &&
-         RegisterLinkListModule(app) && RegisterListModule(app) && RegisterAVLTreeModule(app) &&
-         RegisterMapModule(app) && zovra::sys::RegisterDateModule(app) && zovra::sys::RegisterDateTimeModule(app) &&
-         RegisterPDUModule(app) && RegisterDICOMObjectModule(app) && RegisterDICOMSocketModule(app) &&
-         RegisterMyDICOMSocketModule(app) && RegisterDICOMServicesModule(app) && CreateDICOMServicesModuleInstances();
+  return zovra::RegisterRuntimeModules(app) && RegisterPDUModule(app) && RegisterDICOMObjectModule(app) &&
+         RegisterDICOMSocketModule(app) && RegisterMyDICOMSocketModule(app) && RegisterDICOMServicesModule(app) &&
+         CreateDICOMServicesModuleInstances();
 }
 
 /* Serves a requester socket until its connection ends or the answer wait runs out. */

@@ -25,8 +25,6 @@ class HTTPFileTest : public NetFixture {
  protected:
   void SetUp() override {
     NetFixture::SetUp();
-    ASSERT_TRUE(RegisterFileModules(app));
-    ASSERT_TRUE(zovra::net::RegisterHTTPFileModule(app));
     zovra::net::CreateHTTPFileModuleInstances();
     const char * raw = std::getenv("SHEETRELAY_HTTP_RAW_PORT");
     const char * peer = std::getenv("SHEETRELAY_HTTP_PORT");

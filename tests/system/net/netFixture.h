@@ -1,4 +1,5 @@
-/* A fresh Application with the thread, network, socket and service classes, for network tests.
+/* A fresh Application with the whole runtime registered through the load's own table, for network
+ * tests.
  *
  * Threads allocate here (the network thread, connect threads, peers), so a Mutex is installed as
  * the allocator lock the way the runtime library's load does it. TearDown shuts the network layer
@@ -20,6 +21,7 @@
 #include "system/net/socket.h"
 #include "system/semaphore.h"
 #include "system/thread.h"
+#include "tests/common/runtimeModules.h"
 #include "tests/object/registryFixture.h"
 #include "tests/system/net/peer.h"
 
@@ -29,12 +31,7 @@ class NetFixture : public RegistryFixture {
  protected:
   void SetUp() override {
     RegistryFixture::SetUp();
-    ASSERT_TRUE(zovra::sys::RegisterMutexModule(app));
-    ASSERT_TRUE(zovra::sys::RegisterSemaphoreModule(app));
-    ASSERT_TRUE(zovra::sys::RegisterThreadModule(app));
-    ASSERT_TRUE(zovra::net::RegisterNetworkModule(app));
-    ASSERT_TRUE(zovra::net::RegisterSocketModule(app));
-    ASSERT_TRUE(zovra::net::RegisterServiceModule(app));
+    ASSERT_TRUE(StartRuntime(app));
     allocatorLock = zovra::sys::Mutex::New();
     ASSERT_NE(allocatorLock, nullptr);
     eSystem_SetAllocatorLock(zovra::sys::Mutex::CriticalSection(allocatorLock));
@@ -43,6 +40,7 @@ class NetFixture : public RegistryFixture {
     zovra::net::Network_Terminate();
     eSystem_SetAllocatorLock(nullptr);
     zovra::sys::Mutex::DeleteBlock(allocatorLock);
+    StopRuntime();
     RegistryFixture::TearDown();
   }
 
