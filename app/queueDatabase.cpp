@@ -148,8 +148,23 @@ bool FindFirstPage(Instance * pages, uint studyID) {
   return Row_Find(pages, queueSchema.study, MoveOptions::middle, MatchOptions::nil, {StudyEntry::_class, &studyID});
 }
 
-/* Undoes the open transaction (the queue's engine is SQLite; other engines have no undo). */
-static bool RollBack(Instance * db) {
+bool FindStudy(Instance * study, const char * addedUID) {
+  return addedUID && Row_Find(study, queueSchema.addedUID, MoveOptions::middle, MatchOptions::nil,
+                              {ClassOf("String"), (void *)addedUID});
+}
+
+bool StudyQueued(uint studyID) {
+  Instance * study = NewStudyRow();
+  bool queued = false;
+  if (study) {
+    RowStudyEntries::_id.Set(study, studyID);
+    queued = !Row::nil.Get(study) && RowStudyEntries::id.Get(study) == studyID;
+  }
+  ReleaseRow(study);
+  return queued;
+}
+
+bool RollBack(Instance * db) {
   Class * sqlite = ClassOf("SQLiteDatabase");
   return db && sqlite && eClass_IsDerived(db->_class, sqlite) && RunOne(ConnectionOf(db), "ROLLBACK;");
 }
@@ -163,6 +178,7 @@ bool DeleteStudyRows(Instance * db, uint studyID) {
     while (ok && FindFirstPage(pages, studyID)) ok = Row_Delete(pages);
     RowStudyEntries::_id.Set(study, studyID);
     if (ok && !Row::nil.Get(study) && RowStudyEntries::id.Get(study) == studyID) ok = Row_Delete(study);
+    /* Rows that were not all deleted are all kept. */
     if (ok)
       ok = Database::Commit(db);
     else

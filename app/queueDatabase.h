@@ -72,6 +72,12 @@ void ReleaseRow(Instance * row);
 
 /* Moves `pages` to the first page row of study `studyID`; false when it has none. */
 bool FindFirstPage(Instance * pages, uint studyID);
+/* Moves `study` to the study whose "Added UID" is `addedUID`; false when there is none. */
+bool FindStudy(Instance * study, const char * addedUID);
+/* Whether the study `studyID` is still queued (not sent, dropped or cancelled meanwhile). */
+bool StudyQueued(uint studyID);
+/* Undoes the open transaction of `db`; false when the engine cannot (the queue's is SQLite). */
+bool RollBack(Instance * db);
 /* Deletes every page row of the study, then the study row, in one transaction; false when any
    delete or the commit failed. */
 bool DeleteStudyRows(Instance * db, uint studyID);

@@ -1,0 +1,115 @@
+/* The Secondary Capture data set of one queued page. */
+#include "app/secondaryCapture.h"
+
+#include <cstring>
+
+#include "app/studyInfo.h"
+#include "dicom/attributes.h"
+#include "dicom/dicomObject.h"
+#include "graphics/bitmap.h"
+#include "object/serialization.h"
+
+namespace zovra::app {
+
+using zovra::dicom::Attribute;
+using zovra::dicom::AttributeProperty;
+using zovra::dicom::DICOMObject;
+
+/* The most bytes of a patient name (the buffer of the name's display form). */
+constexpr size_t MAX_PATIENT_NAME = 1023;
+
+static std::string Text(const char * text) { return text ? text : ""; }
+
+StudyValues StudyValuesOf(Instance * info, const char * addedUID) {
+  const StudyInfo::Data * d = StudyInfo::Of(info);
+  StudyValues v;
+  std::string name = Text(d->lastName) + "^" + Text(d->firstName);
+  if (d->middleName && d->middleName[0]) name += "^" + Text(d->middleName);
+  if (name.size() > MAX_PATIENT_NAME) name.resize(MAX_PATIENT_NAME);
+  const char sex[2] = {d->sex, 0};
+  const std::string raw[] = {
+      Text(d->accessionNumber), Text(d->modality), Text(d->description), name, Text(d->patientID), sex};
+  for (const std::string & text : raw) v.charset = CharsetFor(text.c_str(), v.charset);
+  v.accessionNumber = EncodeText(raw[0].c_str(), v.charset);
+  v.modality = EncodeText(raw[1].c_str(), v.charset);
+  v.description = EncodeText(raw[2].c_str(), v.charset);
+  v.patientName = EncodeText(raw[3].c_str(), v.charset);
+  v.patientID = EncodeText(raw[4].c_str(), v.charset);
+  v.sex = EncodeText(raw[5].c_str(), v.charset);
+  v.studyUID = d->studyUID && d->studyUID[0] ? d->studyUID : Text(addedUID);
+  /* A series of its own: the study's UID is not a series UID. */
+  v.seriesUID = Text(addedUID) + ".0";
+  if (d->year && d->day && d->month >= 0 && d->month <= 11) {
+    v.studyDate = {d->year, (zovra::sys::Month)d->month, d->day};
+    v.studyTime.year = d->year, v.studyTime.month = (zovra::sys::Month)d->month, v.studyTime.day = d->day;
+    v.studyTime.hour = d->hour, v.studyTime.minute = d->minute, v.studyTime.second = d->second;
+  }
+  if (d->bdYear && d->bdDay && d->bdMonth >= 1 && d->bdMonth <= 12)
+    v.birthDate = {d->bdYear, (zovra::sys::Month)(d->bdMonth - 1), d->bdDay};
+  return v;
+}
+
+/* Rows of 0xAARRGGBB pixels as R, G, B bytes, and the one byte that evens an odd length. */
+static void PackPixels(Instance * bitmap, std::vector<byte> & pixels) {
+  const zovra::gfx::Bitmap::Data * b = zovra::gfx::Bitmap::Of(bitmap);
+  const size_t count = (size_t)b->width * (size_t)b->height * 3;
+  if (pixels.size() < count + 1) pixels.resize(count + 1);
+  byte * out = pixels.data();
+  for (int r = 0; r < b->height; r++) {
+    const uint32 * row = (const uint32 *)b->picture + (size_t)r * b->stride;
+    for (int c = 0; c < b->width; c++, out += 3) {
+      const uint32 p = row[c];
+      out[0] = (byte)(p >> 16), out[1] = (byte)(p >> 8), out[2] = (byte)p;
+    }
+  }
+  *out = 0;
+}
+
+void FillPageDataSet(Instance * o, bool explicitVR, const StudyValues & v, const char * imageUID, int instanceNumber,
+                     Instance * bitmap, std::vector<byte> & pixels) {
+#define SET(attribute, value) AttributeProperty<Attribute(attribute)>.Set(o, value)
+  zovra::com::SerialBuffer::size.Set(o, 0);
+  zovra::com::SerialBuffer::Of(o)->pos = 0;
+  DICOMObject::Of(o)->explicitVR = explicitVR;
+  const zovra::gfx::Bitmap::Data * b = zovra::gfx::Bitmap::Of(bitmap);
+  if (const char * term = CharsetTerm(v.charset)) SET("characterSet", term);
+  SET("imageType", "ORIGINAL\\SECONDARY");
+  SET("imgSOPClassUID", SECONDARY_CAPTURE_SOP_CLASS);
+  SET("imgInstUID", imageUID);
+  SET("studyDate", v.studyDate);
+  SET("seriesDate", v.studyDate);
+  SET("acquisitionDate", v.studyDate);
+  SET("studyTime", v.studyTime);
+  SET("accessionNumber", v.accessionNumber.c_str());
+  SET("modality", v.modality.c_str());
+  SET("conversionType", "SI");
+  SET("referringPhysician", "");
+  SET("studyDescription", v.description.c_str());
+  SET("patientName", v.patientName.c_str());
+  SET("patientID", v.patientID.c_str());
+  SET("patientBirthDate", v.birthDate);
+  SET("patientSex", v.sex.c_str());
+  SET("studyInstUID", v.studyUID.c_str());
+  SET("seriesInstUID", v.seriesUID.c_str());
+  SET("studyID", "1");
+  SET("seriesNumber", 1);
+  SET("instanceNumber", instanceNumber);
+  DICOMObject::AddCS(o, 0x0020, 0x0020, ""); /* Patient Orientation, Type 2C: unknown */
+  DICOMObject::AddCS(o, 0x0020, 0x0060, ""); /* Laterality, Type 2C: unknown */
+  SET("samplesPerPixel", (uint16)3);
+  SET("photometricInterpretation", "RGB");
+  SET("planarConfiguration", (uint16)0);
+  SET("numberOfFrames", 1);
+  SET("rows", (uint16)b->height);
+  SET("columns", (uint16)b->width);
+  SET("bitsAllocated", (uint16)8);
+  SET("bitsStored", (uint16)8);
+  SET("highBit", (uint16)7);
+  SET("pixelRepresentation", (uint16)0);
+  SET("lossyImageCompression", "01");
+  PackPixels(bitmap, pixels);
+  SET("pixelData", (const byte *)pixels.data());
+#undef SET
+}
+
+}  // namespace zovra::app
