@@ -323,7 +323,7 @@ void ImageQueue::Describe(ClassBuilder<ImageQueue> & c) {
 }
 
 bool RegisterImageQueueModule(Module * module) {
-  return RegisterQueueDatabaseModule(module) && RegisterRuntimeClasses<ImageQueue>(module);
+  return RegisterRuntimeClasses<ImageQueue>(module);
 }
 
 }  // namespace zovra::app

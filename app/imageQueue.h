@@ -79,8 +79,8 @@ struct ImageQueue : RuntimeClass<ImageQueue> {
 /* Whether a C-Store status means the archive stored the page: success and the PS3.7 warnings. */
 bool StoredStatus(uint16 status);
 
-/* Registers the queue database module and ImageQueue into `module` (after the data-access
-   library, the DICOM modules and the bitmaps). False when the registry refused something. */
+/* Registers ImageQueue into `module` (after the queue database module, the DICOM modules and the
+   bitmaps). False when the registry refused something. */
 bool RegisterImageQueueModule(Module * module);
 
 }  // namespace zovra::app
