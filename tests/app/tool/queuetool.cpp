@@ -129,6 +129,7 @@ static int Add(int argc, char ** argv) {
     d->patientID = zovra::sys::CopyString("P123");
     d->accessionNumber = zovra::sys::CopyString("A42");
     d->description = zovra::sys::CopyString("Scanned pages");
+    d->modality = zovra::sys::CopyString("OT");
     d->year = 2021, d->month = 2, d->day = 2, d->hour = 9, d->minute = 30, d->second = 5;
     d->bdYear = 1970, d->bdMonth = 1, d->bdDay = 2, d->sex = 'F';
     if (!ImageQueue::AddImages(queue, listClassed, info)) {
@@ -162,12 +163,14 @@ static int Send(int argc, char ** argv) {
   ImageQueue::thisAETitle.Set(queue, argv[4]);
   LockApplication();
   ImageQueue::Start(queue);
-  /* The stand-in GUI loop: the lock is released while it waits for events. */
+  /* The stand-in GUI loop: the lock is released while it waits for events, and the queue is
+     looked at without it (the queue mutex comes first). */
   for (;;) {
     UnlockApplication();
     Sleep(100);
+    const bool empty = untilEmpty && QueuedRows(queue) == 0;
     LockApplication();
-    if (untilEmpty && QueuedRows(queue) == 0) break;
+    if (empty) break;
   }
   ImageQueue::Stop(queue);
   UnlockApplication();
