@@ -231,10 +231,13 @@ static void SendStudy(Instance * self, Instance * row) {
 
     const bool loaded = plausible && ReadPageFile(name.c_str(), bitmap) == PageRead::ok;
     if (!loaded) {
+      /* Dropped before the pause, so that a stop meanwhile does not leave it to be taken again. */
       study.Status("LOADERR");
+      Mutex::Wait(d->mutex);
+      if (StudyQueued(study.studyID)) DropStudy(study);
+      Mutex::Release(d->mutex);
       Pause(self, RETRY_PAGE_PAUSE);
       Mutex::Wait(d->mutex);
-      if (!Terminating(self) && StudyQueued(study.studyID)) DropStudy(study);
       break;
     }
     const bool answered = SendPage(self, values, imageText.c_str(), instanceNumber, bitmap, pixels);
@@ -249,9 +252,11 @@ static void SendStudy(Instance * self, Instance * row) {
     }
     if (!StoredStatus(sd->lastStatus)) {
       study.Status("FAILED");
+      Mutex::Wait(d->mutex);
+      if (StudyQueued(study.studyID)) DropStudy(study);
+      Mutex::Release(d->mutex);
       Pause(self, RETRY_PAGE_PAUSE);
       Mutex::Wait(d->mutex);
-      if (!Terminating(self) && StudyQueued(study.studyID)) DropStudy(study);
       break;
     }
     Mutex::Wait(d->mutex);

@@ -16,6 +16,7 @@
 #include "dicom/myDicomSocket.h"
 #include "dicom/pdu.h"
 #include "graphics/bitmap.h"
+#include "gui/guiApplication.h"
 #include "object/container.h"
 #include "object/stringUtilities.h"
 #include "tests/app/queueFixture.h"
@@ -49,6 +50,12 @@ class ImageQueueFixture : public QueueDatabaseFixture {
     ASSERT_TRUE(CreateDICOMServicesModuleInstances());
     ASSERT_TRUE(zovra::app::RegisterImageQueueModule(app));
     ASSERT_NE(db = Open(), nullptr);
+    /* The program's Application is a GuiApplication: the queue takes its lock. */
+    ASSERT_TRUE(zovra::gui::GuiApplication::_class != nullptr);
+    zovra::com::Instance * instance = app;
+    eInstance_Evolve(&instance, zovra::gui::GuiApplication::_class);
+    app = static_cast<zovra::com::Application *>(instance);
+    ASSERT_EQ(zovra::gui::guiApp, app);
     zovra::app::SetQueueLog(&log);
     queue = zovra::app::ImageQueue::New();
     ASSERT_NE(queue, nullptr);
