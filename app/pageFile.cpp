@@ -49,18 +49,16 @@ PageRead ReadPageFile(const char * path, Instance * bitmap) {
     const int32_t format = (int32_t)Get32(header), width = (int32_t)Get32(header + 4);
     const int32_t height = (int32_t)Get32(header + 8);
     const uint32 stride = Get32(header + 12);
-    const bool sane = format >= 0 && format < zovra::gfx::pixelFormatCount && width >= 1 && width <= MAX_PAGE_SIDE &&
-                      height >= 1 && height <= MAX_PAGE_SIDE && stride >= (uint32)width &&
-                      format != (int32_t)PixelFormat::pixelFormatText;
-    const uint64 bytes =
-        sane ? ((uint64)stride * (uint64)height) << zovra::gfx::GetColorDepthShifts((PixelFormat)format) : 0;
+    /* The queue writes pixelFormat888 only: no other format is taken, so no conversion makes
+       more of a file than its bytes. */
+    const bool sane = format == (int32_t)PixelFormat::pixelFormat888 && width >= 1 && width <= MAX_PAGE_SIDE &&
+                      height >= 1 && height <= MAX_PAGE_SIDE && stride >= (uint32)width;
+    const uint64 bytes = sane ? (uint64)stride * (uint64)height * 4 : 0;
     /* Only a header that describes exactly the file's bytes is given any memory. */
     if (sane && bytes == (uint64)size - PAGE_HEADER_SIZE && bytes <= zovra::gfx::maxPictureBytes &&
         zovra::gfx::Bitmap_Allocate(bitmap, nullptr, width, height, (int)stride, (PixelFormat)format, false)) {
       Bitmap::Data * b = Bitmap::Of(bitmap);
-      if (b->sizeBytes == bytes && File::Read(file, b->picture, 1, b->sizeBytes) == (int)b->sizeBytes &&
-          (b->pixelFormat == PixelFormat::pixelFormat888 ||
-           zovra::gfx::Bitmap_Convert(bitmap, nullptr, PixelFormat::pixelFormat888, nullptr)))
+      if (b->sizeBytes == bytes && File::Read(file, b->picture, 1, b->sizeBytes) == (int)b->sizeBytes)
         result = PageRead::ok;
     }
   }

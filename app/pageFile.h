@@ -2,7 +2,7 @@
  *
  * A 16-byte header of four big-endian 32-bit values (pixel format, width, height, stride in
  * pixels), then the picture bytes exactly as a bitmap holds them: height rows of stride pixels.
- * The queue writes pixelFormat888 (4 bytes a pixel, 0xAARRGGBB little-endian). No magic number and
+ * The queue writes and reads pixelFormat888 only (4 bytes a pixel, 0xAARRGGBB little-endian). No magic number and
  * no checksum: the file is outside data, so the reader accepts a header only when it describes
  * exactly the bytes the file has, before it allocates anything.
  */
@@ -21,9 +21,9 @@ constexpr int MAX_PAGE_SIDE = 65535;
 bool WritePageFile(const char * path, Instance * bitmap);
 
 enum class PageRead { ok, missing, damaged };
-/* Reads the page at `path` into `bitmap`, brought to pixelFormat888. `missing` when the file
-   cannot be opened, `damaged` when its header does not describe exactly its bytes or the picture
-   cannot be read or converted. */
+/* Reads the page at `path` into `bitmap` (pixelFormat888). `missing` when the file cannot be
+   opened, `damaged` when its header is not a pixelFormat888 page describing exactly its bytes or
+   the picture cannot be read. */
 PageRead ReadPageFile(const char * path, Instance * bitmap);
 
 /* Whether `fileName` is the page file of `imageUID` directly in `folder`: the only files the

@@ -122,6 +122,7 @@ TEST_F(AddImagesTest, ThePageReaderTakesOnlyAHeaderThatDescribesTheFile) {
       {"huge height", std::string("\0\0\0\5\0\0\0\2\x7F\xFF\xFF\xFF\0\0\0\2", 16) + picture, PageRead::damaged},
       {"stride below width", std::string("\0\0\0\5\0\0\0\2\0\0\0\4\0\0\0\1", 16) + picture, PageRead::damaged},
       {"unknown format", std::string("\0\0\0\x63\0\0\0\2\0\0\0\2\0\0\0\2", 16) + picture, PageRead::damaged},
+      {"another format", std::string("\0\0\0\1\0\0\0\4\0\0\0\4\0\0\0\4", 16) + picture, PageRead::damaged},
   };
   Instance * bitmap = Bitmap::New();
   eInstance_IncRef(bitmap);

@@ -25,7 +25,17 @@ class ScriptedPacs {
   explicit ScriptedPacs(Answer answer, bool stopReadingAfterCommand = false, int connections = 1)
       : answer(std::move(answer)),
         stopReading(stopReadingAfterCommand),
+        connections(connections),
         peer([this](PeerConnection & c) { Serve(c); }, connections) {}
+  /* Connections that never came are made empty, so that the peer's thread ends at once. */
+  ~ScriptedPacs() {
+    for (int i = peer.accepted; i < connections; i++) {
+      PeerConnection c;
+      ConnectPeer(peer.port, c);
+      c.Close();
+    }
+    peer.Join();
+  }
 
   int Port() const { return peer.port; }
   std::vector<int> MessageIDs() {
@@ -116,6 +126,7 @@ class ScriptedPacs {
 
   Answer answer;
   bool stopReading;
+  int connections;
   std::mutex lock;
   std::vector<int> messageIDs;
   Peer peer; /* last: its thread starts once the rest is made */
