@@ -322,8 +322,6 @@ void ImageQueue::Describe(ClassBuilder<ImageQueue> & c) {
   c.Method("void * FindLogRow(const char * addedUID)", FindLogRow);
 }
 
-bool RegisterImageQueueModule(Module * module) {
-  return RegisterRuntimeClasses<ImageQueue>(module);
-}
+bool RegisterImageQueueModule(Module * module) { return RegisterRuntimeClasses<ImageQueue>(module); }
 
 }  // namespace zovra::app

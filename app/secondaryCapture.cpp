@@ -57,7 +57,16 @@ static void PackPixels(Instance * bitmap, std::vector<byte> & pixels) {
   byte * out = pixels.data();
   for (int r = 0; r < b->height; r++) {
     const uint32 * row = (const uint32 *)b->picture + (size_t)r * b->stride;
-    for (int c = 0; c < b->width; c++, out += 3) {
+    int c = 0;
+    /* Four pixels make three little-endian words: R0 G0 B0 R1 | G1 B1 R2 G2 | B2 R3 G3 B3. */
+    for (; c + 4 <= b->width; c += 4, out += 12) {
+      const uint32 p0 = row[c], p1 = row[c + 1], p2 = row[c + 2], p3 = row[c + 3];
+      const uint32 w0 = (p0 >> 16 & 0xFF) | (p0 & 0xFF00) | (p0 & 0xFF) << 16 | (p1 >> 16 & 0xFF) << 24;
+      const uint32 w1 = (p1 >> 8 & 0xFF) | (p1 & 0xFF) << 8 | (p2 >> 16 & 0xFF) << 16 | (p2 >> 8 & 0xFF) << 24;
+      const uint32 w2 = (p2 & 0xFF) | (p3 >> 16 & 0xFF) << 8 | (p3 & 0xFF00) << 8 | (p3 & 0xFF) << 24;
+      memcpy(out, &w0, 4), memcpy(out + 4, &w1, 4), memcpy(out + 8, &w2, 4);
+    }
+    for (; c < b->width; c++, out += 3) {
       const uint32 p = row[c];
       out[0] = (byte)(p >> 16), out[1] = (byte)(p >> 8), out[2] = (byte)p;
     }

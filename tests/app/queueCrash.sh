@@ -61,9 +61,9 @@ check() {
 round=0
 while [ $round -lt "$rounds" ]; do
   round=$((round + 1))
-  run_killed $(( 5 + $(random 30) )) add "$winqueue" --studies $(( 1 + $(random 4) )) --pages $pages --rows 40 --cols 31
+  run_killed $(( 2 + $(random 25) )) add "$winqueue" --studies $(( 1 + $(random 6) )) --pages $pages --rows 600 --cols 501
   check
-  run_killed $(( 5 + $(random 40) )) send "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY
+  run_killed $(( 2 + $(random 30) )) send "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY
   check
 done
 round=last
