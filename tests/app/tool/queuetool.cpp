@@ -167,7 +167,7 @@ static int Send(int argc, char ** argv) {
      looked at without it (the queue mutex comes first). */
   for (;;) {
     UnlockApplication();
-    Sleep(100);
+    Sleep(20);
     const bool empty = untilEmpty && QueuedRows(queue) == 0;
     LockApplication();
     if (empty) break;
