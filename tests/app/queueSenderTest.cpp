@@ -102,6 +102,23 @@ TEST_F(QueueSenderTest, WhatEachAnswerLeavesBehind) {
   }
 }
 
+TEST(StoredStatus, SuccessAndTheWarningsMeanStored) {
+  for (uint16_t status : {0x0000, 0x0001, 0xB000, 0xB007, 0xB006, 0x0107, 0x0116}) EXPECT_TRUE(StoredStatus(status));
+  for (uint16_t status : {0xA700, 0xA900, 0xC000, 0x0110, 0x0122, 0x0124, 0xFE00, 0x0002})
+    EXPECT_FALSE(StoredStatus(status));
+}
+
+TEST_F(QueueSenderTest, AStudyWithNoPageLeftEndsWithoutAnAssociation) {
+  ScriptedPacs pacs([](int) { return 0; });
+  const std::string uid = Queue(1);
+  ASSERT_TRUE(zda::RunOne(zda::ConnectionOf(db), "DELETE FROM ImageEntries;")); /* a crash after the last page */
+  StartSender(pacs.Port());
+  EXPECT_TRUE(WaitForChange("SUCCESS " + uid));
+  StopSender();
+  EXPECT_EQ(pacs.associations, 0);
+  EXPECT_EQ(RowCounts(), "0/0");
+}
+
 TEST_F(QueueSenderTest, AMissingPageFileDropsTheStudyAndKeepsTheOtherFile) {
   ScriptedPacs pacs([](int) { return 0; });
   const std::string uid = Queue(2);
