@@ -63,24 +63,27 @@ static bool Associated(Instance * socket) {
   return Socket::connected.Get(socket) && MyDICOMSocket::Of(socket)->associated;
 }
 
-/* Serves the socket until `done`, the thread must end, the connection ends or the socket's answer
-   time passed. Answers `done()`. */
+/* Serves the socket until `done`, the thread must end (unless `evenWhenEnding`), the connection
+   ends or the socket's answer time passed. Answers `done()`. */
 template <typename Done>
-static bool Serve(Instance * self, Done done) {
+static bool Serve(Instance * self, Done done, bool evenWhenEnding = false) {
   Instance * s = ImageQueue::Of(self)->socket;
   const double end = zovra::sys::GetTime() + MyDICOMSocket::answerTimeOut.Get(s);
-  while (!done() && !Terminating(self) && Socket::connected.Get(s) && zovra::sys::GetTime() < end) {
+  while (!done() && (evenWhenEnding || !Terminating(self)) && Socket::connected.Get(s) && zovra::sys::GetTime() < end) {
     ProcessWhenReadable(s, POLL);
     MyDICOMSocket::CheckAnswerWait(s);
   }
   return done();
 }
 
-/* Releases the association (bounded by the answer time) and closes the connection. */
+/* Releases the association and closes the connection. The wait for the reply goes on while
+   the thread is ending: it is bounded by the answer time, and Stop shuts the socket down after
+   its grace. */
 static void EndAssociation(Instance * self) {
   Instance * s = ImageQueue::Of(self)->socket;
   if (Associated(s) && MyDICOMSocket::Release(s)) {
-    Serve(self, [&] { return !Socket::connected.Get(s); });
+    Serve(
+        self, [&] { return !Socket::connected.Get(s); }, true);
   }
   if (Socket::connected.Get(s)) Socket::Disconnect(s, zovra::net::remoteClosed);
 }
@@ -295,9 +298,7 @@ uint ImageQueue_Main(Instance * self) {
   }
   ReleaseRow(row);
   /* New settings never reuse the old archive's association. */
-  d->terminate = 0;
   EndAssociation(self);
-  d->terminate = 1;
   SetEvent(d->ended);
   return 0;
 }
