@@ -1,0 +1,324 @@
+/* ImageQueue: the object, queuing a study (AddImages), starting and stopping the sender, and
+ * cancelling a study. The sender thread's body is in queueSender.cpp.
+ */
+#include "app/imageQueue.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/pageFile.h"
+#include "app/queueDatabase.h"
+#include "app/queueLog.h"
+#include "app/queueUIDs.h"
+#include "app/studyInfo.h"
+#include "dicom/myDicomSocket.h"
+#include "graphics/bitmap.h"
+#include "object/containers/container.h"
+#include "object/memory/memory.h"
+#include "object/text/stringUtilities.h"
+#include "system/clock.h"
+#include "system/directories.h"
+#include "system/mutex.h"
+#include "system/net/socket.h"
+#include "system/semaphore.h"
+
+/* Last: Windows' macros must not rename the names above. */
+#include <winsock2.h>
+
+#include "system/win32.h"
+
+namespace zovra::app {
+
+using zovra::com::Container;
+using zovra::gfx::Bitmap;
+using zovra::gfx::PixelFormat;
+using zovra::sys::Mutex;
+using zovra::sys::Semaphore;
+
+uint ImageQueue_Main(Instance * self); /* queueSender.cpp */
+
+static void SetCopy(char *& text, const char * value) {
+  char * copy = zovra::sys::CopyString(value);
+  ::eSystem_Delete(text);
+  text = copy;
+}
+static void ImageQueue_SetIpAddress(Instance * self, const char * value) {
+  SetCopy(ImageQueue::Of(self)->ipAddress, value);
+}
+static void ImageQueue_SetAETitle(Instance * self, const char * value) {
+  SetCopy(ImageQueue::Of(self)->aeTitle, value);
+}
+static void ImageQueue_SetThisAETitle(Instance * self, const char * value) {
+  SetCopy(ImageQueue::Of(self)->thisAETitle, value);
+}
+
+bool ImageQueue::Construct(Instance * self) {
+  Data * d = Of(self);
+  d->socket = zovra::dicom::MyDICOMSocket::New();
+  if (!d->socket) return false;
+  eInstance_IncRef(d->socket);
+  zovra::net::Socket::processAlone.Set(d->socket, true);
+  d->semaphore = Semaphore::New();
+  d->mutex = Mutex::New();
+  d->ended = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  return d->semaphore && d->mutex && d->ended;
+}
+
+void ImageQueue::Destruct(Instance * self) {
+  Data * d = Of(self);
+  for (char * text : {d->ipAddress, d->aeTitle, d->thisAETitle}) ::eSystem_Delete(text);
+  if (d->dataSet) eInstance_DecRef(d->dataSet);
+  if (d->socket) eInstance_DecRef(d->socket);
+  if (d->semaphore) Semaphore::DeleteBlock(static_cast<Instance *>(d->semaphore));
+  if (d->mutex) Mutex::DeleteBlock(static_cast<Instance *>(d->mutex));
+  if (d->ended) CloseHandle(d->ended);
+}
+
+bool StoredStatus(uint16 status) {
+  return status == 0x0000 || status == 0x0001 || (status & 0xF000) == 0xB000 || status == 0x0107 || status == 0x0116;
+}
+
+/* ---- AddImages ---- */
+
+/* The pages of the container, in order; empty when one is not a bitmap of a size Rows and
+   Columns can carry. */
+static std::vector<Instance *> PagesOf(Instance * pages, bool * acceptable) {
+  std::vector<Instance *> list;
+  *acceptable = pages != nullptr;
+  if (!pages) return list;
+  for (zovra::com::IteratorPointer * it = Container::GetFirst(pages); it; it = Container::GetNext(pages, it)) {
+    Instance * bitmap = (Instance *)zovra::com::Element_Pointer(Container::GetData(pages, it));
+    const Bitmap::Data * b = bitmap ? Bitmap::Of(bitmap) : nullptr;
+    if (!b || !b->picture || b->width < 1 || b->height < 1 || b->width > MAX_PAGE_SIDE || b->height > MAX_PAGE_SIDE)
+      *acceptable = false;
+    list.push_back(bitmap);
+  }
+  return list;
+}
+
+/* Writes the page file of `bitmap` in pixelFormat888, converting a copy when needed. */
+static bool WritePage(const char * path, Instance * bitmap) {
+  if (Bitmap::Of(bitmap)->pixelFormat == PixelFormat::pixelFormat888) return WritePageFile(path, bitmap);
+  Instance * copy = Bitmap::New();
+  if (!copy) return false;
+  eInstance_IncRef(copy);
+  const bool ok = zovra::gfx::Bitmap_Copy(copy, bitmap) &&
+                  zovra::gfx::Bitmap_Convert(copy, nullptr, PixelFormat::pixelFormat888, nullptr) &&
+                  WritePageFile(path, copy);
+  eInstance_DecRef(copy);
+  return ok;
+}
+
+/* The study row and its page rows, in one transaction; false (nothing stored) on any failure. */
+static bool StoreRows(Instance * info, const zovra::sys::DateTime & now, const char * addedUID,
+                      const std::vector<std::string> & uids, const std::vector<std::string> & paths) {
+  if (!queueSchema.studyEntries) return false;
+  Instance * db = zda::Table::Of(queueSchema.studyEntries)->db;
+  Instance * study = NewStudyRow();
+  Instance * page = NewImageRow();
+  bool ok = study && page && zda::Database::Begin(db);
+  const bool began = ok;
+  ok = ok && zda::Row_Add(study);
+  const uint studyID = ok ? zda::Row::sysID.Get(study) : 0;
+  if (ok) {
+    RowStudyEntries::info.Set(study, info);
+    RowStudyEntries::addedTime.Set(study, now);
+    RowStudyEntries::addedUID.Set(study, addedUID);
+  }
+  for (size_t i = 0; ok && i < uids.size(); i++) {
+    ok = zda::Row_Add(page);
+    if (!ok) break;
+    RowImageEntries::study.Set(page, studyID);
+    RowImageEntries::fileName.Set(page, paths[i].c_str());
+    RowImageEntries::imgUID.Set(page, uids[i].c_str());
+  }
+  /* What was written is checked by reading it back before the commit. */
+  if (ok) {
+    RowStudyEntries::_id.Set(study, studyID);
+    const char * stored = RowStudyEntries::addedUID.Get(study);
+    ok = stored && !strcmp(stored, addedUID);
+    ::eSystem_Delete((void *)stored);
+  }
+  if (ok) ok = zda::Database::Commit(db);
+  if (!ok && began) RollBack(db);
+  ReleaseRow(study);
+  ReleaseRow(page);
+  return ok;
+}
+
+bool ImageQueue::AddImages(Instance * self, Instance * pages, Instance * info) {
+  Data * d = Of(self);
+  zovra::sys::DateTime now{};
+  now.GetLocalTime();
+  const int milliseconds = (int)std::fmod(std::floor(zovra::sys::GetTime() * 1000), 1000.0);
+  bool acceptable = false;
+  const std::vector<Instance *> bitmaps = PagesOf(pages, &acceptable);
+  if (bitmaps.empty() || !acceptable || !info || !d->folder[0]) return false;
+
+  Log().QueuingStarted((int)bitmaps.size());
+  UnlockApplication();
+  Mutex::Wait(d->mutex);
+
+  char computer[256], addedUID[UID_SIZE];
+  ComputerName(computer, sizeof computer);
+  FormatAddedUID(addedUID, QueueNodeNumber(computer, d->folder), now, milliseconds);
+  std::vector<std::string> uids, paths;
+  bool ok = true;
+  for (size_t v = 1; ok && v <= bitmaps.size(); v++) {
+    char uid[UID_SIZE], path[zovra::sys::MAX_LOCATION];
+    FormatImageUID(uid, addedUID, (int)v);
+    ok = PageFileName(path, d->folder, uid);
+    if (!ok) break;
+    uids.push_back(uid);
+    paths.push_back(path);
+    ok = WritePage(path, bitmaps[v - 1]);
+    LockApplication();
+    Log().QueuingProgress((int)v);
+    UnlockApplication();
+  }
+  StudyInfo::Data * record = StudyInfo::Of(info);
+  const bool hadStudyUID = record->studyUID != nullptr;
+  if (!hadStudyUID) record->studyUID = zovra::sys::CopyString(addedUID);
+  ok = ok && StoreRows(info, now, addedUID, uids, paths);
+  if (!ok) {
+    for (const std::string & path : paths) zovra::sys::DeleteFile(path.c_str());
+    if (!hadStudyUID) {
+      ::eSystem_Delete(record->studyUID);
+      record->studyUID = nullptr;
+    }
+  } else {
+    for (Instance * bitmap : bitmaps) {
+      zovra::com::IteratorPointer * it = Container::Find(pages, zovra::com::Element_FromPointer(bitmap));
+      if (it) Container::Remove(pages, it);
+      eInstance_DecRef(bitmap);
+    }
+    Semaphore::Release(d->semaphore);
+  }
+
+  LockApplication();
+  if (ok) {
+    char name[PATIENT_NAME_SIZE];
+    StudyInfo::GetPatientName(info, name);
+    void * line = Log().AddLine(addedUID, name, now);
+    Log().SetStatus(line, "QUEUED");
+    Log().MakeCurrent(line);
+  }
+  Log().QueuingEnded();
+  Mutex::Release(d->mutex);
+  return ok;
+}
+
+/* ---- Start, Stop ---- */
+
+/* Adds or refreshes the log line of every queued study, as "QUEUED". Holding both locks. */
+static void ListQueue() {
+  Instance * row = NewStudyRow();
+  for (bool more = row && zda::Row_First(row); more; more = zda::Row_Next(row)) {
+    const char * uid = RowStudyEntries::addedUID.Get(row);
+    Instance * info = RowStudyEntries::info.Get(row);
+    const zovra::sys::DateTime time = RowStudyEntries::addedTime.Get(row);
+    if (uid) {
+      char name[PATIENT_NAME_SIZE] = "";
+      if (info) StudyInfo::GetPatientName(info, name);
+      void * line = Log().FindLine(uid);
+      if (!line) line = Log().AddLine(uid, name, time);
+      Log().SetStatus(line, "QUEUED");
+      Log().MakeCurrent(line);
+    }
+    if (info) eInstance_Delete(info);
+    ::eSystem_Delete((void *)uid);
+  }
+  ReleaseRow(row);
+}
+
+void ImageQueue::Start(Instance * self) {
+  Data * d = Of(self);
+  if (!d->folder[0] || zovra::sys::Thread::created.Get(self)) return;
+  UnlockApplication();
+  Mutex::Wait(d->mutex);
+  LockApplication();
+  ListQueue();
+  UnlockApplication();
+  Mutex::Release(d->mutex);
+  d->terminate = 0;
+  ResetEvent(d->ended);
+  zovra::sys::Thread::Create(self);
+  LockApplication();
+}
+
+void ImageQueue::Stop(Instance * self) {
+  Data * d = Of(self);
+  d->terminate = 1;
+  Semaphore::Release(d->semaphore);
+  UnlockApplication();
+  if (WaitForSingleObject(d->ended, (DWORD)(STOP_GRACE * 1000)) == WAIT_TIMEOUT) {
+    /* A send that a peer which stopped reading blocks ends when the socket is shut down. */
+    const SOCKET handle = (SOCKET)zovra::net::Socket::Of(d->socket)->handle;
+    if (handle != INVALID_SOCKET && handle != 0) shutdown(handle, SD_BOTH);
+  }
+  zovra::sys::Thread::Wait(self);
+  LockApplication();
+}
+
+/* ---- CancelStudy, FindLogRow ---- */
+
+void * ImageQueue::FindLogRow(Instance *, const char * addedUID) { return Log().FindLine(addedUID); }
+
+bool ImageQueue::CancelStudy(Instance * self, const char * addedUID) {
+  Data * d = Of(self);
+  UnlockApplication();
+  Mutex::Wait(d->mutex);
+  bool found = false;
+  Instance * study = NewStudyRow();
+  if (study && FindStudy(study, addedUID)) {
+    const uint studyID = RowStudyEntries::id.Get(study);
+    std::vector<std::string> files;
+    Instance * page = NewImageRow();
+    for (bool more = page && FindFirstPage(page, studyID); more; more = zda::Row_Next(page)) {
+      const char * uid = RowImageEntries::imgUID.Get(page);
+      const char * name = RowImageEntries::fileName.Get(page);
+      if (IsQueuePageName(d->folder, uid, name)) files.push_back(name);
+      ::eSystem_Delete((void *)uid);
+      ::eSystem_Delete((void *)name);
+    }
+    ReleaseRow(page);
+    found = DeleteStudyRows(zda::Table::Of(queueSchema.studyEntries)->db, studyID);
+    if (found)
+      for (const std::string & file : files) zovra::sys::DeleteFile(file.c_str());
+  }
+  ReleaseRow(study);
+  LockApplication();
+  if (found) {
+    Log().SetStatus(Log().FindLine(addedUID), "CANCELLED");
+    Log().Redraw();
+  }
+  Mutex::Release(d->mutex);
+  return found;
+}
+
+void ImageQueue::Describe(ClassBuilder<ImageQueue> & c) {
+  c.Member("ipAddress", "String", &Data::ipAddress);
+  c.Member("port", "int", &Data::port);
+  c.Member("aeTitle", "String", &Data::aeTitle);
+  c.Member("thisAETitle", "String", &Data::thisAETitle);
+  c.Member("socket", "MyDICOMSocket", &Data::socket);
+  c.Member("terminate", "int", &Data::terminate);
+  c.Member("semaphore", "void *", &Data::semaphore);
+  c.Member("mutex", "void *", &Data::mutex);
+  c.Member("ended", "void *", &Data::ended);
+  c.Member("dataSet", "DICOMObject", &Data::dataSet);
+  c.Member("folder", "char[797]", &Data::folder);
+  c.Override(zovra::sys::Thread::Main, ImageQueue_Main);
+  c.Property<ImageQueue_SetIpAddress, nullptr>(ipAddress);
+  c.Property<ImageQueue_SetAETitle, nullptr>(aeTitle);
+  c.Property<ImageQueue_SetThisAETitle, nullptr>(thisAETitle);
+  c.Method("bool AddImages(zovra::com::Container pages, StudyInfo info)", AddImages);
+  c.Method("void Start(void)", Start);
+  c.Method("void Stop(void)", Stop);
+  c.Method("bool CancelStudy(const char * addedUID)", CancelStudy);
+  c.Method("void * FindLogRow(const char * addedUID)", FindLogRow);
+}
+
+bool RegisterImageQueueModule(Module * module) { return RegisterRuntimeClasses<ImageQueue>(module); }
+
+}  // namespace zovra::app

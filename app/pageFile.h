@@ -1,0 +1,36 @@
+/* The page file: one queued page in the queue folder, named "<Image UID>.image".
+ *
+ * A 16-byte header of four big-endian 32-bit values (pixel format, width, height, stride in
+ * pixels), then the picture bytes exactly as a bitmap holds them: height rows of stride pixels.
+ * The queue writes and reads pixelFormat888 only (4 bytes a pixel, 0xAARRGGBB little-endian). No magic number and
+ * no checksum: the file is outside data, so the reader accepts a header only when it describes
+ * exactly the bytes the file has, before it allocates anything.
+ */
+#pragma once
+
+#include "object/form/runtime.h"
+
+namespace zovra::app {
+
+constexpr int PAGE_HEADER_SIZE = 16;
+/* Rows and Columns are 16-bit in the data set. */
+constexpr int MAX_PAGE_SIDE = 65535;
+
+/* Writes `bitmap` (which must be in pixelFormat888) to `path`, creating or truncating it. False
+   when the file cannot be made or not all of it was written. */
+bool WritePageFile(const char * path, Instance * bitmap);
+
+enum class PageRead { ok, missing, damaged };
+/* Reads the page at `path` into `bitmap` (pixelFormat888). `missing` when the file cannot be
+   opened, `damaged` when its header is not a pixelFormat888 page describing exactly its bytes or
+   the picture cannot be read. */
+PageRead ReadPageFile(const char * path, Instance * bitmap);
+
+/* Whether `fileName` is the page file of `imageUID` directly in `folder`: the only files the
+   queue reads or deletes. */
+bool IsQueuePageName(const char * folder, const char * imageUID, const char * fileName);
+/* The page file name of `imageUID` in `folder` into `path` (MAX_LOCATION bytes); false when it
+   does not fit. */
+bool PageFileName(char * path, const char * folder, const char * imageUID);
+
+}  // namespace zovra::app

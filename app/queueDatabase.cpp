@@ -1,0 +1,240 @@
+/* The queue database: schema, id classes, typed rows and InitSchema. */
+#include "app/queueDatabase.h"
+
+#include "app/studyInfo.h"
+#include "data/sqlite/sqliteDriver.h"
+#include "object/memory/memory.h"
+#include "object/text/stringUtilities.h"
+
+namespace zovra::app {
+
+using namespace zda;
+
+QueueSchema queueSchema;
+static bool schemaOpened; /* InitSchema ran in this process */
+
+/* ---- typed rows ---- */
+
+static Module * queueModule; /* the module the classes were registered into */
+
+static Class * ClassOf(const char * name) { return queueModule ? eSystem_FindClass(queueModule, name) : nullptr; }
+
+static char * GetText(Instance * row, Instance * field) {
+  char * text = nullptr;
+  TypedObject out{ClassOf("String"), &text};
+  if (!Row_GetData(row, field, &out)) {
+    eSystem_Delete(text);
+    return nullptr;
+  }
+  return text;
+}
+static void SetText(Instance * row, Instance * field, const char * text) {
+  Row_SetData(row, field, {ClassOf("String"), (void *)text});
+}
+static uint GetId(Instance * row, Instance * field, Class * type) {
+  uint id = 0;
+  TypedObject out{type, &id};
+  return Row_GetData(row, field, &out) ? id : 0;
+}
+static void SetId(Instance * row, Instance * field, Class * type, uint id) { Row_SetData(row, field, {type, &id}); }
+static void GoToId(Instance * row, Instance * field, Class * type, uint id) {
+  Row_Find(row, field, MoveOptions::middle, MatchOptions::nil, {type, &id});
+}
+
+static void Study_SetGoTo(Instance * self, uint id) { GoToId(self, queueSchema.studyID, StudyEntry::_class, id); }
+static uint Study_GetId(Instance * self) { return GetId(self, queueSchema.studyID, StudyEntry::_class); }
+static void Study_SetId(Instance * self, uint id) { SetId(self, queueSchema.studyID, StudyEntry::_class, id); }
+static Instance * Study_GetInfo(Instance * self) {
+  Instance * info = nullptr;
+  TypedObject out{StudyInfo::_class, &info};
+  if (!Row_GetData(self, queueSchema.info, &out) && info) {
+    eInstance_Delete(info);
+    info = nullptr;
+  }
+  return info;
+}
+static void Study_SetInfo(Instance * self, Instance * info) {
+  Row_SetData(self, queueSchema.info, {info ? info->_class : StudyInfo::_class, info});
+}
+static void Study_GetAddedTime(Instance * self, zovra::sys::DateTime * time) {
+  TypedObject out{ClassOf("zovra::sys::DateTime"), time};
+  Row_GetData(self, queueSchema.addedTime, &out);
+}
+static void Study_SetAddedTime(Instance * self, const zovra::sys::DateTime * time) {
+  Row_SetData(self, queueSchema.addedTime, {ClassOf("zovra::sys::DateTime"), (void *)time});
+}
+static const char * Study_GetAddedUID(Instance * self) { return GetText(self, queueSchema.addedUID); }
+static void Study_SetAddedUID(Instance * self, const char * uid) { SetText(self, queueSchema.addedUID, uid); }
+
+bool RowStudyEntries::Construct(Instance * self) {
+  if (queueSchema.studyEntries) Row::tbl.Set(self, queueSchema.studyEntries);
+  return true;
+}
+
+void RowStudyEntries::Describe(ClassBuilder<RowStudyEntries> & c) {
+  c.Property<Study_SetGoTo, nullptr>(_id);
+  c.Property<Study_SetId, Study_GetId>(id);
+  c.Property<Study_SetInfo, Study_GetInfo>(info);
+  c.Property<Study_SetAddedTime, Study_GetAddedTime>(addedTime);
+  c.Property<Study_SetAddedUID, Study_GetAddedUID>(addedUID);
+}
+
+static void Image_SetGoTo(Instance * self, uint id) { GoToId(self, queueSchema.imageID, ImageEntry::_class, id); }
+static uint Image_GetId(Instance * self) { return GetId(self, queueSchema.imageID, ImageEntry::_class); }
+static void Image_SetId(Instance * self, uint id) { SetId(self, queueSchema.imageID, ImageEntry::_class, id); }
+static const char * Image_GetUID(Instance * self) { return GetText(self, queueSchema.imageUID); }
+static void Image_SetUID(Instance * self, const char * uid) { SetText(self, queueSchema.imageUID, uid); }
+static uint Image_GetStudy(Instance * self) { return GetId(self, queueSchema.study, StudyEntry::_class); }
+static void Image_SetStudy(Instance * self, uint study) { SetId(self, queueSchema.study, StudyEntry::_class, study); }
+static const char * Image_GetFileName(Instance * self) { return GetText(self, queueSchema.fileName); }
+static void Image_SetFileName(Instance * self, const char * name) { SetText(self, queueSchema.fileName, name); }
+
+bool RowImageEntries::Construct(Instance * self) {
+  if (queueSchema.imageEntries) Row::tbl.Set(self, queueSchema.imageEntries);
+  return true;
+}
+
+void RowImageEntries::Describe(ClassBuilder<RowImageEntries> & c) {
+  c.Property<Image_SetGoTo, nullptr>(_id);
+  c.Property<Image_SetId, Image_GetId>(id);
+  c.Property<Image_SetUID, Image_GetUID>(imgUID);
+  c.Property<Image_SetStudy, Image_GetStudy>(study);
+  c.Property<Image_SetFileName, Image_GetFileName>(fileName);
+}
+
+Instance * NewStudyRow() {
+  Instance * row = RowStudyEntries::New();
+  if (row) eInstance_IncRef(row);
+  return row;
+}
+Instance * NewImageRow() {
+  Instance * row = RowImageEntries::New();
+  if (row) eInstance_IncRef(row);
+  return row;
+}
+void ReleaseRow(Instance * row) {
+  if (!row) return;
+  Row::tbl.Set(row, nullptr);
+  eInstance_DecRef(row);
+}
+
+bool FindFirstPage(Instance * pages, uint studyID) {
+  return Row_Find(pages, queueSchema.study, MoveOptions::middle, MatchOptions::nil, {StudyEntry::_class, &studyID});
+}
+
+bool FindStudy(Instance * study, const char * addedUID) {
+  return addedUID && Row_Find(study, queueSchema.addedUID, MoveOptions::middle, MatchOptions::nil,
+                              {ClassOf("String"), (void *)addedUID});
+}
+
+bool StudyQueued(uint studyID) {
+  Instance * study = NewStudyRow();
+  bool queued = false;
+  if (study) {
+    RowStudyEntries::_id.Set(study, studyID);
+    queued = !Row::nil.Get(study) && RowStudyEntries::id.Get(study) == studyID;
+  }
+  ReleaseRow(study);
+  return queued;
+}
+
+bool RollBack(Instance * db) {
+  Class * sqlite = ClassOf("SQLiteDatabase");
+  return db && sqlite && eClass_IsDerived(db->_class, sqlite) && RunOne(ConnectionOf(db), "ROLLBACK;");
+}
+
+bool DeleteStudyRows(Instance * db, uint studyID) {
+  Instance * pages = NewImageRow();
+  Instance * study = NewStudyRow();
+  bool ok = pages && study && Database::Begin(db);
+  if (ok) {
+    /* A bounded walk: every pass deletes one row, and the table holds a finite number. */
+    while (ok && FindFirstPage(pages, studyID)) ok = Row_Delete(pages);
+    RowStudyEntries::_id.Set(study, studyID);
+    if (ok && !Row::nil.Get(study) && RowStudyEntries::id.Get(study) == studyID) ok = Row_Delete(study);
+    /* Rows that were not all deleted are all kept. */
+    if (ok)
+      ok = Database::Commit(db);
+    else
+      RollBack(db);
+  }
+  ReleaseRow(pages);
+  ReleaseRow(study);
+  return ok;
+}
+
+/* ---- InitSchema ---- */
+
+struct FieldSpec {
+  Instance * QueueSchema::*table;
+  Instance * QueueSchema::*field;
+  const char * name;
+  const char * type;
+};
+/* ORDER fields: table order, StudyEntries first. */
+static const FieldSpec fieldSpecs[] = {
+    {&QueueSchema::studyEntries, &QueueSchema::studyID, "ID", "StudyEntry"},
+    {&QueueSchema::studyEntries, &QueueSchema::info, "Info", "StudyInfo"},
+    {&QueueSchema::studyEntries, &QueueSchema::addedTime, "Added Time", "zovra::sys::DateTime"},
+    {&QueueSchema::studyEntries, &QueueSchema::addedUID, "Added UID", "String"},
+    {&QueueSchema::imageEntries, &QueueSchema::imageID, "ID", "ImageEntry"},
+    {&QueueSchema::imageEntries, &QueueSchema::imageUID, "Image UID", "String"},
+    {&QueueSchema::imageEntries, &QueueSchema::study, "Study", "StudyEntry"},
+    {&QueueSchema::imageEntries, &QueueSchema::fileName, "File Name", "String"},
+};
+
+Instance * InitSchema(Instance * ds, const char * dbName) {
+  if (schemaOpened) return nullptr;
+  schemaOpened = true;
+  Instance * db = DataSource_OpenDatabase(ds, dbName, CreateOptions::no);
+  if (!db) db = DataSource_OpenDatabase(ds, dbName, CreateOptions::create);
+  if (!db) return nullptr;
+  QueueSchema s{};
+  Database::Begin(db);
+  const OpenOptions open = MakeOpenOptions(OpenType::tableRows, CreateOptions::create, AccessOptions::integral);
+  s.studyEntries = Database::OpenTable(db, "StudyEntries", open);
+  s.imageEntries = Database::OpenTable(db, "ImageEntries", open);
+  /* The id classes name the tables before the fields are read, so that the "ID" fields are
+     recognised as the primary keys. */
+  queueSchema.studyEntries = s.studyEntries;
+  queueSchema.imageEntries = s.imageEntries;
+  bool complete = s.studyEntries && s.imageEntries;
+  for (const FieldSpec & f : fieldSpecs) {
+    if (!complete) break;
+    Instance * table = s.*f.table;
+    Class * type = ClassOf(f.type);
+    Instance * field = Table::FindField(table, f.name);
+    if (!field) field = Table::AddField(table, f.name, type, 0);
+    complete = field && type && Field::GetType(field) == type;
+    s.*f.field = field;
+  }
+  if (complete) {
+    FieldIndex studyKey{s.studyID, IndexOrder::ascending, nullptr, nullptr, nullptr};
+    FieldIndex imageKey{s.imageID, IndexOrder::ascending, nullptr, nullptr, nullptr};
+    Table_Index(s.studyEntries, 1, &studyKey);
+    Table_Index(s.imageEntries, 1, &imageKey);
+    complete = Database::Commit(db);
+  } else
+    RollBack(db);
+  queueSchema = complete ? s : QueueSchema{};
+  return complete ? db : nullptr;
+}
+
+void ForgetQueueSchema() {
+  queueSchema = QueueSchema{};
+  schemaOpened = false;
+}
+
+bool RegisterQueueDatabaseModule(Module * module) {
+  queueModule = module;
+  if (!RegisterRuntimeClasses<StudyInfo, StudyEntry, ImageEntry, RowStudyEntries, RowImageEntries>(module))
+    return false;
+  eClass_SetProperty(StudyEntry::_class, "table", (int64)(uintptr)&queueSchema.studyEntries);
+  eClass_SetProperty(StudyEntry::_class, "nameField", (int64)(uintptr)&queueSchema.addedUID);
+  eClass_SetProperty(ImageEntry::_class, "table", (int64)(uintptr)&queueSchema.imageEntries);
+  eClass_SetProperty(ImageEntry::_class, "nameField", (int64)(uintptr)&queueSchema.imageUID);
+  return PublishFunction("InitSchema", "zda::Database InitSchema(zda::DataSource ds, char * dbName)",
+                         AsEntry(InitSchema), module, publicAccess);
+}
+
+}  // namespace zovra::app

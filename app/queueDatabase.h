@@ -1,0 +1,97 @@
+/* The queue database: the tables StudyEntries (one row per queued study) and ImageEntries (one row
+ * per queued page), their id classes, the typed rows the image queue reads and writes them
+ * through, and InitSchema, which opens or creates the database at start-up.
+ *
+ * The schema is the contract between the queuing side on the GUI thread and the sender thread,
+ * and it survives restarts: a database another program or an older run left is outside data. So
+ * InitSchema answers a database only when both tables and all eight fields exist with their
+ * classes. The data-access library is not thread-safe: every use after start-up holds the image
+ * queue's mutex.
+ */
+#pragma once
+
+#include "data/dataAccess.h"
+#include "object/form/runtime.h"
+#include "system/dateTime.h"
+
+namespace zovra::app {
+
+/* The tables and fields InitSchema opened; null until then and after ForgetQueueSchema. */
+struct QueueSchema {
+  Instance * studyEntries;
+  Instance * imageEntries;
+  Instance * studyID;   /* StudyEntries."ID" */
+  Instance * info;      /* StudyEntries."Info" */
+  Instance * addedTime; /* StudyEntries."Added Time" */
+  Instance * addedUID;  /* StudyEntries."Added UID" */
+  Instance * imageID;   /* ImageEntries."ID" */
+  Instance * imageUID;  /* ImageEntries."Image UID" */
+  Instance * study;     /* ImageEntries."Study" */
+  Instance * fileName;  /* ImageEntries."File Name" */
+};
+extern QueueSchema queueSchema;
+
+struct StudyEntry : RuntimeClass<StudyEntry> {
+  static constexpr ClassDeclaration declaration{"StudyEntry", "zda::Id", unitClass, publicAccess};
+};
+struct ImageEntry : RuntimeClass<ImageEntry> {
+  static constexpr ClassDeclaration declaration{"ImageEntry", "zda::Id", unitClass, publicAccess};
+};
+
+/* A row of StudyEntries. Setting `_id` moves it to the study with that "ID". */
+struct RowStudyEntries : RuntimeClass<RowStudyEntries> {
+  static constexpr ClassDeclaration declaration{"RowStudyEntries", "zda::Row", normalClass, publicAccess};
+  static inline PropertyRef<uint> _id{"_id", "StudyEntry"};
+  static inline PropertyRef<uint> id{"id", "StudyEntry"};
+  /* Get: a new StudyInfo (reference count 0) the caller deletes; null when unreadable. */
+  static inline PropertyRef<Instance *> info{"info", "StudyInfo"};
+  static inline StructPropertyRef<zovra::sys::DateTime> addedTime{"addedTime", "zovra::sys::DateTime"};
+  /* Get: a new copy the caller frees; null when unreadable. */
+  static inline PropertyRef<const char *> addedUID{"addedUID", "String"};
+  static bool Construct(Instance * self);
+  static void Describe(ClassBuilder<RowStudyEntries> & c);
+};
+
+/* A row of ImageEntries. */
+struct RowImageEntries : RuntimeClass<RowImageEntries> {
+  static constexpr ClassDeclaration declaration{"RowImageEntries", "zda::Row", normalClass, publicAccess};
+  static inline PropertyRef<uint> _id{"_id", "ImageEntry"};
+  static inline PropertyRef<uint> id{"id", "ImageEntry"};
+  static inline PropertyRef<const char *> imgUID{"imgUID", "String"};
+  static inline PropertyRef<uint> study{"study", "StudyEntry"};
+  static inline PropertyRef<const char *> fileName{"fileName", "String"};
+  static bool Construct(Instance * self);
+  static void Describe(ClassBuilder<RowImageEntries> & c);
+};
+
+/* A new row of its class with one reference held by the caller (release with ReleaseRow). */
+Instance * NewStudyRow();
+Instance * NewImageRow();
+/* Unbinds the row from its table and drops the caller's reference. */
+void ReleaseRow(Instance * row);
+
+/* Moves `pages` to the first page row of study `studyID`; false when it has none. */
+bool FindFirstPage(Instance * pages, uint studyID);
+/* Moves `study` to the study whose "Added UID" is `addedUID`; false when there is none. */
+bool FindStudy(Instance * study, const char * addedUID);
+/* Whether the study `studyID` is still queued (not sent, dropped or cancelled meanwhile). */
+bool StudyQueued(uint studyID);
+/* Undoes the open transaction of `db`; false when the engine cannot (the queue's is SQLite). */
+bool RollBack(Instance * db);
+/* Deletes every page row of the study, then the study row, in one transaction; false when any
+   delete or the commit failed. */
+bool DeleteStudyRows(Instance * db, uint studyID);
+
+/* Opens or creates the queue database `dbName` of `ds` with both tables, their fields and their
+   "ID" indexes in one transaction. Null when no database can be had, when a table or one of the
+   eight fields is missing or of another class, and on every call after the first. */
+Instance * InitSchema(Instance * ds, const char * dbName);
+/* Forgets the tables and fields and the run-once mark (the data source that owned them is being
+   released; tests start over with it). */
+void ForgetQueueSchema();
+
+/* Registers StudyInfo, StudyEntry, ImageEntry, the two row classes and InitSchema into `module`,
+   after the data-access library. False when the registry refused something. */
+bool RegisterQueueDatabaseModule(Module * module);
+
+}  // namespace zovra::app

@@ -1,0 +1,306 @@
+/* The image queue's sender thread: Main and the sending of one study.
+ *
+ * The thread serves its socket alone (processAlone), in polls of at most 0.2 s, so it looks at
+ * `terminate` between polls; every wait for the archive (the association, a C-STORE-RSP, the
+ * release) also ends after the socket's answer time-out. Statuses are shown only while the study
+ * is still queued, checked under the queue mutex, so a cancelled study keeps "CANCELLED".
+ */
+#include <string>
+#include <vector>
+
+#include "app/imageQueue.h"
+#include "app/pageFile.h"
+#include "app/queueDatabase.h"
+#include "app/queueLog.h"
+#include "app/secondaryCapture.h"
+#include "app/studyInfo.h"
+#include "dicom/dicomObject.h"
+#include "dicom/dicomServices.h"
+#include "dicom/dicomSocket.h"
+#include "dicom/myDicomSocket.h"
+#include "graphics/bitmap.h"
+#include "object/memory/memory.h"
+#include "system/clock.h"
+#include "system/directories.h"
+#include "system/mutex.h"
+#include "system/net/servedAlone.h"
+#include "system/semaphore.h"
+
+/* Last: Windows' macros must not rename the names above. */
+#include "system/win32.h"
+
+namespace zovra::app {
+
+using zovra::dicom::DICOMObject;
+using zovra::dicom::DICOMSocket;
+using zovra::dicom::MyDICOMSocket;
+using zovra::net::Socket;
+using zovra::sys::Mutex;
+
+/* The longest single poll of the socket. */
+constexpr double POLL = 0.2;
+/* A reason of A-ABORT: not specified (PS3.8). */
+constexpr byte ABORT_REASON_NOT_SPECIFIED = 0;
+
+/* One message ID counter for the whole program, from 1, wrapping after 65535. */
+static uint16 nextMessageID = 1;
+
+static uint16 NextMessageID() {
+  const uint16 id = nextMessageID;
+  nextMessageID = nextMessageID == 0xFFFF ? 1 : nextMessageID + 1;
+  return id;
+}
+
+static bool Terminating(Instance * self) { return ImageQueue::Of(self)->terminate != 0; }
+
+/* Sleeps `seconds`, ending early when the thread must end. */
+static void Pause(Instance * self, double seconds) {
+  for (const double end = zovra::sys::GetTime() + seconds; !Terminating(self) && zovra::sys::GetTime() < end;)
+    Sleep(50);
+}
+
+static bool Associated(Instance * socket) {
+  return Socket::connected.Get(socket) && MyDICOMSocket::Of(socket)->associated;
+}
+
+/* Serves the socket until `done`, the thread must end (unless `evenWhenEnding`), the connection
+   ends or the socket's answer time passed. Answers `done()`. */
+template <typename Done>
+static bool Serve(Instance * self, Done done, bool evenWhenEnding = false) {
+  Instance * s = ImageQueue::Of(self)->socket;
+  const double end = zovra::sys::GetTime() + MyDICOMSocket::answerTimeOut.Get(s);
+  while (!done() && (evenWhenEnding || !Terminating(self)) && Socket::connected.Get(s) && zovra::sys::GetTime() < end) {
+    ProcessWhenReadable(s, POLL);
+    MyDICOMSocket::CheckAnswerWait(s);
+  }
+  return done();
+}
+
+/* Releases the association and closes the connection. The wait for the reply goes on while
+   the thread is ending: it is bounded by the answer time, and Stop shuts the socket down after
+   its grace. */
+static void EndAssociation(Instance * self) {
+  Instance * s = ImageQueue::Of(self)->socket;
+  if (Associated(s) && MyDICOMSocket::Release(s)) {
+    Serve(
+        self, [&] { return !Socket::connected.Get(s); }, true);
+  }
+  if (Socket::connected.Get(s)) Socket::Disconnect(s, zovra::net::remoteClosed);
+}
+
+/* What one call of SendStudy knows of its study. */
+struct StudySend {
+  Instance * self;
+  uint studyID;
+  std::string addedUID;
+  void * line; /* the log line, or null */
+
+  /* Shows `status` when the study is still queued; takes the queue mutex for the check. */
+  void Status(const char * status) const {
+    Mutex::Wait(ImageQueue::Of(self)->mutex);
+    if (StudyQueued(studyID)) {
+      LockApplication();
+      if (line) Log().SetStatus(line, status);
+      Log().Redraw();
+      UnlockApplication();
+    }
+    Mutex::Release(ImageQueue::Of(self)->mutex);
+  }
+};
+
+/* The number of page rows of the study. */
+static int CountPages(uint studyID) {
+  Instance * counter = NewImageRow();
+  int count = 0;
+  if (counter && zda::Row_Query(counter, "SELECT COUNT(ROWID) FROM ImageEntries WHERE Study = ?") &&
+      zda::Row_SetQueryParam64(counter, 1, studyID) && zda::Row_Select(counter, zda::MoveOptions::first)) {
+    const char * column = zda::Row_GetColumn(counter, 0);
+    count = column ? atoi(column) : 0;
+  }
+  ReleaseRow(counter);
+  return count;
+}
+
+/* Sends the C-STORE-RQ of one page and waits for its answer. True when an answer came. */
+static bool SendPage(Instance * self, const StudyValues & values, const char * imageUID, int instanceNumber,
+                     Instance * bitmap, std::vector<byte> & pixels) {
+  ImageQueue::Data * d = ImageQueue::Of(self);
+  Instance * s = d->socket;
+  MyDICOMSocket::Data * sd = MyDICOMSocket::Of(s);
+  if (!d->dataSet) {
+    d->dataSet = DICOMObject::Make(false, false);
+    if (!d->dataSet) return false;
+    eInstance_IncRef(d->dataSet);
+  }
+  FillPageDataSet(d->dataSet, DICOMSocket::explicitVR.Get(s), values, imageUID, instanceNumber, bitmap, pixels);
+  sd->lastCommandField = sd->lastStatus = 0;
+  Instance * command = DICOMObject::Make(true, false);
+  DICOMObject::AddUI(command, 0x0000, 0x0002, SECONDARY_CAPTURE_SOP_CLASS);
+  DICOMObject::AddUS(command, 0x0000, 0x0100, zovra::dicom::C_STORE_RQ);
+  DICOMObject::AddUS(command, 0x0000, 0x0110, NextMessageID());
+  DICOMObject::AddUS(command, 0x0000, 0x0700, 2);
+  DICOMObject::AddUS(command, 0x0000, 0x0800, zovra::dicom::DATA_SET_FOLLOWS);
+  DICOMObject::AddUI(command, 0x0000, 0x1000, imageUID);
+  /* TransferData releases what it sends: the data set keeps the queue's reference. */
+  eInstance_IncRef(d->dataSet);
+  const bool sent =
+      DICOMSocket::TransferData(s, command, sd->contextID) && DICOMSocket::TransferData(s, d->dataSet, sd->contextID);
+  if (!sent) return false;
+  const bool answered = Serve(self, [&] { return sd->lastCommandField != 0 || !sd->associated; });
+  /* An archive that does not answer in time loses the association; the study stays queued. */
+  if (!answered && !Terminating(self) && Associated(s)) DICOMSocket::Abort(s, ABORT_REASON_NOT_SPECIFIED);
+  return sd->lastCommandField != 0;
+}
+
+/* Drops the study after a failed or unreadable page: all its rows in one transaction; its page
+   files stay in the folder. Holding the queue mutex. */
+static void DropStudy(const StudySend & study) {
+  if (queueSchema.studyEntries) DeleteStudyRows(zda::Table::Of(queueSchema.studyEntries)->db, study.studyID);
+}
+
+/* Sends the study `row` is on. Called and returns holding the queue mutex. */
+static void SendStudy(Instance * self, Instance * row) {
+  ImageQueue::Data * d = ImageQueue::Of(self);
+  Instance * s = d->socket;
+  StudySend study{self, RowStudyEntries::id.Get(row), "", nullptr};
+  const char * uid = RowStudyEntries::addedUID.Get(row);
+  study.addedUID = uid ? uid : "";
+  ::eSystem_Delete((void *)uid);
+  Instance * info = RowStudyEntries::info.Get(row);
+  const int total = CountPages(study.studyID);
+  LockApplication();
+  study.line = Log().FindLine(study.addedUID.c_str());
+  UnlockApplication();
+
+  if (!info || total == 0) {
+    /* No page left (a crash after the last one), or a record nobody can read: nothing to send. */
+    if (info) {
+      if (study.line) {
+        LockApplication();
+        Log().SetStatus(study.line, "SUCCESS");
+        UnlockApplication();
+      }
+    } else {
+      LockApplication();
+      if (study.line) Log().SetStatus(study.line, "LOADERR");
+      UnlockApplication();
+    }
+    DropStudy(study);
+    if (info) eInstance_Delete(info);
+    return;
+  }
+  const StudyValues values = StudyValuesOf(info, study.addedUID.c_str());
+  eInstance_Delete(info);
+  Mutex::Release(d->mutex);
+
+  study.Status("PENDING");
+  if (!Associated(s)) {
+    if (Socket::connected.Get(s)) Socket::Disconnect(s, zovra::net::remoteClosed);
+    if (!MyDICOMSocket::Connect(s, zovra::dicom::cStore, d->ipAddress, d->port, d->aeTitle, d->thisAETitle)) {
+      study.Status("ERRCONN");
+      Pause(self, RETRY_CONNECT_PAUSE);
+      Mutex::Wait(d->mutex);
+      return;
+    }
+    if (!Serve(self, [&] { return (bool)MyDICOMSocket::Of(s)->associated; })) {
+      if (Socket::connected.Get(s)) Socket::Disconnect(s, zovra::net::remoteClosed);
+      if (!Terminating(self)) {
+        study.Status("ERRASSC");
+        Pause(self, RETRY_CONNECT_PAUSE);
+      }
+      Mutex::Wait(d->mutex);
+      return;
+    }
+  }
+
+  Instance * bitmap = zovra::gfx::Bitmap::New();
+  eInstance_IncRef(bitmap);
+  std::vector<byte> pixels;
+  Instance * page = NewImageRow();
+  int sent = 1;
+  Mutex::Wait(d->mutex);
+  while (!Terminating(self) && Associated(s) && FindFirstPage(page, study.studyID)) {
+    const uint pageID = RowImageEntries::id.Get(page);
+    const char * fileName = RowImageEntries::fileName.Get(page);
+    const char * imageUID = RowImageEntries::imgUID.Get(page);
+    const std::string name = fileName ? fileName : "", imageText = imageUID ? imageUID : "";
+    const bool plausible = IsQueuePageName(d->folder, imageUID, fileName);
+    ::eSystem_Delete((void *)fileName);
+    ::eSystem_Delete((void *)imageUID);
+    /* The instance number is the page's number, the last component of its UID. */
+    const size_t dot = imageText.rfind('.');
+    const int instanceNumber = dot == std::string::npos ? 0 : atoi(imageText.c_str() + dot + 1);
+    Mutex::Release(d->mutex);
+
+    const bool loaded = plausible && ReadPageFile(name.c_str(), bitmap) == PageRead::ok;
+    if (!loaded) {
+      /* Dropped before the pause, so that a stop meanwhile does not leave it to be taken again. */
+      study.Status("LOADERR");
+      Mutex::Wait(d->mutex);
+      if (StudyQueued(study.studyID)) DropStudy(study);
+      Mutex::Release(d->mutex);
+      Pause(self, RETRY_PAGE_PAUSE);
+      Mutex::Wait(d->mutex);
+      break;
+    }
+    const bool answered = SendPage(self, values, imageText.c_str(), instanceNumber, bitmap, pixels);
+    const MyDICOMSocket::Data * sd = MyDICOMSocket::Of(s);
+    if (!answered || sd->lastCommandField != zovra::dicom::C_STORE_RSP) {
+      if (!Terminating(self)) {
+        study.Status("ERROR");
+        Pause(self, RETRY_PAGE_PAUSE);
+      }
+      Mutex::Wait(d->mutex);
+      continue; /* the same page again while associated; else the study is taken again */
+    }
+    if (!StoredStatus(sd->lastStatus)) {
+      study.Status("FAILED");
+      Mutex::Wait(d->mutex);
+      if (StudyQueued(study.studyID)) DropStudy(study);
+      Mutex::Release(d->mutex);
+      Pause(self, RETRY_PAGE_PAUSE);
+      Mutex::Wait(d->mutex);
+      break;
+    }
+    Mutex::Wait(d->mutex);
+    if (!StudyQueued(study.studyID)) continue; /* cancelled meanwhile: it keeps "CANCELLED" */
+    char progress[32];
+    snprintf(progress, sizeof progress, "%d/%d", sent++, total);
+    study.Status(progress);
+    /* The row goes before the file: a crash between them leaves a spare file, not a row
+       naming a missing one. */
+    RowImageEntries::_id.Set(page, pageID);
+    if (RowImageEntries::id.Get(page) == pageID && zda::Row_Delete(page)) zovra::sys::DeleteFile(name.c_str());
+  }
+  /* Holding the mutex. A study with no page left is done; one whose association was lost, or
+     that the thread left on `terminate`, stays queued. */
+  if (!Terminating(self) && !FindFirstPage(page, study.studyID) && StudyQueued(study.studyID)) {
+    study.Status("SUCCESS");
+    DropStudy(study);
+  }
+  ReleaseRow(page);
+  eInstance_DecRef(bitmap);
+}
+
+uint ImageQueue_Main(Instance * self) {
+  ImageQueue::Data * d = ImageQueue::Of(self);
+  Instance * row = NewStudyRow();
+  while (row && !Terminating(self)) {
+    Mutex::Wait(d->mutex);
+    if (zda::Row_First(row)) {
+      SendStudy(self, row);
+      Mutex::Release(d->mutex);
+      continue;
+    }
+    Mutex::Release(d->mutex);
+    EndAssociation(self); /* the queue is empty */
+    if (!Terminating(self)) zovra::sys::Semaphore::Wait(d->semaphore);
+  }
+  ReleaseRow(row);
+  /* New settings never reuse the old archive's association. */
+  EndAssociation(self);
+  SetEvent(d->ended);
+  return 0;
+}
+
+}  // namespace zovra::app

@@ -1,0 +1,35 @@
+/* The UIDs minted when a study is queued. */
+#include "app/queueUIDs.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace zovra::app {
+
+uint32_t QueueNodeNumber(const char * computerName, const char * folder) {
+  uint32_t hash = 2166136261u;
+  auto add = [&](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
+  for (const char * p = computerName ? computerName : ""; *p; p++) add((unsigned char)*p);
+  add(0);
+  for (const char * p = folder ? folder : ""; *p; p++) add((unsigned char)*p);
+  return hash;
+}
+
+void ComputerName(char * name, size_t size) {
+  wchar_t wide[MAX_COMPUTERNAME_LENGTH + 1];
+  DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
+  if (size) name[0] = 0;
+  if (!size || !GetComputerNameW(wide, &length)) return;
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, (int)length, name, (int)size - 1, nullptr, nullptr);
+  name[n > 0 ? n : 0] = 0;
+}
+
+void FormatAddedUID(char * uid, uint32_t node, const zovra::sys::DateTime & t, int milliseconds) {
+  snprintf(uid, UID_SIZE, "%s.%u.%d%02d%02d.%d.%d", QUEUE_UID_ROOT, (unsigned)node, (int)t.year, (int)t.month + 1,
+           (int)t.day, (int)(t.hour * 10000 + t.minute * 100 + t.second), milliseconds);
+}
+
+void FormatImageUID(char * uid, const char * addedUID, int page) { snprintf(uid, UID_SIZE, "%s.%d", addedUID, page); }
+
+}  // namespace zovra::app

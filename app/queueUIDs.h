@@ -1,0 +1,32 @@
+/* The UIDs minted when a study is queued.
+ *
+ * "Added UID": the root, a node component, the date, the time and a millisecond count:
+ *   1.1.2.3.5.8.13.21.34.55.<node>.<yyyymmdd>.<hhmmss as a number>.<ms>
+ * The node is the 32-bit FNV-1a hash of the computer's name (UTF-8), a zero byte and the queue
+ * folder, so that two workstations, or two queues of one, queuing in the same second mint
+ * different UIDs. The time is hour x 10000 + minute x 100 + second: a UID component has no
+ * leading zero. A page's "Image UID" is the "Added UID", a full stop and its page number from 1.
+ * At most 60 characters, within the 64 a UID may have.
+ */
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "system/dateTime.h"
+
+namespace zovra::app {
+
+constexpr size_t UID_SIZE = 65;
+constexpr const char * QUEUE_UID_ROOT = "1.1.2.3.5.8.13.21.34.55";
+
+/* FNV-1a (32 bits) of the computer name, a zero byte and the folder. */
+uint32_t QueueNodeNumber(const char * computerName, const char * folder);
+/* The computer's name in UTF-8 into `name` (`size` bytes); empty when the system has none. */
+void ComputerName(char * name, size_t size);
+/* The "Added UID" into `uid` (UID_SIZE bytes). */
+void FormatAddedUID(char * uid, uint32_t node, const zovra::sys::DateTime & time, int milliseconds);
+/* The "Image UID" of page `page` of the study `addedUID` into `uid` (UID_SIZE bytes). */
+void FormatImageUID(char * uid, const char * addedUID, int page);
+
+}  // namespace zovra::app

@@ -1,0 +1,65 @@
+#!/bin/sh
+# Benchmark (not a test): sending from the image queue against dcmtk's storescu on loopback.
+#   bench/queueStore.sh [ROUNDS]   (default 3; run ./test once first, for queuetool.exe and the
+#                                   Wine prefix)
+# Each round queues 20 A4 pages (2480 x 3508 at 300 dpi) with `queuetool add` (the queuing time),
+# then sends them from the queue to `storescp --ignore` with `queuetool send --until-empty`, and
+# storescu sends the 20 files `queuetool write` made of the same pages. Prints the median wall
+# times, their ratio, the median queuing time and the sender's peak memory. A Wine process stays
+# open through the rounds, so that no round pays for starting the Wine server; what starting the
+# tool itself costs is printed apart.
+set -eu
+rounds="${1:-3}"
+root=$(cd "$(dirname "$0")/.." && pwd)
+tool="$root/build/x86_64-w64-mingw32/tests/app/queuetool.exe"
+keeper="$root/build/x86_64-w64-mingw32/tests/dicom/dicomtool.exe"
+[ -f "$tool" ] && [ -f "$keeper" ] || { echo "no $tool: run ./test first"; exit 1; }
+export WINEPREFIX="${WINEPREFIX:-${SHEETRELAY_CACHE:-$HOME/.cache/sheetrelay}/wine/bench}" WINEARCH=win64 WINEDEBUG=-all
+wine=/usr/lib/wine/wine64
+work=$(mktemp -d)
+queue="$work/queue"; mkdir -p "$queue" "$work/files"
+winqueue="Z:$(echo "$queue" | tr / '\\')"
+scp=""
+keep=""
+trap '[ -n "$scp" ] && kill "$scp" 2>/dev/null; [ -n "$keep" ] && kill "$keep" 2>/dev/null; rm -rf "$work"' EXIT
+port=$(( 20000 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 30000 ))
+storescp --ignore -aet ARCHIVE "$port" >/dev/null 2>&1 &
+scp=$!
+"$wine" "$keeper" listen "$((port + 1))" IDLE 3600 >/dev/null 2>&1 &
+keep=$!
+sleep 1
+
+now() { date +%s.%N; }
+add() { "$wine" "$tool" add "$winqueue" --studies 1 --pages 20 --rows 3508 --cols 2480 >"$work/add.txt" 2>&1 \
+  || { cat "$work/add.txt"; echo "queuing failed"; exit 1; }; }
+ours=""; theirs=""; queuing=""; starts=""; peak=0
+for r in $(seq 1 "$rounds"); do
+  start=$(now)
+  add
+  queuing="$queuing $(echo "$(now) - $start" | bc)"
+  if [ "$r" = 1 ]; then
+    "$wine" "$tool" write "$winqueue" "Z:$(echo "$work/files" | tr / '\\')" >/dev/null
+  fi
+  start=$(now)
+  /usr/bin/time -f %M -o "$work/mem" "$wine" "$tool" send "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY \
+    --until-empty >"$work/ours.txt" 2>&1 || { cat "$work/ours.txt"; echo "our send failed"; exit 1; }
+  ours="$ours $(echo "$(now) - $start" | bc)"
+  grep -q "^SUCCESS" "$work/ours.txt" || { cat "$work/ours.txt"; echo "the study was not sent"; exit 1; }
+  kb=$(cat "$work/mem"); [ "$kb" -gt "$peak" ] && peak=$kb
+  start=$(now)
+  storescu -aec ARCHIVE 127.0.0.1 "$port" "$work"/files/*.dcm >"$work/theirs.txt" 2>&1 \
+    || { cat "$work/theirs.txt"; echo "storescu failed"; exit 1; }
+  theirs="$theirs $(echo "$(now) - $start" | bc)"
+  start=$(now)
+  "$wine" "$tool" >/dev/null 2>&1 || true
+  starts="$starts $(echo "$(now) - $start" | bc)"
+  echo "round $r: queuing $(echo "$queuing" | awk '{print $NF}') s, send $(echo "$ours" | awk '{print $NF}') s, storescu $(echo "$theirs" | awk '{print $NF}') s"
+done
+median() { echo "$1" | tr ' ' '\n' | grep -v '^$' | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+m1=$(median "$ours"); m2=$(median "$theirs")
+echo "median queue send:       $m1 s"
+echo "median storescu:         $m2 s"
+echo "ratio (ours / storescu): $(echo "scale=2; $m1 / $m2" | bc)"
+echo "median queuing (20 pages): $(median "$queuing") s"
+echo "of which starting queuetool under Wine (median): $(median "$starts") s"
+echo "our peak memory: $((peak / 1024)) MiB"

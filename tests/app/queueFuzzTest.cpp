@@ -1,0 +1,107 @@
+/* Seeded fuzz of what the queue reads from outside: page files, and damaged rows (the study
+ * record, the file names, missing files) that the sender must survive without crashing, without
+ * allocating past a file and without deleting any file outside its queue folder.
+ */
+#include <gtest/gtest.h>
+
+#include "app/pageFile.h"
+#include "tests/app/imageQueueFixture.h"
+#include "tests/app/scriptedPacs.h"
+#include "tests/common/fuzz.h"
+
+using namespace zovra::com;
+using namespace zovra::app;
+using zovra::gfx::Bitmap;
+
+namespace {
+
+class QueueFuzzTest : public ImageQueueFixture {};
+
+TEST_F(QueueFuzzTest, PageFilesNeverGetMoreMemoryThanTheirBytes) {
+  /* Valid page files of a few shapes and formats, written by the queue itself. */
+  std::vector<fuzz::Bytes> valid;
+  for (auto shape : {std::pair{1, 1}, std::pair{3, 2}, std::pair{17, 5}}) {
+    Instance * b = Bitmap::New();
+    eInstance_IncRef(b);
+    ASSERT_TRUE(zovra::gfx::Bitmap_Allocate(b, nullptr, shape.first, shape.second, shape.first + 1,
+                                            zovra::gfx::PixelFormat::pixelFormat888, false));
+    ASSERT_TRUE(WritePageFile(Path("valid.image").c_str(), b));
+    const std::string bytes = ReadFileBytes(Path("valid.image"));
+    valid.emplace_back(bytes.begin(), bytes.end());
+    eInstance_DecRef(b);
+  }
+  const std::string path = Path("fuzz.image");
+  fuzz::Run(300, [&](fuzz::Rng & rng, uint64_t) {
+    const fuzz::Bytes input = fuzz::Input(rng, valid);
+    ASSERT_TRUE(WriteFileBytes(path, std::string(input.begin(), input.end())));
+    Instance * bitmap = Bitmap::New(); /* a fresh one: Free leaves the old layout's numbers */
+    eInstance_IncRef(bitmap);
+    const PageRead read = ReadPageFile(path.c_str(), bitmap);
+    const Bitmap::Data * b = Bitmap::Of(bitmap);
+    /* A picture is allocated only for a header that describes exactly the file's bytes. */
+    EXPECT_LE((uint64_t)b->sizeBytes, (uint64_t)input.size());
+    if (read == PageRead::ok) {
+      EXPECT_EQ(b->pixelFormat, zovra::gfx::PixelFormat::pixelFormat888);
+    }
+    eInstance_DecRef(bitmap);
+  });
+}
+
+TEST_F(QueueFuzzTest, DamagedRowsEndTheirStudyAndTouchNothingOutsideTheFolder) {
+  const std::string decoyFolder = scratch + "\\outside";
+  ASSERT_TRUE(CreateDirectoryW(Wide(decoyFolder).c_str(), nullptr));
+  const std::string decoy = decoyFolder + "\\decoy.image";
+  ScriptedPacs pacs([](int) { return 0; }, false, 1000);
+  ImageQueue::ipAddress.Set(queue, "127.0.0.1");
+  ImageQueue::Of(queue)->port = pacs.Port();
+  ImageQueue::aeTitle.Set(queue, "PACS");
+  ImageQueue::thisAETitle.Set(queue, "ME");
+  sqlite3 * connection = zda::ConnectionOf(db);
+  fuzz::Run(12, [&](fuzz::Rng & rng, uint64_t) {
+    ASSERT_TRUE(WriteFileBytes(decoy, std::string(16, 'd')));
+    Instance * list = NewPageList();
+    AddPage(list, 1, 3, 2);
+    AddPage(list, 2, 2, 3);
+    Instance * info = NewStudyInfo();
+    LockApplication();
+    ASSERT_TRUE(ImageQueue::AddImages(queue, list, info));
+    UnlockApplication();
+    eInstance_DecRef(info);
+    Container_Free(list);
+    eInstance_DecRef(list);
+    /* One damage of each kind, each drawn or not. */
+    if (rng.OneIn(2)) {
+      std::string blob;
+      for (uint64_t i = 0, n = rng.Below(200); i < n; i++) blob += "0123456789ABCDEF"[rng.Below(16)];
+      if (blob.size() % 2) blob.pop_back();
+      zda::RunOne(connection, "UPDATE StudyEntries SET Info = x'" + blob + "';");
+    }
+    if (rng.OneIn(2)) {
+      const char * names[] = {"'C:\\windows\\x.image'", "NULL", "''", "'..\\outside\\decoy.image'"};
+      zda::RunOne(connection, std::string("UPDATE ImageEntries SET `File Name` = ") + names[rng.Below(4)] +
+                                  " WHERE ID = (SELECT MIN(ID) FROM ImageEntries);");
+      if (rng.OneIn(2)) zda::RunOne(connection, "UPDATE ImageEntries SET `File Name` = '" + decoy + "';");
+    }
+    if (rng.OneIn(3))
+      for (const std::string & f : PageFiles()) DeleteFileW(Wide(Path(f)).c_str());
+    if (rng.OneIn(3)) zda::RunOne(connection, "UPDATE ImageEntries SET `Image UID` = NULL;");
+    LockApplication();
+    ImageQueue::Start(queue);
+    UnlockApplication();
+    bool empty = false;
+    for (int i = 0; i < 500 && !empty; i++) {
+      zovra::sys::Mutex::Wait(ImageQueue::Of(queue)->mutex);
+      empty = RowCounts() == "0/0";
+      zovra::sys::Mutex::Release(ImageQueue::Of(queue)->mutex);
+      if (!empty) Sleep(20);
+    }
+    LockApplication();
+    ImageQueue::Stop(queue);
+    UnlockApplication();
+    EXPECT_TRUE(empty);
+    EXPECT_EQ(ReadFileBytes(decoy), std::string(16, 'd'));
+    for (const std::string & f : PageFiles()) DeleteFileW(Wide(Path(f)).c_str());
+  });
+}
+
+}  // namespace

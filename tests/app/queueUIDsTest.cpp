@@ -1,0 +1,76 @@
+/* The UIDs a queued study gets, and the character set of its texts. */
+#include <gtest/gtest.h>
+
+#include "dicom/characterSet.h"
+#include "app/queueUIDs.h"
+
+using namespace zovra::app;
+
+namespace {
+
+zovra::sys::DateTime At(int year, int month, int day, int hour, int minute, int second) {
+  zovra::sys::DateTime t{};
+  t.year = year, t.month = (zovra::sys::Month)(month - 1), t.day = day, t.hour = hour, t.minute = minute,
+  t.second = second;
+  return t;
+}
+
+TEST(QueueUIDs, AddedUIDsHaveNoLeadingZeroInAnyComponent) {
+  const struct {
+    zovra::sys::DateTime time;
+    int milliseconds;
+    const char * expected;
+  } cases[] = {
+      {At(2021, 3, 2, 9, 30, 5), 17, "1.1.2.3.5.8.13.21.34.55.77.20210302.93005.17"},
+      {At(2021, 3, 2, 0, 30, 5), 0, "1.1.2.3.5.8.13.21.34.55.77.20210302.3005.0"},
+      {At(2021, 12, 31, 0, 0, 7), 999, "1.1.2.3.5.8.13.21.34.55.77.20211231.7.999"},
+      {At(2021, 12, 31, 23, 59, 59), 1, "1.1.2.3.5.8.13.21.34.55.77.20211231.235959.1"},
+  };
+  for (const auto & c : cases) {
+    char uid[UID_SIZE];
+    FormatAddedUID(uid, 77, c.time, c.milliseconds);
+    EXPECT_STREQ(uid, c.expected);
+  }
+  char uid[UID_SIZE], image[UID_SIZE];
+  FormatAddedUID(uid, 4294967295u, At(2021, 12, 31, 23, 59, 59), 999);
+  FormatImageUID(image, uid, 65535);
+  EXPECT_STREQ(image, "1.1.2.3.5.8.13.21.34.55.4294967295.20211231.235959.999.65535");
+  EXPECT_LE(strlen(image), 64u);
+}
+
+TEST(QueueUIDs, TheNodeIsTheFnv1aOfComputerZeroFolder) {
+  /* Python: h=2166136261; for b in b"WS1\0C:\\q": h=((h^b)*16777619)&0xffffffff */
+  EXPECT_EQ(QueueNodeNumber("", ""), 0x050C5D1Fu);
+  EXPECT_EQ(QueueNodeNumber("WS1", "C:\\q"), QueueNodeNumber("WS1", "C:\\q"));
+  EXPECT_NE(QueueNodeNumber("WS1", "C:\\q"), QueueNodeNumber("WS2", "C:\\q"));
+  EXPECT_NE(QueueNodeNumber("WS1", "C:\\q"), QueueNodeNumber("WS1", "C:\\r"));
+  /* The zero byte keeps the two parts apart. */
+  EXPECT_NE(QueueNodeNumber("AB", "C"), QueueNodeNumber("A", "BC"));
+}
+
+TEST(DicomText, OneCharacterSetForAllTexts) {
+  using zovra::dicom::CharacterSet;
+  const struct {
+    std::vector<std::string> texts;
+    CharacterSet charset;
+    const char * term;
+    std::string first; /* the first text as sent */
+  } cases[] = {
+      {{"Doe^Jane", "P1"}, CharacterSet::ascii, nullptr, "Doe^Jane"},
+      {{"M\xC3\xBCller^J", "P1"}, CharacterSet::latin1, "ISO_IR 100", "M\xFCller^J"},
+      {{"M\xC3\xBCller", "\xD0\x98\xD0\xB2"}, CharacterSet::utf8, "ISO_IR 192", "M\xC3\xBCller"},
+      {{"M\xFCller", ""}, CharacterSet::latin1, "ISO_IR 100", "M\xFCller"}, /* not UTF-8: ISO 8859-1 already */
+      {{"\xE2\x82\xAC"}, CharacterSet::utf8, "ISO_IR 192", "\xE2\x82\xAC"},
+      /* An overlong form is not UTF-8, so ISO 8859-1; its C1 control has no place in DICOM's
+         ISO 8859-1, so the whole text goes as UTF-8. */
+      {{"\xC0\x80"}, CharacterSet::utf8, "ISO_IR 192", "\xC3\x80\xC2\x80"},
+  };
+  for (const auto & c : cases) {
+    const CharacterSet charset = zovra::dicom::ChooseCharacterSet(c.texts);
+    EXPECT_EQ(charset, c.charset) << c.texts[0];
+    EXPECT_STREQ(zovra::dicom::CharacterSetTerm(charset), c.term);
+    EXPECT_EQ(zovra::dicom::EncodeText(c.texts[0], charset), c.first);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+/* A scripted archive for the sender's tests: a plain Winsock peer (tests/system/net/peer.h) that
+ * accepts one association, reads each C-STORE-RQ and answers it as its script says, and replies
+ * to the release.
+ *
+ * The script is asked once per request, after the request's data set arrived: it answers the
+ * status to send, or `silent` (no answer at all), and may act meanwhile (cancel the study). With
+ * `stopReadingAfterCommand`, the peer reads the first command and then no more bytes until the
+ * connection ends, as an archive that hangs in the middle of a page.
+ */
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "tests/dicom/dicomPeerScript.h"
+
+class ScriptedPacs {
+ public:
+  static constexpr int silent = -1;
+  using Answer = std::function<int(int request)>; /* request counts from 1 */
+
+  /* `connections`: how many associations the archive serves, one after the other. */
+  explicit ScriptedPacs(Answer answer, bool stopReadingAfterCommand = false, int connections = 1)
+      : answer(std::move(answer)),
+        stopReading(stopReadingAfterCommand),
+        connections(connections),
+        peer([this](PeerConnection & c) { Serve(c); }, connections) {}
+  /* Connections that never came are made empty, so that the peer's thread ends at once. */
+  ~ScriptedPacs() {
+    for (int i = peer.accepted; i < connections; i++) {
+      PeerConnection c;
+      ConnectPeer(peer.port, c);
+      c.Close();
+    }
+    peer.Join();
+  }
+
+  int Port() const { return peer.port; }
+  std::vector<int> MessageIDs() {
+    std::lock_guard<std::mutex> hold(lock);
+    return messageIDs;
+  }
+  std::atomic<int> associations{0}, releases{0};
+
+ private:
+  /* One whole PDU, or an empty one when the connection ended. */
+  static Bytes ReadPDU(PeerConnection & c) {
+    const std::string header = c.ReadExactly(6);
+    if (header.size() < 6) return {};
+    const size_t length = (size_t)(uint8_t)header[2] << 24 | (size_t)(uint8_t)header[3] << 16 |
+                          (size_t)(uint8_t)header[4] << 8 | (uint8_t)header[5];
+    const std::string body = c.ReadExactly(length);
+    if (body.size() < length) return {};
+    Bytes pdu(header.begin(), header.end());
+    pdu.insert(pdu.end(), body.begin(), body.end());
+    return pdu;
+  }
+
+  void Serve(PeerConnection & c) {
+    Bytes rq = ReadPDU(c);
+    if (rq.empty() || rq[0] != 1) return;
+    associations++;
+    const Bytes ac = AssociateAC({{1, 0, zovra::dicom::IMPLICIT_LITTLE_ENDIAN_UID}}, 65536);
+    c.SendAll(ac.data(), ac.size());
+    Bytes command;
+    for (;;) {
+      Bytes pdu = ReadPDU(c);
+      if (pdu.empty()) return;
+      if (pdu[0] == 5) { /* A-RELEASE-RQ */
+        releases++;
+        const Bytes rp = PduOf(6, {0, 0, 0, 0});
+        c.SendAll(rp.data(), rp.size());
+        c.WaitClosed();
+        return;
+      }
+      if (pdu[0] != 4) return;
+      /* Presentation data values: length, context, flags (1 command, 2 last), bytes. */
+      for (size_t at = 6; at + 6 <= pdu.size();) {
+        const size_t length =
+            (size_t)pdu[at] << 24 | (size_t)pdu[at + 1] << 16 | (size_t)pdu[at + 2] << 8 | pdu[at + 3];
+        if (length < 2 || at + 4 + length > pdu.size()) return;
+        const uint8_t flags = pdu[at + 5];
+        if (flags & 1) command.insert(command.end(), pdu.begin() + (long)at + 6, pdu.begin() + (long)(at + 4 + length));
+        if ((flags & 3) == 3 && stopReading) {
+          c.WaitClosed(); /* reads on only to see the end; the socket fills first */
+          return;
+        }
+        if ((flags & 3) == 2) Reply(c, command);
+        if ((flags & 3) == 2) command.clear();
+        at += 4 + length;
+      }
+    }
+  }
+
+  void Reply(PeerConnection & c, const Bytes & commandBytes) {
+    using zovra::dicom::DICOMObject;
+    zovra::com::Instance * rq = DICOMObject::Make(true, false);
+    zovra::com::eInstance_IncRef(rq);
+    zovra::com::SerialBuffer_WriteData(rq, commandBytes.data(), (unsigned)commandBytes.size());
+    const uint16_t id = DICOMObject::GetUS(rq, 0x0000, 0x0110);
+    char * uid = DICOMObject::GetUI(rq, 0x0000, 0x1000);
+    zovra::com::eInstance_DecRef(rq);
+    int request;
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      messageIDs.push_back(id);
+      request = (int)messageIDs.size();
+    }
+    const int status = answer(request);
+    if (status != silent) {
+      zovra::com::Instance * rsp = DICOMObject::Make(true, false);
+      DICOMObject::AddUI(rsp, 0x0000, 0x0002, zovra::dicom::SECONDARY_CAPTURE_UID);
+      DICOMObject::AddUS(rsp, 0x0000, 0x0100, zovra::dicom::C_STORE_RSP);
+      DICOMObject::AddUS(rsp, 0x0000, 0x0120, id);
+      DICOMObject::AddUS(rsp, 0x0000, 0x0800, zovra::dicom::NO_DATA_SET);
+      DICOMObject::AddUS(rsp, 0x0000, 0x0900, (uint16_t)status);
+      DICOMObject::AddUI(rsp, 0x0000, 0x1000, uid ? uid : "");
+      const Bytes pdu = DataPDU(rsp);
+      c.SendAll(pdu.data(), pdu.size());
+    } else
+      c.WaitClosed();
+    eSystem_Delete(uid);
+  }
+
+  Answer answer;
+  bool stopReading;
+  int connections;
+  std::mutex lock;
+  std::vector<int> messageIDs;
+  Peer peer; /* last: its thread starts once the rest is made */
+};
