@@ -29,7 +29,7 @@
 #include "graphics/resource.h"
 #include "graphics/rgbFormat.h"
 #include "graphics/surface.h"
-#include "gui/extent.h"
+#include "gui/core/extent.h"
 #include "gui/core/guiApplication.h"
 #include "object/containers/array.h"
 #include "object/containers/avlTree.h"
