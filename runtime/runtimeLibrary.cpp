@@ -102,7 +102,7 @@ bool RegisterDateTimeAndClock(Module * module) {
 struct ModuleLine {
   int position;
   const char * name;
-  bool (*Register)(Module * module); /* null: not built yet, or covered by another line */
+  bool (*Register)(Module * module); /* null: not built yet */
   void (*Unregister)();
 };
 
