@@ -7,13 +7,17 @@
  * (graphics/lfbBlending.cpp) runs when the source has alphaBlend and the surface blends; other
  * draws go through the kernel tables (graphics/blitKernels.h), and an empty entry draws nothing.
  */
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/blitKernels.h"
+#include "graphics/display.h"
 #include "graphics/lfbBlending.h"
 #include "graphics/lfbDriver.h"
 #include "graphics/lfbRecords.h"
 #include "graphics/surface.h"
+#include "object/memory/memory.h"
 
 namespace zovra::gfx {
 
@@ -193,9 +197,38 @@ void LFB_Filter(Instance *, Instance * surface, Instance * source, int dx, int d
   Scale(Scaling::filter, surface, source, dx, dy, sx, sy, w, h, sw, sh);
 }
 
+/* Copies the back buffer's w x h block at (x, y) into `bitmap`, which is allocated again in the
+   back buffer's format when its format differs or it is too small. False when the bitmap cannot
+   be allocated or given a surface (Display::Grab then frees it). An 8-bit back buffer's palette
+   is copied into a palette the bitmap owns, never into the shared default palette. */
+bool LFB_GrabScreen(Instance * display, Instance * bitmap, int x, int y, uint w, uint h) {
+  if (!display || !bitmap || w < 1 || h < 1 || w > INT_MAX || h > INT_MAX) return false;
+  const LFBDisplay * record = static_cast<const LFBDisplay *>(Display::Of(display)->driverData);
+  if (!record || !record->bitmap) return false;
+  const BitmapData * back = Bitmap::Of(record->bitmap);
+  BitmapData * b = Bitmap::Of(bitmap);
+  const bool eightBit = back->pixelFormat == PixelFormat::pixelFormat8;
+  if (b->pixelFormat != back->pixelFormat || (uint)b->width < w || (uint)b->height < h || !b->picture) {
+    if (!Bitmap_Allocate(bitmap, nullptr, (int)w, (int)h, (int)w, back->pixelFormat, eightBit)) return false;
+  }
+  if (eightBit && back->palette && !b->allocatePalette) {
+    ColorAlpha * own = static_cast<ColorAlpha *>(eSystem_New(paletteBytes));
+    if (!own) return false;
+    b->palette = own;
+    b->allocatePalette = true;
+  }
+  Instance * surface = Bitmap_GetSurface(bitmap, 0, 0, nullptr);
+  if (!surface) return false;
+  LFB_Blit(display, surface, record->bitmap, 0, 0, x, y, (int)w, (int)h);
+  if (eightBit && back->palette) memcpy(b->palette, back->palette, paletteBytes);
+  zovra::com::eInstance_DecRef(surface);
+  return true;
+}
+
 }  // namespace
 
 void DescribeLFBBlitSlots(ClassBuilder<LFBDisplayDriver> & c) {
+  c.Override(DisplayDriver::GrabScreen, LFB_GrabScreen);
   c.Override(DisplayDriver::Blit, LFB_Blit);
   c.Override(DisplayDriver::Stretch, LFB_Stretch);
   c.Override(DisplayDriver::Filter, LFB_Filter);
