@@ -120,6 +120,7 @@ void Bitmap::Describe(ClassBuilder<Bitmap> & c) {
       Bitmap_Allocate);
   c.Method("void Free(void)", Bitmap_Free);
   c.Method("zovra::gfx::Surface GetSurface(int x, int y, zovra::sys::Box clip)", Bitmap_GetSurfaceEntry);
+  c.Method("void Grab(zovra::gfx::Bitmap src, int x, int y)", Bitmap_Grab);
   c.Method("bool AllocateDD(zovra::gfx::DisplaySystem displaySystem, int width, int height)", Bitmap_AllocateDD);
   c.Method("bool MakeDD(zovra::gfx::DisplaySystem displaySystem)", Bitmap_MakeDD);
   c.Method("bool MakeMipMaps(zovra::gfx::DisplaySystem displaySystem)", Bitmap_MakeMipMaps);

@@ -83,6 +83,8 @@ bool Bitmap_Convert(Instance * self, Instance * displaySystem, PixelFormat forma
    without one) and its box clipped to `clip` and to the picture; opaque white on black, text
    transparent. Null when the driver refuses. The caller releases it. */
 Instance * Bitmap_GetSurface(Instance * self, int x, int y, const Box * clip);
+/* Copies the block of `src` at (x, y), of this bitmap's size, into this bitmap, unblended. */
+void Bitmap_Grab(Instance * self, Instance * src, int x, int y);
 /* Turns the bitmap into an 8-bit one whose palette has at most end - start + 1 colours at indices
    `start` to `end`, and answers that palette (owned by the bitmap); null when it cannot. */
 ColorAlpha * Bitmap_Quantize(Instance * self, uint start, uint end);

@@ -1,4 +1,4 @@
-/* Surfaces on bitmaps. */
+/* Surfaces on bitmaps, and a block of another bitmap grabbed through one. */
 #include "graphics/bitmap.h"
 #include "graphics/lfbDriver.h"
 #include "graphics/surface.h"
@@ -32,6 +32,16 @@ Instance * Bitmap_GetSurface(Instance * self, int x, int y, const Box * clip) {
   Surface_SetForeground(surface, 0xFFFFFFFF);
   Surface_SetBackground(surface, 0xFF000000);
   return surface;
+}
+
+void Bitmap_Grab(Instance * self, Instance * src, int x, int y) {
+  if (!self) return;
+  Instance * surface = Bitmap_GetSurface(self, 0, 0, nullptr);
+  if (!surface) return;
+  Surface::Of(surface)->blend = false; /* a fresh surface: nobody watches it yet */
+  const BitmapData * b = Bitmap::Of(self);
+  Surface_Blit(surface, src, 0, 0, x, y, b->width, b->height);
+  zovra::com::eInstance_DecRef(surface);
 }
 
 }  // namespace zovra::gfx

@@ -144,6 +144,7 @@ void BitmapResource::Describe(ClassBuilder<BitmapResource> & c) {
   c.Member("references", "int", &Data::references, privateAccess);
   c.Member("keepData", "bool", &Data::keepData, privateAccess);
   c.OnCompare(BR_OnCompare);
+  c.OnDisplay(BitmapResource_OnDisplay);
   c.Override(Resource::Reference, BR_Reference);
   c.Override(Resource::Load, BR_Load);
   c.Override(Resource::Dereference, BR_Dereference);

@@ -9,6 +9,7 @@
 
 #include "graphics/displayDriver.h"
 #include "graphics/resource.h"
+#include "graphics/surface.h"
 
 namespace zovra::gfx {
 
@@ -57,6 +58,10 @@ struct FontResource : RuntimeClass<FontResource> {
 /* Whether `fileName` names a PNG file: ".png" in any case, not followed by a letter, digit or
    underscore. */
 bool NamesPng(const char * fileName);
+
+/* Its file name ("(none)" without one) and a thumbnail of the loaded bitmap (graphics/resourceDisplay.cpp). */
+void BitmapResource_OnDisplay(Class * _class, Instance * resource, Instance * surface, int x, int y, int width,
+                              void * fieldData, Alignment alignment, uint displayFlags);
 
 bool RegisterBitmapResourceModule(Module * module);
 bool RegisterFontResourceModule(Module * module);

@@ -143,6 +143,7 @@ void LFBDisplayDriver::Describe(ClassBuilder<LFBDisplayDriver> & c) {
   c.Override(DisplayDriver::LoadFont, LFB_LoadFont);
   c.Override(DisplayDriver::UnloadFont, LFB_UnloadFont);
   DescribeLFBDisplaySlots(c);
+  DescribeLFBBlitSlots(c);
 }
 
 bool RegisterLFBDisplayDriverModule(Module * module) {

@@ -2,8 +2,8 @@
  *
  * Every bitmap that no display system owns is allocated, freed and converted by this driver; its
  * pictures are plain blocks from the allocator. It draws into bitmaps and into the back buffers
- * of displays (graphics/lfbRecords.h); blits, stretches and filters join later, and until then
- * their slots answer as empty slots do.
+ * of displays (graphics/lfbRecords.h), and draws bitmaps onto surfaces through the kernels of
+ * graphics/blitKernels.h or its blending loops (graphics/lfbBlending.h).
  */
 #pragma once
 
@@ -41,6 +41,8 @@ bool LFB_ConvertBitmap(Instance * displaySystem, Instance * bitmap, PixelFormat 
 
 /* The system, display, palette, surface, primitive and font slots (graphics/lfbDisplay.cpp). */
 void DescribeLFBDisplaySlots(ClassBuilder<LFBDisplayDriver> & c);
+/* Blit, Stretch, Filter and their DI slots (graphics/lfbBlits.cpp). */
+void DescribeLFBBlitSlots(ClassBuilder<LFBDisplayDriver> & c);
 
 bool RegisterLFBDisplayDriverModule(Module * module);
 

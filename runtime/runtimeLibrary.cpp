@@ -17,6 +17,7 @@
 #include "runtime/runtimeLibrary.h"
 
 #include "graphics/bitmap.h"
+#include "graphics/blitKernels.h"
 #include "graphics/bmpFormat.h"
 #include "graphics/color.h"
 #include "graphics/convertKernels.h"
@@ -136,7 +137,7 @@ const ModuleLine moduleOrder[] = {
     {24, "RegisterPNGFormatModule", gfx::RegisterPNGFormatModule, nullptr},
     {25, "RegisterRGBFormatModule", gfx::RegisterRGBFormatModule, nullptr},
     {26, "RegisterGDIDisplayDriverModule", nullptr, nullptr},
-    {27, "RegisterBlitKernelsModule", nullptr, nullptr},
+    {27, "RegisterBlitKernelsModule", gfx::RegisterBlitKernelsModule, nullptr},
     {28, "RegisterConvertKernelsModule", gfx::RegisterConvertKernelsModule, nullptr},
     {29, "RegisterLFBDisplayDriverModule", gfx::RegisterLFBDisplayDriverModule, nullptr},
     {30, "RegisterBitmapModule", gfx::RegisterBitmapModule, nullptr},

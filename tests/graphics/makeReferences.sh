@@ -94,6 +94,40 @@ with open('hsv.txt', 'w') as out:
         out.write('hsv %.9f %.9f %.9f %.9f %.9f %.9f\n' % (h, s, v, r, g, b))
 PY
 
+# Scaling references: random 8-bit RGB pictures (raw "rgb:" files) scaled by ImageMagick; each
+# line of scaling.txt is "kind source sw sh w h result". "sample" is nearest-pixel sampling at the
+# end of each pixel's cell, "bilinear" a growth sampled at i*sw/w without a half-pixel offset,
+# "half" the 2 x 2 box average at exactly half size.
+/usr/bin/python3 - <<'PY'
+import random
+rng = random.Random(21)
+with open('scaling.sh', 'w') as script, open('scaling.txt', 'w') as out:
+    for n in range(8):
+        sw, sh = rng.randint(1, 48), rng.randint(1, 40)
+        name = 'scale%d.rgb' % n
+        open(name, 'wb').write(bytes(rng.randrange(256) for _ in range(sw * sh * 3)))
+        targets = [(rng.randint(sw, 3 * sw + 2), rng.randint(sh, 3 * sh + 2)),
+                   (rng.randint(1, sw), rng.randint(1, sh))]
+        for k, (w, h) in enumerate(targets):
+            result = 'sample%d_%d.rgb' % (n, k)
+            script.write('$C -size %dx%d -depth 8 rgb:%s -define sample:offset=100 -sample %dx%d! -depth 8 rgb:%s\n'
+                         % (sw, sh, name, w, h, result))
+            out.write('sample %s %d %d %d %d %s\n' % (name, sw, sh, w, h, result))
+        w, h = sw + rng.randint(1, 2 * sw + 1), sh + rng.randint(1, 2 * sh + 1)
+        result = 'bilinear%d.rgb' % n
+        script.write("$C -size %dx%d xc: -depth 8 -size %dx%d rgb:%s -interpolate bilinear "
+                     "-fx 'v.p{i*%d/%d,j*%d/%d}' -depth 8 rgb:%s\n" % (w, h, sw, sh, name, sw, w, sh, h, result))
+        out.write('bilinear %s %d %d %d %d %s\n' % (name, sw, sh, w, h, result))
+        hw, hh = 2 * rng.randint(1, 24), 2 * rng.randint(1, 20)
+        even = 'even%d.rgb' % n
+        open(even, 'wb').write(bytes(rng.randrange(256) for _ in range(hw * hh * 3)))
+        result = 'half%d.rgb' % n
+        script.write('$C -size %dx%d -depth 8 rgb:%s -filter Box -resize 50%% -depth 8 rgb:%s\n'
+                     % (hw, hh, even, result))
+        out.write('half %s %d %d %d %d %s\n' % (even, hw, hh, hw // 2, hh // 2, result))
+PY
+. ./scaling.sh
+
 : > list.txt
 for f in *.bmp *.png *.jpg; do
   case $f in src.png|alpha.png) continue ;; esac
