@@ -278,8 +278,10 @@ Class * ForwardBaseOf(Class * cls);
    names. A check that fails is reported at once. */
 void AwaitOverride(Class * cls, const SlotHandle * handle, Function body);
 /* A structure registered before a base of its chain: once every base is registered, each member
-   must sit at its C++ offset and the structure be `size` bytes (-1: no data to check). A layout that fails is reported
-   and refused: the class's handles are unset. */
+   must sit at its C++ offset and the structure be `size` bytes (-1: no data to check). A layout
+   that fails is reported and refused: the class's handles are unset, and the load answers false.
+   A structure that does not name its base's C++ data (BaseData) cannot know its own size before
+   its base comes, and fails this check. */
 struct MemberPlace {
   const char * name; /* the declaration's text */
   int offset;        /* where C++ has it */
@@ -290,7 +292,7 @@ void AwaitSharedSlot(Class * cls, const SlotHandle * handle);
    first. */
 void CheckAwaitedSlots();
 /* At the end of a load: reports every check of `module`'s classes that failed or still waits
-   (an override whose base never came); true when there is none. */
+   (an override or a structure whose base never came); true when there is none. */
 bool AwaitedSlotsLanded(Module * module);
 
 /* Keeps the handles bound to `cls` (runtimeClass.cpp): they are unset when the class is
