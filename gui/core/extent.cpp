@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "object/memory/memory.h"
-#include "object/containers/oldListModule.h"
 #include "object/registry/registry.h"
 
 namespace zovra::gui {
@@ -176,13 +175,8 @@ void ExtentClass::Describe(ClassBuilder<ExtentClass> & c) {
 }
 
 bool RegisterExtentClasses(Module * module) {
-  using zovra::com::RegisterRuntimeClass;
-  /* The window module comes before the list module in the runtime's load, but a structure's
-     members are placed, and checked against the C++ layout, when it is registered: the bases
-     must be complete by then. Registering the list module again later resolves to these. */
-  bool ok = zovra::sys::RegisterOldListModule(module);
-  ok = RegisterRuntimeClass<BoxItemClass>(module) != nullptr && ok;
-  return RegisterRuntimeClass<ExtentClass>(module) != nullptr && ok;
+  /* Their bases, Item and OldList, come with the list module, later in the runtime's load. */
+  return zovra::com::RegisterRuntimeClasses<BoxItemClass, ExtentClass>(module);
 }
 
 }  // namespace zovra::gui

@@ -47,6 +47,7 @@ struct BoxItemClass : RuntimeClass<BoxItemClass> {
 struct ExtentClass : RuntimeClass<ExtentClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::Extent", "zovra::sys::OldList", structClass, publicAccess};
   using Data = Extent;
+  using BaseData = zovra::sys::OldList; /* it registers before the list module does */
   static void Describe(ClassBuilder<ExtentClass> & c);
 };
 

@@ -78,6 +78,11 @@ inline constexpr char overrideNotLanded[] =
 inline constexpr char overrideWaiting[] =
     "error: override %s of class %s never landed: expected base %s to be registered, found only its forward "
     "declaration\n";
+/* A structure whose base never came, so that its members were never placed behind it (class,
+   base). */
+inline constexpr char layoutWaiting[] =
+    "error: layout of structure %s was never checked: expected base %s to be registered, found only its forward "
+    "declaration\n";
 /* A slot meant to match another class's (VirtualAt) came out elsewhere (method, class, slot, the
    other class, its slot). */
 inline constexpr char sharedSlotMismatch[] = "error: %s of class %s is at slot %d, where %s has it at slot %d\n";

@@ -123,6 +123,63 @@ bool Decide(AwaitedSlot & check) {
   return true;
 }
 
+/* The layout of a structure registered before a base of its chain (AwaitLayout). */
+struct AwaitedLayout {
+  Class * cls;
+  std::vector<MemberPlace> members; /* C++ offsets of its members */
+  int size;                         /* C++ size; -1 when there is no data to compare */
+  bool failed;                      /* reported already */
+};
+
+std::vector<AwaitedLayout> & AwaitedLayouts() {
+  static auto * awaited = new std::vector<AwaitedLayout>();
+  return *awaited;
+}
+
+/* Unsets the handles bound to `cls`: a class whose layout is not its declaration's is of no use
+   to the C++ code. Handles bound to another class (the same code registered first elsewhere)
+   stay. */
+void UnbindClass(Class * cls) {
+  std::vector<DeclarationBinding> & bindings = Bindings();
+  for (size_t i = 0; i < bindings.size();) {
+    DeclarationBinding & binding = bindings[i];
+    if (binding.cls != cls) {
+      i++;
+      continue;
+    }
+    if (*binding.handles.classHandle == cls) binding.handles.Unset();
+    bindings.erase(bindings.begin() + (std::ptrdiff_t)i);
+  }
+}
+
+/* Checks a waiting layout once every base of its class is registered: true when decided. */
+bool Decide(AwaitedLayout & check) {
+  if (check.failed) return true;
+  if (ForwardBase(check.cls)) return false;
+  Class * cls = check.cls;
+  bool placed = true;
+  for (const MemberPlace & member : check.members) {
+    unsigned int offset = 0;
+    /* Asked as the class's own module: private members are part of the layout too. */
+    if (!eClass_FindDataMemberAndOffset(cls, member.name, &offset, cls->module, nullptr, nullptr)) {
+      Diagnose(message::memberNotFound, member.name, cls->fullName);
+      placed = false;
+    } else if ((int)offset != member.offset) {
+      Diagnose(message::memberMisplaced, member.name, cls->fullName, (int)offset, member.offset);
+      placed = false;
+    }
+  }
+  if (check.size >= 0 && (cls->type != structClass || cls->structSize != check.size)) {
+    Diagnose(message::structureSizeMismatch, cls->fullName, cls->structSize, check.size);
+    placed = false;
+  }
+  if (!placed) {
+    check.failed = true;
+    UnbindClass(cls);
+  }
+  return true;
+}
+
 /* Class-level values given by classes registered before a base of theirs: each waits until the
    class's chain is complete, and is then checked to have reached a class property. */
 struct WaitingClassValue {
@@ -168,7 +225,19 @@ void AwaitOverride(Class * cls, const SlotHandle * handle, Function body) {
 
 void AwaitSharedSlot(Class * cls, const SlotHandle * handle) { Awaited().push_back({cls, handle, nullptr, false}); }
 
+void AwaitLayout(Class * cls, std::vector<MemberPlace> && members, int size) {
+  AwaitedLayouts().push_back({cls, std::move(members), size, false});
+}
+
 void CheckAwaitedSlots() {
+  std::vector<AwaitedLayout> & layouts = AwaitedLayouts();
+  for (size_t i = 0; i < layouts.size();) {
+    /* A failed layout stays until its class goes, so that the load can answer for it. */
+    if (Decide(layouts[i]) && !layouts[i].failed)
+      layouts.erase(layouts.begin() + (std::ptrdiff_t)i);
+    else
+      i++;
+  }
   std::vector<AwaitedSlot> & awaited = Awaited();
   for (size_t i = 0; i < awaited.size();) {
     /* A failed check stays until its class goes, so that the load can answer for it. */
@@ -182,6 +251,13 @@ void CheckAwaitedSlots() {
 bool AwaitedSlotsLanded(Module * module) {
   CheckAwaitedSlots();
   bool landed = true;
+  for (const AwaitedLayout & check : AwaitedLayouts()) {
+    if (check.cls->module != module) continue;
+    landed = false;
+    if (check.failed) continue;
+    const Class * base = ForwardBase(check.cls);
+    Diagnose(message::layoutWaiting, check.cls->fullName, base ? base->fullName : "");
+  }
   for (const AwaitedSlot & check : Awaited()) {
     if (check.cls->module != module) continue;
     landed = false;
@@ -259,6 +335,13 @@ void ForgetDeclaration(Class ** classHandle) {
 }
 
 void Class_ReleaseDeclarations(Class * _class) {
+  std::vector<AwaitedLayout> & layouts = AwaitedLayouts();
+  for (size_t i = 0; i < layouts.size();) {
+    if (layouts[i].cls == _class)
+      layouts.erase(layouts.begin() + (std::ptrdiff_t)i);
+    else
+      i++;
+  }
   std::vector<AwaitedSlot> & awaited = Awaited();
   for (size_t i = 0; i < awaited.size();) {
     if (awaited[i].cls == _class)

@@ -277,11 +277,22 @@ Class * ForwardBaseOf(Class * cls);
    another class's (VirtualAt) is checked once that class has described the method `handle`
    names. A check that fails is reported at once. */
 void AwaitOverride(Class * cls, const SlotHandle * handle, Function body);
+/* A structure registered before a base of its chain: once every base is registered, each member
+   must sit at its C++ offset and the structure be `size` bytes (-1: no data to check). A layout
+   that fails is reported and refused: the class's handles are unset, and the load answers false.
+   A structure that does not name its base's C++ data (BaseData) cannot know its own size before
+   its base comes, and fails this check. */
+struct MemberPlace {
+  const char * name; /* the declaration's text */
+  int offset;        /* where C++ has it */
+};
+void AwaitLayout(Class * cls, std::vector<MemberPlace> && members, int size);
 void AwaitSharedSlot(Class * cls, const SlotHandle * handle);
-/* Runs the waiting checks whose classes are complete now (after each registration). */
+/* Runs the waiting checks whose classes are complete now (after each registration), layouts
+   first. */
 void CheckAwaitedSlots();
 /* At the end of a load: reports every check of `module`'s classes that failed or still waits
-   (an override whose base never came); true when there is none. */
+   (an override or a structure whose base never came); true when there is none. */
 bool AwaitedSlotsLanded(Module * module);
 
 /* Keeps the handles bound to `cls` (runtimeClass.cpp): they are unset when the class is
@@ -446,7 +457,9 @@ class ClassBuilder : public ClassEntries {
  public:
   using Data = typename DataOfDeclaration<Self>::Type;
 
-  ClassBuilder(Class * cls, Module * module, bool registering) : ClassEntries(cls, module, registering) {}
+  ClassBuilder(Class * cls, Module * module, bool registering)
+      : ClassEntries(cls, module, registering),
+        layoutWaits(registering && cls && cls->type == structClass && ForwardBaseOf(cls)) {}
 
   /* A data member from a field of Data, with the C++ size and alignment of the field. Inside a
      Union or Struct group it joins the group. */
@@ -637,7 +650,7 @@ class ClassBuilder : public ClassEntries {
       cls->byValueSystemClass = (d.flags & ClassFlags::byValue) != 0;
     }
     if constexpr (!std::is_empty_v<Data>)
-      if (d.type == structClass && cls->structSize != (int)sizeof(Data)) {
+      if (d.type == structClass && !layoutWaits && cls->structSize != (int)sizeof(Data)) {
         Diagnose(message::structureSizeMismatch, ClassName(), cls->structSize, (int)sizeof(Data));
         Fail();
       }
@@ -645,6 +658,11 @@ class ClassBuilder : public ClassEntries {
 
   /* The handles the walk filled (also those of entries that failed). */
   DeclarationHandles & Handles() { return handles; }
+
+  /* A structure registered before a base of its chain: its members are placed behind the base
+     only when the base comes, so their offsets and its size are checked then (AwaitLayout). */
+  bool LayoutWaits() const { return layoutWaits; }
+  std::vector<MemberPlace> & AwaitedMembers() { return awaitedMembers; }
 
  private:
   template <typename Field, typename Owner>
@@ -680,7 +698,12 @@ class ClassBuilder : public ClassEntries {
     cls->memberOffset = AlignUp(cls->memberOffset, group->structAlignment);
     Check(eClass_AddMember(cls, group), "a member group");
     /* The offsets of grouped members are known once the outermost group is placed. */
-    for (int i = 0; i < pendingCount; i++) CheckOffset(pending[i].name, pending[i].offset);
+    for (int i = 0; i < pendingCount; i++) {
+      if (layoutWaits)
+        awaitedMembers.push_back({pending[i].name, pending[i].offset});
+      else
+        CheckOffset(pending[i].name, pending[i].offset);
+    }
     pendingCount = 0;
   }
 
@@ -701,6 +724,8 @@ class ClassBuilder : public ClassEntries {
       if (!member) {
         Diagnose(message::memberRefused, name, ClassName());
         Fail();
+      } else if (layoutWaits) {
+        awaitedMembers.push_back({name, cppOffset});
       } else if (member->offset != cppOffset) {
         Diagnose(message::memberMisplaced, name, ClassName(), member->offset, cppOffset);
         Fail();
@@ -828,6 +853,8 @@ class ClassBuilder : public ClassEntries {
   PendingMember pending[maxPending]; /* grouped members whose offsets are checked later */
   int pendingCount = 0;
   DeclarationHandles handles{&Self::_class, {}, {}};
+  const bool layoutWaits;                  /* a structure whose base comes later */
+  std::vector<MemberPlace> awaitedMembers; /* its members' C++ offsets, checked when the base comes */
 };
 
 /* The base of every C++ declaration of a run-time class. Self provides `declaration` and, as it
@@ -885,12 +912,19 @@ constexpr void (*DestructorOf())(void *) {
 
 /* The size a declaration registers for its own data: the C++ size for normal and noHead classes;
    for a structure what it adds to its base structure, so that its size is the C++ size; other
-   categories have no data of their own. */
+   categories have no data of their own. A structure that names its base's C++ data (`using
+   BaseData = OldList;`) adds what its Data adds to that, whether its base is registered yet or
+   not; otherwise what it adds to its registered base. */
 template <typename Self>
 int OwnDataSize(Module * module) {
   using Data = typename DataOfDeclaration<Self>::Type;
   const ClassDeclaration & d = Self::declaration;
   if (std::is_empty_v<Data>) return 0;
+  if constexpr (requires { typename Self::BaseData; }) {
+    static_assert(std::is_base_of_v<typename Self::BaseData, Data> || std::is_same_v<typename Self::BaseData, Data>,
+                  "a structure's Data extends its base's data");
+    if (d.type == structClass) return (int)(sizeof(Data) - sizeof(typename Self::BaseData));
+  }
   if (d.type == structClass) {
     Class * base = d.baseName && *d.baseName ? eSystem_FindClass(module, d.baseName) : nullptr;
     int inherited = base && base->type == structClass ? base->structSize : 0;
@@ -942,6 +976,9 @@ Class * DescribeRuntimeClass(Class * cls, Module * lookup, bool registering) {
   if (registering && !CheckWaitingClassValues()) builder.Fail();
   if (builder.Succeeded()) {
     BindDeclaration(cls, std::move(builder.Handles()));
+    using Data = typename DataOfDeclaration<Self>::Type;
+    if (builder.LayoutWaits())
+      AwaitLayout(cls, std::move(builder.AwaitedMembers()), std::is_empty_v<Data> ? -1 : (int)sizeof(Data));
     /* This class may complete the bases other classes' overrides waited for. */
     if (registering) CheckAwaitedSlots();
     return cls;

@@ -94,6 +94,8 @@ DataMember * eClass_AddDataMember(Class * _class, const char * name, const char 
   member->_class = _class;
   member->offset = _class->memberOffset;
   member->memberOffset = (int32_t)size;
+  /* Kept so that a structure's members can take their places again behind a base that changed. */
+  member->structAlignment = (int32_t)alignment;
   _class->membersAndProperties.Add(member);
   NamedLink_Add(_class->members, member->name, member);
   _class->memberOffset += (int32_t)size;

@@ -280,13 +280,35 @@ void Class_RaiseAlignment(Class * _class, int alignment) {
   if (offset != _class->offset) MoveDataTo(_class, offset);
 }
 
-static void FixDerivativesOf(Class * base, Class * changed, const TableShift * inheritedShift);
+static void FixDerivativesOf(Class * base, Class * changed, const TableShift * inheritedShift, int oldBaseSize);
 
-/* Lays one derived class out again over its (changed) base. */
-static void FixDerivative(Class * base, Class * derived, Class * changed, const TableShift * inheritedShift) {
+/* A structure's own members take their places again behind a base whose size changed: in their
+   order, each at the next multiple of its alignment, as they were placed at registration (and as
+   C++ places the fields of a struct derived from the base's). `memberOffset` follows them. */
+static void PlaceStructMembers(Class * derived, int inherited) {
+  int cursor = inherited;
+  for (DataMember * member = static_cast<DataMember *>(derived->membersAndProperties.first); member;
+       member = member->next) {
+    if (member->isProperty) continue;
+    cursor = AlignedOffset(cursor, member->structAlignment > 1 ? member->structAlignment : 1);
+    member->offset = cursor;
+    cursor += member->memberOffset;
+  }
+  derived->memberOffset = cursor;
+}
+
+/* Lays one derived class out again over its (changed) base, whose structSize was `oldBaseSize`
+   before the change. */
+static void FixDerivative(Class * base, Class * derived, Class * changed, const TableShift * inheritedShift,
+                          int oldBaseSize) {
   const ClassType oldType = derived->type;
   const int oldOffset = derived->offset;
-  const int ownSize = derived->structSize - derived->offset;
+  const int oldSize = derived->structSize;
+  const int oldMemberOffset = derived->memberOffset;
+  /* A structure's own part starts where its base's data ended, not at its `offset` (always 0). */
+  const int oldInherited = oldType == structClass ? (oldBaseSize > 0 ? oldBaseSize : 0) : 0;
+  const int ownSize =
+      oldType == structClass ? derived->structSize - oldInherited : derived->structSize - derived->offset;
 
   const ClassType category = Class_DeriveType(derived->type, base);
   Class * dataBase = base;
@@ -304,11 +326,18 @@ static void FixDerivative(Class * base, Class * derived, Class * changed, const 
   GrowTable(base, derived, shift);
   InheritSlots(base, derived, changed, shift);
 
+  if (category == structClass && oldType == structClass) {
+    const int inherited = BaseStructSize(base);
+    if (inherited != oldInherited)
+      PlaceStructMembers(derived, inherited);
+    else
+      derived->memberOffset = oldMemberOffset;
+  }
   if (category == normalClass || category == noHeadClass || category == structClass)
     FixMembers(base, derived, changed, oldType);
 
   Class_CheckLayout(derived);
-  FixDerivativesOf(derived, changed, &shift);
+  FixDerivativesOf(derived, changed, &shift, oldSize);
 
   for (Class * c = changed->base; c; c = c->base)
     ForEachRecord<ClassProperty>(Class_LookupClass(c)->classProperties.root,
@@ -334,20 +363,21 @@ static void TakeTemplateLayout(Class * instance, Class * templateClass) {
   instance->module = templateClass->module;
 }
 
-static void FixDerivativesOf(Class * base, Class * changed, const TableShift * inheritedShift) {
+static void FixDerivativesOf(Class * base, Class * changed, const TableShift * inheritedShift, int oldBaseSize) {
   Class_ComputeTemplateArguments(base);
   for (OldLink * link = static_cast<OldLink *>(base->derivatives.first); link; link = link->next)
-    FixDerivative(base, static_cast<Class *>(link->data), changed, inheritedShift);
+    FixDerivative(base, static_cast<Class *>(link->data), changed, inheritedShift, oldBaseSize);
   for (OldLink * link = static_cast<OldLink *>(base->templatized.first); link; link = link->next) {
     Class * instance = static_cast<Class *>(link->data);
+    const int oldInstanceSize = instance->structSize;
     TakeTemplateLayout(instance, base);
-    FixDerivativesOf(instance, changed, inheritedShift);
+    FixDerivativesOf(instance, changed, inheritedShift, oldInstanceSize);
   }
 }
 
-void Class_FixDerivatives(Class * base, Class * changed) {
+void Class_FixDerivatives(Class * base, Class * changed, int oldStructSize) {
   if (!base || !changed) return;
-  FixDerivativesOf(base, changed, nullptr);
+  FixDerivativesOf(base, changed, nullptr, oldStructSize);
 }
 
 }  // namespace zovra::com

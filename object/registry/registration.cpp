@@ -299,6 +299,8 @@ Class * eSystem_RegisterClass(ClassType type, const char * name, const char * ba
   const bool laidOutFamily = category == normalClass || category == structClass || category == noHeadClass;
   _class->memberID = _class->startMemberID = base && laidOutFamily ? base->memberID : 0;
 
+  /* A completed forward declaration had a size its derivatives were laid out behind. */
+  const int oldStructSize = _class->structSize;
   Class_LayOut(_class, category, base, size);
 
   _class->Constructor = Constructor;
@@ -330,7 +332,7 @@ Class * eSystem_RegisterClass(ClassType type, const char * name, const char * ba
   }
 
   Class_CheckLayout(_class);
-  Class_FixDerivatives(_class, _class);
+  Class_FixDerivatives(_class, _class, oldStructSize);
   return _class;
 }
 

@@ -37,8 +37,10 @@ void ClassProperty_ApplyDelayed(Class * derived, ClassProperty * classProperty);
 
 /* The fix-up of derived classes (fixup.cpp): recomputes layout, category, class data, virtual
    table and member ids of every class derived from `base` after `changed` (the class whose
-   registration, completion, size or parameters changed) changed. */
-void Class_FixDerivatives(Class * base, Class * changed);
+   registration, completion, size or parameters changed) changed. `oldStructSize` is `base`'s
+   structSize before the change: a derived structure keeps its own size behind the new one, and
+   its own members take their places behind it. */
+void Class_FixDerivatives(Class * base, Class * changed, int oldStructSize);
 /* Offset, structSize, typeSize (and a structure's memberOffset) of a class of `category` over
    `base` with `size` bytes of its own: the layout rules registration and the fix-up share
    (fixup.cpp). */

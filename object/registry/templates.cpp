@@ -821,7 +821,7 @@ void eClass_DoneAddingTemplateParameters(Class * base) {
   Class_DropDerivedTemplateArguments(base);
   for (ClassTemplateParameter * param = OwnParameters(base); param; param = param->next)
     if (param->type == TemplateParameterType::identifier && param->defaultArg.memberString) ResolveDefault(base, param);
-  Class_FixDerivatives(base, base);
+  Class_FixDerivatives(base, base, base->structSize);
 }
 
 }  // namespace zovra::com

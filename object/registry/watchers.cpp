@@ -27,9 +27,10 @@ static OldList * ListAt(void * instance, uint offset) {
 static int ReserveWatcherList(Class * c) {
   const int alignment = alignof(OldList);
   Class_RaiseAlignment(c, alignment);
-  int offset = (c->structSize + alignment - 1) / alignment * alignment;
+  const int oldSize = c->structSize;
+  int offset = (oldSize + alignment - 1) / alignment * alignment;
   c->structSize = offset + static_cast<int>(sizeof(OldList));
-  Class_FixDerivatives(c, c);
+  Class_FixDerivatives(c, c, oldSize);
   return offset;
 }
 

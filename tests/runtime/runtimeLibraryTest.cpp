@@ -13,6 +13,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/bitmapFormat.h"
 #include "graphics/displayDriver.h"
+#include "gui/extent.h"
 #include "object/containers/container.h"
 #include "object/modules/module.h"
 #include "object/modules/objectSystemModule.h"
@@ -293,6 +294,46 @@ TEST_F(RuntimeLibraryTest, ClassesRegisteredBeforeTheirBasesReachTheirBodies) {
   EXPECT_TRUE(sys::File::Eof(file));
   eInstance_DecRef(file);
   DeleteFileA(path.c_str());
+}
+
+/* The window module's line (75) registers BoxItem and Extent alone, before the list module's line
+   (93) brings their bases: the load places them behind Item and OldList as C++ lays them out. */
+TEST_F(RuntimeLibraryTest, ExtentRegistersOnItsOwnLineBeforeTheList) {
+  /* The line's register function brings no list of its own. */
+  Application * alone = __zovra_COM_Initialize(1, 0, nullptr);
+  ASSERT_NE(alone, nullptr);
+  EXPECT_TRUE(gui::RegisterExtentClasses(alone));
+  Class * list = eSystem_FindClass(alone, "zovra::sys::OldList");
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->internalDecl) << "only declared, as the base of Extent";
+  ReleaseApplication(alone);
+
+  testing::internal::CaptureStdout();
+  StartUp();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(loadCalls, 1);
+  Class * extent = eSystem_FindClass(zovra, "zovra::gui::Extent");
+  Class * boxItem = eSystem_FindClass(zovra, "zovra::gui::BoxItem");
+  ASSERT_TRUE(extent && boxItem);
+  EXPECT_EQ(extent, gui::ExtentClass::_class);
+  EXPECT_EQ(extent->base, eSystem_FindClass(zovra, "zovra::sys::OldList"));
+  EXPECT_EQ(extent->type, structClass);
+  EXPECT_EQ(extent->structSize, (int)sizeof(gui::Extent));
+  gui::Extent region{};
+  gui::BoxItem item{};
+  const auto * base = reinterpret_cast<const char *>(&region);
+  unsigned int offset = 0;
+  ASSERT_NE(eClass_FindDataMemberAndOffset(extent, "count", &offset, zovra, nullptr, nullptr), nullptr);
+  EXPECT_EQ((long)offset, reinterpret_cast<const char *>(&region.count) - base);
+  EXPECT_EQ((long)boxItem->offset, reinterpret_cast<const char *>(&item.box) - reinterpret_cast<const char *>(&item));
+
+  /* Boxes made through the registered BoxItem class, read through C++. */
+  region.AddBox({1, 2, 3, 4});
+  region.AddBox({5, 6, 7, 8});
+  ASSERT_EQ(region.count, 2);
+  const auto * last = static_cast<const gui::BoxItem *>(region.last);
+  EXPECT_EQ(last->box.right, 7);
+  region.Empty();
 }
 
 /* The trees and the list register at their own lines, late in the order: classes that only name
