@@ -25,9 +25,10 @@
  *
  * The same form says everything else a class can be: class-level settings and class data
  * (classDeclaration.h), enumeration values and bit fields as tables, properties generated from a
- * field or a flag bit, struct-valued properties, member groups, derived structures, template
- * parameters, class-level operations (ClassVirtual) and typed overrides of the standard methods
- * (classEntries.h). docs/architecture.md shows each with a class of the tree.
+ * field or a flag bit, struct-valued properties, properties of a unit's value (UnitValue),
+ * member groups, derived structures, template parameters, class-level operations (ClassVirtual)
+ * and typed overrides of the standard methods (classEntries.h). docs/architecture.md shows each
+ * with a class of the tree.
  *
  * Example (the test class of tests/object/runtimeClassTest.cpp):
  *
