@@ -2,6 +2,7 @@
 #include "app/queueDatabase.h"
 
 #include "app/studyInfo.h"
+#include "data/dataTypes.h"
 #include "data/sqlite/sqliteDriver.h"
 #include "object/memory/memory.h"
 #include "object/text/stringUtilities.h"
@@ -51,6 +52,9 @@ static Instance * Study_GetInfo(Instance * self) {
     eInstance_Delete(info);
     info = nullptr;
   }
+  /* The reader gave its destination the new object's one reference; the caller takes the object
+     with none, as a new instance starts. */
+  if (info) info->_refCount = 0;
   return info;
 }
 static void Study_SetInfo(Instance * self, Instance * info) {
@@ -127,13 +131,78 @@ bool FindStudy(Instance * study, const char * addedUID) {
                               {ClassOf("String"), (void *)addedUID});
 }
 
+/* ---- properties of record ids ---- */
+
+/* A new row on the record whose "ID" is `id`, positioned by the row's `_id`; null when no record
+   has it. Released with ReleaseRow. */
+static Instance * StudyRowAt(uint id) {
+  Instance * row = NewStudyRow();
+  if (row) RowStudyEntries::_id.Set(row, id);
+  if (row && !Row::nil.Get(row) && Study_GetId(row) == id) return row;
+  ReleaseRow(row);
+  return nullptr;
+}
+static Instance * ImageRowAt(uint id) {
+  Instance * row = NewImageRow();
+  if (row) RowImageEntries::_id.Set(row, id);
+  if (row && !Row::nil.Get(row) && Image_GetId(row) == id) return row;
+  ReleaseRow(row);
+  return nullptr;
+}
+
+/* A row getter asked of the record an id names; the value type's zero for an id no record has. */
+template <Instance * (*RowAt)(uint), auto RowGet>
+static auto GetAt(uint id) {
+  using Value = decltype(RowGet(nullptr));
+  Instance * row = RowAt(id);
+  const Value value = row ? RowGet(row) : Value();
+  ReleaseRow(row);
+  return value;
+}
+
+template <typename Setter>
+struct SetterValue;
+template <typename Value>
+struct SetterValue<void (*)(Instance *, Value)> {
+  using Type = Value;
+};
+
+/* A row setter applied to the record an id names; nothing for an id no record has. */
+template <Instance * (*RowAt)(uint), auto RowSet>
+static void SetAt(uint id, typename SetterValue<decltype(RowSet)>::Type value) {
+  Instance * row = RowAt(id);
+  if (row) RowSet(row, value);
+  ReleaseRow(row);
+}
+
+static void StudyAt_GetAddedTime(uint id, zovra::sys::DateTime * time) {
+  *time = {};
+  Instance * row = StudyRowAt(id);
+  if (row) Study_GetAddedTime(row, time);
+  ReleaseRow(row);
+}
+
+void StudyEntry::Describe(ClassBuilder<StudyEntry> & c) {
+  c.ClassLevelValue(Id::table, &queueSchema.studyEntries);
+  c.ClassLevelValue(Id::nameField, &queueSchema.addedUID);
+  c.Property<SetAt<StudyRowAt, Study_SetId>, GetAt<StudyRowAt, Study_GetId>>(id);
+  c.Property<SetAt<StudyRowAt, Study_SetInfo>, GetAt<StudyRowAt, Study_GetInfo>>(info);
+  c.Property<SetAt<StudyRowAt, Study_SetAddedTime>, StudyAt_GetAddedTime>(addedTime);
+  c.Property<SetAt<StudyRowAt, Study_SetAddedUID>, GetAt<StudyRowAt, Study_GetAddedUID>>(addedUID);
+}
+
+void ImageEntry::Describe(ClassBuilder<ImageEntry> & c) {
+  c.ClassLevelValue(Id::table, &queueSchema.imageEntries);
+  c.ClassLevelValue(Id::nameField, &queueSchema.imageUID);
+  c.Property<SetAt<ImageRowAt, Image_SetId>, GetAt<ImageRowAt, Image_GetId>>(id);
+  c.Property<SetAt<ImageRowAt, Image_SetUID>, GetAt<ImageRowAt, Image_GetUID>>(imgUID);
+  c.Property<SetAt<ImageRowAt, Image_SetStudy>, GetAt<ImageRowAt, Image_GetStudy>>(study);
+  c.Property<SetAt<ImageRowAt, Image_SetFileName>, GetAt<ImageRowAt, Image_GetFileName>>(fileName);
+}
+
 bool StudyQueued(uint studyID) {
-  Instance * study = NewStudyRow();
-  bool queued = false;
-  if (study) {
-    RowStudyEntries::_id.Set(study, studyID);
-    queued = !Row::nil.Get(study) && RowStudyEntries::id.Get(study) == studyID;
-  }
+  Instance * study = StudyRowAt(studyID);
+  const bool queued = study != nullptr;
   ReleaseRow(study);
   return queued;
 }
@@ -229,10 +298,6 @@ bool RegisterQueueDatabaseModule(Module * module) {
   queueModule = module;
   if (!RegisterRuntimeClasses<StudyInfo, StudyEntry, ImageEntry, RowStudyEntries, RowImageEntries>(module))
     return false;
-  eClass_SetProperty(StudyEntry::_class, "table", (int64)(uintptr)&queueSchema.studyEntries);
-  eClass_SetProperty(StudyEntry::_class, "nameField", (int64)(uintptr)&queueSchema.addedUID);
-  eClass_SetProperty(ImageEntry::_class, "table", (int64)(uintptr)&queueSchema.imageEntries);
-  eClass_SetProperty(ImageEntry::_class, "nameField", (int64)(uintptr)&queueSchema.imageUID);
   return PublishFunction("InitSchema", "zda::Database InitSchema(zda::DataSource ds, char * dbName)",
                          AsEntry(InitSchema), module, publicAccess);
 }

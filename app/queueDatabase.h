@@ -31,11 +31,26 @@ struct QueueSchema {
 };
 extern QueueSchema queueSchema;
 
+/* Record ids. Each property of an id value works on a temporary row positioned on the record
+   whose "ID" is the value, and releases it: a getter answers a new value the caller owns, as the
+   rows' getters do (null, 0 or a zero DateTime for an id no record has); a setter writes the
+   record's field, and nothing for an id no record has. `id`'s setter gives the record another
+   "ID". */
 struct StudyEntry : RuntimeClass<StudyEntry> {
   static constexpr ClassDeclaration declaration{"StudyEntry", "zda::Id", unitClass, publicAccess};
+  static inline PropertyRef<uint, UnitValue<uint>> id{"id", "StudyEntry"};
+  static inline PropertyRef<Instance *, UnitValue<uint>> info{"info", "StudyInfo"};
+  static inline StructPropertyRef<zovra::sys::DateTime, UnitValue<uint>> addedTime{"addedTime", "zovra::sys::DateTime"};
+  static inline PropertyRef<const char *, UnitValue<uint>> addedUID{"addedUID", "String"};
+  static void Describe(ClassBuilder<StudyEntry> & c);
 };
 struct ImageEntry : RuntimeClass<ImageEntry> {
   static constexpr ClassDeclaration declaration{"ImageEntry", "zda::Id", unitClass, publicAccess};
+  static inline PropertyRef<uint, UnitValue<uint>> id{"id", "ImageEntry"};
+  static inline PropertyRef<const char *, UnitValue<uint>> imgUID{"imgUID", "String"};
+  static inline PropertyRef<uint, UnitValue<uint>> study{"study", "StudyEntry"};
+  static inline PropertyRef<const char *, UnitValue<uint>> fileName{"fileName", "String"};
+  static void Describe(ClassBuilder<ImageEntry> & c);
 };
 
 /* A row of StudyEntries. Setting `_id` moves it to the study with that "ID". */

@@ -44,6 +44,10 @@ inline constexpr char bitFieldMisplaced[] =
 /* A declared property the registry refused, or did not find while resolving (property, class). */
 inline constexpr char propertyRefused[] = "error: property %s of class %s was refused by the registry\n";
 inline constexpr char propertyNotFound[] = "error: property %s of class %s was not found\n";
+/* A property declared with a unit's value as its object, in a class that is no unit
+   (property, class). */
+inline constexpr char unitPropertyOutsideUnit[] =
+    "error: property %s of class %s takes a unit value as its object, but the class is no unit\n";
 /* A setter given to a second property: its changes would reach the first one's watchers
    (property, class). */
 inline constexpr char setterShared[] =

@@ -64,6 +64,7 @@ using com::RegisterRuntimeClass;
 using com::ResolveRuntimeClass;
 using com::RuntimeClass;
 using com::StructPropertyRef;
+using com::UnitValue;
 using com::VirtualMethod;
 
 }  // namespace zovra::common

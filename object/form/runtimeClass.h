@@ -25,9 +25,10 @@
  *
  * The same form says everything else a class can be: class-level settings and class data
  * (classDeclaration.h), enumeration values and bit fields as tables, properties generated from a
- * field or a flag bit, struct-valued properties, member groups, derived structures, template
- * parameters, class-level operations (ClassVirtual) and typed overrides of the standard methods
- * (classEntries.h). docs/architecture.md shows each with a class of the tree.
+ * field or a flag bit, struct-valued properties, properties of a unit's value (UnitValue),
+ * member groups, derived structures, template parameters, class-level operations (ClassVirtual)
+ * and typed overrides of the standard methods (classEntries.h). docs/architecture.md shows each
+ * with a class of the tree.
  *
  * Example (the test class of tests/object/runtimeClassTest.cpp):
  *
@@ -190,27 +191,60 @@ struct ClassVirtual<Result(Args...)> : SlotHandle {
   }
 };
 
+/* The object of a unit class's property: the unit's value, of C++ type V. */
+template <typename V>
+struct UnitValue {
+  using Type = V;
+};
+
+template <typename Object>
+inline constexpr bool isUnitValue = false;
+template <typename V>
+inline constexpr bool isUnitValue<UnitValue<V>> = true;
+
+template <typename Object>
+struct ObjectArgumentOf {
+  using Type = Object *;
+};
+template <typename V>
+struct ObjectArgumentOf<UnitValue<V>> {
+  static_assert(sizeof(V) <= sizeof(void *),
+                "a unit value is passed where reflection passes an object's address: it must fit a pointer");
+  using Type = V;
+};
+
+/* How a property's functions are given its object: instances, structures, headerless blocks and
+   the values of bit classes by address; a unit's value by value, as the registry hands unit values
+   to their properties (a unit has no object apart from its value: the getter is called with the
+   value, the setter with the value and the property's new one). Reflection passes the object in
+   a pointer-sized argument, so a unit value must fit one to arrive the same on both targets. */
+template <typename Object>
+using ObjectArgument = typename ObjectArgumentOf<Object>::Type;
+
 /* A property of a run-time class: name, type text and, once registered or resolved, its record.
-   Set and Get call the registered setter and getter. */
+   Set and Get call the registered setter and getter. `Object` is Instance, a structure's or a
+   headerless block's C++ type, a bit class's value type, or a unit's value (`PropertyRef<const
+   char *, UnitValue<uint>>` for a property of a record id). */
 template <typename T, typename Object = Instance>
 struct PropertyRef {
   using Value = T;
   using ObjectType = Object;
-  using Setter = void (*)(Object *, T);
-  using Getter = T (*)(Object *);
+  using ObjectArg = ObjectArgument<Object>;
+  using Setter = void (*)(ObjectArg, T);
+  using Getter = T (*)(ObjectArg);
 
   const char * name;
   const char * type;
   Property * property = nullptr; /* null until registered or resolved */
 
-  void Set(Object * self, T value) const {
+  void Set(ObjectArg self, T value) const {
 #ifndef NDEBUG
     if (!property || !property->Set)
       StopUnresolvedCall(UnresolvedCall::setter, name, property ? property->_class : nullptr);
 #endif
     ((Setter)property->Set)(self, value);
   }
-  T Get(Object * self) const {
+  T Get(ObjectArg self) const {
 #ifndef NDEBUG
     if (!property || !property->Get)
       StopUnresolvedCall(UnresolvedCall::getter, name, property ? property->_class : nullptr);
@@ -220,26 +254,28 @@ struct PropertyRef {
 };
 
 /* A property whose value is a structure: the setter takes the value's address and the getter
-   fills a structure the caller provides, as the registry's struct-valued properties do. */
+   fills a structure the caller provides, as the registry's struct-valued properties do. Its
+   object is given as a PropertyRef's is. */
 template <typename T, typename Object = Instance>
 struct StructPropertyRef {
   using Value = T;
   using ObjectType = Object;
-  using Setter = void (*)(Object *, const T *);
-  using Getter = void (*)(Object *, T *);
+  using ObjectArg = ObjectArgument<Object>;
+  using Setter = void (*)(ObjectArg, const T *);
+  using Getter = void (*)(ObjectArg, T *);
 
   const char * name;
   const char * type;
   Property * property = nullptr; /* null until registered or resolved */
 
-  void Set(Object * self, const T & value) const {
+  void Set(ObjectArg self, const T & value) const {
 #ifndef NDEBUG
     if (!property || !property->Set)
       StopUnresolvedCall(UnresolvedCall::setter, name, property ? property->_class : nullptr);
 #endif
     ((Setter)property->Set)(self, &value);
   }
-  T Get(Object * self) const {
+  T Get(ObjectArg self) const {
 #ifndef NDEBUG
     if (!property || !property->Get)
       StopUnresolvedCall(UnresolvedCall::getter, name, property ? property->_class : nullptr);
@@ -377,7 +413,7 @@ class PropertyOptions {
     return *this;
   }
   /* Whether the property's value differs from what a designer leaves out. */
-  PropertyOptions & IsSet(bool (*isSet)(Object *)) {
+  PropertyOptions & IsSet(bool (*isSet)(ObjectArgument<Object>)) {
     if (property) property->IsSet = reinterpret_cast<Function>(isSet);
     return *this;
   }
@@ -761,6 +797,14 @@ class ClassBuilder : public ClassEntries {
   template <typename Ref>
   PropertyOptions<typename Ref::ObjectType> AddProperty(Ref & property, void * set, void * get, AccessMode access) {
     const char * key = property.name ? property.name : property.type;
+    /* Only a unit has a value for its object: any other class's objects are passed by address. */
+    if constexpr (isUnitValue<typename Ref::ObjectType>)
+      if (registering && cls && cls->type != unitClass) {
+        Diagnose(message::unitPropertyOutsideUnit, key, ClassName());
+        Fail();
+        handles.properties.push_back(&property.property);
+        return PropertyOptions<typename Ref::ObjectType>(nullptr, this);
+      }
     if (registering) {
       property.property = eClass_AddProperty(cls, property.name, property.type, set, get, access);
       if (!property.property) {
@@ -781,7 +825,8 @@ class ClassBuilder : public ClassEntries {
 
   /* What the form registers for setter `Set` of `property`: the setter wrapped by the watcher
      notification for a named property of a normal class, the setter itself otherwise (a
-     structure's, a headerless block's and a conversion's objects have no watchers). */
+     structure's, a headerless block's, a unit value's and a conversion's objects have no
+     watchers). */
   template <auto Set, typename Ref>
   void * SetterEntry(Ref & property) {
     if constexpr (std::is_null_pointer_v<decltype(Set)>) {

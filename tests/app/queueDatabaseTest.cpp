@@ -1,10 +1,13 @@
 /* The queue database: what a new queue holds (checked with the sqlite3 shell), what InitSchema
- * refuses, the stored form of a study's record, and the patient name's display form.
+ * refuses, the stored form of a study's record, the properties of record ids, and the patient
+ * name's display form.
  */
 #include <gtest/gtest.h>
 
 #include "object/text/stringUtilities.h"
+#include "object/types/dataTypesInternal.h"
 #include "tests/app/queueFixture.h"
+#include "tests/object/registryFixture.h"
 
 using namespace zovra::com;
 using namespace zovra::app;
@@ -121,6 +124,211 @@ TEST_F(QueueDatabaseTest, TheRecordIsStoredInItsSerialisedForm) {
             "0000000C"
             "0000001F"
             "46\n");
+}
+
+/* ---- Properties of record ids ---- */
+
+/* A date and time with every field given. */
+zovra::sys::DateTime At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+  return zovra::sys::DateTime{year, (zovra::sys::Month)month, day, hour, minute, second, {}, 0};
+}
+
+class IdPropertiesTest : public QueueDatabaseTest {
+ protected:
+  void SetUp() override {
+    QueueDatabaseTest::SetUp();
+    ASSERT_NE(Open(), nullptr);
+    Instance * info = NewInfo();
+    StudyInfo::Of(info)->lastName = zovra::sys::CopyString("Doe");
+    Instance * row = NewStudyRow();
+    ASSERT_TRUE(Row_Add(row));
+    RowStudyEntries::info.Set(row, info);
+    RowStudyEntries::addedTime.Set(row, At(2021, 2, 3, 9, 30, 5));
+    RowStudyEntries::addedUID.Set(row, "1.2.3");
+    study = RowStudyEntries::id.Get(row);
+    ReleaseRow(row);
+    eInstance_DecRef(info);
+    row = NewImageRow();
+    ASSERT_TRUE(Row_Add(row));
+    RowImageEntries::imgUID.Set(row, "1.2.3.1");
+    RowImageEntries::study.Set(row, study);
+    RowImageEntries::fileName.Set(row, "C:\\queue\\1.2.3.1.image");
+    page = RowImageEntries::id.Get(row);
+    ReleaseRow(row);
+    ASSERT_NE(study, 0u);
+    ASSERT_NE(page, 0u);
+  }
+  /* Both tables as the sqlite3 shell prints them. */
+  std::string Tables() {
+    return Shell(
+        "SELECT ID, hex(Info), hex(`Added Time`), `Added UID` FROM StudyEntries;\n"
+        "SELECT * FROM ImageEntries;\n");
+  }
+  static std::string Text(const char * owned) {
+    std::string text = owned ? owned : "(null)";
+    eSystem_Delete((void *)owned);
+    return text;
+  }
+
+  uint study = 0;
+  uint page = 0;
+};
+
+TEST_F(IdPropertiesTest, GettersReadTheRecordTheIdNames) {
+  EXPECT_EQ(StudyEntry::id.Get(study), study);
+  EXPECT_EQ(Text(StudyEntry::addedUID.Get(study)), "1.2.3");
+  const zovra::sys::DateTime time = StudyEntry::addedTime.Get(study);
+  EXPECT_EQ(time.year, 2021);
+  EXPECT_EQ(time.second, 5);
+  Instance * info = StudyEntry::info.Get(study);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->_refCount, 0);
+  EXPECT_STREQ(StudyInfo::Of(info)->lastName, "Doe");
+  eInstance_Delete(info);
+
+  // The row's own getter answers the same: a new instance without references.
+  Instance * row = NewStudyRow();
+  RowStudyEntries::_id.Set(row, study);
+  info = RowStudyEntries::info.Get(row);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->_refCount, 0);
+  eInstance_IncRef(info);
+  eInstance_DecRef(info); /* deletes it */
+  ReleaseRow(row);
+
+  EXPECT_EQ(ImageEntry::id.Get(page), page);
+  EXPECT_EQ(Text(ImageEntry::imgUID.Get(page)), "1.2.3.1");
+  EXPECT_EQ(ImageEntry::study.Get(page), study);
+  EXPECT_EQ(Text(ImageEntry::fileName.Get(page)), "C:\\queue\\1.2.3.1.image");
+}
+
+TEST_F(IdPropertiesTest, SettersWriteTheRecordTheIdNames) {
+  StudyEntry::addedUID.Set(study, "1.2.4");
+  StudyEntry::addedTime.Set(study, At(2022, 0, 1));
+  Instance * info = NewInfo();
+  StudyInfo::Of(info)->lastName = zovra::sys::CopyString("Roe");
+  StudyEntry::info.Set(study, info);
+  eInstance_DecRef(info);
+  ImageEntry::imgUID.Set(page, "1.2.4.1");
+  ImageEntry::fileName.Set(page, "C:\\queue\\1.2.4.1.image");
+  ImageEntry::study.Set(page, study + 10);
+
+  // What the rows read back.
+  Instance * row = NewStudyRow();
+  RowStudyEntries::_id.Set(row, study);
+  EXPECT_EQ(Text(RowStudyEntries::addedUID.Get(row)), "1.2.4");
+  EXPECT_EQ(RowStudyEntries::addedTime.Get(row).year, 2022);
+  Instance * back = RowStudyEntries::info.Get(row);
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(StudyInfo::Of(back)->lastName, "Roe");
+  eInstance_Delete(back);
+  ReleaseRow(row);
+  row = NewImageRow();
+  RowImageEntries::_id.Set(row, page);
+  EXPECT_EQ(Text(RowImageEntries::imgUID.Get(row)), "1.2.4.1");
+  EXPECT_EQ(Text(RowImageEntries::fileName.Get(row)), "C:\\queue\\1.2.4.1.image");
+  EXPECT_EQ(RowImageEntries::study.Get(row), study + 10);
+  ReleaseRow(row);
+
+  // `id` gives the record another "ID": the old one names nothing any more.
+  ImageEntry::id.Set(page, 77);
+  EXPECT_EQ(Text(ImageEntry::imgUID.Get(77)), "1.2.4.1");
+  EXPECT_EQ(ImageEntry::imgUID.Get(page), nullptr);
+  StudyEntry::id.Set(study, 55);
+  EXPECT_EQ(Text(StudyEntry::addedUID.Get(55)), "1.2.4");
+  CloseDataSource();
+  EXPECT_EQ(Shell("SELECT ID, `Added UID` FROM StudyEntries;\nSELECT ID, `Image UID` FROM ImageEntries;\n"),
+            "55|1.2.4\n77|1.2.4.1\n");
+}
+
+/* Reflection finds the properties by name on the id classes and calls them with the id where an
+   object's address would go. */
+TEST_F(IdPropertiesTest, TheRegistrysRecordsAreCalledWithTheIdValue) {
+  auto record = [&](Class * idClass, const char * name) { return eClass_FindProperty(idClass, name, app); };
+  for (auto [idClass, name] :
+       std::initializer_list<std::pair<Class *, const char *>>{{StudyEntry::_class, "id"},
+                                                               {StudyEntry::_class, "info"},
+                                                               {StudyEntry::_class, "addedTime"},
+                                                               {StudyEntry::_class, "addedUID"},
+                                                               {ImageEntry::_class, "id"},
+                                                               {ImageEntry::_class, "imgUID"},
+                                                               {ImageEntry::_class, "study"},
+                                                               {ImageEntry::_class, "fileName"}}) {
+    Property * p = record(idClass, name);
+    ASSERT_NE(p, nullptr) << name;
+    EXPECT_NE(p->Set, nullptr) << name;
+    EXPECT_NE(p->Get, nullptr) << name;
+  }
+  using GetText = const char * (*)(void *);
+  using SetText = void (*)(void *, const char *);
+  void * const asObject = (void *)(uintptr_t)page;
+  reinterpret_cast<SetText>(record(ImageEntry::_class, "imgUID")->Set)(asObject, "1.2.3.9");
+  EXPECT_EQ(Text(reinterpret_cast<GetText>(record(ImageEntry::_class, "imgUID")->Get)(asObject)), "1.2.3.9");
+  EXPECT_EQ(Text(ImageEntry::imgUID.Get(page)), "1.2.3.9");
+  Class * entryClass = eSystem_FindClass(app, "StudyEntry");
+  EXPECT_EQ(Property_GetValue(record(ImageEntry::_class, "study"), entryClass, asObject), study);
+  zovra::sys::DateTime time{};
+  reinterpret_cast<void (*)(void *, zovra::sys::DateTime *)>(record(StudyEntry::_class, "addedTime")->Get)(
+      (void *)(uintptr_t)study, &time);
+  EXPECT_EQ(time.minute, 30);
+}
+
+TEST_F(IdPropertiesTest, AnIdOfNoRecordReadsNothingAndWritesNothing) {
+  const std::string before = Tables();
+  for (uint none : {0u, 999u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(none);
+    EXPECT_EQ(StudyEntry::id.Get(none), 0u);
+    EXPECT_EQ(StudyEntry::info.Get(none), nullptr);
+    EXPECT_EQ(StudyEntry::addedTime.Get(none).year, 0);
+    EXPECT_EQ(StudyEntry::addedUID.Get(none), nullptr);
+    EXPECT_EQ(ImageEntry::id.Get(none), 0u);
+    EXPECT_EQ(ImageEntry::imgUID.Get(none), nullptr);
+    EXPECT_EQ(ImageEntry::study.Get(none), 0u);
+    EXPECT_EQ(ImageEntry::fileName.Get(none), nullptr);
+
+    Instance * info = NewInfo();
+    StudyEntry::info.Set(none, info);
+    eInstance_DecRef(info);
+    StudyEntry::id.Set(none, 5);
+    StudyEntry::addedTime.Set(none, At(1999, 0, 1));
+    StudyEntry::addedUID.Set(none, "9.9");
+    ImageEntry::id.Set(none, 6);
+    ImageEntry::imgUID.Set(none, "9.9.1");
+    ImageEntry::study.Set(none, study);
+    ImageEntry::fileName.Set(none, "C:\\elsewhere");
+  }
+  EXPECT_EQ(Tables(), before);
+}
+
+TEST_F(IdPropertiesTest, WithoutTheSchemaTheyReadNothingAndWriteNothing) {
+  CloseDataSource(); /* the tables are gone */
+  EXPECT_EQ(StudyEntry::addedUID.Get(study), nullptr);
+  EXPECT_EQ(ImageEntry::study.Get(page), 0u);
+  StudyEntry::addedUID.Set(study, "9.9");
+  ImageEntry::id.Set(page, 6);
+}
+
+/* Every value a getter answers is the caller's: freeing them leaves the allocator where it was. */
+TEST_F(IdPropertiesTest, ValuesBelongToTheCaller) {
+  auto readAll = [&] {
+    const char * uids[] = {StudyEntry::addedUID.Get(study), ImageEntry::imgUID.Get(page),
+                           ImageEntry::fileName.Get(page), StudyEntry::addedUID.Get(999)};
+    Instance * info = StudyEntry::info.Get(study);
+    /* Each get is a copy of its own. */
+    const char * again = StudyEntry::addedUID.Get(study);
+    EXPECT_NE(again, uids[0]);
+    EXPECT_STREQ(again, uids[0]);
+    eSystem_Delete((void *)again);
+    for (const char * uid : uids) eSystem_Delete((void *)uid);
+    if (info) eInstance_Delete(info);
+    StudyEntry::addedTime.Get(study);
+    StudyEntry::addedUID.Set(study, "1.2.3");
+    ImageEntry::study.Set(page, study);
+  };
+  readAll(); /* the first round may leave what is kept for later rounds */
+  const int live = LivePooledBlocks();
+  for (int round = 0; round < 20; round++) readAll();
+  EXPECT_EQ(LivePooledBlocks(), live);
 }
 
 TEST_F(QueueDatabaseTest, PatientNameDisplayForm) {

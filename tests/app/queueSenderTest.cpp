@@ -1,5 +1,6 @@
 /* The sender thread against a scripted archive: what each answer leaves in the log, the tables
- * and the folder; Stop against an archive that stops answering or reading; a cancel in the middle
+ * and the folder; Stop against an archive that stops answering or reading, and during a connect
+ * nobody answers; a cancel in the middle
  * of a study; message IDs; a GUI thread queuing and cancelling while the sender works.
  */
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "tests/app/imageQueueFixture.h"
 #include "tests/app/scriptedPacs.h"
+#include "tests/system/net/fullBacklog.h"
 
 using namespace zovra::com;
 using namespace zovra::app;
@@ -146,6 +148,22 @@ TEST_F(QueueSenderTest, StopReturnsSoonFromAnArchiveThatStopsAnsweringOrReading)
     EXPECT_TRUE(ImageQueue::CancelStudy(queue, uid.c_str()));
     UnlockApplication();
   }
+}
+
+/* Disabled until the sender's connect can be ended: Stop's shutdown does not end a blocking
+   connect (Wine refuses it on a socket that is not connected, as Windows does), so Stop waits
+   until the system gives the connect up, about two minutes here. Closing the handle would end it,
+   but the socket layer owns the handle and would close it a second time. */
+TEST_F(QueueSenderTest, DISABLED_StopReturnsSoonDuringAConnectNobodyAnswers) {
+  FullBacklog silent;
+  ASSERT_TRUE(silent.Full());
+  const std::string uid = Queue(1);
+  StartSender(silent.Port());
+  EXPECT_TRUE(WaitForChange("PENDING " + uid));
+  Sleep(500); /* inside the connect */
+  EXPECT_LT(StopSender(), 2000u);
+  EXPECT_EQ(Left(), "1/1 1"); /* the study stays queued */
+  EXPECT_EQ(Changes().back(), "PENDING " + uid);
 }
 
 TEST_F(QueueSenderTest, AStudyCancelledWhileItsPageIsSentKeepsCancelled) {

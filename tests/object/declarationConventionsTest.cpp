@@ -2,14 +2,16 @@
    the form, once per set, whoever calls them; read-only, write-only and structure properties come
    from fields; class-level values are typed and tied to the class property they set, and one
    that reaches no class property is refused, at once or when the base it waits for registers;
-   watchability that cannot be given is refused with a message naming the property. */
+   watchability that cannot be given is refused with a message naming the property; a unit's
+   properties take its value as their object. */
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "object/types/geometry.h"
 #include "object/form/runtime.h"
+#include "object/types/dataTypesInternal.h"
+#include "object/types/geometry.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;
@@ -332,6 +334,55 @@ TEST_F(DeclarationConventionsTest, WatchabilityWithoutRoomForTheListIsRefusedLou
   eInstance_Delete(made);
   eProperty_Watchable(late);
   EXPECT_TRUE(late->isWatchable);
+}
+
+/* ---- A unit's properties take its value as their object ---- */
+
+struct EurosSet {
+  int cents = 0;
+  int euros = 0;
+} eurosSet;
+int Cents_GetEuros(int cents) { return cents / 100; }
+void Cents_SetEuros(int cents, int euros) { eurosSet = {cents, euros}; }
+
+struct Cents : RuntimeClass<Cents> {
+  static constexpr ClassDeclaration declaration{"demo::Cents", "int", unitClass};
+  static inline PropertyRef<int, UnitValue<int>> euros{"euros", "int"};
+  static void Describe(ClassBuilder<Cents> & c) { c.Property<Cents_SetEuros, Cents_GetEuros>(euros); }
+};
+
+/* The same property on a class whose objects are instances, not values. */
+struct Purse : RuntimeClass<Purse> {
+  static constexpr ClassDeclaration declaration{"demo::Purse", "", normalClass};
+  static inline PropertyRef<int, UnitValue<int>> euros{"euros", "int"};
+  static void Describe(ClassBuilder<Purse> & c) { c.Property<Cents_SetEuros, Cents_GetEuros>(euros); }
+};
+
+TEST_F(DeclarationConventionsTest, AUnitsPropertiesTakeItsValueAsTheirObject) {
+  ASSERT_NE(RegisterRuntimeClass<Cents>(app), nullptr);
+  EXPECT_EQ(Cents::euros.Get(250), 2);
+  Cents::euros.Set(250, 7);
+  EXPECT_EQ(eurosSet.cents, 250);
+  EXPECT_EQ(eurosSet.euros, 7);
+
+  // Registered as declared (a value has no watchers), and called by reflection with the value
+  // where an instance's address would go.
+  Property * record = eClass_FindProperty(Cents::_class, "euros", app);
+  ASSERT_EQ(record, Cents::euros.property);
+  EXPECT_EQ(reinterpret_cast<void *>(record->Set), reinterpret_cast<void *>(&Cents_SetEuros));
+  EXPECT_EQ(Property_GetValue(record, eSystem_FindClass(app, "int"), (void *)(uintptr_t)1999), 19u);
+  reinterpret_cast<void (*)(void *, int)>(record->Set)((void *)(uintptr_t)300, 4);
+  EXPECT_EQ(eurosSet.cents, 300);
+  EXPECT_EQ(eurosSet.euros, 4);
+
+  Class * purse = nullptr;
+  std::string output = Captured(RegisterRuntimeClass<Purse>, app, &purse);
+  EXPECT_EQ(purse, nullptr);
+  EXPECT_EQ(Purse::euros.property, nullptr);
+  EXPECT_NE(output.find("property euros of class demo::Purse takes a unit value as its object, but the class is no "
+                        "unit"),
+            std::string::npos)
+      << output;
 }
 
 }  // namespace
