@@ -251,10 +251,13 @@ void ImageQueue::Stop(Instance * self) {
   d->terminate = 1;
   Semaphore::Release(d->semaphore);
   UnlockApplication();
-  if (WaitForSingleObject(d->ended, (DWORD)(STOP_GRACE * 1000)) == WAIT_TIMEOUT) {
-    /* A send that a peer which stopped reading blocks ends when the socket is shut down. */
-    const SOCKET handle = (SOCKET)zovra::net::Socket::Of(d->socket)->handle;
-    if (handle != INVALID_SOCKET && handle != 0) shutdown(handle, SD_BOTH);
+  /* After the grace the socket is disconnected, which shuts it down: a send that a peer which
+     stopped reading blocks ends, and so does a connect nobody answers. Again at each poll, for a
+     connect the sender began just after a disconnect. */
+  DWORD waitMs = (DWORD)(STOP_GRACE * 1000);
+  while (WaitForSingleObject(d->ended, waitMs) == WAIT_TIMEOUT) {
+    zovra::net::Socket::Disconnect(d->socket, zovra::net::remoteClosed);
+    waitMs = (DWORD)(STOP_POLL * 1000);
   }
   zovra::sys::Thread::Wait(self);
   LockApplication();

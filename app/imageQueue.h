@@ -30,8 +30,10 @@ namespace zovra::app {
 /* The pauses after a failed connection or association, and after a failed page. */
 constexpr double RETRY_CONNECT_PAUSE = 5;
 constexpr double RETRY_PAGE_PAUSE = 1;
-/* How long Stop lets the sender end on its own before it shuts the socket down. */
+/* How long Stop lets the sender end on its own before it disconnects the socket, and how often it
+   disconnects again after that until the sender has ended. */
 constexpr double STOP_GRACE = 1.5;
+constexpr double STOP_POLL = 0.1;
 
 struct ImageQueue : RuntimeClass<ImageQueue> {
   static constexpr ClassDeclaration declaration{"ImageQueue", "zovra::sys::Thread", normalClass, publicAccess};

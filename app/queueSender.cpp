@@ -197,8 +197,11 @@ static void SendStudy(Instance * self, Instance * row) {
   if (!Associated(s)) {
     if (Socket::connected.Get(s)) Socket::Disconnect(s, zovra::net::remoteClosed);
     if (!MyDICOMSocket::Connect(s, zovra::dicom::cStore, d->ipAddress, d->port, d->aeTitle, d->thisAETitle)) {
-      study.Status("ERRCONN");
-      Pause(self, RETRY_CONNECT_PAUSE);
+      /* A connect that Stop ended is no failure of the archive's. */
+      if (!Terminating(self)) {
+        study.Status("ERRCONN");
+        Pause(self, RETRY_CONNECT_PAUSE);
+      }
       Mutex::Wait(d->mutex);
       return;
     }

@@ -3,7 +3,9 @@
  * An asynchronous attempt runs SocketConnectThread_Run on a thread of its own; a synchronous one
  * runs it inline on the thread calling Connect. It resolves the address (reentrantly: attempts run
  * concurrently), connects, asks OnEstablishConnection, records the outcome in the socket's state
- * and tells the dispatch through connectEvent and the GUI thread's signal.
+ * and tells the dispatch through connectEvent and the GUI thread's signal. The connect waits in
+ * short slices and gives up when the socket is disconnected meanwhile, so Disconnect ends a
+ * synchronous attempt too.
  *
  * The threads of running asynchronous attempts are kept in a list so that the layer's shut-down
  * can wait for them with a bound. A thread still blocked in a system call after that bound (a
@@ -69,6 +71,59 @@ static bool Current(SocketConnectThread::Data * t, Instance * thread) {
   return s->connectThread == thread && (!t->ownsSocket || s->list == &network.connectSockets);
 }
 
+/* The longest sleep between two looks at a pending connect; the first looks come sooner, so a
+   peer that answers at once is not kept waiting. */
+static constexpr DWORD CONNECT_SLICE_MS = 100;
+
+/* Whether the attempt should still wait for its connect: not when it was abandoned, superseded or
+   disconnected. */
+static bool StillWanted(SocketConnectThread::Data * t, Instance * thread) {
+  if (!Enter(t)) return false;
+  bool wanted = Current(t, thread) && !Socket::Of(t->socket)->destroyed;
+  Leave(t);
+  return wanted;
+}
+
+/* Looks once, without waiting, at a pending connect: 1 connected, -1 failed, 0 still pending.
+   Waits of zero only: Wine's server mishandles a select time-out that lists one handle in two
+   sets. */
+static int ConnectOutcome(SOCKET handle) {
+  fd_set written, failed;
+  FD_ZERO(&written);
+  FD_ZERO(&failed);
+  FD_SET(handle, &written);
+  FD_SET(handle, &failed);
+  timeval none = {0, 0};
+  int ready = select(0, nullptr, &written, &failed, &none);
+  if (ready == 0) return 0;
+  if (ready < 0) return -1;
+  int error = 0;
+  int size = sizeof error;
+  if (getsockopt(handle, SOL_SOCKET, SO_ERROR, (char *)&error, &size) != 0) return -1;
+  return error == 0 && FD_ISSET(handle, &written) && !FD_ISSET(handle, &failed) ? 1 : -1;
+}
+
+/* Connects the attempt's handle without blocking in the system: the handle is non-blocking while
+   the connect is pending, and the wait goes in short slices, giving up when the socket is
+   disconnected (a blocking connect to a host that never answers outlasts any shutdown). How long
+   the connect itself may take stays the system's choice. The handle is blocking again after. */
+static bool ConnectUnlessDisconnected(SocketConnectThread::Data * t, Instance * thread, const sockaddr_in & peer) {
+  const SOCKET handle = (SOCKET)t->handle;
+  u_long nonBlocking = 1;
+  if (ioctlsocket(handle, FIONBIO, &nonBlocking) != 0) return false;
+  int outcome = connect(handle, (const sockaddr *)&peer, sizeof peer) == 0 ? 1 : -1;
+  if (outcome < 0 && WSAGetLastError() == WSAEWOULDBLOCK) {
+    DWORD pause = 1;
+    while ((outcome = ConnectOutcome(handle)) == 0 && StillWanted(t, thread)) {
+      ::Sleep(pause);
+      if (pause < CONNECT_SLICE_MS) pause = pause * 2 < CONNECT_SLICE_MS ? pause * 2 : CONNECT_SLICE_MS;
+    }
+  }
+  u_long blocking = 0;
+  if (ioctlsocket(handle, FIONBIO, &blocking) != 0) return false;
+  return outcome > 0;
+}
+
 zovra::com::uint SocketConnectThread_Run(Instance * thread) {
   SocketConnectThread::Data * t = SocketConnectThread::Of(thread);
   Instance * self = t->socket;
@@ -92,7 +147,7 @@ zovra::com::uint SocketConnectThread_Run(Instance * thread) {
   if (entered && current && s->connectState == -2) {
     bool udp = s->type == (int32_t)SocketType::udp;
     Leave(t);
-    bool connected = udp || connect((SOCKET)t->handle, (sockaddr *)&peer, sizeof peer) == 0;
+    bool connected = udp || ConnectUnlessDisconnected(t, thread, peer);
     entered = Enter(t);
     current = entered && Current(t, thread);
     if (current && !connected) Fail(s, connectFailed);

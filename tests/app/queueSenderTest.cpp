@@ -150,11 +150,8 @@ TEST_F(QueueSenderTest, StopReturnsSoonFromAnArchiveThatStopsAnsweringOrReading)
   }
 }
 
-/* Disabled until the sender's connect can be ended: Stop's shutdown does not end a blocking
-   connect (Wine refuses it on a socket that is not connected, as Windows does), so Stop waits
-   until the system gives the connect up, about two minutes here. Closing the handle would end it,
-   but the socket layer owns the handle and would close it a second time. */
-TEST_F(QueueSenderTest, DISABLED_StopReturnsSoonDuringAConnectNobodyAnswers) {
+/* A listener whose accept queue is full never answers the connect: Stop ends it after its grace. */
+TEST_F(QueueSenderTest, StopReturnsSoonDuringAConnectNobodyAnswers) {
   FullBacklog silent;
   ASSERT_TRUE(silent.Full());
   const std::string uid = Queue(1);

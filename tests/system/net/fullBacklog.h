@@ -14,6 +14,8 @@
 class FullBacklog {
  public:
   FullBacklog() {
+    WSADATA data;
+    started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
     listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
@@ -40,6 +42,7 @@ class FullBacklog {
   ~FullBacklog() {
     for (SOCKET filler : fillers) closesocket(filler);
     if (listener != INVALID_SOCKET) closesocket(listener);
+    if (started) WSACleanup();
   }
   FullBacklog(const FullBacklog &) = delete;
   FullBacklog & operator=(const FullBacklog &) = delete;
@@ -54,4 +57,5 @@ class FullBacklog {
   std::vector<SOCKET> fillers;
   int port = 0;
   bool full = false;
+  bool started = false; /* Winsock is ours to clean up: the network layer may not be up yet */
 };

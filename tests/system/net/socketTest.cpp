@@ -6,9 +6,12 @@
    tests/gui. The peer is plain Winsock on a thread of its own (peer.h). */
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
+#include "tests/system/net/fullBacklog.h"
 #include "tests/system/net/netFixture.h"
 #include "tests/system/net/peer.h"
 #include "tests/system/net/recordingSocket.h"
@@ -91,6 +94,29 @@ TEST_F(SocketTest, SynchronousConnectFailuresKeepTheirCode) {
     ASSERT_EQ(r.disconnects.size(), 1u);
     EXPECT_EQ(r.disconnects[0], c.code);
   }
+}
+
+/* A connect nobody answers lasts until the system gives up, minutes later: Disconnect from
+   another thread ends it. Disconnected again until Connect returns, since a Disconnect that comes
+   before the attempt begins is forgotten by it. */
+TEST_F(SocketTest, DisconnectEndsASynchronousConnectNobodyAnswers) {
+  FullBacklog silent;
+  ASSERT_TRUE(silent.Full());
+  Instance * s = RecordingSocket::Make(record);
+  Socket::processAlone.Set(s, 1);
+  std::atomic<bool> returned = false;
+  bool connected = true;
+  std::thread connecting([&] {
+    connected = Socket::Connect(s, "127.0.0.1", silent.Port());
+    returned = true;
+  });
+  for (DWORD start = GetTickCount(); !returned && GetTickCount() - start < BOUND_MS; ::Sleep(50))
+    Socket::Disconnect(s, zovra::net::remoteClosed);
+  EXPECT_TRUE(returned);
+  connecting.join();
+  EXPECT_FALSE(connected);
+  EXPECT_FALSE(Socket::connected.Get(s));
+  eInstance_DecRef(s);
 }
 
 TEST_F(SocketTest, TwoPacketsInOneSegmentArriveOnePerPass) {
