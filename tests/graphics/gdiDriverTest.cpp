@@ -184,6 +184,32 @@ TEST_F(GdiTest, BitmapsOfTheDriverLiveInSectionsOfTheirFormat) {
   }
 }
 
+/* A copy of a GDI bitmap is a memory picture: freeing it must leave the source's section alone,
+   and saving a GDI bitmap (which copies it) must not release the section twice. */
+TEST_F(GdiTest, CopiesOfGdiBitmapsAreMemoryBitmapsOfTheirOwn) {
+  GdiWindow w(0, 0, 8, 8);
+  Instance * source = NewBitmap();
+  ASSERT_TRUE(Bitmap_Allocate(source, "GDI", 6, 4, 0, P::pixelFormat888, false));
+  const auto * record = static_cast<const GDIBitmap *>(Bitmap::Of(source)->driverData);
+  reinterpret_cast<uint32_t *>(Bitmap::Of(source)->picture)[5] = 0xFF123456;
+  {
+    Instance * copy = NewBitmap();
+    ASSERT_TRUE(Bitmap_Copy(copy, source));
+    EXPECT_EQ(Bitmap::Of(copy)->driver, GetLFBDriver());
+    EXPECT_EQ(Bitmap::Of(copy)->driverData, nullptr);
+    EXPECT_EQ(Pixel<uint32_t>(copy, 5, 0), 0xFF123456u);
+    Bitmap_Free(copy);
+  }
+  EXPECT_NE(GetObjectType(record->dibSection), 0u);
+  EXPECT_EQ(Bitmap::Of(source)->driverData, record);
+  ASSERT_TRUE(Bitmap_Save(source, Path("gdi.png").c_str(), nullptr, nullptr));
+  Instance * loaded = NewBitmap();
+  ASSERT_TRUE(Bitmap_Load(loaded, Path("gdi.png").c_str(), nullptr, nullptr));
+  ASSERT_TRUE(Bitmap_Convert(loaded, nullptr, P::pixelFormat888, nullptr));
+  EXPECT_EQ(Pixel<uint32_t>(loaded, 5, 0) & 0xFFFFFF, 0x123456u);
+  EXPECT_NE(GetObjectType(record->dibSection), 0u);
+}
+
 TEST_F(GdiTest, UpdatePutsTheBackBufferOnTheWindow) {
   GdiWindow w(40, 40, 30, 20);
   Instance * s = SurfaceOf(w);
