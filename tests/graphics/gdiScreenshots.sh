@@ -4,7 +4,7 @@
 # DEPTH 24: on the Xvfb ./test started (Wine reports 32 bits), `compare -metric AE` must give 0 for
 #   each step of gdiscene (the scene, the scene scrolled by (0, 10), the name written as text).
 # DEPTH 16: on an Xvfb of its own (back buffer 555, X visual 565), every channel equal in its top
-#   5 bits, for the scene and the scrolled scene.
+#   5 bits, for the scene and the scrolled scene; the system and pinned-case tests run there too.
 # DEPTH 8: on an Xvfb of its own, the palette test of graphics_tests, which must run, not skip
 #   (Wine on Xvfb shows no palette colours in a shot at depth 8).
 # Exits 77 (skipped) without ImageMagick or Xvfb.
@@ -45,7 +45,13 @@ if [ "$depth" = 8 ]; then
 fi
 
 steps="1 2 3"; extra="text"
-[ "$depth" = 16 ] && { steps="1 2"; extra=""; }
+if [ "$depth" = 16 ]; then
+  steps="1 2"; extra=""
+  # A 16-bit screen gives 555 systems; the pinned cases hold there too.
+  "$emulator" "$tests" --gtest_filter='GdiTest.SystemTakes*:GdiTest.PinnedCases' >"$work/log.txt" 2>&1 ||
+    fail "the system test failed at depth 16"
+  grep -q '^\[  PASSED  \] 2 tests' "$work/log.txt" || fail "the system test did not run at depth 16"
+fi
 "$emulator" "$scene" "$winwork" $extra >"$work/log.txt" 2>&1 &
 job=$!
 
