@@ -30,7 +30,7 @@
 #include "graphics/resource.h"
 #include "graphics/rgbFormat.h"
 #include "graphics/surface.h"
-#include "gui/core/extent.h"
+#include "gui/core/window.h"
 #include "gui/core/guiApplication.h"
 #include "object/containers/array.h"
 #include "object/containers/avlTree.h"
@@ -189,7 +189,7 @@ const ModuleLine moduleOrder[] = {
     {72, "RegisterSkinModule", nullptr, nullptr},
     {73, "RegisterTimerModule", nullptr, nullptr},
     {74, "RegisterGuiTypeHooksModule", nullptr, nullptr},
-    {75, "RegisterWindowModule", gui::RegisterExtentClasses, nullptr}, /* BoxItem and Extent so far */
+    {75, "RegisterWindowModule", gui::RegisterWindowModule, nullptr},
     /* Networking. */
     {76, "RegisterHTTPFileModule", net::RegisterHTTPFileModule, nullptr},
     {77, "RegisterNetworkModule", net::RegisterNetworkModule, nullptr},
