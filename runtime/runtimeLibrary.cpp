@@ -32,6 +32,7 @@
 #include "graphics/surface.h"
 #include "gui/core/extent.h"
 #include "gui/core/guiApplication.h"
+#include "gui/core/key.h"
 #include "object/containers/array.h"
 #include "object/containers/avlTree.h"
 #include "object/containers/binaryTreeModule.h"
@@ -185,7 +186,7 @@ const ModuleLine moduleOrder[] = {
     {68, "RegisterCursorModule", nullptr, nullptr},
     {69, "RegisterGuiApplicationModule", gui::RegisterGuiApplicationModule, nullptr},
     {70, "RegisterInterfaceModule", nullptr, nullptr},
-    {71, "RegisterKeyModule", nullptr, nullptr},
+    {71, "RegisterKeyModule", gui::RegisterKeyModule, nullptr},
     {72, "RegisterSkinModule", nullptr, nullptr},
     {73, "RegisterTimerModule", nullptr, nullptr},
     {74, "RegisterGuiTypeHooksModule", nullptr, nullptr},
