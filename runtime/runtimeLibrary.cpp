@@ -30,6 +30,7 @@
 #include "graphics/resource.h"
 #include "graphics/rgbFormat.h"
 #include "graphics/surface.h"
+#include "gui/core/anchor.h"
 #include "gui/core/extent.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/key.h"
@@ -181,7 +182,7 @@ const ModuleLine moduleOrder[] = {
     {64, "RegisterWin32ConsoleInterfaceModule", nullptr, nullptr},
     {65, "RegisterWindowsSkinModule", nullptr, nullptr},
     /* GUI core. */
-    {66, "RegisterAnchorModule", nullptr, nullptr},
+    {66, "RegisterAnchorModule", gui::RegisterAnchorModule, nullptr},
     {67, "RegisterClipBoardModule", nullptr, nullptr},
     {68, "RegisterCursorModule", nullptr, nullptr},
     {69, "RegisterGuiApplicationModule", gui::RegisterGuiApplicationModule, nullptr},
