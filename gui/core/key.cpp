@@ -79,9 +79,8 @@ char * Key_OnGetString(Class * _class, const Key * key, char * tempString, void 
 bool Key_OnGetDataFromString(Class * _class, Key * key, const char * string) {
   if (!string || !key) return false;
   if (FindName(PredefinedKeyClass::_class, string, key) || FindName(KeyCodeClass::_class, string, key)) return true;
-  if (_class && _class->type == bitClass) return zovra::com::Generic_OnGetDataFromString(_class, key, string);
-  /* An enumeration's value: a name was sought above, a number is read as an int is. */
-  return zovra::com::Generic_OnGetDataFromString(_class, key, string);
+  /* The bit class's member form; for the enumerations over Key, a number read as an int is. */
+  return _class && zovra::com::Generic_OnGetDataFromString(_class, key, string);
 }
 
 /* Modifiers show no text; a value of them is read as a bit class's is. */

@@ -200,6 +200,7 @@ TEST_F(AnchorTest, ReaderFuzz) {
   const std::vector<std::string> pieces = {
       "left", "top", "right", "bottom",     "horz", "vert", " = ", ", ",  ".",  "0",    "7",        "-",      "e",
       "0x",   "{",   "}",     "9999999999", "1e38", " ",    "nan", "inf", "\"", "type", "distance", "percent"};
+  int accepted = 0;
   fuzz::Run(3000, [&](fuzz::Rng & rng, uint64_t) {
     const std::string text = fuzz::TextInput(rng, rng.OneIn(2) ? values : anchors, pieces);
 
@@ -220,11 +221,13 @@ TEST_F(AnchorTest, ReaderFuzz) {
     }
     Anchor anchor{}, anchorAgain{};
     if (Read(AnchorClass::_class, text, anchor)) {
+      accepted++;
       const std::string written = Text(AnchorClass::_class, anchor);
       ASSERT_TRUE(Read(AnchorClass::_class, written, anchorAgain)) << "'" << text << "' wrote '" << written << "'";
       ASSERT_EQ(Text(AnchorClass::_class, anchorAgain), written) << text;
     }
   });
+  EXPECT_GT(accepted, 0); /* the inputs reach the writer */
 }
 
 }  // namespace

@@ -160,6 +160,13 @@ TEST_F(KeyTest, TextFormsReadBack) {
     Key back = 0;
     EXPECT_TRUE(Read(c.text, back)) << c.text;
     EXPECT_EQ(back, c.key) << c.text;
+    /* Shown without the class's naming, a name starts upper-case, and reads back as well. */
+    bool needClass = false;
+    const std::string shown = Text(c.key, &needClass);
+    EXPECT_EQ(shown.substr(1), c.text.substr(1)) << c.text;
+    back = 0;
+    EXPECT_TRUE(Read(shown, back)) << shown;
+    EXPECT_EQ(back, c.key) << shown;
   }
 }
 
@@ -303,16 +310,19 @@ TEST_F(KeyTest, ReaderFuzz) {
       "code", "shift", "ctrl", "alt",   "cmd",        "modifiers", " = ", ", ", "{",    "}", "true",   "false",
       "1",    "-1",    "0x",   "65535", "4294967295", "k",         "f12", "\"", "ctrl", "S", "keyPad", " "};
   constexpr Key carried = 0x000FFFFF;
+  int accepted = 0;
   fuzz::Run(3000, [&](fuzz::Rng & rng, uint64_t) {
     const std::string text = fuzz::TextInput(rng, valid, pieces);
     Key key = 0;
     if (!Read(text, key)) return;
+    accepted++;
     const std::string written = Text(key);
     Key again = 0;
     ASSERT_TRUE(Read(written, again)) << "'" << text << "' wrote '" << written << "'";
     ASSERT_EQ(again, key & carried) << "'" << text << "' wrote '" << written << "'";
     ASSERT_EQ(Text(again), written);
   });
+  EXPECT_GT(accepted, 0); /* the inputs reach the writer */
 }
 
 }  // namespace
