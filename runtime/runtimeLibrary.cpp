@@ -30,8 +30,10 @@
 #include "graphics/resource.h"
 #include "graphics/rgbFormat.h"
 #include "graphics/surface.h"
-#include "gui/core/window.h"
+#include "gui/core/anchor.h"
 #include "gui/core/guiApplication.h"
+#include "gui/core/key.h"
+#include "gui/core/window.h"
 #include "object/containers/array.h"
 #include "object/containers/avlTree.h"
 #include "object/containers/binaryTreeModule.h"
@@ -180,12 +182,12 @@ const ModuleLine moduleOrder[] = {
     {64, "RegisterWin32ConsoleInterfaceModule", nullptr, nullptr},
     {65, "RegisterWindowsSkinModule", nullptr, nullptr},
     /* GUI core. */
-    {66, "RegisterAnchorModule", nullptr, nullptr},
+    {66, "RegisterAnchorModule", gui::RegisterAnchorModule, nullptr},
     {67, "RegisterClipBoardModule", nullptr, nullptr},
     {68, "RegisterCursorModule", nullptr, nullptr},
     {69, "RegisterGuiApplicationModule", gui::RegisterGuiApplicationModule, nullptr},
     {70, "RegisterInterfaceModule", nullptr, nullptr},
-    {71, "RegisterKeyModule", nullptr, nullptr},
+    {71, "RegisterKeyModule", gui::RegisterKeyModule, nullptr},
     {72, "RegisterSkinModule", nullptr, nullptr},
     {73, "RegisterTimerModule", nullptr, nullptr},
     {74, "RegisterGuiTypeHooksModule", nullptr, nullptr},
