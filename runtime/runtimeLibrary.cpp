@@ -31,8 +31,13 @@
 #include "graphics/rgbFormat.h"
 #include "graphics/surface.h"
 #include "gui/core/anchor.h"
+#include "gui/core/clipBoard.h"
+#include "gui/core/cursor.h"
 #include "gui/core/guiApplication.h"
+#include "gui/core/interface.h"
 #include "gui/core/key.h"
+#include "gui/core/skin.h"
+#include "gui/core/timer.h"
 #include "gui/core/window.h"
 #include "object/containers/array.h"
 #include "object/containers/avlTree.h"
@@ -183,13 +188,13 @@ const ModuleLine moduleOrder[] = {
     {65, "RegisterWindowsSkinModule", nullptr, nullptr},
     /* GUI core. */
     {66, "RegisterAnchorModule", gui::RegisterAnchorModule, nullptr},
-    {67, "RegisterClipBoardModule", nullptr, nullptr},
-    {68, "RegisterCursorModule", nullptr, nullptr},
+    {67, "RegisterClipBoardModule", gui::RegisterClipBoardModule, nullptr},
+    {68, "RegisterCursorModule", gui::RegisterCursorModule, nullptr},
     {69, "RegisterGuiApplicationModule", gui::RegisterGuiApplicationModule, nullptr},
-    {70, "RegisterInterfaceModule", nullptr, nullptr},
+    {70, "RegisterInterfaceModule", gui::RegisterInterfaceModule, nullptr},
     {71, "RegisterKeyModule", gui::RegisterKeyModule, nullptr},
-    {72, "RegisterSkinModule", nullptr, nullptr},
-    {73, "RegisterTimerModule", nullptr, nullptr},
+    {72, "RegisterSkinModule", gui::RegisterSkinModule, nullptr},
+    {73, "RegisterTimerModule", gui::RegisterTimerModule, nullptr},
     {74, "RegisterGuiTypeHooksModule", nullptr, nullptr},
     {75, "RegisterWindowModule", gui::RegisterWindowModule, nullptr},
     /* Networking. */
