@@ -1,0 +1,111 @@
+/* A window's construction and deletion: the constructor's defaults and the destructor that
+ * frees what the window owns and detaches what it does not.
+ */
+#include "gui/core/windowInternal.h"
+#include "system/mutex.h"
+
+namespace zovra::gui {
+
+using zovra::sys::OldLink;
+
+namespace {
+
+void Release(Instance *& held) {
+  Instance * old = held;
+  held = nullptr;
+  if (old) eInstance_DecRef(old);
+}
+
+/* The window is the item of its parent's children list: its links are its first two fields. */
+uint32 ChildLinksOffset() { return (uint32)Window::_class->offset + offsetof(Window::Data, previous); }
+
+}  // namespace
+
+bool Window::Construct(Instance * self) {
+  auto * w = Of(self);
+  SetState(self, StateFlags::visibleRequested, true);
+  w->children.offset = ChildLinksOffset();
+  w->cycleList.circ = true;
+  w->orderList.circ = true;
+  w->maxClientSize = {2147483647, 2147483647};
+  w->background = 0xFFFFFFFFu;
+  w->foreground = 0;
+  for (const BitField * bit : {&StateFlags::autoCreate, &StateFlags::nativeDecorations, &StateFlags::manageDisplay,
+                               &StateFlags::mergeMenus, &StateFlags::modifyVirtualArea})
+    SetState(self, *bit, true);
+  w->scrollLineStep = {8, 8};
+  return true;
+}
+
+void Window::Destruct(Instance * self) {
+  auto * w = Of(self);
+  if (Instance * parent = w->parent) {
+    auto * p = Of(parent);
+    if (p->activeChild == self) p->activeChild = nullptr;
+    if (p->activeClient == self) p->activeClient = nullptr;
+  }
+  if (Instance * master = w->master) {
+    auto * m = Of(master);
+    m->slaves.Delete(m->slaves.FindLink(self));
+    if (w->hotKeySlot) m->hotKeyList.Remove(w->hotKeySlot);
+    if (m->defaultControl == self) m->defaultControl = nullptr;
+    w->master = nullptr;
+  }
+  eSystem_Delete(w->hotKeySlot);
+  w->hotKeySlot = nullptr;
+  SetWindowParent(self, nullptr);
+  /* A window does not hold its children or slaves: they stay, detached. */
+  while (Instance * child = static_cast<Instance *>(w->children.first)) {
+    w->children.Remove(child);
+    Of(child)->parent = nullptr;
+    eSystem_Delete(Of(child)->cycleItem);
+    eSystem_Delete(Of(child)->orderItem);
+    Of(child)->cycleItem = Of(child)->orderItem = nullptr;
+  }
+  w->cycleList.Clear();
+  w->orderList.Clear();
+  while (auto * link = static_cast<OldLink *>(w->slaves.first)) {
+    auto * slave = static_cast<Instance *>(link->data);
+    if (Of(slave)->hotKeySlot) {
+      w->hotKeyList.Remove(Of(slave)->hotKeySlot);
+      eSystem_Delete(Of(slave)->hotKeySlot);
+      Of(slave)->hotKeySlot = nullptr;
+    }
+    Of(slave)->master = nullptr;
+    w->slaves.Delete(link);
+  }
+  while (auto * resource = static_cast<ResPtr *>(w->resources.first)) {
+    w->resources.Remove(resource);
+    if (resource->resource) eInstance_DecRef(resource->resource);
+    eSystem_Delete(resource);
+  }
+  w->usedFont = nullptr;
+  Release(w->assignedFont);
+  Release(w->systemFont);
+  eSystem_Delete(w->caption);
+  eSystem_Delete(w->fileName);
+  w->caption = w->fileName = nullptr;
+  Release(w->menu);
+  Release(w->statusBar);
+  Release(w->savedActiveChild);
+  Release(w->saveDialog);
+  Release(w->controller);
+  OnDestroyed(self);
+  if (w->displayMutex) {
+    zovra::sys::Mutex::Destruct(w->displayMutex);
+    eSystem_Delete(w->displayMutex);
+    w->displayMutex = nullptr;
+  }
+  Release(w->icon);
+  for (Extent * extent :
+       {&w->invalidArea, &w->paintArea, &w->overPaintArea, &w->visibleArea, &w->scrollBoxes, &w->staleBack})
+    extent->Empty();
+  if (Extent * scratch = w->scratchExtents) {
+    for (int i = 0; i < 4; i++) scratch[i].Empty();
+    eSystem_Delete(scratch);
+    w->scratchExtents = nullptr;
+  }
+  Release(w->fileMonitor);
+}
+
+}  // namespace zovra::gui

@@ -1,0 +1,34 @@
+/* The default bodies of Window's slots that do more than answer true, and its text form. */
+#include "gui/core/windowInternal.h"
+#include "object/registry/designer.h"
+
+namespace zovra::gui {
+
+/* Without decorations the client area is the whole window; its start stays. */
+void Window_SetWindowArea(Instance *, int *, int *, int * w, int * h, int * cw, int * ch) {
+  if (cw && w) *cw = *w;
+  if (ch && h) *ch = *h;
+}
+
+bool Window_IsMouseMoving(Instance *, int, int, int, int) { return false; }
+
+bool Window_IsMouseResizing(Instance *, int, int, int, int, bool *, bool *, bool *, bool *) { return false; }
+
+/* (x, y) in window coordinates. */
+bool Window_IsInside(Instance * self, int x, int y) {
+  const Box & area = Window::Of(self)->windowArea;
+  return x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+}
+
+bool Window_IsOpaque(Instance * self) {
+  return !Window::Flag(self, WindowBits::drawBehind) || (Window::Of(self)->background >> 24) == 255;
+}
+
+const char * Window_OnGetString(Class *, Instance * self, char *, void *, bool *) {
+  if (!self) return "";
+  if (self == zovra::com::GetActiveDesigner()) return "(Desktop)";
+  const char * name = Window_GetName(self);
+  return name ? name : "";
+}
+
+}  // namespace zovra::gui
