@@ -73,15 +73,13 @@ void StopWindowTimers(Instance * self) {
   for (Instance * t : timers) Timer::Stop(t);
 }
 
-/* Back to the unskinned table. */
+/* Back to the unskinned functions in a private table. A window on its class's shared table stays
+   there: the registry frees an instance's table whenever it is not its class's current one, so a
+   window never rests on the unskinned table while a skin is in force. */
 void UnskinInstance(Instance * self) {
   Class * cls = self->_class;
   auto * unskinned = reinterpret_cast<com::Function *>(Window::ClassDataOf(cls)->unskinned);
-  if (!unskinned || unskinned == cls->_vTbl) return;
-  if (self->_vTbl == cls->_vTbl) {
-    self->_vTbl = unskinned;
-    return;
-  }
+  if (!unskinned || unskinned == cls->_vTbl || self->_vTbl == cls->_vTbl || self->_vTbl == unskinned) return;
   for (int slot = 0; slot < cls->vTblSize; slot++)
     if (self->_vTbl[slot] == cls->_vTbl[slot]) self->_vTbl[slot] = unskinned[slot];
 }
@@ -127,7 +125,6 @@ bool CreateLive(Instance * self, bool wasVisible) {
     if (w->state == WindowState::minimized) Window::Of(parent)->minimizedClientCount--;
   }
   if (parent) Window::OnChildAddedOrRemoved(parent, self, false);
-  Window::SetFlag(self, WindowBits::hidden, false);
   Window::visible.Set(self, wasVisible);
   SetRootIcon(self);
   if (wasVisible) {
@@ -157,8 +154,13 @@ bool Window::Create(Instance * self) {
   if (Flag(self, WindowBits::embedded) && w->parent != desktop) parent.Set(self, desktop);
   if (!w->parent) parent.Set(self, desktop);
   Instance * last = static_cast<Instance *>(Of(w->parent)->children.last);
-  if (w->parent != desktop && !Created(w->parent)) return false;
-  if (w->master && w->master != desktop && !Created(w->master)) return false;
+  /* Asked for before its parent or master is live: it is created with them. */
+  bool waits =
+      (w->parent != desktop && !Created(w->parent)) || (w->master && w->master != desktop && !Created(w->master));
+  if (waits) {
+    SetState(self, StateFlags::createRequested, true);
+    return false;
+  }
   StopFollowingParentFont(self);
   if (!w->master) master.Set(self, w->parent);
   if (Window_GetPrivateIsModal(self) && Of(w->master)->modalSlave) master.Set(self, Of(w->master)->modalSlave);
@@ -199,7 +201,11 @@ bool Window::Create(Instance * self) {
   SetState(self, StateFlags::createRequested, true);
 
   bool result = SetupDisplay(self) && CreateLive(self, wasVisible);
-  if (!result) CreationFailed(self, wasVisible);
+  /* A failed creation gives back both references: the window holds itself only while created. */
+  if (!result) {
+    CreationFailed(self, wasVisible);
+    eInstance_DecRef(self);
+  }
   eInstance_DecRef(self);
   return result;
 }
