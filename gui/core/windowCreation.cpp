@@ -5,6 +5,7 @@
  * DestroyTree releases it at its end), so a window nobody else holds lives from its creation to
  * its destruction. Destroy and the destructor hold one more while they work.
  */
+#include <cstring>
 #include <vector>
 
 #include "gui/core/guiApplication.h"
@@ -73,13 +74,20 @@ void StopWindowTimers(Instance * self) {
   for (Instance * t : timers) Timer::Stop(t);
 }
 
-/* Back to the unskinned functions in a private table. A window on its class's shared table stays
-   there: the registry frees an instance's table whenever it is not its class's current one, so a
-   window never rests on the unskinned table while a skin is in force. */
+/* Back to the unskinned functions. */
 void UnskinInstance(Instance * self) {
   Class * cls = self->_class;
   auto * unskinned = reinterpret_cast<com::Function *>(Window::ClassDataOf(cls)->unskinned);
-  if (!unskinned || unskinned == cls->_vTbl || self->_vTbl == cls->_vTbl || self->_vTbl == unskinned) return;
+  if (!unskinned || unskinned == cls->_vTbl || self->_vTbl == unskinned) return;
+  if (self->_vTbl == cls->_vTbl) {
+    /* A table of its own: the registry frees an instance's table that is not its class's, and
+       the unskinned table is the class's again once the skin comes off. */
+    auto * own = static_cast<com::Function *>(eSystem_New(sizeof(com::Function) * cls->vTblSize));
+    if (!own) return;
+    memcpy(own, unskinned, sizeof(com::Function) * cls->vTblSize);
+    self->_vTbl = own;
+    return;
+  }
   for (int slot = 0; slot < cls->vTblSize; slot++)
     if (self->_vTbl[slot] == cls->_vTbl[slot]) self->_vTbl[slot] = unskinned[slot];
 }
