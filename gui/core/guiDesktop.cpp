@@ -60,16 +60,24 @@ void SetDesktopCaption(Instance * app, const char * name) {
   if (Instance * desktop = DesktopOf(app)) Window::caption.Set(desktop, name);
 }
 
+/* A creation that fails moves its window in the z-order (to the top), so the walk takes each
+   successor before it creates, and holds it meanwhile. */
 void CreateAutoWindows(Instance * app) {
   Instance * desktop = DesktopOf(app);
   if (!desktop) return;
   for (bool again = true; again;) {
     again = false;
-    for (Instance * c = static_cast<Instance *>(Window::Of(desktop)->children.first); c; c = Window::Of(c)->next)
-      if (Window::State(c, StateFlags::autoCreate) && !Window::State(c, StateFlags::created) && Window::Create(c)) {
+    Instance * c = static_cast<Instance *>(Window::Of(desktop)->children.first);
+    if (c) eInstance_IncRef(c);
+    while (c && !again) {
+      Instance * next = Window::Of(c)->next;
+      if (next) eInstance_IncRef(next);
+      if (Window::State(c, StateFlags::autoCreate) && !Window::State(c, StateFlags::created) && Window::Create(c))
         again = true;
-        break;
-      }
+      eInstance_DecRef(c);
+      c = next;
+    }
+    if (c) eInstance_DecRef(c);
   }
 }
 
@@ -206,24 +214,7 @@ void RepaintDesktop(Instance * app) {
   if (Instance * desktop = DesktopOf(app)) Update(desktop, nullptr);
 }
 
-/* The desktop is made before the first skin, so it is the one window whose table may be the
-   class's table of before: it follows the class's table, which the registry would otherwise free
-   with the desktop as a table of its own. */
-static void FollowClassTable(com::Function * before) {
-  Instance * desktop = guiApp ? GuiApplication::Of(guiApp)->desktop : nullptr;
-  if (desktop && desktop->_vTbl == before) desktop->_vTbl = desktop->_class->_vTbl;
-}
-
-void ApplyWindowSkin(const char * name) {
-  com::Function * before = Window::_class->_vTbl;
-  ApplySkin(Window::_class, name, nullptr);
-  FollowClassTable(before);
-}
-
-void UnapplyWindowSkin() {
-  com::Function * before = Window::_class->_vTbl;
-  UnapplySkin(Window::_class);
-  FollowClassTable(before);
-}
+void ApplyWindowSkin(const char * name) { ApplySkin(Window::_class, name, nullptr); }
+void UnapplyWindowSkin() { UnapplySkin(Window::_class); }
 
 }  // namespace zovra::gui
