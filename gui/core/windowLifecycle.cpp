@@ -3,6 +3,7 @@
  */
 #include "gui/core/guiApplication.h"
 #include "gui/core/windowController.h"
+#include "gui/core/windowSkin.h"
 #include "system/fileMonitor.h"
 #include "gui/core/windowInternal.h"
 #include "system/mutex.h"
@@ -39,6 +40,7 @@ bool Window::Construct(Instance * self) {
     eInstance_SetMethod(monitor, "OnFileNotify", (void *)Window_OnFileNotify);
   }
   if (guiApp) GuiApplication::Initialize(guiApp, true);
+  SkinInstance(self);
   SetState(self, StateFlags::visibleRequested, true);
   w->children.offset = ChildLinksOffset();
   w->cycleList.circ = true;
@@ -59,6 +61,9 @@ bool Window::Construct(Instance * self) {
 
 void Window::Destruct(Instance * self) {
   auto * w = Of(self);
+  /* The registry frees the table the instance had when its deletion began; one the destruction
+     gives it (off the skin) is freed here. */
+  com::Function * tableAtDeletion = self->_vTbl;
   if (Instance * parent = w->parent) {
     StopFollowingParentFont(self);
     auto * p = Of(parent);
@@ -140,6 +145,11 @@ void Window::Destruct(Instance * self) {
     w->scratchExtents = nullptr;
   }
   Release(w->fileMonitor);
+  if (self->_vTbl != tableAtDeletion) {
+    Class * cls = self->_class;
+    if (self->_vTbl != cls->_vTbl && (void *)self->_vTbl != ClassDataOf(cls)->unskinned) eSystem_Delete(self->_vTbl);
+    self->_vTbl = tableAtDeletion;
+  }
 }
 
 }  // namespace zovra::gui
