@@ -31,8 +31,15 @@
 #include "graphics/resource.h"
 #include "graphics/rgbFormat.h"
 #include "graphics/surface.h"
-#include "gui/core/extent.h"
+#include "gui/core/anchor.h"
+#include "gui/core/clipBoard.h"
+#include "gui/core/cursor.h"
 #include "gui/core/guiApplication.h"
+#include "gui/core/interface.h"
+#include "gui/core/key.h"
+#include "gui/core/skin.h"
+#include "gui/core/timer.h"
+#include "gui/core/window.h"
 #include "object/containers/array.h"
 #include "object/containers/avlTree.h"
 #include "object/containers/binaryTreeModule.h"
@@ -181,16 +188,16 @@ const ModuleLine moduleOrder[] = {
     {64, "RegisterWin32ConsoleInterfaceModule", nullptr, nullptr},
     {65, "RegisterWindowsSkinModule", nullptr, nullptr},
     /* GUI core. */
-    {66, "RegisterAnchorModule", nullptr, nullptr},
-    {67, "RegisterClipBoardModule", nullptr, nullptr},
-    {68, "RegisterCursorModule", nullptr, nullptr},
+    {66, "RegisterAnchorModule", gui::RegisterAnchorModule, nullptr},
+    {67, "RegisterClipBoardModule", gui::RegisterClipBoardModule, nullptr},
+    {68, "RegisterCursorModule", gui::RegisterCursorModule, nullptr},
     {69, "RegisterGuiApplicationModule", gui::RegisterGuiApplicationModule, nullptr},
-    {70, "RegisterInterfaceModule", nullptr, nullptr},
-    {71, "RegisterKeyModule", nullptr, nullptr},
-    {72, "RegisterSkinModule", nullptr, nullptr},
-    {73, "RegisterTimerModule", nullptr, nullptr},
+    {70, "RegisterInterfaceModule", gui::RegisterInterfaceModule, nullptr},
+    {71, "RegisterKeyModule", gui::RegisterKeyModule, nullptr},
+    {72, "RegisterSkinModule", gui::RegisterSkinModule, nullptr},
+    {73, "RegisterTimerModule", gui::RegisterTimerModule, nullptr},
     {74, "RegisterGuiTypeHooksModule", nullptr, nullptr},
-    {75, "RegisterWindowModule", gui::RegisterExtentClasses, nullptr}, /* BoxItem and Extent so far */
+    {75, "RegisterWindowModule", gui::RegisterWindowModule, nullptr},
     /* Networking. */
     {76, "RegisterHTTPFileModule", net::RegisterHTTPFileModule, nullptr},
     {77, "RegisterNetworkModule", net::RegisterNetworkModule, nullptr},

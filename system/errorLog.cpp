@@ -116,10 +116,10 @@ void Logf(const char * format, ...) {
   Log(text);
 }
 
-void LogErrorCode(ErrorCode errorCode, const char * details) {
+void LogErrorCodeWithTexts(ErrorCode errorCode, const char * details, const char * const * texts, int count) {
   const uint32 code = errorCode & 0xFFFu;
   const int level = (int)((errorCode >> 12) & 3u);
-  const char * text = code < sizeof systemMessages / sizeof systemMessages[0] ? systemMessages[code] : unknownError;
+  const char * text = texts && code < (uint32)count && texts[code] ? texts[code] : unknownError;
   if (level <= systemRecord.errorLevel) {
     if (details)
       Logf("System Error [%d]: %s (%s).\n", level, text, details);
@@ -127,6 +127,10 @@ void LogErrorCode(ErrorCode errorCode, const char * details) {
       Logf("System Error [%d]: %s.\n", level, text);
   }
   systemRecord.lastErrorCode = errorCode;
+}
+
+void LogErrorCode(ErrorCode errorCode, const char * details) {
+  LogErrorCodeWithTexts(errorCode, details, systemMessages, (int)(sizeof systemMessages / sizeof systemMessages[0]));
 }
 
 static void ShowBox(const char * text) {

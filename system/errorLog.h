@@ -81,6 +81,9 @@ void Logf(const char * format, ...) ZOVRA_PRINTF_FORMAT(1, 2);
 /* Logs "System Error [level]: text (details).\n" when the code's level is within the error level;
    records the code in every case. A code past the message table logs "Unknown error". */
 void LogErrorCode(ErrorCode errorCode, const char * details);
+/* The same with an enumeration's own message table: the text of a code is texts[code], "Unknown
+   error" past the table's `count` entries or for a null entry. */
+void LogErrorCodeWithTexts(ErrorCode errorCode, const char * details, const char * const * texts, int count);
 /* With `display`, shows the collected text (message box; standard output in mode buffer); then
    empties the buffer. Nothing without collected text. */
 void DumpErrors(bool display);

@@ -1,0 +1,180 @@
+/* Functions the window module's files share: the properties' setters and getters and the
+ * default bodies the declaration names (window.h), and the layout, activation and painting steps
+ * that the window's own code calls (windowStaged.cpp).
+ */
+#pragma once
+
+#include "gui/core/window.h"
+
+namespace zovra::gui {
+
+/* Longest master chain or ancestry a walk follows; a longer one is a loop nobody should build. */
+constexpr int maxChainSteps = 100000;
+
+/* Properties (windowProperties.cpp). */
+void Window_SetParent(Instance * self, Instance * value);
+Instance * Window_GetParent(Instance * self);
+void Window_SetMaster(Instance * self, Instance * value);
+Instance * Window_GetMaster(Instance * self);
+void Window_SetCaption(Instance * self, const char * value);
+const char * Window_GetCaption(Instance * self);
+void Window_SetHotKey(Instance * self, uint32 value);
+uint32 Window_GetHotKey(Instance * self);
+void Window_SetBackground(Instance * self, uint32 value);
+uint32 Window_GetBackground(Instance * self);
+void Window_SetOpacity(Instance * self, float value);
+float Window_GetOpacity(Instance * self);
+void Window_SetBorderStyle(Instance * self, BorderStyle value);
+BorderStyle Window_GetBorderStyle(Instance * self);
+void Window_SetHasMaximize(Instance * self, bool value);
+bool Window_GetHasMaximize(Instance * self);
+void Window_SetHasMinimize(Instance * self, bool value);
+bool Window_GetHasMinimize(Instance * self);
+void Window_SetHasClose(Instance * self, bool value);
+bool Window_GetHasClose(Instance * self);
+void Window_SetNonClient(Instance * self, bool value);
+bool Window_GetNonClient(Instance * self);
+void Window_SetInactive(Instance * self, bool value);
+bool Window_GetInactive(Instance * self);
+void Window_SetIsDefault(Instance * self, bool value);
+bool Window_GetIsDefault(Instance * self);
+void Window_SetHasMenuBar(Instance * self, bool value);
+bool Window_GetHasMenuBar(Instance * self);
+void Window_SetHasStatusBar(Instance * self, bool value);
+bool Window_GetHasStatusBar(Instance * self);
+void Window_SetMenu(Instance * self, Instance * value);
+Instance * Window_GetMenu(Instance * self);
+void Window_SetFont(Instance * self, Instance * value);
+Instance * Window_GetFont(Instance * self);
+bool Window_FontIsSet(Instance * self);
+void Window_SetSizeAnchor(Instance * self, const SizeAnchor * value);
+void Window_GetSizeAnchor(Instance * self, SizeAnchor * value);
+bool Window_SizeAnchorIsSet(Instance * self);
+void Window_SetSize(Instance * self, const Size * value);
+void Window_GetSize(Instance * self, Size * value);
+bool Window_SizeIsSet(Instance * self);
+void Window_SetClientSize(Instance * self, const Size * value);
+void Window_GetClientSize(Instance * self, Size * value);
+bool Window_ClientSizeIsSet(Instance * self);
+void Window_GetInitSize(Instance * self, Size * value);
+void Window_SetAnchor(Instance * self, const Anchor * value);
+void Window_GetAnchor(Instance * self, Anchor * value);
+bool Window_AnchorIsSet(Instance * self);
+void Window_SetPosition(Instance * self, const Point * value);
+void Window_GetPosition(Instance * self, Point * value);
+bool Window_GetIsEnabled(Instance * self);
+void Window_SetState(Instance * self, WindowState value);
+WindowState Window_GetState(Instance * self);
+void Window_SetVisible(Instance * self, bool value);
+bool Window_GetVisible(Instance * self);
+void Window_SetHasHorzScroll(Instance * self, bool value);
+bool Window_GetHasHorzScroll(Instance * self);
+void Window_SetHasVertScroll(Instance * self, bool value);
+bool Window_GetHasVertScroll(Instance * self);
+void Window_SetDontHideScroll(Instance * self, bool value);
+bool Window_GetDontHideScroll(Instance * self);
+void Window_SetSnapVertScroll(Instance * self, bool value);
+bool Window_GetSnapVertScroll(Instance * self);
+void Window_SetSnapHorzScroll(Instance * self, bool value);
+bool Window_GetSnapHorzScroll(Instance * self);
+void Window_SetScroll(Instance * self, const Point * value);
+void Window_GetScroll(Instance * self, Point * value);
+void Window_SetFileName(Instance * self, const char * value);
+const char * Window_GetFileName(Instance * self);
+void Window_SetSaveDialog(Instance * self, Instance * value);
+void Window_SetName(Instance * self, const char * value);
+const char * Window_GetName(Instance * self);
+void Window_SetDisplayDriver(Instance * self, const char * value);
+const char * Window_GetDisplayDriver(Instance * self);
+void Window_SetScrollArea(Instance * self, const Size * value);
+void Window_GetScrollArea(Instance * self, Size * value);
+bool Window_ScrollAreaIsSet(Instance * self);
+void * Window_GetFontObject(Instance * self);
+Instance * Window_GetFirstSlave(Instance * self);
+Instance * Window_GetFirstChild(Instance * self);
+Instance * Window_GetLastChild(Instance * self);
+Instance * Window_GetDisplay(Instance * self);
+Instance * Window_GetDisplaySystem(Instance * self);
+Instance * Window_GetHorzScroll(Instance * self);
+Instance * Window_GetVertScroll(Instance * self);
+Instance * Window_GetNextSlave(Instance * self);
+void Window_SetIcon(Instance * self, Instance * value);
+Instance * Window_GetIcon(Instance * self);
+void Window_SetText(Instance * self, const char * value);
+const char * Window_GetText(Instance * self);
+bool Window_GetPrivateIsModal(Instance * self);
+Class * Window_GetPrivateDisplayDriver(Instance * self);
+void Window_SetController(Instance * self, Instance * value);
+Instance * Window_GetController(Instance * self);
+
+/* Default bodies of slots (windowSlots.cpp). */
+void Window_SetWindowArea(Instance * self, int * x, int * y, int * w, int * h, int * cw, int * ch);
+bool Window_IsMouseMoving(Instance * self, int x, int y, int w, int h);
+bool Window_IsMouseResizing(Instance * self, int x, int y, int w, int h, bool * resizeX, bool * resizeY,
+                            bool * resizeEndX, bool * resizeEndY);
+bool Window_IsInside(Instance * self, int x, int y);
+bool Window_IsOpaque(Instance * self);
+/* "(Desktop)" for the active designer, else the window's name or "". */
+const char * Window_OnGetString(Class * cls, Instance * self, char * tempString, void * fieldData, bool * needClass);
+
+/* The application's desktop window and interface driver class; null without them. */
+Instance * DesktopWindow();
+Class * InterfaceDriver();
+
+/* Creation and destruction (windowCreation.cpp). */
+int NextUntitledNumber(Instance * parent);
+bool CloseConfirmation(Instance * self, bool parentClosing);
+
+/* Roots, displays, graphics and resources (windowRoots.cpp). */
+bool SetupDisplay(Instance * self);
+void UnloadGraphics(Instance * self, bool destroyRootWindows);
+bool LoadGraphics(Instance * self, bool thisOnly, bool resetAnchors);
+void AddResource(Instance * self, Instance * resource);
+void RemoveResource(Instance * self, Instance * resource);
+void SetScrollLineStep(Instance * self, int stepX, int stepY);
+Instance * GetIcon(int iconID);
+
+/* A window without a font of its own follows its parent's (windowRelations.cpp). */
+void FollowParentFont(Instance * self);
+void StopFollowingParentFont(Instance * self);
+
+/* Relations and values whose setters do more than store (windowRelations.cpp). */
+void SetWindowParent(Instance * self, Instance * parent);
+/* Out of the parent's lists, with no parent; for the destructor. */
+void LeaveParent(Instance * self);
+void SetWindowInactive(Instance * self, bool inactive);
+void SetWindowFont(Instance * self, Instance * font);
+void SetAnchor(Instance * self, const Anchor & anchor);
+void NotifyChildResized(Instance * self);
+/* True when `ancestor` is `self` or lies on its parent chain. */
+bool IsSelfOrAncestor(Instance * ancestor, Instance * self);
+/* The controller's `window` property set through the window's `controller` (windowController.cpp). */
+void SetWindowController(Instance * self, Instance * controller);
+
+/* Steps of layout, state, activation, caption and painting (windowStaged.cpp). */
+void ResolveAnchors(Instance * self);
+void Reposition(Instance * self, bool force, bool processAnchors, bool updateScrollBars, bool thisOnly,
+                bool changeRootWindow);
+void ApplyStateLayout(Instance * self, WindowState state);
+void SetWindowState(Instance * self, WindowState state, bool activate, uint32 mods);
+void ShrinkParentArea(Instance * self);
+void RefreshScrollBars(Instance * self);
+void SetupSystemChildren(Instance * self);
+void MergeMenus(Instance * self, Instance * menu);
+void ChangeActivation(Instance * self, bool active, bool direct, bool makeActive, bool setFocus, Instance * previous,
+                      Instance * exclude);
+void ShowWindow(Instance * self, bool visible);
+void UpdateCaption(Instance * self);
+void UpdateCaret(Instance * self);
+void Update(Instance * self, const Box * box);
+void UpdateDisplay(Instance * self);
+void SetShown(Instance * self, bool shown);
+void SetScrollPosition(Instance * self, int x, int y);
+void SetScrollArea(Instance * self, int width, int height, bool snap);
+void SetRootIcon(Instance * self);
+void ConsequentialMouseMove(Instance * self, bool keep);
+void AcquireWindowInput(Instance * self, bool state);
+void EndMoving(Instance * self);
+void ReleaseWindowCapture(Instance * self);
+
+}  // namespace zovra::gui

@@ -1,0 +1,193 @@
+/* Steps of layout, states, activation, caption and painting, in the least form the window's
+ * lifecycle and properties need today.
+ *
+ * Each function here is a step whose full work belongs to another part of the window code still
+ * to be written (layout with anchors and decorations, states and scrolling, activation, caret and
+ * caption, mouse capture, invalidation and painting). Until then each does the minimum the callers
+ * rely on and nothing more: a box from the left and top offsets and the size anchor without
+ * decorations, a stored state, activation along the parent chain without vetoes, a flag for
+ * "needs repainting". Their full versions replace these bodies.
+ */
+#include "graphics/display.h"
+#include "gui/core/guiApplication.h"
+#include "gui/core/interface.h"
+#include "gui/core/windowInternal.h"
+
+namespace zovra::gui {
+
+namespace {
+
+bool Created(Instance * self) { return Window::State(self, StateFlags::created); }
+
+int OffsetOf(const AnchorValue & value) { return value.type == AnchorValueType::offset ? value.distance : 0; }
+
+}  // namespace
+
+void ResolveAnchors(Instance *) {}
+
+/* The box from the left and top offsets and the size anchor, no decorations; the areas and the
+   desktop position follow from it. */
+void Reposition(Instance * self, bool, bool, bool, bool, bool) {
+  auto * w = Window::Of(self);
+  Point oldPosition = w->position;
+  Size oldClient = w->clientSize;
+  w->position = {OffsetOf(w->effectiveAnchor.left), OffsetOf(w->effectiveAnchor.top)};
+  w->size = w->effectiveSizeAnchor.size;
+  w->clientSize = w->size;
+  w->clientStart = {0, 0};
+  w->windowArea = {0, 0, w->size.w - 1, w->size.h - 1};
+  w->clientArea = {0, 0, w->clientSize.w - 1, w->clientSize.h - 1};
+  w->scrolledPosition = w->position;
+  w->absPosition = w->position;
+  if (Instance * parent = w->parent) {
+    auto * p = Window::Of(parent);
+    if (!Window::Flag(self, WindowBits::nonClient)) {
+      w->scrolledPosition.x -= p->scroll.x;
+      w->scrolledPosition.y -= p->scroll.y;
+    }
+    w->absPosition = {p->absPosition.x + p->clientStart.x + w->scrolledPosition.x,
+                      p->absPosition.y + p->clientStart.y + w->scrolledPosition.y};
+  }
+  if (!Created(self)) return;
+  bool resized = oldClient.w != w->clientSize.w || oldClient.h != w->clientSize.h;
+  bool moved = oldPosition.x != w->position.x || oldPosition.y != w->position.y;
+  if (w->rootWindow == self && self != DesktopWindow() && InterfaceDriver()) {
+    Interface::PositionRootWindow(InterfaceDriver(), self, w->absPosition.x, w->absPosition.y, w->size.w, w->size.h,
+                                  true, true);
+    if (w->display && zovra::gfx::Display_Resize(w->display, w->size.w, w->size.h)) {
+      zovra::gfx::Display::Of(w->display)->width = w->size.w;
+      zovra::gfx::Display::Of(w->display)->height = w->size.h;
+    }
+  }
+  if (resized) Window::OnResize(self, w->clientSize.w, w->clientSize.h);
+  if (resized || moved) Window::OnPosition(self, w->position.x, w->position.y, w->clientSize.w, w->clientSize.h);
+}
+
+/* The normal pair applies. */
+void ApplyStateLayout(Instance * self, WindowState) {
+  auto * w = Window::Of(self);
+  w->effectiveAnchor = w->normalAnchor;
+  w->effectiveSizeAnchor = w->normalSizeAnchor;
+  Reposition(self, true, true, true, false, true);
+}
+
+void SetWindowState(Instance * self, WindowState state, bool, uint32) {
+  auto * w = Window::Of(self);
+  w->previousState = w->state;
+  w->state = state;
+}
+
+void ShrinkParentArea(Instance *) {}
+void RefreshScrollBars(Instance *) {}
+void SetupSystemChildren(Instance *) {}
+void MergeMenus(Instance *, Instance *) {}
+
+/* `active` up the chain, the parents' active child and client, OnActivate without vetoes; a root
+   is activated by the interface driver. */
+void ChangeActivation(Instance * self, bool active, bool direct, bool, bool, Instance * previous, Instance *) {
+  Instance * root = Window::Of(self)->rootWindow;
+  if (active && root && root != DesktopWindow() && InterfaceDriver())
+    Interface::ActivateRootWindow(InterfaceDriver(), root);
+  int steps = 0;
+  for (Instance * w = self; w && steps < maxChainSteps; w = Window::Of(w)->parent, steps++) {
+    Instance * parent = Window::Of(w)->parent;
+    if (active && parent) {
+      Window::Of(parent)->activeChild = w;
+      if (Window::Flag(w, WindowBits::isActiveClient)) Window::Of(parent)->activeClient = w;
+    }
+    if (Window::State(w, StateFlags::active) == active) break;
+    Window::SetState(w, StateFlags::active, active);
+    bool goOn = true;
+    Window::OnActivate(w, active, previous, &goOn, direct);
+    if (!active) break;
+  }
+}
+
+/* Shows or hides; a hidden active window is not replaced by another yet. */
+void ShowWindow(Instance * self, bool visible) {
+  auto * w = Window::Of(self);
+  Instance * parent = w->parent;
+  bool hidden = Window::Flag(self, WindowBits::hidden);
+  bool created = Created(self);
+  bool client = Window::Flag(self, WindowBits::isActiveClient);
+  bool modal = Window::Flag(self, WindowBits::modal);
+  if (!visible && !hidden && parent) {
+    Window::SetFlag(self, WindowBits::hidden, true);
+    if (client) {
+      Window::Of(parent)->visibleClientCount--;
+      if (w->state == WindowState::minimized) Window::Of(parent)->minimizedClientCount--;
+    }
+    if (created) {
+      if (w->rootWindow == self && InterfaceDriver())
+        Interface::SetRootWindowState(InterfaceDriver(), self, (int)w->state, false);
+      else
+        Update(parent, nullptr);
+    }
+    if (modal && w->master && Window::Of(w->master)->modalSlave == self) Window::Of(w->master)->modalSlave = nullptr;
+    SetShown(self, false);
+  } else if (visible && hidden) {
+    Window::SetFlag(self, WindowBits::hidden, false);
+    if (created) {
+      SetShown(self, !parent || !Window::Flag(parent, WindowBits::hidden));
+      if (w->rootWindow == self && InterfaceDriver())
+        Interface::SetRootWindowState(InterfaceDriver(), self, (int)w->state, true);
+      if (modal && w->master) Window::Of(w->master)->modalSlave = self;
+      if (client && parent) {
+        w->clientIndex = Window::Of(parent)->visibleClientCount++;
+        if (w->state == WindowState::minimized) Window::Of(parent)->minimizedClientCount++;
+      }
+      if (w->creationActivation == CreationActivationOption::activate)
+        ChangeActivation(self, true, false, true, true, nullptr, nullptr);
+      else if (w->creationActivation == CreationActivationOption::flash && !w->designerObject)
+        Window::Flash(self);
+      Update(self, nullptr);
+      if (w->rootWindow) ConsequentialMouseMove(w->rootWindow, false);
+    }
+  } else {
+    Window::SetFlag(self, WindowBits::hidden, !visible);
+  }
+}
+
+/* The caption goes to a root's system window. */
+void UpdateCaption(Instance * self) {
+  auto * w = Window::Of(self);
+  if (w->rootWindow == self && InterfaceDriver()) Interface::SetRootWindowCaption(InterfaceDriver(), self, w->caption);
+}
+void UpdateCaret(Instance *) {}
+
+/* The root must be repainted. */
+void Update(Instance * self, const Box *) {
+  Instance * root = Window::Of(self)->rootWindow;
+  if (root) Window::SetState(root, StateFlags::needsUpdate, true);
+}
+
+void UpdateDisplay(Instance *) {}
+void SetShown(Instance * self, bool shown) { Window::SetState(self, StateFlags::shown, shown); }
+void ConsequentialMouseMove(Instance *, bool) {}
+
+void AcquireWindowInput(Instance * self, bool state) {
+  if (!state && guiApp && GuiApplication::Of(guiApp)->acquiredWindow == self)
+    GuiApplication::Of(guiApp)->acquiredWindow = nullptr;
+}
+void EndMoving(Instance * self) {
+  if (guiApp && GuiApplication::Of(guiApp)->windowMoving == self) GuiApplication::Of(guiApp)->windowMoving = nullptr;
+}
+void ReleaseWindowCapture(Instance * self) {
+  if (guiApp && GuiApplication::Of(guiApp)->windowCaptured == self)
+    GuiApplication::Of(guiApp)->windowCaptured = nullptr;
+}
+
+void SetScrollPosition(Instance * self, int x, int y) { Window::Of(self)->scroll = {x, y}; }
+
+void SetScrollArea(Instance * self, int width, int height, bool) {
+  auto * w = Window::Of(self);
+  w->virtualArea = {width, height};
+  w->scrollArea = {width > w->clientSize.w ? width : w->clientSize.w,
+                   height > w->clientSize.h ? height : w->clientSize.h};
+}
+
+void SetRootIcon(Instance * self) {
+  if (InterfaceDriver()) Interface::SetIcon(InterfaceDriver(), self, Window::Of(self)->icon);
+}
+
+}  // namespace zovra::gui

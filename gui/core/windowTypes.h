@@ -1,0 +1,187 @@
+/* The window module's small types: its constants, the enumerations and bit classes a window's
+ * fields are made of, the size anchor, the records a window keeps in its lists, and Percentage.
+ *
+ * They register in the window module's order (windowModule.cpp) around BoxItem and Extent, which
+ * live in extent.h; Window itself is window.h.
+ */
+#pragma once
+
+#include "object/containers/oldList.h"
+#include "object/form/runtime.h"
+#include "object/types/geometry.h"
+
+namespace zovra::gui {
+
+using zovra::sys::Box;
+using zovra::sys::Point;
+using zovra::sys::Size;
+
+/* The module's constants, published as defines (texts) and used by C++ as numbers. */
+constexpr int skinMenuHeight = 25;
+constexpr int statusBarHeight = 18;
+constexpr int MAX_DIRTY_BACK = 10;
+constexpr int MINIMIZED_WIDTH = 160;
+constexpr int CASCADE_SPACE = 16;
+
+/* A modal window's result: any 64-bit value; these four are named. */
+enum class DialogResult : int64 { cancel = 0, yes = 1, no = 2, ok = 3 };
+enum class BorderStyle : uint32 {
+  none = 0,
+  contour = 1,
+  fixed = 3,
+  sizable = 7,
+  thin = 35,
+  sizableThin = 39,
+  deep = 8,
+  bevel = 16,
+  sizableDeep = 15,
+  sizableBevel = 23,
+  fixedDeep = 11,
+  fixedBevel = 19,
+  deepContour = 9
+};
+enum class CreationActivationOption : int { activate = 0, flash = 1, doNothing = 2 };
+enum class WindowState : int { normal = 0, minimized = 1, maximized = 2 };
+
+struct DialogResultClass : RuntimeClass<DialogResultClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::DialogResult", "int64", enumClass, publicAccess};
+  static constexpr EnumEntry values[] = {{"cancel", 0}, {"yes", 1}, {"no", 2}, {"ok", 3}};
+};
+
+struct MouseButtonsClass : RuntimeClass<MouseButtonsClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::MouseButtons", "", bitClass, publicAccess};
+  static constexpr BitField left{"left", "bool", 1, 0};
+  static constexpr BitField right{"right", "bool", 1, 1};
+  static constexpr BitField middle{"middle", "bool", 1, 2};
+  static constexpr BitField bits[] = {left, right, middle};
+};
+
+/* How large a window wants to be; a width or height flagged as client has the decorations added. */
+struct SizeAnchor {
+  Size size;
+  bool32 isClientW, isClientH;
+};
+
+struct SizeAnchorClass : RuntimeClass<SizeAnchorClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::SizeAnchor", "", structClass, publicAccess};
+  using Data = SizeAnchor;
+  static void Describe(ClassBuilder<SizeAnchorClass> & c);
+};
+
+struct ScrollFlagsClass : RuntimeClass<ScrollFlagsClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::ScrollFlags", "", bitClass, publicAccess};
+  static constexpr BitField snapX{"snapX", "bool", 1, 0};
+  static constexpr BitField snapY{"snapY", "bool", 1, 1};
+  static constexpr BitField dontHide{"dontHide", "bool", 1, 2};
+  static constexpr BitField bits[] = {snapX, snapY, dontHide};
+};
+
+/* A window has a frame when `fixed` is set. */
+struct BorderBitsClass : RuntimeClass<BorderBitsClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::BorderBits", "", bitClass, publicAccess};
+  static constexpr BitField contour{"contour", "bool", 1, 0};
+  static constexpr BitField fixed{"fixed", "bool", 1, 1};
+  static constexpr BitField sizable{"sizable", "bool", 1, 2};
+  static constexpr BitField deep{"deep", "bool", 1, 3};
+  static constexpr BitField bevel{"bevel", "bool", 1, 4};
+  static constexpr BitField thin{"thin", "bool", 1, 5};
+  static constexpr BitField bits[] = {contour, fixed, sizable, deep, bevel, thin};
+};
+
+/* The window's 32-bit flag word (Window's windowFlags). */
+struct WindowBits : RuntimeClass<WindowBits> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::WindowBits", "zovra::gui::BorderBits", bitClass,
+                                                publicAccess};
+  static constexpr BitField borderBits{"borderBits", "zovra::gui::BorderBits", 6, 0};
+  static constexpr BitField hidden{"hidden", "bool", 1, 6};
+  static constexpr BitField isActiveClient{"isActiveClient", "bool", 1, 7};
+  static constexpr BitField hasHorzScroll{"hasHorzScroll", "bool", 1, 8};
+  static constexpr BitField hasVertScroll{"hasVertScroll", "bool", 1, 9};
+  static constexpr BitField stayOnTop{"stayOnTop", "bool", 1, 10};
+  static constexpr BitField modal{"modal", "bool", 1, 11};
+  static constexpr BitField isDefault{"isDefault", "bool", 1, 12};
+  static constexpr BitField inactive{"inactive", "bool", 1, 13};
+  static constexpr BitField isRemote{"isRemote", "bool", 1, 14};
+  static constexpr BitField drawBehind{"drawBehind", "bool", 1, 15};
+  static constexpr BitField interim{"interim", "bool", 1, 16};
+  static constexpr BitField tabCycle{"tabCycle", "bool", 1, 17};
+  static constexpr BitField noCycle{"noCycle", "bool", 1, 18};
+  static constexpr BitField dontScrollHorz{"dontScrollHorz", "bool", 1, 19};
+  static constexpr BitField dontScrollVert{"dontScrollVert", "bool", 1, 20};
+  static constexpr BitField hasMaximize{"hasMaximize", "bool", 1, 21};
+  static constexpr BitField hasMinimize{"hasMinimize", "bool", 1, 22};
+  static constexpr BitField hasClose{"hasClose", "bool", 1, 23};
+  static constexpr BitField embedded{"embedded", "bool", 1, 24};
+  static constexpr BitField hasMenuBar{"hasMenuBar", "bool", 1, 25};
+  static constexpr BitField isDocument{"isDocument", "bool", 1, 26};
+  static constexpr BitField showInTaskBar{"showInTaskBar", "bool", 1, 27};
+  static constexpr BitField hasStatusBar{"hasStatusBar", "bool", 1, 28};
+  static constexpr BitField nonClient{"nonClient", "bool", 1, 29};
+  static constexpr BitField clickThrough{"clickThrough", "bool", 1, 30};
+  static constexpr BitField bits[] = {
+      borderBits,     hidden,         isActiveClient, hasHorzScroll, hasVertScroll, stayOnTop, modal,
+      isDefault,      inactive,       isRemote,       drawBehind,    interim,       tabCycle,  noCycle,
+      dontScrollHorz, dontScrollVert, hasMaximize,    hasMinimize,   hasClose,      embedded,  hasMenuBar,
+      isDocument,     showInTaskBar,  hasStatusBar,   nonClient,     clickThrough};
+};
+
+struct BorderStyleClass : RuntimeClass<BorderStyleClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::BorderStyle", "zovra::gui::BorderBits", enumClass,
+                                                publicAccess};
+  static constexpr EnumEntry values[] = {
+      {"none", 0},         {"contour", 1},     {"fixed", 3},      {"sizable", 7},      {"thin", 35},
+      {"sizableThin", 39}, {"deep", 8},        {"bevel", 16},     {"sizableDeep", 15}, {"sizableBevel", 23},
+      {"fixedDeep", 11},   {"fixedBevel", 19}, {"deepContour", 9}};
+};
+
+struct CreationActivationOptionClass : RuntimeClass<CreationActivationOptionClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::CreationActivationOption", "", enumClass, publicAccess};
+  static constexpr EnumEntry values[] = {{"activate", 0}, {"flash", 1}, {"doNothing", 2}};
+};
+
+struct WindowStateClass : RuntimeClass<WindowStateClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::WindowState", "", enumClass, publicAccess};
+  static constexpr EnumEntry values[] = {{"normal", 0}, {"minimized", 1}, {"maximized", 2}};
+};
+
+/* A resource a window added (AddResource): one reference held on `resource`; `loaded` is the
+   display system's entry of its loaded copy (a DisplaySystemResPtr), null while not loaded. */
+struct ResPtr {
+  ResPtr *prev, *next;
+  Instance * resource;
+  void * loaded;
+};
+
+struct ResPtrClass : RuntimeClass<ResPtrClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::ResPtr", "", noHeadClass, publicAccess};
+  using Data = ResPtr;
+  static void Describe(ClassBuilder<ResPtrClass> & c);
+};
+
+/* A slave's hot key, kept in its master's hotKeyList. */
+struct HotKeySlot {
+  HotKeySlot *prev, *next;
+  Instance * window;
+  uint32 key; /* a Key */
+};
+
+struct HotKeySlotClass : RuntimeClass<HotKeySlotClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::HotKeySlot", "", noHeadClass, publicAccess};
+  using Data = HotKeySlot;
+  static void Describe(ClassBuilder<HotKeySlotClass> & c);
+};
+
+/* A fraction shown without trailing zeros (0.5, 1, 0.25). */
+struct Percentage : RuntimeClass<Percentage> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::Percentage", "float", unitClass, publicAccess};
+  static void Describe(ClassBuilder<Percentage> & c);
+};
+
+/* Writes `value` as "%.2f" without trailing zeros, nor the point when nothing follows it, into
+   `text` (at least 64 bytes). */
+void PercentageText(float value, char * text);
+
+/* Publishes the module's defines. */
+bool PublishWindowDefines(Module * module);
+
+}  // namespace zovra::gui
