@@ -110,6 +110,7 @@ bool CreateLive(Instance * self, bool wasVisible) {
   auto * w = Window::Of(self);
   Window::SetState(self, StateFlags::created, true);
   if (!Window::OnCreate(self) || !LoadGraphics(self, true, false)) return false;
+  if (!w->assignedFont) FollowParentFont(self);
   /* Menu bar, status bar, decoration buttons and scroll bars come with the controls. */
   SetupSystemChildren(self);
   MergeMenus(self, nullptr);

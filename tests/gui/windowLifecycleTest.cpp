@@ -444,6 +444,21 @@ TEST_F(WindowLifecycleTest, CaptureIsRefusedWhileAnotherWindowHoldsIt) {
   Window::Destroy(b, 0);
 }
 
+/* A created child without a font of its own follows its parent's. */
+TEST_F(WindowLifecycleTest, AChildFollowsItsParentsFont) {
+  Instance * frame = Traced("frame");
+  Instance * child = Traced("child", frame);
+  Instance * own = Traced("own", frame);
+  Instance * ownFont = FontSkin_Font();
+  Window::font.Set(own, ownFont);
+  ASSERT_TRUE(Window::Create(frame));
+  Instance * font = FontSkin_Font();
+  Window::font.Set(frame, font);
+  EXPECT_EQ(Window::font.Get(child), font);
+  EXPECT_EQ(Window::font.Get(own), ownFont);
+  Window::Destroy(frame, 0);
+}
+
 int FontEntries(Instance * w, Instance * font) {
   int count = 0;
   for (auto * r = static_cast<ResPtr *>(Window::Of(w)->resources.first); r; r = r->next) count += r->resource == font;
