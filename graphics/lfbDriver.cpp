@@ -7,6 +7,7 @@
 
 #include "graphics/convertKernels.h"
 #include "graphics/displaySystem.h"
+#include "graphics/gdiDriver.h"
 #include "graphics/lfbRecords.h"
 #include "object/memory/memory.h"
 #include "object/registry/registry.h"
@@ -80,7 +81,10 @@ static void LFB_FreeBitmap(Instance *, Instance * bitmap) {
 const LFBSystem * LFB_SystemRecord(Instance * displaySystem) {
   if (!displaySystem || !LFBDisplayDriver::_class) return nullptr;
   const DisplaySystemData * s = DisplaySystem::Of(displaySystem);
-  if (!s->driver || !zovra::com::eClass_IsDerived(s->driver, LFBDisplayDriver::_class)) return nullptr;
+  /* The GDI driver's system records extend this driver's. */
+  const bool lfbRecord = s->driver && (zovra::com::eClass_IsDerived(s->driver, LFBDisplayDriver::_class) ||
+                                       (GDIDisplayDriver::_class && s->driver == GDIDisplayDriver::_class));
+  if (!lfbRecord) return nullptr;
   return static_cast<const LFBSystem *>(s->driverData);
 }
 

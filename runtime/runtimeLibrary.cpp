@@ -23,6 +23,7 @@
 #include "graphics/convertKernels.h"
 #include "graphics/displayDriver.h"
 #include "graphics/displaySystem.h"
+#include "graphics/gdiDriver.h"
 #include "graphics/graphicsResources.h"
 #include "graphics/jpegFormat.h"
 #include "graphics/lfbDriver.h"
@@ -143,7 +144,7 @@ const ModuleLine moduleOrder[] = {
     {23, "RegisterJPGFormatModule", gfx::RegisterJPGFormatModule, nullptr},
     {24, "RegisterPNGFormatModule", gfx::RegisterPNGFormatModule, nullptr},
     {25, "RegisterRGBFormatModule", gfx::RegisterRGBFormatModule, nullptr},
-    {26, "RegisterGDIDisplayDriverModule", nullptr, nullptr},
+    {26, "RegisterGDIDisplayDriverModule", gfx::RegisterGDIDisplayDriverModule, nullptr},
     {27, "RegisterBlitKernelsModule", gfx::RegisterBlitKernelsModule, nullptr},
     {28, "RegisterConvertKernelsModule", gfx::RegisterConvertKernelsModule, nullptr},
     {29, "RegisterLFBDisplayDriverModule", gfx::RegisterLFBDisplayDriverModule, nullptr},
