@@ -12,27 +12,13 @@
  */
 #pragma once
 
+#include "gui/core/anchor.h"
 #include "gui/core/extent.h"
+#include "gui/core/key.h"
 #include "gui/core/windowTypes.h"
 #include "object/form/runtime.h"
 
 namespace zovra::gui {
-
-/* One edge of an anchor: its type (none, offset, relative, ...), then a distance in pixels or a
-   fraction of the parent's size. */
-struct WindowAnchorValue {
-  int32_t type;
-  union {
-    int32_t distance;
-    float percent;
-  };
-};
-/* An anchor as the window keeps it: left (or the centred horz), top (or vert), right, bottom. */
-struct WindowAnchor {
-  WindowAnchorValue left, top, right, bottom;
-};
-static_assert(sizeof(WindowAnchor) == 32);
-constexpr int32_t anchorNone = 0, anchorOffset = 1, anchorRelative = 2, anchorMiddleRelative = 3;
 
 /* A window's single-bit state flags: four bytes, byte 1 in bits 0-7 (StateFlags below). */
 struct StateFlags {
@@ -153,9 +139,9 @@ struct Window : RuntimeClass<Window> {
     void * systemHandle; /* the interface driver's handle of a root window */
     int64 returnCode;
     Point scrollLineStep;
-    WindowAnchor effectiveAnchor;
+    Anchor effectiveAnchor;
     SizeAnchor effectiveSizeAnchor;
-    WindowAnchor normalAnchor;
+    Anchor normalAnchor;
     SizeAnchor normalSizeAnchor;
     Size decorationMinimum;
     Point scrolledPosition;
@@ -181,7 +167,7 @@ struct Window : RuntimeClass<Window> {
     Instance * captionFont;
     zovra::sys::OldList resources; /* ResPtrs */
     Instance * saveDialog;         /* one reference held */
-    WindowAnchor anchor;           /* as last given */
+    Anchor anchor;                 /* as last given */
     SizeAnchor sizeAnchor;         /* as last given */
     zovra::com::ObjectInfo * designerObject;
     Extent * scratchExtents; /* four work extents of a root */
@@ -331,7 +317,7 @@ struct Window : RuntimeClass<Window> {
   static inline StructPropertyRef<Size> size{"size", "zovra::sys::Size"};
   static inline StructPropertyRef<Size> clientSize{"clientSize", "zovra::sys::Size"};
   static inline StructPropertyRef<Size> initSize{"initSize", "zovra::sys::Size"};
-  static inline StructPropertyRef<WindowAnchor> anchor{"anchor", "zovra::gui::Anchor"};
+  static inline StructPropertyRef<Anchor> anchor{"anchor", "zovra::gui::Anchor"};
   static inline StructPropertyRef<Point> position{"position", "zovra::sys::Point"};
   static inline PropertyRef<bool> disabled{"disabled", "bool"};
   static inline PropertyRef<bool> isEnabled{"isEnabled", "bool"};
@@ -364,7 +350,7 @@ struct Window : RuntimeClass<Window> {
   static inline PropertyRef<void *> fontObject{"fontObject", "zovra::gfx::drivers::Font"};
   static inline StructPropertyRef<Point> clientStart{"clientStart", "zovra::sys::Point"};
   static inline StructPropertyRef<Point> absPosition{"absPosition", "zovra::sys::Point"};
-  static inline StructPropertyRef<WindowAnchor> normalAnchor{"normalAnchor", "zovra::gui::Anchor"};
+  static inline StructPropertyRef<Anchor> normalAnchor{"normalAnchor", "zovra::gui::Anchor"};
   static inline PropertyRef<bool> active{"active", "bool"};
   static inline PropertyRef<bool> created{"created", "bool"};
   static inline PropertyRef<bool> destroyed{"destroyed", "bool"};
@@ -418,6 +404,24 @@ struct Window : RuntimeClass<Window> {
   static void SetState(Instance * self, const BitField & bit, bool on) {
     Of(self)->stateFlags = (uint32)bit.Set(Of(self)->stateFlags, on);
   }
+
+  /* Makes the window live: lists, display, layout, children and slaves; true when created (or
+     already created). False, nothing changed, without a GUI application, driver or desktop, or
+     while the parent or master is not created; false with the window left to be created again
+     when its display, OnCreate or its graphics fail. */
+  static bool Create(Instance * self);
+  /* Asks for confirmation, then destroys the window and its subtree with `code` as the return
+     code; true when the window is (now) destroyed. */
+  static bool Destroy(Instance * self, int64 code);
+  /* The destruction itself, without confirmation; true also for a window not live. */
+  static bool DestroyTree(Instance * self, int64 code);
+  /* Rebuilds a root's display after the system's display settings changed; true when its
+     graphics were loaded again. */
+  static bool ResetDisplay(Instance * self);
+  /* The mouse capture for this window: true when it holds it (now); false when another does. */
+  static bool Capture(Instance * self);
+  static void Flash(Instance * self);
+  static void FreeMouseRange(Instance * self);
 
   /* master, or parent when no master is set. */
   static Instance * MasterOf(Instance * self);

@@ -57,8 +57,8 @@ void Window_SetClientSize(Instance * self, const Size * value);
 void Window_GetClientSize(Instance * self, Size * value);
 bool Window_ClientSizeIsSet(Instance * self);
 void Window_GetInitSize(Instance * self, Size * value);
-void Window_SetAnchor(Instance * self, const WindowAnchor * value);
-void Window_GetAnchor(Instance * self, WindowAnchor * value);
+void Window_SetAnchor(Instance * self, const Anchor * value);
+void Window_GetAnchor(Instance * self, Anchor * value);
 bool Window_AnchorIsSet(Instance * self);
 void Window_SetPosition(Instance * self, const Point * value);
 void Window_GetPosition(Instance * self, Point * value);
@@ -117,11 +117,34 @@ bool Window_IsOpaque(Instance * self);
 /* "(Desktop)" for the active designer, else the window's name or "". */
 const char * Window_OnGetString(Class * cls, Instance * self, char * tempString, void * fieldData, bool * needClass);
 
+/* The application's desktop window and interface driver class; null without them. */
+Instance * DesktopWindow();
+Class * InterfaceDriver();
+
+/* Creation and destruction (windowCreation.cpp). */
+int NextUntitledNumber(Instance * parent);
+bool CloseConfirmation(Instance * self, bool parentClosing);
+
+/* Roots, displays, graphics and resources (windowRoots.cpp). */
+bool SetupDisplay(Instance * self);
+void UnloadGraphics(Instance * self, bool destroyRootWindows);
+bool LoadGraphics(Instance * self, bool thisOnly, bool resetAnchors);
+void AddResource(Instance * self, Instance * resource);
+void RemoveResource(Instance * self, Instance * resource);
+void SetScrollLineStep(Instance * self, int stepX, int stepY);
+Instance * GetIcon(int iconID);
+
+/* A window without a font of its own follows its parent's (windowRelations.cpp). */
+void FollowParentFont(Instance * self);
+void StopFollowingParentFont(Instance * self);
+
 /* Relations and values whose setters do more than store (windowRelations.cpp). */
 void SetWindowParent(Instance * self, Instance * parent);
+/* Out of the parent's lists, with no parent; for the destructor. */
+void LeaveParent(Instance * self);
 void SetWindowInactive(Instance * self, bool inactive);
 void SetWindowFont(Instance * self, Instance * font);
-void SetWindowAnchor(Instance * self, const WindowAnchor & anchor);
+void SetAnchor(Instance * self, const Anchor & anchor);
 void NotifyChildResized(Instance * self);
 /* True when `ancestor` is `self` or lies on its parent chain. */
 bool IsSelfOrAncestor(Instance * ancestor, Instance * self);
@@ -150,6 +173,8 @@ void SetScrollPosition(Instance * self, int x, int y);
 void SetScrollArea(Instance * self, int width, int height, bool snap);
 void SetRootIcon(Instance * self);
 void ConsequentialMouseMove(Instance * self, bool keep);
+void AcquireWindowInput(Instance * self, bool state);
+void EndMoving(Instance * self);
 void ReleaseWindowCapture(Instance * self);
 
 }  // namespace zovra::gui

@@ -1,6 +1,9 @@
 /* A window's construction and deletion: the constructor's defaults and the destructor that
  * frees what the window owns and detaches what it does not.
  */
+#include "gui/core/guiApplication.h"
+#include "gui/core/windowController.h"
+#include "system/fileMonitor.h"
 #include "gui/core/windowInternal.h"
 #include "system/mutex.h"
 
@@ -21,8 +24,21 @@ uint32 ChildLinksOffset() { return (uint32)Window::_class->offset + offsetof(Win
 
 }  // namespace
 
+/* The window's file changed on disk: its OnFileModified hears of it. */
+bool Window_OnFileNotify(Instance * self, zovra::sys::FileChange action, const char * param) {
+  return Window::OnFileModified(self, (int)action, param);
+}
+
 bool Window::Construct(Instance * self) {
   auto * w = Of(self);
+  if (Instance * monitor = zovra::sys::FileMonitor::New()) {
+    eInstance_IncRef(monitor);
+    w->fileMonitor = monitor;
+    zovra::sys::FileMonitor::Of(monitor)->userData = self;
+    zovra::sys::FileMonitor::Of(monitor)->fileChange = zovra::sys::FileChanges::modified;
+    eInstance_SetMethod(monitor, "OnFileNotify", (void *)Window_OnFileNotify);
+  }
+  if (guiApp) GuiApplication::Initialize(guiApp, true);
   SetState(self, StateFlags::visibleRequested, true);
   w->children.offset = ChildLinksOffset();
   w->cycleList.circ = true;
@@ -34,15 +50,27 @@ bool Window::Construct(Instance * self) {
                                &StateFlags::mergeMenus, &StateFlags::modifyVirtualArea})
     SetState(self, *bit, true);
   w->scrollLineStep = {8, 8};
+  if (guiApp) {
+    w->cursor = GuiApplication::GetCursor(guiApp, 0); /* the arrow */
+    if (Instance * desktop = GuiApplication::Of(guiApp)->desktop) parent.Set(self, desktop);
+  }
   return true;
 }
 
 void Window::Destruct(Instance * self) {
   auto * w = Of(self);
   if (Instance * parent = w->parent) {
+    StopFollowingParentFont(self);
     auto * p = Of(parent);
     if (p->activeChild == self) p->activeChild = nullptr;
     if (p->activeClient == self) p->activeClient = nullptr;
+  }
+  /* The destructor holds the window while it destroys it, so that the tree's release of its own
+     reference does not delete it a second time. */
+  if (!State(self, StateFlags::destroyed) && State(self, StateFlags::created)) {
+    eInstance_IncRef(self);
+    eInstance_IncRef(self);
+    DestroyTree(self, 0);
   }
   if (Instance * master = w->master) {
     auto * m = Of(master);
@@ -53,14 +81,20 @@ void Window::Destruct(Instance * self) {
   }
   eSystem_Delete(w->hotKeySlot);
   w->hotKeySlot = nullptr;
-  SetWindowParent(self, nullptr);
+  LeaveParent(self);
+  while (auto * resource = static_cast<ResPtr *>(w->resources.first)) {
+    w->resources.Remove(resource);
+    if (resource->resource) eInstance_DecRef(resource->resource);
+    eSystem_Delete(resource);
+  }
+  w->usedFont = nullptr;
+  w->captionFont = nullptr;
+  Release(w->assignedFont);
+  Release(w->systemFont);
   /* A window does not hold its children or slaves: they stay, detached. */
   while (Instance * child = static_cast<Instance *>(w->children.first)) {
-    w->children.Remove(child);
-    Of(child)->parent = nullptr;
-    eSystem_Delete(Of(child)->cycleItem);
-    eSystem_Delete(Of(child)->orderItem);
-    Of(child)->cycleItem = Of(child)->orderItem = nullptr;
+    eInstance_StopWatching(self, font.property, child);
+    LeaveParent(child);
   }
   w->cycleList.Clear();
   w->orderList.Clear();
@@ -74,14 +108,11 @@ void Window::Destruct(Instance * self) {
     Of(slave)->master = nullptr;
     w->slaves.Delete(link);
   }
-  while (auto * resource = static_cast<ResPtr *>(w->resources.first)) {
-    w->resources.Remove(resource);
-    if (resource->resource) eInstance_DecRef(resource->resource);
-    eSystem_Delete(resource);
+  if (!State(self, StateFlags::destroyed) && State(self, StateFlags::created)) {
+    eInstance_IncRef(self);
+    eInstance_IncRef(self);
+    DestroyTree(self, 0);
   }
-  w->usedFont = nullptr;
-  Release(w->assignedFont);
-  Release(w->systemFont);
   eSystem_Delete(w->caption);
   eSystem_Delete(w->fileName);
   w->caption = w->fileName = nullptr;
@@ -89,11 +120,14 @@ void Window::Destruct(Instance * self) {
   Release(w->statusBar);
   Release(w->savedActiveChild);
   Release(w->saveDialog);
-  Release(w->controller);
+  if (Instance * controller = w->controller) {
+    /* The window goes: the controller has no table to give back. */
+    WindowController::Of(controller)->window = nullptr;
+    Release(w->controller);
+  }
   OnDestroyed(self);
   if (w->displayMutex) {
-    zovra::sys::Mutex::Destruct(w->displayMutex);
-    eSystem_Delete(w->displayMutex);
+    zovra::sys::Mutex::DeleteBlock(w->displayMutex);
     w->displayMutex = nullptr;
   }
   Release(w->icon);

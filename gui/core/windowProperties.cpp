@@ -51,9 +51,10 @@ void RedoDecorations(Instance * self) {
 
 /* Not fully anchored: some edge leaves the size to the size anchor. */
 bool NotFullyAnchored(Instance * self) {
-  const WindowAnchor & a = Window::Of(self)->anchor;
-  bool full = a.left.type != anchorNone && a.left.type != anchorMiddleRelative && a.right.type != anchorNone &&
-              a.top.type != anchorNone && a.top.type != anchorMiddleRelative && a.bottom.type != anchorNone;
+  const Anchor & a = Window::Of(self)->anchor;
+  bool full = a.left.type != AnchorValueType::none && a.left.type != AnchorValueType::middleRelative &&
+              a.right.type != AnchorValueType::none && a.top.type != AnchorValueType::none &&
+              a.top.type != AnchorValueType::middleRelative && a.bottom.type != AnchorValueType::none;
   return !full;
 }
 
@@ -285,19 +286,19 @@ bool Window_ClientSizeIsSet(Instance * self) {
 
 void Window_GetInitSize(Instance * self, Size * value) { *value = Window::Of(self)->sizeAnchor.size; }
 
-void Window_SetAnchor(Instance * self, const WindowAnchor * value) { SetWindowAnchor(self, *value); }
-void Window_GetAnchor(Instance * self, WindowAnchor * value) { *value = Window::Of(self)->anchor; }
+void Window_SetAnchor(Instance * self, const Anchor * value) { SetAnchor(self, *value); }
+void Window_GetAnchor(Instance * self, Anchor * value) { *value = Window::Of(self)->anchor; }
 bool Window_AnchorIsSet(Instance * self) {
-  const WindowAnchor & a = Window::Of(self)->anchor;
-  return !(a.left.type == anchorOffset && a.top.type == anchorOffset && a.right.type == anchorNone &&
-           a.bottom.type == anchorNone);
+  const Anchor & a = Window::Of(self)->anchor;
+  return !(a.left.type == AnchorValueType::offset && a.top.type == AnchorValueType::offset &&
+           a.right.type == AnchorValueType::none && a.bottom.type == AnchorValueType::none);
 }
 
 void Window_SetPosition(Instance * self, const Point * value) {
-  WindowAnchor anchor{};
-  anchor.left = {anchorOffset, {value->x}};
-  anchor.top = {anchorOffset, {value->y}};
-  SetWindowAnchor(self, anchor);
+  Anchor anchor{};
+  anchor.left = {AnchorValueType::offset, {value->x}};
+  anchor.top = {AnchorValueType::offset, {value->y}};
+  SetAnchor(self, anchor);
 }
 void Window_GetPosition(Instance * self, Point * value) { *value = Window::Of(self)->position; }
 

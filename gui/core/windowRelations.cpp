@@ -1,6 +1,9 @@
 /* A window's place among others: its parent and the parent's lists, its activation lists, its
  * font and its anchor, as their setters change them.
  */
+#include "graphics/display.h"
+#include "gui/core/guiApplication.h"
+#include "gui/core/skin.h"
 #include "gui/core/windowInternal.h"
 
 namespace zovra::gui {
@@ -56,6 +59,15 @@ void AddActivationItems(Instance * self) {
 
 }  // namespace
 
+void LeaveParent(Instance * self) {
+  auto * w = Window::Of(self);
+  Instance * parent = w->parent;
+  if (!parent) return;
+  DropActivationItems(self);
+  Window::Of(parent)->children.Remove(self);
+  w->parent = nullptr;
+}
+
 bool IsSelfOrAncestor(Instance * ancestor, Instance * self) {
   int steps = 0;
   for (Instance * w = self; w && steps < maxChainSteps; w = Window::Of(w)->parent, steps++)
@@ -63,23 +75,167 @@ bool IsSelfOrAncestor(Instance * ancestor, Instance * self) {
   return false;
 }
 
+/* The parent's font changed: a window without its own follows it. */
+static void OnParentFont(void * object, void *) {
+  auto * self = static_cast<Instance *>(object);
+  auto * w = Window::Of(self);
+  if (w->assignedFont || !w->parent) return;
+  Instance * parentFont = Window::Of(w->parent)->usedFont;
+  if (parentFont) w->usedFont = parentFont;
+  eInstance_FireWatchers(self, Window::font.property);
+}
+
+void FollowParentFont(Instance * self) {
+  Instance * parent = Window::Of(self)->parent;
+  if (parent) eInstance_Watch(parent, Window::font.property, self, OnParentFont);
+}
+
+void StopFollowingParentFont(Instance * self) {
+  Instance * parent = Window::Of(self)->parent;
+  if (parent) eInstance_StopWatching(parent, Window::font.property, self);
+}
+
+namespace {
+
+/* The box a child covered in its parent's client coordinates. */
+Box CoveredBox(Instance * self, Instance * parent) {
+  auto * w = Window::Of(self);
+  Box box{w->scrolledPosition.x, w->scrolledPosition.y, w->scrolledPosition.x + w->size.w - 1,
+          w->scrolledPosition.y + w->size.h - 1};
+  if (Window::Flag(self, WindowBits::nonClient)) {
+    Point start = Window::Of(parent)->clientStart;
+    box = {box.left - start.x, box.top - start.y, box.right - start.x, box.bottom - start.y};
+  }
+  return box;
+}
+
+/* A created window keeps its place on the screen under its new parent: its anchor's edges are
+   rewritten against the new parent's extent. */
+Anchor AnchorAgainst(Instance * self, Instance * oldParent, Instance * newParent) {
+  auto * w = Window::Of(self);
+  auto * p = Window::Of(oldParent);
+  auto * n = Window::Of(newParent);
+  Anchor a = w->anchor;
+  int x = w->position.x + p->absPosition.x + p->clientStart.x - n->absPosition.x - n->clientStart.x;
+  int y = w->position.y + p->absPosition.y + p->clientStart.y - n->absPosition.y - n->clientStart.y;
+  int width = w->size.w, height = w->size.h;
+  bool nonClient = Window::Flag(self, WindowBits::nonClient);
+  int pw = nonClient ? n->size.w : n->clientSize.w;
+  int ph = nonClient ? n->size.h : n->clientSize.h;
+  if (BorderBitsClass::fixed.Get(WindowBits::borderBits.Get(w->windowFlags))) {
+    if (n->scrollArea.w && !Window::Flag(self, WindowBits::dontScrollHorz)) pw = n->scrollArea.w;
+    if (n->scrollArea.h && !Window::Flag(self, WindowBits::dontScrollVert)) ph = n->scrollArea.h;
+  }
+  auto near = [](AnchorValue & v, int distance, int extent) {
+    if (v.type == AnchorValueType::offset) v.distance = distance;
+    if (v.type == AnchorValueType::relative) v.percent = (float)distance / (float)extent;
+  };
+  near(a.left, x, pw);
+  near(a.top, y, ph);
+  near(a.right, pw - (x + width), pw);
+  near(a.bottom, ph - (y + height), ph);
+  auto middle = [](MiddleAnchorValue & m, AnchorValueType near, AnchorValueType far, int start, int size, int extent) {
+    int offset = (start + size / 2) - extent / 2;
+    if (near == AnchorValueType::none && far == AnchorValueType::none) m.distance = offset;
+    if (near == AnchorValueType::middleRelative) m.percent = (float)offset / (float)extent;
+  };
+  middle(a.horz, a.left.type, a.right.type, x, width, pw);
+  middle(a.vert, a.top.type, a.bottom.type, y, height, ph);
+  return a;
+}
+
+/* Inserts the window above the parent's last child that is not stayOnTop (at the top when it is
+   stayOnTop itself). */
+void JoinChildren(Instance * self, Instance * parent) {
+  auto * p = Window::Of(parent);
+  Instance * after = static_cast<Instance *>(p->children.last);
+  if (!Window::Flag(self, WindowBits::stayOnTop))
+    while (after && Window::Flag(after, WindowBits::stayOnTop)) after = Window::Of(after)->previous;
+  p->children.Insert(after, self);
+}
+
+/* The font after a move: the window's own, else the new parent's, else a system font. */
+void ChooseFontUnder(Instance * self, Instance * parent) {
+  auto * w = Window::Of(self);
+  if (Instance * systemFont = w->systemFont) {
+    RemoveResource(self, systemFont);
+    w->systemFont = nullptr;
+    eInstance_DecRef(systemFont);
+  }
+  w->usedFont = w->assignedFont ? w->assignedFont : Window::Of(parent)->parent ? Window::Of(parent)->usedFont : nullptr;
+  Class * skin = guiApp ? GuiApplication::Of(guiApp)->currentSkin : nullptr;
+  if (!w->usedFont && skin) {
+    if (Instance * systemFont = Skin::SystemFont(skin)) {
+      eInstance_IncRef(systemFont);
+      w->systemFont = systemFont;
+      AddResource(self, systemFont);
+      w->usedFont = systemFont;
+    }
+  }
+  eInstance_FireWatchers(self, Window::font.property);
+}
+
+Instance * SystemOfDisplay(Instance * display) {
+  return display ? zovra::gfx::Display::Of(display)->displaySystem : nullptr;
+}
+
+}  // namespace
+
 void SetWindowParent(Instance * self, Instance * parent) {
   auto * w = Window::Of(self);
-  if (parent == w->parent) return;
+  Instance * desktop = DesktopWindow();
+  if (!parent) parent = desktop;
+  if (!parent) return; /* before the desktop exists: only the watchers hear of it */
   /* Into itself or one of its descendants: nothing changes. */
-  if (parent && IsSelfOrAncestor(self, parent)) return;
-  if (Instance * old = w->parent) {
+  if (IsSelfOrAncestor(self, parent)) return;
+  Instance * old = w->parent;
+  if (parent == old) return;
+  bool created = Window::State(self, StateFlags::created);
+  if (!w->master || (w->master == old && old == desktop)) Window::master.Set(self, parent);
+  bool visibleClient = Window::Flag(self, WindowBits::isActiveClient) && Window_GetVisible(self);
+  Anchor anchor = w->anchor;
+  if (old) {
     auto * o = Window::Of(old);
-    DropActivationItems(self);
     o->children.Remove(self);
+    Box covered = CoveredBox(self, old);
+    Update(old, &covered);
+    if (Window::Flag(self, WindowBits::isDocument)) {
+      o->documentCount--;
+      w->documentID = NextUntitledNumber(parent);
+    }
+    if (visibleClient && old != desktop) {
+      o->visibleClientCount--;
+      if (w->state == WindowState::minimized) o->minimizedClientCount--;
+    }
+    DropActivationItems(self);
     if (o->activeChild == self) o->activeChild = nullptr;
     if (o->activeClient == self) o->activeClient = nullptr;
+    if (created) anchor = AnchorAgainst(self, old, parent);
   }
+  JoinChildren(self, parent);
+  if (!w->assignedFont) StopFollowingParentFont(self);
   w->parent = parent;
-  if (parent) {
-    Window::Of(parent)->children.Add(self);
-    if (!Window::Flag(self, WindowBits::inactive)) AddActivationItems(self);
+  Window::OnChildAddedOrRemoved(parent, self, false);
+  if (!Window::Flag(self, WindowBits::inactive)) AddActivationItems(self);
+  if (visibleClient) {
+    w->clientIndex = Window::Of(parent)->visibleClientCount++;
+    if (w->state == WindowState::minimized) Window::Of(parent)->minimizedClientCount++;
   }
+  if (!w->assignedFont) FollowParentFont(self);
+  ChooseFontUnder(self, parent);
+  Instance * newRoot = Window::Of(parent)->rootWindow;
+  if (newRoot && Window::Of(newRoot)->display && w->rootWindow) {
+    bool unload = (old && Window::Of(old)->rootWindow == old) ||
+                  SystemOfDisplay(Window::Of(newRoot)->display) != SystemOfDisplay(w->display);
+    if (unload) UnloadGraphics(self, false);
+    SetupDisplay(self);
+    if (unload) LoadGraphics(self, false, false);
+  }
+  w->scrolledPosition.x = -2147483647 - 1;
+  bool anchored = Window::State(self, StateFlags::anchored);
+  Window::anchor.Set(self, anchor);
+  Window::SetState(self, StateFlags::anchored, anchored);
+  if (old) Window::OnChildAddedOrRemoved(old, self, true);
 }
 
 void SetWindowInactive(Instance * self, bool inactive) {
@@ -111,7 +267,7 @@ void SetWindowFont(Instance * self, Instance * font) {
   if (old) eInstance_DecRef(old);
 }
 
-void SetWindowAnchor(Instance * self, const WindowAnchor & anchor) {
+void SetAnchor(Instance * self, const Anchor & anchor) {
   auto * w = Window::Of(self);
   w->anchor = anchor;
   w->normalAnchor = anchor;

@@ -1,4 +1,6 @@
 /* The default bodies of Window's slots that do more than answer true, and its text form. */
+#include "gui/core/guiApplication.h"
+#include "gui/core/interface.h"
 #include "gui/core/windowInternal.h"
 #include "object/registry/designer.h"
 
@@ -29,6 +31,27 @@ const char * Window_OnGetString(Class *, Instance * self, char *, void *, bool *
   if (self == zovra::com::GetActiveDesigner()) return "(Desktop)";
   const char * name = Window_GetName(self);
   return name ? name : "";
+}
+
+Instance * DesktopWindow() { return guiApp ? GuiApplication::Of(guiApp)->desktop : nullptr; }
+Class * InterfaceDriver() { return guiApp ? GuiApplication::Of(guiApp)->interfaceDriver : nullptr; }
+
+bool Window::Capture(Instance * self) {
+  if (!guiApp || !InterfaceDriver()) return false;
+  auto * app = GuiApplication::Of(guiApp);
+  if (app->windowCaptured == self) return true;
+  if (app->windowCaptured) return false;
+  Interface::SetMouseCapture(InterfaceDriver(), Of(self)->rootWindow);
+  app->windowCaptured = self;
+  return true;
+}
+
+void Window::Flash(Instance * self) {
+  if (InterfaceDriver()) Interface::FlashRootWindow(InterfaceDriver(), Of(self)->rootWindow);
+}
+
+void Window::FreeMouseRange(Instance *) {
+  if (InterfaceDriver()) Interface::SetMouseRange(InterfaceDriver(), nullptr, nullptr);
 }
 
 }  // namespace zovra::gui

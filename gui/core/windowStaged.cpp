@@ -8,6 +8,9 @@
  * decorations, a stored state, activation along the parent chain without vetoes, a flag for
  * "needs repainting". Their full versions replace these bodies.
  */
+#include "graphics/display.h"
+#include "gui/core/guiApplication.h"
+#include "gui/core/interface.h"
 #include "gui/core/windowInternal.h"
 
 namespace zovra::gui {
@@ -16,7 +19,7 @@ namespace {
 
 bool Created(Instance * self) { return Window::State(self, StateFlags::created); }
 
-int OffsetOf(const WindowAnchorValue & value) { return value.type == anchorOffset ? value.distance : 0; }
+int OffsetOf(const AnchorValue & value) { return value.type == AnchorValueType::offset ? value.distance : 0; }
 
 }  // namespace
 
@@ -47,9 +50,14 @@ void Reposition(Instance * self, bool, bool, bool, bool, bool) {
   }
   if (!Created(self)) return;
   bool resized = oldClient.w != w->clientSize.w || oldClient.h != w->clientSize.h;
+  bool moved = oldPosition.x != w->position.x || oldPosition.y != w->position.y;
+  if (w->rootWindow == self && self != DesktopWindow() && InterfaceDriver()) {
+    Interface::PositionRootWindow(InterfaceDriver(), self, w->absPosition.x, w->absPosition.y, w->size.w, w->size.h,
+                                  true, true);
+    if (w->display) zovra::gfx::Display_Resize(w->display, w->size.w, w->size.h);
+  }
   if (resized) Window::OnResize(self, w->clientSize.w, w->clientSize.h);
-  if (resized || oldPosition.x != w->position.x || oldPosition.y != w->position.y)
-    Window::OnPosition(self, w->position.x, w->position.y, w->clientSize.w, w->clientSize.h);
+  if (resized || moved) Window::OnPosition(self, w->position.x, w->position.y, w->clientSize.w, w->clientSize.h);
 }
 
 /* The normal pair applies. */
@@ -71,8 +79,12 @@ void RefreshScrollBars(Instance *) {}
 void SetupSystemChildren(Instance *) {}
 void MergeMenus(Instance *, Instance *) {}
 
-/* `active` up the chain, the parents' active child and client, OnActivate without vetoes. */
+/* `active` up the chain, the parents' active child and client, OnActivate without vetoes; a root
+   is activated by the interface driver. */
 void ChangeActivation(Instance * self, bool active, bool direct, bool, bool, Instance * previous, Instance *) {
+  Instance * root = Window::Of(self)->rootWindow;
+  if (active && root && root != DesktopWindow() && InterfaceDriver())
+    Interface::ActivateRootWindow(InterfaceDriver(), root);
   int steps = 0;
   for (Instance * w = self; w && steps < maxChainSteps; w = Window::Of(w)->parent, steps++) {
     Instance * parent = Window::Of(w)->parent;
@@ -100,7 +112,11 @@ void ShowWindow(Instance * self, bool visible) {
   Update(self, nullptr);
 }
 
-void UpdateCaption(Instance *) {}
+/* The caption goes to a root's system window. */
+void UpdateCaption(Instance * self) {
+  auto * w = Window::Of(self);
+  if (w->rootWindow == self && InterfaceDriver()) Interface::SetRootWindowCaption(InterfaceDriver(), self, w->caption);
+}
 void UpdateCaret(Instance *) {}
 
 /* The root must be repainted. */
@@ -112,7 +128,18 @@ void Update(Instance * self, const Box *) {
 void UpdateDisplay(Instance *) {}
 void SetShown(Instance * self, bool shown) { Window::SetState(self, StateFlags::shown, shown); }
 void ConsequentialMouseMove(Instance *, bool) {}
-void ReleaseWindowCapture(Instance *) {}
+
+void AcquireWindowInput(Instance * self, bool state) {
+  if (!state && guiApp && GuiApplication::Of(guiApp)->acquiredWindow == self)
+    GuiApplication::Of(guiApp)->acquiredWindow = nullptr;
+}
+void EndMoving(Instance * self) {
+  if (guiApp && GuiApplication::Of(guiApp)->windowMoving == self) GuiApplication::Of(guiApp)->windowMoving = nullptr;
+}
+void ReleaseWindowCapture(Instance * self) {
+  if (guiApp && GuiApplication::Of(guiApp)->windowCaptured == self)
+    GuiApplication::Of(guiApp)->windowCaptured = nullptr;
+}
 
 void SetScrollPosition(Instance * self, int x, int y) { Window::Of(self)->scroll = {x, y}; }
 
@@ -123,6 +150,8 @@ void SetScrollArea(Instance * self, int width, int height, bool) {
                    height > w->clientSize.h ? height : w->clientSize.h};
 }
 
-void SetRootIcon(Instance *) {}
+void SetRootIcon(Instance * self) {
+  if (InterfaceDriver()) Interface::SetIcon(InterfaceDriver(), self, Window::Of(self)->icon);
+}
 
 }  // namespace zovra::gui

@@ -16,7 +16,7 @@ void ResPtrClass::Describe(ClassBuilder<ResPtrClass> & c) {
   c.Member("prev", "zovra::gui::ResPtr", &Data::prev);
   c.Member("next", "zovra::gui::ResPtr", &Data::next);
   c.Member("resource", "zovra::gfx::Resource", &Data::resource);
-  c.Member("loaded", "zovra::gfx::Resource", &Data::loaded);
+  c.Member("loaded", "zovra::gfx::DisplaySystemResPtr", &Data::loaded);
 }
 
 void HotKeySlotClass::Describe(ClassBuilder<HotKeySlotClass> & c) {

@@ -144,12 +144,12 @@ struct WindowStateClass : RuntimeClass<WindowStateClass> {
   static constexpr EnumEntry values[] = {{"normal", 0}, {"minimized", 1}, {"maximized", 2}};
 };
 
-/* A resource a window added (AddResource): one reference held on `resource`; `loaded` is the copy
-   its display system loaded, borrowed. */
+/* A resource a window added (AddResource): one reference held on `resource`; `loaded` is the
+   display system's entry of its loaded copy (a DisplaySystemResPtr), null while not loaded. */
 struct ResPtr {
   ResPtr *prev, *next;
   Instance * resource;
-  Instance * loaded;
+  void * loaded;
 };
 
 struct ResPtrClass : RuntimeClass<ResPtrClass> {

@@ -25,6 +25,8 @@ class WindowPropertiesTest : public RegistryFixture {
   void SetUp() override {
     RegistryFixture::SetUp();
     ASSERT_TRUE(StartRuntime(app));
+    /* The file monitors' shared lock is made with the first monitor and lives on. */
+    eInstance_Delete(Window::New());
     liveBefore = LivePooledBlocks();
   }
   void TearDown() override {
@@ -135,33 +137,33 @@ TEST_F(WindowPropertiesTest, NonClientAlsoStaysOnTop) {
 TEST_F(WindowPropertiesTest, AnchorIsSetUnlessAPlainOffset) {
   Instance * w = NewWindow();
   Window::position.Set(w, {10, 20});
-  WindowAnchor a = Window::anchor.Get(w);
-  EXPECT_EQ(a.left.type, anchorOffset);
+  Anchor a = Window::anchor.Get(w);
+  EXPECT_EQ(a.left.type, AnchorValueType::offset);
   EXPECT_EQ(a.left.distance, 10);
-  EXPECT_EQ(a.top.type, anchorOffset);
+  EXPECT_EQ(a.top.type, AnchorValueType::offset);
   EXPECT_EQ(a.top.distance, 20);
-  EXPECT_EQ(a.right.type, anchorNone);
-  EXPECT_EQ(a.bottom.type, anchorNone);
+  EXPECT_EQ(a.right.type, AnchorValueType::none);
+  EXPECT_EQ(a.bottom.type, AnchorValueType::none);
   auto isSet = [&](const auto & ref) { return ((bool (*)(Instance *))ref.property->IsSet)(w); };
   EXPECT_FALSE(isSet(Window::anchor));
   EXPECT_EQ(Window::position.Get(w).x, 10);
   EXPECT_EQ(Window::position.Get(w).y, 20);
-  a.right = {anchorOffset, {5}};
+  a.right = {AnchorValueType::offset, {5}};
   Window::anchor.Set(w, a);
   EXPECT_TRUE(isSet(Window::anchor));
 }
 
 /* The size tests look at the anchor: a fully anchored window's size is not its own. */
 TEST_F(WindowPropertiesTest, SizeIsSetTests) {
-  WindowAnchor full{};
-  full.left = full.top = full.right = full.bottom = {anchorOffset, {0}};
-  WindowAnchor middle = full;
-  middle.left = {anchorMiddleRelative, {0}};
-  WindowAnchor plain{};
-  plain.left = plain.top = {anchorOffset, {0}};
+  Anchor full{};
+  full.left = full.top = full.right = full.bottom = {AnchorValueType::offset, {0}};
+  Anchor middle = full;
+  middle.left = {AnchorValueType::middleRelative, {0}};
+  Anchor plain{};
+  plain.left = plain.top = {AnchorValueType::offset, {0}};
   struct Case {
     const char * what;
-    WindowAnchor anchor;
+    Anchor anchor;
     SizeAnchor size;
     bool sizeAnchor, size_, clientSize;
   } cases[] = {
