@@ -53,8 +53,11 @@ bool Bitmap_Copy(Instance * self, Instance * source) {
   b->shadeShift = s->shadeShift;
   b->paletteShades = s->paletteShades;
   b->displaySystem = s->displaySystem;
-  b->driver = s->driver;
-  b->driverData = s->driverData;
+  /* The copy's picture is a block of the allocator, whoever made the source's: it belongs to the
+     frame-buffer driver, and never shares the source driver's per-bitmap record (a GDI bitmap's
+     section and context would be released twice). */
+  b->driver = GetLFBDriver();
+  b->driverData = nullptr;
   /* The default palette is shared; a palette the source owns is copied, because the source
      releases it when it is freed while this copy may live on. */
   b->allocatePalette = false;

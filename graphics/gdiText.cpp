@@ -188,9 +188,15 @@ static void GDI_WriteText(Instance * display, Instance * surface, int x, int y, 
   }
   GDISurface * r = GDI_SurfaceRecord(surface);
   if (!r || !r->hdc) return;
+  /* A display whose section could not be made measures on the screen's context but draws
+     nothing, on the screen least of all. */
+  const GDIDisplay * d = GDI_DisplayRecord(display);
+  if (d && !d->memoryDC) return;
   const WideCopy copy(text, len);
   const SurfaceData * s = Surface::Of(surface);
-  if (copy.units > 0) TextOutW(r->hdc, x + s->offset.x, y + s->offset.y, copy.Text(), copy.units);
+  const int64 left = (int64)x + s->offset.x, top = (int64)y + s->offset.y;
+  if (copy.units > 0 && left >= INT_MIN && left <= INT_MAX && top >= INT_MIN && top <= INT_MAX)
+    TextOutW(r->hdc, (int)left, (int)top, copy.Text(), copy.units);
 }
 
 void DescribeGDITextSlots(ClassBuilder<GDIDisplayDriver> & c) {

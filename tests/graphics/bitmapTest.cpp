@@ -58,7 +58,7 @@ TEST_F(BitmapTest, AllocateRefusesAbsurdSizesAndUnknownDrivers) {
       {nullptr, 0x7FFFFFFF, 0x7FFFFFFF, 0, PixelFormat::pixelFormat888},
       {nullptr, 10, 10, 5, PixelFormat::pixelFormat8}, /* rows would overlap */
       {nullptr, 10, 10, 0, (PixelFormat)9},
-      {"GDI", 10, 10, 0, PixelFormat::pixelFormat888},
+      {"NoSuchDriver", 10, 10, 0, PixelFormat::pixelFormat888}, /* "GDI" is a driver now */
   };
   for (const Case & c : cases) {
     Instance * b = NewBitmap();

@@ -148,9 +148,19 @@ TEST_F(GdiTest, AResizePastTheBitmapLimitLeavesNothingToDrawOn) {
   EXPECT_EQ(w.Record()->dibSection, nullptr);
   Instance * s = SurfaceOf(w);
   ASSERT_NE(s, nullptr);
-  Fill(s, 0xFFFF0000, 0, 0, 59999, 59999); /* nothing to draw on, nothing written */
+  /* Nothing to draw on, nothing written: not the old pixels, not the screen under the window. */
+  HDC screen = GetDC(nullptr);
+  const std::vector<uint32_t> before = ReadPixels(screen, 0, 0, 40, 20);
+  Fill(s, 0xFFFF0000, 0, 0, 59999, 59999);
   Surface_DrawLine(s, 0, 0, 59999, 59999);
+  Font font = DisplaySystem_LoadFont(w.system, "Tahoma", 14, 0);
+  Surface_TextFont(s, font);
+  Surface_SetForeground(s, 0xFFFF00FF);
+  Surface_TextOpacity(s, true);
   Surface_WriteText(s, 0, 0, "text", 4);
+  EXPECT_EQ(ReadPixels(screen, 0, 0, 40, 20), before);
+  ReleaseDC(nullptr, screen);
+  DisplaySystem_UnloadFont(w.system, font);
   EXPECT_TRUE(Display_Resize(w.display, 20, 20));
   EXPECT_NE(w.BackBuffer()->picture, nullptr);
 }
@@ -182,6 +192,32 @@ TEST_F(GdiTest, BitmapsOfTheDriverLiveInSectionsOfTheirFormat) {
     EXPECT_EQ(d->picture, picture);
     EXPECT_EQ(d->pixelFormat, c.kept);
   }
+}
+
+/* A copy of a GDI bitmap is a memory picture: freeing it must leave the source's section alone,
+   and saving a GDI bitmap (which copies it) must not release the section twice. */
+TEST_F(GdiTest, CopiesOfGdiBitmapsAreMemoryBitmapsOfTheirOwn) {
+  GdiWindow w(0, 0, 8, 8);
+  Instance * source = NewBitmap();
+  ASSERT_TRUE(Bitmap_Allocate(source, "GDI", 6, 4, 0, P::pixelFormat888, false));
+  const auto * record = static_cast<const GDIBitmap *>(Bitmap::Of(source)->driverData);
+  reinterpret_cast<uint32_t *>(Bitmap::Of(source)->picture)[5] = 0xFF123456;
+  {
+    Instance * copy = NewBitmap();
+    ASSERT_TRUE(Bitmap_Copy(copy, source));
+    EXPECT_EQ(Bitmap::Of(copy)->driver, GetLFBDriver());
+    EXPECT_EQ(Bitmap::Of(copy)->driverData, nullptr);
+    EXPECT_EQ(Pixel<uint32_t>(copy, 5, 0), 0xFF123456u);
+    Bitmap_Free(copy);
+  }
+  EXPECT_NE(GetObjectType(record->dibSection), 0u);
+  EXPECT_EQ(Bitmap::Of(source)->driverData, record);
+  ASSERT_TRUE(Bitmap_Save(source, Path("gdi.png").c_str(), nullptr, nullptr));
+  Instance * loaded = NewBitmap();
+  ASSERT_TRUE(Bitmap_Load(loaded, Path("gdi.png").c_str(), nullptr, nullptr));
+  ASSERT_TRUE(Bitmap_Convert(loaded, nullptr, P::pixelFormat888, nullptr));
+  EXPECT_EQ(Pixel<uint32_t>(loaded, 5, 0) & 0xFFFFFF, 0x123456u);
+  EXPECT_NE(GetObjectType(record->dibSection), 0u);
 }
 
 TEST_F(GdiTest, UpdatePutsTheBackBufferOnTheWindow) {
@@ -428,7 +464,10 @@ TEST_F(GdiTest, PinnedCases) {
       {"alpha-blended displays draw and measure no text",
        [&] {
          GdiWindow w(0, 0, 40, 20, true);
-         ASSERT_TRUE(GDI_IsAlphaBlended(w.display));
+         /* Only an 888 system presents with per-pixel alpha. */
+         const bool full = DisplaySystem::Of(w.system)->pixelFormat == P::pixelFormat888;
+         ASSERT_EQ(GDI_IsAlphaBlended(w.display), full);
+         if (!full) return;
          Font font = DisplaySystem_LoadFont(w.system, "Tahoma", 10, 0);
          Instance * s = SurfaceOf(w);
          Fill(s, 0xFF000000, 0, 0, 39, 19);
@@ -469,8 +508,6 @@ TEST_F(GdiTest, GrabsTakeTheScreenWithoutADisplayAndTheBackBufferWithOne) {
   Fill(s, 0xFFE0C0A0, 4, 4, 7, 7);
   w.Present();
   Instance * screen = NewBitmap();
-  ASSERT_TRUE(Display_Grab(nullptr, screen, 0, 0, 1, 1) ||
-              DisplayDriver::GrabScreen(GetDisplayDriver("GDI"), nullptr, screen, 120, 60, 16, 12));
   ASSERT_TRUE(DisplayDriver::GrabScreen(GetDisplayDriver("GDI"), nullptr, screen, 120, 60, 16, 12));
   EXPECT_EQ(Bitmap::Of(screen)->pixelFormat, P::pixelFormat888);
   EXPECT_EQ(BackPixels(Bitmap::Of(screen)), BackPixels(w.BackBuffer()));
