@@ -77,7 +77,10 @@ TEST_F(DisplayDriverTest, FindsTheFrameBufferDriverByItsExactName) {
   ASSERT_NE(lfb, nullptr);
   EXPECT_EQ(lfb, zovra::com::eSystem_FindClass(app, "zovra::gfx::drivers::LFBDisplayDriver"));
   EXPECT_EQ(GetDisplayDriver("lfb"), nullptr);
-  EXPECT_EQ(GetDisplayDriver("GDI"), nullptr);
+  /* The GDI driver, a direct subclass too, is found by its own name, in its own case. */
+  ASSERT_NE(GetDisplayDriver("GDI"), nullptr);
+  EXPECT_EQ(GetDisplayDriver("GDI"), zovra::com::eSystem_FindClass(app, "zovra::gfx::drivers::GDIDisplayDriver"));
+  EXPECT_EQ(GetDisplayDriver("gdi"), nullptr);
   EXPECT_EQ(GetDisplayDriver(nullptr), nullptr);
   EXPECT_STREQ(reinterpret_cast<const char *>((intptr)zovra::com::eClass_GetProperty(lfb, "name")), "LFB");
   EXPECT_EQ(zovra::com::eClass_GetProperty(lfb, "printer"), 0);

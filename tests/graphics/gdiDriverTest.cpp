@@ -146,11 +146,16 @@ TEST_F(GdiTest, AResizePastTheBitmapLimitLeavesNothingToDrawOn) {
   EXPECT_FALSE(Display_Resize(w.display, 60000, 60000));
   EXPECT_EQ(w.BackBuffer()->picture, nullptr);
   EXPECT_EQ(w.Record()->dibSection, nullptr);
-  Instance * s = SurfaceOf(w);
+  /* Nothing to draw on, nothing written: not the old pixels, not the screen. The surface's origin
+     is a corner of the screen no test window covers, so that other tests' windows cannot change
+     what is read there. */
+  const int x = 1000, y = 900;
+  Box box{0, 0, 59999 - x, 59999 - y};
+  Instance * s = Display_GetSurface(w.display, x, y, &box);
   ASSERT_NE(s, nullptr);
-  /* Nothing to draw on, nothing written: not the old pixels, not the screen under the window. */
+  surfaces.push_back(s);
   HDC screen = GetDC(nullptr);
-  const std::vector<uint32_t> before = ReadPixels(screen, 0, 0, 40, 20);
+  const std::vector<uint32_t> before = ReadPixels(screen, x, y, 40, 20);
   Fill(s, 0xFFFF0000, 0, 0, 59999, 59999);
   Surface_DrawLine(s, 0, 0, 59999, 59999);
   Font font = DisplaySystem_LoadFont(w.system, "Tahoma", 14, 0);
@@ -158,7 +163,7 @@ TEST_F(GdiTest, AResizePastTheBitmapLimitLeavesNothingToDrawOn) {
   Surface_SetForeground(s, 0xFFFF00FF);
   Surface_TextOpacity(s, true);
   Surface_WriteText(s, 0, 0, "text", 4);
-  EXPECT_EQ(ReadPixels(screen, 0, 0, 40, 20), before);
+  EXPECT_EQ(ReadPixels(screen, x, y, 40, 20), before);
   ReleaseDC(nullptr, screen);
   DisplaySystem_UnloadFont(w.system, font);
   EXPECT_TRUE(Display_Resize(w.display, 20, 20));
@@ -502,13 +507,13 @@ TEST_F(GdiTest, PinnedCases) {
 
 TEST_F(GdiTest, GrabsTakeTheScreenWithoutADisplayAndTheBackBufferWithOne) {
   if (ScreenDepth() != 32 && ScreenDepth() != 24) GTEST_SKIP() << "an 888 screen is needed";
-  GdiWindow w(120, 60, 16, 12);
+  GdiWindow w(1100, 700, 16, 12); /* away from the other tests' windows: the screen is read */
   Instance * s = SurfaceOf(w);
   Fill(s, 0xFF204060, 0, 0, 15, 11);
   Fill(s, 0xFFE0C0A0, 4, 4, 7, 7);
   w.Present();
   Instance * screen = NewBitmap();
-  ASSERT_TRUE(DisplayDriver::GrabScreen(GetDisplayDriver("GDI"), nullptr, screen, 120, 60, 16, 12));
+  ASSERT_TRUE(DisplayDriver::GrabScreen(GetDisplayDriver("GDI"), nullptr, screen, 1100, 700, 16, 12));
   EXPECT_EQ(Bitmap::Of(screen)->pixelFormat, P::pixelFormat888);
   EXPECT_EQ(BackPixels(Bitmap::Of(screen)), BackPixels(w.BackBuffer()));
   Instance * block = NewBitmap();

@@ -74,15 +74,20 @@ for step in $steps; do
   done
   [ -f "$work/ready$step" ] || fail "no ready file for step $step"
   read -r x y w h <"$work/ready$step"
-  sleep 0.3 # the X server has the last requests
-  /usr/bin/import -window root -crop "${w}x${h}+${x}+${y}" +repage "$work/shot$step.png" || fail "no shot of step $step"
-  if [ "$depth" = 24 ]; then
-    ae=$(/usr/bin/compare -metric AE "$work/shot$step.png" -alpha off "$work/step$step.png" -alpha off "$work/diff$step.png" 2>&1)
-    echo "step $step: $ae pixels differ"
-    [ "$ae" = 0 ] || fail "step $step differs from the frame-buffer render"
-  else
-    top5 "$work/shot$step.png" "$work/step$step.png" || fail "step $step differs from the frame-buffer render"
-  fi
+  # The X server may not have drawn the last requests yet: a few shots before the verdict.
+  same=no
+  for try in 1 2 3 4 5 6 7 8 9 10; do
+    /usr/bin/import -window root -crop "${w}x${h}+${x}+${y}" +repage "$work/shot$step.png" || fail "no shot of step $step"
+    if [ "$depth" = 24 ]; then
+      ae=$(/usr/bin/compare -metric AE "$work/shot$step.png" -alpha off "$work/step$step.png" -alpha off "$work/diff$step.png" 2>&1)
+      echo "step $step: $ae pixels differ"
+      [ "$ae" = 0 ] && { same=yes; break; }
+    else
+      top5 "$work/shot$step.png" "$work/step$step.png" && { same=yes; break; }
+    fi
+    sleep 0.2
+  done
+  [ "$same" = yes ] || fail "step $step differs from the frame-buffer render"
   touch "$work/go$step"
 done
 wait "$job"; code=$?; job=""
