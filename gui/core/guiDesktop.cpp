@@ -3,7 +3,11 @@
  * The main loop, the display update, the desktop's position and the mode switch reach the Window
  * class only through these functions.
  */
+#include <cstdio>
+
+#include "graphics/display.h"
 #include "gui/core/guiLoopInternal.h"
+#include "gui/core/interface.h"
 #include "gui/core/window.h"
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowSkin.h"
@@ -56,16 +60,24 @@ void SetDesktopCaption(Instance * app, const char * name) {
   if (Instance * desktop = DesktopOf(app)) Window::caption.Set(desktop, name);
 }
 
+/* A creation that fails moves its window in the z-order (to the top), so the walk takes each
+   successor before it creates, and holds it meanwhile. */
 void CreateAutoWindows(Instance * app) {
   Instance * desktop = DesktopOf(app);
   if (!desktop) return;
   for (bool again = true; again;) {
     again = false;
-    for (Instance * c = static_cast<Instance *>(Window::Of(desktop)->children.first); c; c = Window::Of(c)->next)
-      if (Window::State(c, StateFlags::autoCreate) && !Window::State(c, StateFlags::created) && Window::Create(c)) {
+    Instance * c = static_cast<Instance *>(Window::Of(desktop)->children.first);
+    if (c) eInstance_IncRef(c);
+    while (c && !again) {
+      Instance * next = Window::Of(c)->next;
+      if (next) eInstance_IncRef(next);
+      if (Window::State(c, StateFlags::autoCreate) && !Window::State(c, StateFlags::created) && Window::Create(c))
         again = true;
-        break;
-      }
+      eInstance_DecRef(c);
+      c = next;
+    }
+    if (c) eInstance_DecRef(c);
   }
 }
 
@@ -92,23 +104,93 @@ void UnlockChildDisplays(Instance * app) {
     });
 }
 
-void UpdateDesktopDisplay(Instance * app) {
-  if (Instance * desktop = DesktopOf(app)) ForEachChild(desktop, [](Instance * c) { UpdateDisplay(c); });
+/* Paints `window` into its display under the display's rendering lock. A display found locked
+   already means a paint is under way further up this thread or on another one: a bug, which a
+   debug build stops on and a release build reports and paints through. */
+static void PaintLocked(Instance * window, Instance * display) {
+  const bool locked = zovra::gfx::Display::Of(display)->lockCount > 0;
+  ZOVRA_CHECK(!locked, zovra::com::message::displayLockedForRepaint);
+  if (locked) fputs("bug\n", stdout);
+  zovra::gfx::Display_Lock(display, true);
+  UpdateDisplay(window);
+  zovra::gfx::Display_Unlock(display);
 }
 
-bool PlaceDesktop(Instance * app, int x, int y, int w, int h, bool) {
-  Instance * desktop = DesktopOf(app);
+/* Bit 1 of a display's flags: it repaints whole (every update covers the display). */
+static bool RepaintsWhole(Instance * display) { return zovra::gfx::Display::flags.Get(display) & 2; }
+
+void UpdateDesktopDisplay(Instance * app) {
+  auto * g = GuiApplication::Of(app);
+  Instance * desktop = g->desktop;
+  if (!desktop) return;
+  auto * d = Window::Of(desktop);
+  if (g->fullScreenMode && d->display) {
+    /* Full screen: the desktop is the one root, cursor included. */
+    if (d->displayMutex) zovra::sys::Mutex::Wait(d->displayMutex);
+    if (Window::State(desktop, StateFlags::active)) {
+      zovra::gfx::Display_Lock(d->display, true);
+      if (Window::State(desktop, StateFlags::needsUpdate) || g->cursorUpdate) {
+        if (RepaintsWhole(d->display)) Update(desktop, nullptr);
+        UpdateDisplay(desktop);
+        Window::SetState(desktop, StateFlags::needsUpdate, false);
+        g->cursorUpdate = false;
+      }
+      zovra::gfx::Display_Unlock(d->display);
+    }
+    if (d->displayMutex) zovra::sys::Mutex::Release(d->displayMutex);
+    return;
+  }
+  ForEachChild(desktop, [g](Instance * c) {
+    auto * w = Window::Of(c);
+    void * mutex = w->displayMutex;
+    if (mutex) zovra::sys::Mutex::Wait(mutex);
+    if (Window::visible.Get(c) && Window::State(c, StateFlags::needsUpdate) && g->interfaceDriver) {
+      Interface::Lock(g->interfaceDriver, c);
+      if (w->display) PaintLocked(c, w->display);
+      Window::SetState(c, StateFlags::needsUpdate, false);
+      Interface::Unlock(g->interfaceDriver, c);
+    }
+    if (mutex) zovra::sys::Mutex::Release(mutex);
+  });
+}
+
+bool PlaceDesktop(Instance * app, int x, int y, int w, int h, bool moveChildren) {
+  auto * g = GuiApplication::Of(app);
+  Instance * desktop = g->desktop;
   if (!desktop) return true;
   auto * d = Window::Of(desktop);
+  const bool sizeChanged = d->size.w != w || d->size.h != h;
+  const bool moved = d->clientStart.x != x || d->clientStart.y != y;
   d->clientStart = {x, y};
   d->size = d->clientSize = {w, h};
   d->windowArea = {0, 0, w - 1, h - 1};
   d->clientArea = d->windowArea;
-  return true;
+  if ((!sizeChanged && !moved) || !moveChildren) return true;
+  Reposition(desktop, true, true, false, false, false);
+  /* A maximized native root fills the new area by going normal and back. */
+  ForEachChild(desktop, [](Instance * c) {
+    if (Window::State(c, StateFlags::nativeDecorations) && Window::Of(c)->rootWindow == c &&
+        Window::Of(c)->state == WindowState::maximized) {
+      SetWindowState(c, WindowState::normal, false, 0);
+      SetWindowState(c, WindowState::maximized, false, 0);
+    }
+  });
+  Instance * display = d->display;
+  if (!display) return true;
+  bool answer = true;
+  zovra::gfx::Display_Lock(display, true);
+  if (sizeChanged) {
+    answer = zovra::gfx::Display_Resize(display, w, h);
+    Window::SetState(desktop, StateFlags::needsUpdate, true);
+    if (!RepaintsWhole(display)) Update(desktop, nullptr);
+  }
+  if (!g->fullScreenMode && !g->modeSwitching) UpdateDisplay(desktop);
+  zovra::gfx::Display_Unlock(display);
+  return answer;
 }
 
 void UnloadDesktopGraphics(Instance * app) {
-  if (Instance * desktop = DesktopOf(app)) UnloadGraphics(desktop, false);
+  if (Instance * desktop = DesktopOf(app)) UnloadGraphics(desktop, true);
 }
 
 bool SetupDesktopDisplay(Instance * app) {

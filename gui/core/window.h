@@ -178,7 +178,7 @@ struct Window : RuntimeClass<Window> {
   };
   struct ClassData {
     const char * icon; /* resource name of the class's icon */
-    void ** unskinned; /* the class's table before a skin replaced decoration slots */
+    void ** unskinned; /* a copy of the class's table without the skin applied to it; null: none */
   };
   static inline ClassPropertyRef<const char *> classIcon{"icon", "char *"};
 

@@ -79,7 +79,12 @@ void UnskinInstance(Instance * self) {
   auto * unskinned = reinterpret_cast<com::Function *>(Window::ClassDataOf(cls)->unskinned);
   if (!unskinned || unskinned == cls->_vTbl) return;
   if (self->_vTbl == cls->_vTbl) {
-    self->_vTbl = unskinned;
+    /* A table of its own: the registry frees an instance's table that is not its class's, and
+       the unskinned table is the class's again once the skin comes off. */
+    auto * own = static_cast<com::Function *>(eSystem_New(sizeof(com::Function) * cls->vTblSize));
+    if (!own) return;
+    memcpy(own, unskinned, sizeof(com::Function) * cls->vTblSize);
+    self->_vTbl = own;
     return;
   }
   for (int slot = 0; slot < cls->vTblSize; slot++)

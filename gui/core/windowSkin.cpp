@@ -14,21 +14,27 @@ com::Function ** UnskinnedTable(Class * cls) {
 
 }  // namespace
 
+/* A skin is applied in place: the class keeps its table, whose entries the skin's bodies replace,
+   and a copy of the entries without the skin is kept aside. Windows made before the skin (the
+   desktop, a window whose constructor started the GUI) share the class's table and so follow it,
+   and no instance is left holding a table that its class has let go of. */
 void ApplySkin(Class * cls, const char * skinName, com::Function * parentTable) {
   if (!cls || !skinName) return;
   char skinClassName[1024];
   snprintf(skinClassName, sizeof skinClassName, "%sSkin_%s", skinName, cls->name);
-  int size = cls->vTblSize;
-  /* Skinned again without being unskinned: start over from the table it had without a skin. */
-  if (com::Function * before = *UnskinnedTable(cls); before && before != cls->_vTbl) {
-    eSystem_Delete(cls->_vTbl);
-    cls->_vTbl = before;
+  const int size = cls->vTblSize;
+  const size_t bytes = sizeof(com::Function) * (size_t)size;
+  com::Function ** saved = UnskinnedTable(cls);
+  if (*saved) {
+    /* Skinned again without being unskinned: start over from the table it had without a skin. */
+    memcpy(cls->_vTbl, *saved, bytes);
+  } else {
+    *saved = static_cast<com::Function *>(eSystem_New(bytes));
+    if (!*saved) return;
+    memcpy(*saved, cls->_vTbl, bytes);
   }
-  com::Function * unskinned = cls->_vTbl;
-  auto * table = static_cast<com::Function *>(eSystem_New(sizeof(com::Function) * size));
-  memcpy(table, unskinned, sizeof(com::Function) * size);
-  *UnskinnedTable(cls) = unskinned;
-  cls->_vTbl = table;
+  const com::Function * unskinned = *saved;
+  com::Function * table = cls->_vTbl;
   Module * module = cls->module;
   Class * skin = module ? eSystem_FindClass(module->module.application, skinClassName) : nullptr;
   if (parentTable && cls->base) {
@@ -47,9 +53,9 @@ void ApplySkin(Class * cls, const char * skinName, com::Function * parentTable) 
 void UnapplySkin(Class * cls) {
   if (!cls) return;
   com::Function ** unskinned = UnskinnedTable(cls);
-  if (*unskinned && *unskinned != cls->_vTbl) {
-    eSystem_Delete(cls->_vTbl);
-    cls->_vTbl = *unskinned;
+  if (*unskinned) {
+    memcpy(cls->_vTbl, *unskinned, sizeof(com::Function) * (size_t)cls->vTblSize);
+    eSystem_Delete(*unskinned);
     *unskinned = nullptr;
   }
   for (auto * link = static_cast<zovra::sys::OldLink *>(cls->derivatives.first); link; link = link->next)

@@ -106,6 +106,9 @@ inline constexpr char runtimeNameUnresolved[] = "error: the runtime library coul
 inline constexpr char startupFailed[] = "error: the object system's start-up failed\n";
 
 /* Broken invariants (debug builds stop). */
+/* The main loop found a top-level window's display locked when it came to repaint it. */
+inline constexpr char displayLockedForRepaint[] =
+    "bug: a window's display is locked already when the loop repaints it\n";
 /* Calls through a handle of a C++ declaration that is not set (runtimeClass.h); ORDER
    UnresolvedCall. (method or property, class or "(none)") */
 inline constexpr char unresolvedSlot[] = "fatal: virtual method %s of class %s called through an unresolved slot\n";
