@@ -16,9 +16,15 @@ static bool schemaOpened; /* InitSchema ran in this process */
 
 /* ---- typed rows ---- */
 
-static Module * queueModule; /* the module the classes were registered into */
+/* The module the classes were registered into, read from a class record: the module may be the
+   Application, whose block moves when it evolves (into a GuiApplication), and the registry
+   follows it in its records but cannot in a pointer kept here. */
+static Module * QueueModule() { return StudyInfo::_class ? StudyInfo::_class->module : nullptr; }
 
-static Class * ClassOf(const char * name) { return queueModule ? eSystem_FindClass(queueModule, name) : nullptr; }
+static Class * ClassOf(const char * name) {
+  Module * module = QueueModule();
+  return module ? eSystem_FindClass(module, name) : nullptr;
+}
 
 static char * GetText(Instance * row, Instance * field) {
   char * text = nullptr;
@@ -295,7 +301,6 @@ void ForgetQueueSchema() {
 }
 
 bool RegisterQueueDatabaseModule(Module * module) {
-  queueModule = module;
   if (!RegisterRuntimeClasses<StudyInfo, StudyEntry, ImageEntry, RowStudyEntries, RowImageEntries>(module))
     return false;
   return PublishFunction("InitSchema", "zda::Database InitSchema(zda::DataSource ds, char * dbName)",

@@ -5,6 +5,7 @@
  * DestroyTree releases it at its end), so a window nobody else holds lives from its creation to
  * its destruction. Destroy and the destructor hold one more while they work.
  */
+#include <cstring>
 #include <vector>
 
 #include "gui/core/guiApplication.h"
@@ -73,11 +74,11 @@ void StopWindowTimers(Instance * self) {
   for (Instance * t : timers) Timer::Stop(t);
 }
 
-/* Back to the unskinned table. */
+/* Back to the unskinned functions. */
 void UnskinInstance(Instance * self) {
   Class * cls = self->_class;
   auto * unskinned = reinterpret_cast<com::Function *>(Window::ClassDataOf(cls)->unskinned);
-  if (!unskinned || unskinned == cls->_vTbl) return;
+  if (!unskinned || unskinned == cls->_vTbl || self->_vTbl == unskinned) return;
   if (self->_vTbl == cls->_vTbl) {
     /* A table of its own: the registry frees an instance's table that is not its class's, and
        the unskinned table is the class's again once the skin comes off. */
@@ -132,7 +133,6 @@ bool CreateLive(Instance * self, bool wasVisible) {
     if (w->state == WindowState::minimized) Window::Of(parent)->minimizedClientCount--;
   }
   if (parent) Window::OnChildAddedOrRemoved(parent, self, false);
-  Window::SetFlag(self, WindowBits::hidden, false);
   Window::visible.Set(self, wasVisible);
   SetRootIcon(self);
   if (wasVisible) {
@@ -162,8 +162,13 @@ bool Window::Create(Instance * self) {
   if (Flag(self, WindowBits::embedded) && w->parent != desktop) parent.Set(self, desktop);
   if (!w->parent) parent.Set(self, desktop);
   Instance * last = static_cast<Instance *>(Of(w->parent)->children.last);
-  if (w->parent != desktop && !Created(w->parent)) return false;
-  if (w->master && w->master != desktop && !Created(w->master)) return false;
+  /* Asked for before its parent or master is live: it is created with them. */
+  bool waits =
+      (w->parent != desktop && !Created(w->parent)) || (w->master && w->master != desktop && !Created(w->master));
+  if (waits) {
+    SetState(self, StateFlags::createRequested, true);
+    return false;
+  }
   StopFollowingParentFont(self);
   if (!w->master) master.Set(self, w->parent);
   if (Window_GetPrivateIsModal(self) && Of(w->master)->modalSlave) master.Set(self, Of(w->master)->modalSlave);
@@ -204,7 +209,11 @@ bool Window::Create(Instance * self) {
   SetState(self, StateFlags::createRequested, true);
 
   bool result = SetupDisplay(self) && CreateLive(self, wasVisible);
-  if (!result) CreationFailed(self, wasVisible);
+  /* A failed creation gives back both references: the window holds itself only while created. */
+  if (!result) {
+    CreationFailed(self, wasVisible);
+    eInstance_DecRef(self);
+  }
   eInstance_DecRef(self);
   return result;
 }

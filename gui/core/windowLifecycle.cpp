@@ -3,6 +3,7 @@
  */
 #include "gui/core/guiApplication.h"
 #include "gui/core/windowController.h"
+#include "gui/core/windowSkin.h"
 #include "system/fileMonitor.h"
 #include "gui/core/windowInternal.h"
 #include "system/mutex.h"
@@ -39,6 +40,7 @@ bool Window::Construct(Instance * self) {
     eInstance_SetMethod(monitor, "OnFileNotify", (void *)Window_OnFileNotify);
   }
   if (guiApp) GuiApplication::Initialize(guiApp, true);
+  SkinInstance(self);
   SetState(self, StateFlags::visibleRequested, true);
   w->children.offset = ChildLinksOffset();
   w->cycleList.circ = true;

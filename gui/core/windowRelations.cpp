@@ -175,11 +175,9 @@ void ChooseFontUnder(Instance * self, Instance * parent) {
   eInstance_FireWatchers(self, Window::font.property);
 }
 
-Instance * SystemOfDisplay(Instance * display) {
-  return display ? zovra::gfx::Display::Of(display)->displaySystem : nullptr;
-}
-
 }  // namespace
+
+static void MoveUnder(Instance * self, Instance * parent, Instance * old, bool created);
 
 void SetWindowParent(Instance * self, Instance * parent) {
   auto * w = Window::Of(self);
@@ -191,6 +189,23 @@ void SetWindowParent(Instance * self, Instance * parent) {
   Instance * old = w->parent;
   if (parent == old) return;
   bool created = Window::State(self, StateFlags::created);
+  /* A live window cannot sit under a parent that is not live (Create refuses it): it is taken
+     down, and comes back with the parent's creation. */
+  bool takenDown = created && parent != desktop && !Window::State(parent, StateFlags::created);
+  if (takenDown) {
+    eInstance_IncRef(self); /* until the move is done: nobody else may hold it */
+    Window::DestroyTree(self, 0);
+    Window::SetState(self, StateFlags::createRequested, true);
+    created = false;
+  }
+  MoveUnder(self, parent, old, created);
+  if (takenDown) eInstance_DecRef(self);
+}
+
+/* The parent setter's move itself (steps 2-7). */
+static void MoveUnder(Instance * self, Instance * parent, Instance * old, bool created) {
+  auto * w = Window::Of(self);
+  Instance * desktop = DesktopWindow();
   if (!w->master || (w->master == old && old == desktop)) Window::master.Set(self, parent);
   bool visibleClient = Window::Flag(self, WindowBits::isActiveClient) && Window_GetVisible(self);
   Anchor anchor = w->anchor;
@@ -223,13 +238,16 @@ void SetWindowParent(Instance * self, Instance * parent) {
   }
   if (!w->assignedFont) FollowParentFont(self);
   ChooseFontUnder(self, parent);
+  /* Under the desktop a created window becomes a root of its own, which the desktop's missing
+     display (outside full screen) must not prevent. */
   Instance * newRoot = Window::Of(parent)->rootWindow;
-  if (newRoot && Window::Of(newRoot)->display && w->rootWindow) {
-    bool unload = (old && Window::Of(old)->rootWindow == old) ||
-                  SystemOfDisplay(Window::Of(newRoot)->display) != SystemOfDisplay(w->display);
-    if (unload) UnloadGraphics(self, false);
+  bool newRootDrawn = (newRoot && Window::Of(newRoot)->display) || (parent == desktop && created);
+  if (newRootDrawn && w->rootWindow) {
+    /* Always unloaded: a window that becomes a root, or stops being one, changes displays even
+       on the same display system. */
+    UnloadGraphics(self, false);
     SetupDisplay(self);
-    if (unload) LoadGraphics(self, false, false);
+    LoadGraphics(self, false, false);
   }
   w->scrolledPosition.x = -2147483647 - 1;
   bool anchored = Window::State(self, StateFlags::anchored);

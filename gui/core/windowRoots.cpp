@@ -14,6 +14,7 @@
 #include "gui/core/interface.h"
 #include "gui/core/skin.h"
 #include "gui/core/windowInternal.h"
+#include "gui/core/windowSkin.h"
 
 namespace zovra::gui {
 
@@ -55,8 +56,35 @@ Class * DriverFor(Instance * self) {
 
 Instance * SystemOf(Instance * display) { return display ? Display::Of(display)->displaySystem : nullptr; }
 
+ResPtr * FindResource(Instance * self, Instance * resource) {
+  for (auto * r = static_cast<ResPtr *>(Window::Of(self)->resources.first); r; r = r->next)
+    if (r->resource == resource) return r;
+  return nullptr;
+}
+
+void UnloadEntry(Instance * system, ResPtr * entry) {
+  if (!entry->loaded) return;
+  zovra::gfx::DisplaySystem_UnloadResource(system, entry->resource, static_cast<DisplaySystemResPtr *>(entry->loaded));
+  entry->loaded = nullptr;
+}
+
+/* A window that stops being a root gives up its own display and system window. */
+void DropOwnDisplay(Instance * self) {
+  auto * w = Window::Of(self);
+  if (Instance * display = w->display) {
+    Instance * system = SystemOf(display);
+    for (auto * r = static_cast<ResPtr *>(w->resources.first); system && r; r = r->next) UnloadEntry(system, r);
+    w->display = nullptr;
+    eInstance_DecRef(display);
+    if (system && DisplaySystem::Of(system)->displayCount == 0) eInstance_DecRef(system);
+  }
+  if (w->systemHandle && InterfaceDriver()) Interface::DestroyRootWindow(InterfaceDriver(), self);
+  w->systemHandle = nullptr;
+}
+
 void DetermineRootWindow(Instance * self) {
   auto * w = Window::Of(self);
+  if (w->rootWindow == self && !IsRoot(self)) DropOwnDisplay(self);
   if (IsRoot(self)) {
     w->rootWindow = self;
     w->clipLimit = nullptr;
@@ -72,6 +100,7 @@ void DetermineRootWindow(Instance * self) {
 /* The root's own display: system window, display system, display. */
 bool CreateOwnDisplay(Instance * self) {
   auto * w = Window::Of(self);
+  if (w->display) return true;
   Class * driver = DriverFor(self);
   if (!driver) return false;
   if (!DisplayDriver::printer.Get(driver) && !w->systemHandle)
@@ -86,7 +115,6 @@ bool CreateOwnDisplay(Instance * self) {
       return false;
     }
   }
-  if (w->display) return true;
   Instance * display = Display::New();
   eInstance_IncRef(display);
   Display::Of(display)->alphaBlend = Window::State(self, StateFlags::alphaBlend);
@@ -113,18 +141,6 @@ bool CreateDisplays(Instance * self) {
   for (Instance * c = static_cast<Instance *>(w->children.first); c; c = Window::Of(c)->next)
     if (Window::State(c, StateFlags::created)) ok &= CreateDisplays(c);
   return ok;
-}
-
-ResPtr * FindResource(Instance * self, Instance * resource) {
-  for (auto * r = static_cast<ResPtr *>(Window::Of(self)->resources.first); r; r = r->next)
-    if (r->resource == resource) return r;
-  return nullptr;
-}
-
-void UnloadEntry(Instance * system, ResPtr * entry) {
-  if (!entry->loaded) return;
-  zovra::gfx::DisplaySystem_UnloadResource(system, entry->resource, static_cast<DisplaySystemResPtr *>(entry->loaded));
-  entry->loaded = nullptr;
 }
 
 }  // namespace
@@ -174,6 +190,7 @@ bool LoadGraphics(Instance * self, bool thisOnly, bool resetAnchors) {
   auto * w = Window::Of(self);
   bool wasMaximized = w->state == WindowState::maximized;
   bool ok = true;
+  SkinInstance(self);
   Instance * desktop = DesktopWindow();
   if (!(self == desktop && !FullScreen())) {
     Window::SetWindowMinimum(self, &w->decorationMinimum.w, &w->decorationMinimum.h);

@@ -62,6 +62,19 @@ void UnapplySkin(Class * cls) {
     UnapplySkin(static_cast<Class *>(link->data));
 }
 
+void SkinInstance(Instance * self) {
+  Class * cls = self->_class;
+  com::Function * unskinned = *UnskinnedTable(cls);
+  if (!unskinned || unskinned == cls->_vTbl) return;
+  if (self->_vTbl == unskinned) {
+    self->_vTbl = cls->_vTbl;
+    return;
+  }
+  if (self->_vTbl == cls->_vTbl) return;
+  for (int slot = 0; slot < cls->vTblSize; slot++)
+    if (self->_vTbl[slot] == unskinned[slot]) self->_vTbl[slot] = cls->_vTbl[slot];
+}
+
 bool PublishSkinFunctions(Module * module) {
   bool ok = PublishFunction("zovra::gui::ApplySkin",
                             "void zovra::gui::ApplySkin(zovra::com::Class c, const char * name, void ** parentTable)",

@@ -14,6 +14,10 @@ void ApplySkin(Class * cls, const char * skinName, com::Function * parentTable);
 /* Puts back the unskinned tables of `cls` and its derived classes. */
 void UnapplySkin(Class * cls);
 
+/* The instance takes its class's current (skinned) functions: from the unskinned table to the
+   class's, or, in a private table, in each slot still holding the unskinned function. */
+void SkinInstance(Instance * self);
+
 /* Publishes ApplySkin and UnapplySkin as global functions of the module. */
 bool PublishSkinFunctions(Module * module);
 

@@ -54,7 +54,10 @@ void Reposition(Instance * self, bool, bool, bool, bool, bool) {
   if (w->rootWindow == self && self != DesktopWindow() && InterfaceDriver()) {
     Interface::PositionRootWindow(InterfaceDriver(), self, w->absPosition.x, w->absPosition.y, w->size.w, w->size.h,
                                   true, true);
-    if (w->display) zovra::gfx::Display_Resize(w->display, w->size.w, w->size.h);
+    if (w->display && zovra::gfx::Display_Resize(w->display, w->size.w, w->size.h)) {
+      zovra::gfx::Display::Of(w->display)->width = w->size.w;
+      zovra::gfx::Display::Of(w->display)->height = w->size.h;
+    }
   }
   if (resized) Window::OnResize(self, w->clientSize.w, w->clientSize.h);
   if (resized || moved) Window::OnPosition(self, w->position.x, w->position.y, w->clientSize.w, w->clientSize.h);
@@ -100,16 +103,49 @@ void ChangeActivation(Instance * self, bool active, bool direct, bool, bool, Ins
   }
 }
 
-/* Shows or hides without choosing the next window to activate. */
+/* Shows or hides; a hidden active window is not replaced by another yet. */
 void ShowWindow(Instance * self, bool visible) {
-  Window::SetState(self, StateFlags::visibleRequested, visible);
-  if (!Created(self)) return;
-  bool wasHidden = Window::Flag(self, WindowBits::hidden);
-  Window::SetFlag(self, WindowBits::hidden, !visible);
-  Instance * parent = Window::Of(self)->parent;
-  SetShown(self, visible && (!parent || Window::State(parent, StateFlags::shown)));
-  if (wasHidden == visible && parent) Window::OnChildVisibilityToggled(parent, self, visible);
-  Update(self, nullptr);
+  auto * w = Window::Of(self);
+  Instance * parent = w->parent;
+  bool hidden = Window::Flag(self, WindowBits::hidden);
+  bool created = Created(self);
+  bool client = Window::Flag(self, WindowBits::isActiveClient);
+  bool modal = Window::Flag(self, WindowBits::modal);
+  if (!visible && !hidden && parent) {
+    Window::SetFlag(self, WindowBits::hidden, true);
+    if (client) {
+      Window::Of(parent)->visibleClientCount--;
+      if (w->state == WindowState::minimized) Window::Of(parent)->minimizedClientCount--;
+    }
+    if (created) {
+      if (w->rootWindow == self && InterfaceDriver())
+        Interface::SetRootWindowState(InterfaceDriver(), self, (int)w->state, false);
+      else
+        Update(parent, nullptr);
+    }
+    if (modal && w->master && Window::Of(w->master)->modalSlave == self) Window::Of(w->master)->modalSlave = nullptr;
+    SetShown(self, false);
+  } else if (visible && hidden) {
+    Window::SetFlag(self, WindowBits::hidden, false);
+    if (created) {
+      SetShown(self, !parent || !Window::Flag(parent, WindowBits::hidden));
+      if (w->rootWindow == self && InterfaceDriver())
+        Interface::SetRootWindowState(InterfaceDriver(), self, (int)w->state, true);
+      if (modal && w->master) Window::Of(w->master)->modalSlave = self;
+      if (client && parent) {
+        w->clientIndex = Window::Of(parent)->visibleClientCount++;
+        if (w->state == WindowState::minimized) Window::Of(parent)->minimizedClientCount++;
+      }
+      if (w->creationActivation == CreationActivationOption::activate)
+        ChangeActivation(self, true, false, true, true, nullptr, nullptr);
+      else if (w->creationActivation == CreationActivationOption::flash && !w->designerObject)
+        Window::Flash(self);
+      Update(self, nullptr);
+      if (w->rootWindow) ConsequentialMouseMove(w->rootWindow, false);
+    }
+  } else {
+    Window::SetFlag(self, WindowBits::hidden, !visible);
+  }
 }
 
 /* The caption goes to a root's system window. */
