@@ -3,14 +3,13 @@
    by plain text calls at those places plus the marks. */
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "graphics/displaySystem.h"
 #include "graphics/gdiDriver.h"
 #include "gui/core/keyedText.h"
 #include "system/mutex.h"
-#include "tests/graphics/gdiWindow.h"
 #include "tests/graphics/graphicsFixture.h"
 
 using namespace zovra::gfx;
@@ -30,16 +29,18 @@ class KeyedTextGdiTest : public GraphicsFixture {
     if (!zovra::sys::Mutex::_class) {
       ASSERT_TRUE(zovra::sys::RegisterMutexModule(app));
     }
-    window = std::make_unique<gditest::GdiWindow>(0, 0, 8, 8); /* the system the font comes from */
-    ASSERT_TRUE(window->created);
-    font = DisplaySystem_LoadFont(window->system, "Tahoma", 10, 0);
+    /* The system the font comes from; no window is needed for memory bitmaps. */
+    system = DisplaySystem::New();
+    zovra::com::eInstance_IncRef(system);
+    ASSERT_TRUE(DisplaySystem_Create(system, "GDI", nullptr, false));
+    font = DisplaySystem_LoadFont(system, "Tahoma", 10, 0);
     ASSERT_NE(font, nullptr);
   }
   void TearDown() override {
     for (Instance * s : surfaces) zovra::com::eInstance_DecRef(s);
     surfaces.clear();
-    if (window) DisplaySystem_UnloadFont(window->system, font);
-    window.reset();
+    if (font) DisplaySystem_UnloadFont(system, font);
+    zovra::com::eInstance_DecRef(system);
     GraphicsFixture::TearDown();
   }
 
@@ -80,7 +81,7 @@ class KeyedTextGdiTest : public GraphicsFixture {
     return h;
   }
 
-  std::unique_ptr<gditest::GdiWindow> window;
+  Instance * system = nullptr;
   Font font = nullptr;
   std::vector<Instance *> surfaces;
 };
