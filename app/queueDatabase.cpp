@@ -16,9 +16,9 @@ static bool schemaOpened; /* InitSchema ran in this process */
 
 /* ---- typed rows ---- */
 
-/* The module the classes were registered into, read from a class record: the module may be the
-   Application, whose block moves when it evolves (into a GuiApplication), and the registry
-   follows it in its records but cannot in a pointer kept here. */
+/* The module the classes were registered into, found through one of them: the registry keeps a
+   class's `module` right when the application object moves (the program's Application evolving
+   into a GuiApplication), where a pointer to the module kept here would be left behind. */
 static Module * QueueModule() { return StudyInfo::_class ? StudyInfo::_class->module : nullptr; }
 
 static Class * ClassOf(const char * name) {

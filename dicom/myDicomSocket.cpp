@@ -535,6 +535,9 @@ void DICOMService::Describe(ClassBuilder<DICOMService> & c) {
   c.Member("aeTitle", "String", &Data::aeTitle);
   c.Member("answerTimeOut", "double", &Data::answerTimeOut);
   c.Override(zovra::net::Service::OnAccept, DICOMService_OnAccept);
+  /* Published by name: the GUI's main loop, which sits below this layer, calls it between its
+     waits for a listener it serves. */
+  c.Method("int CheckTimeOuts(void)", CheckTimeOuts);
   c.Property<DICOMService_SetAETitle, DICOMService_GetAETitle>(aeTitle);
   c.Property<&Data::answerTimeOut>(answerTimeOut);
 }

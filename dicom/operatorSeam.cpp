@@ -27,12 +27,18 @@ OperatorSeam * SetOperatorSeam(OperatorSeam * seam) {
 }
 
 /* The module that registered the services, remembered by their register function. */
-static Module * servicesModule = nullptr;
+/* A class the services' module had registered when it named itself: the registry keeps a class's
+   `module` right when the application object moves (the program's Application evolving into a
+   GuiApplication), where a pointer to the module kept here would be left behind. */
+static Class * servicesClass = nullptr;
 
-void SetTranslationModule(Module * module) { servicesModule = module; }
+void SetTranslationModule(Module * module) {
+  servicesClass = module ? static_cast<Class *>(module->module.classes.last) : nullptr;
+}
 
 const char * TranslatedText(const char * text) {
-  Module * app = servicesModule ? servicesModule->module.application : nullptr;
+  Module * module = servicesClass ? servicesClass->module : nullptr;
+  Module * app = module ? module->module.application : nullptr;
   return GetTranslatedString(app, text, nullptr);
 }
 

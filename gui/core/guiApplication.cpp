@@ -41,13 +41,19 @@ Instance * guiApp = nullptr;
 /* The application's name until a program names itself (translated). */
 static const char defaultAppName[] = "ZOVRA Application";
 
-/* A copy of `name` cut to fewer than maxAppName bytes, never inside a UTF-8 sequence. */
+/* The bytes a UTF-8 sequence takes, from its lead byte; 1 for anything that leads none. */
+static size_t SequenceLength(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
+
+/* A copy of `name` cut to fewer than maxAppName bytes, never inside a UTF-8 sequence: a
+   character the bound would split goes whole. Bytes that form no sequence are cut where the
+   bound falls. */
 static char * CopyAppName(const char * name) {
   size_t length = strlen(name);
   if (length >= (size_t)GuiApplication::maxAppName) {
     length = GuiApplication::maxAppName - 1;
-    /* Continuation bytes (10xxxxxx) of a sequence the cut would split go with it. */
-    while (length > 0 && ((unsigned char)name[length] & 0xC0) == 0x80) length--;
+    size_t lead = length;
+    while (lead > 0 && length - lead < 3 && ((unsigned char)name[lead] & 0xC0) == 0x80) lead--;
+    if (lead < length && SequenceLength((unsigned char)name[lead]) > length - lead) length = lead;
   }
   char * copy = static_cast<char *>(eSystem_New(length + 1));
   if (!copy) return nullptr;

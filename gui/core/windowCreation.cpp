@@ -40,12 +40,15 @@ int MarkedUntitledNumber(Instance * parent) {
 }
 
 /* Inserts `self` into its parent's children below the trailing stayOnTop children (unless it is
-   stayOnTop itself); `last` is the parent's last child as things stood. */
-void PlaceInZOrder(Instance * self, Instance * last) {
+   stayOnTop itself); `last` is the parent's last child and `previousSibling` the window's own
+   previous sibling, as things stood before it left the list. */
+void PlaceInZOrder(Instance * self, Instance * last, Instance * previousSibling) {
   auto * p = Window::Of(Window::Of(self)->parent);
   if (!Window::Flag(self, WindowBits::stayOnTop))
     while (last && Window::Flag(last, WindowBits::stayOnTop)) last = Window::Of(last)->previous;
-  if (last == self) last = nullptr;
+  /* The window itself: it keeps its place above its previous sibling (at the front without one),
+     so that creating the top child does not send it to the bottom. */
+  if (last == self) last = previousSibling;
   p->children.Insert(last, self);
 }
 
@@ -173,6 +176,7 @@ bool Window::Create(Instance * self) {
   if (!w->master) master.Set(self, w->parent);
   if (Window_GetPrivateIsModal(self) && Of(w->master)->modalSlave) master.Set(self, Of(w->master)->modalSlave);
 
+  Instance * previousSibling = w->previous;
   Of(w->parent)->children.Remove(self);
   Instance * theMaster = w->master;
   Of(theMaster)->slaves.Delete(Of(theMaster)->slaves.FindLink(self));
@@ -183,7 +187,7 @@ bool Window::Create(Instance * self) {
     Of(w->parent)->documentCount--;
     w->documentID = NextUntitledNumber(w->parent);
   }
-  PlaceInZOrder(self, last);
+  PlaceInZOrder(self, last, previousSibling);
   if (!w->driverClass) w->driverClass = Of(w->parent)->driverClass;
   SetState(self, StateFlags::destroyed, false);
   if (Window_GetPrivateIsModal(self)) Of(theMaster)->modalSlave = self;

@@ -61,6 +61,9 @@ bool Window::Construct(Instance * self) {
 
 void Window::Destruct(Instance * self) {
   auto * w = Of(self);
+  /* The registry frees the table the instance had when its deletion began; one the destruction
+     gives it (off the skin) is freed here. */
+  com::Function * tableAtDeletion = self->_vTbl;
   if (Instance * parent = w->parent) {
     StopFollowingParentFont(self);
     auto * p = Of(parent);
@@ -142,6 +145,11 @@ void Window::Destruct(Instance * self) {
     w->scratchExtents = nullptr;
   }
   Release(w->fileMonitor);
+  if (self->_vTbl != tableAtDeletion) {
+    Class * cls = self->_class;
+    if (self->_vTbl != cls->_vTbl && (void *)self->_vTbl != ClassDataOf(cls)->unskinned) eSystem_Delete(self->_vTbl);
+    self->_vTbl = tableAtDeletion;
+  }
 }
 
 }  // namespace zovra::gui

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Interoperation of the DICOM services with dcmtk's tools, outside Wine, on 127.0.0.1 only:
 #   dcmtkServices.sh CASE EMULATOR DICOMTOOL [FILE]
-# CASE is one of echoscu-listener, echoscu-wrong-title, echo-storescp, findscu-listener,
+# CASE is one of echoscu-listener, echoscu-main-loop (the listener served by the GUI main loop
+# alone), silent-main-loop (a silent connection closed by the loop), echoscu-wrong-title, echo-storescp, findscu-listener,
 # storescu-listener (which sends FILE), find-dcmqrscp (an archive loaded with three studies made
 # from FILE), store-storescp-implicit and store-storescp-explicit (our pages, checked with dcmdump). Exits 77 (skipped) when dcmtk is missing.
 set -u
@@ -18,9 +19,10 @@ finish() {
 trap finish EXIT
 port=$(( 20000 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 30000 ))
 
-# Starts our listener as SHEETRELAY and waits (bounded) until it listens.
+# Starts our listener as SHEETRELAY (served alone, or by the main loop with "listen-loop") and
+# waits (bounded) until it listens.
 start_listener() {
-  "$emulator" "$tool" listen "$port" SHEETRELAY 60 >"$work/listener.txt" 2>&1 &
+  "$emulator" "$tool" "${1:-listen}" "$port" SHEETRELAY 60 ${2:+--time-out "$2"} >"$work/listener.txt" 2>&1 &
   background=$!
   for i in $(seq 1 200); do
     grep -q "Listening on port" "$work/listener.txt" 2>/dev/null && return 0
@@ -37,6 +39,28 @@ echoscu-listener)
   echoscu -v -aec SHEETRELAY 127.0.0.1 "$port" >"$work/echoscu.txt" 2>&1 || fail "echoscu failed"
   sleep 0.5
   grep -q "C-Echo Request" "$work/listener.txt" || fail "the listener printed no C-Echo Request"
+  ;;
+echoscu-main-loop)
+  start_listener listen-loop
+  echoscu -v -aec SHEETRELAY 127.0.0.1 "$port" >"$work/echoscu.txt" 2>&1 || fail "echoscu failed"
+  echoscu -v -aec SHEETRELAY 127.0.0.1 "$port" >"$work/echoscu2.txt" 2>&1 || fail "a second echoscu failed"
+  sleep 0.5
+  [ "$(grep -c "C-Echo Request" "$work/listener.txt")" = 2 ] || fail "the listener did not print two C-Echo Requests"
+  ;;
+silent-main-loop)
+  # A connection that never associates is closed by the loop's time-out check (1 s here).
+  start_listener listen-loop 1
+  python3 - "$port" <<'PY' || fail "the main loop did not close a silent connection"
+import socket, sys, time
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+s.settimeout(15)
+start = time.time()
+try:
+    closed = s.recv(1) == b""
+except (socket.timeout, ConnectionResetError):
+    closed = False
+sys.exit(0 if closed and time.time() - start < 15 else 1)
+PY
   ;;
 echoscu-wrong-title)
   start_listener

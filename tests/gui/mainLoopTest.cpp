@@ -253,6 +253,8 @@ TEST_F(MainLoopTest, ARootIsPaintedUnderTheDriversLockOnlyWhenItNeedsIt) {
     if (line.rfind("Lock", 0) == 0 || line.rfind("Unlock", 0) == 0) locks.push_back(line);
   /* Created with needsUpdate: painted on pass 1; asked again on pass 1: painted on pass 2. */
   EXPECT_EQ(locks, (std::vector<std::string>{"Lock #1", "Unlock #1", "Lock #1", "Unlock #1"}));
+  /* The loop holds the application lock, then the window's display mutex, when it paints. */
+  EXPECT_EQ(TestDriver().heldAtLock, (std::vector<std::string>{"application display", "application display"}));
 }
 
 /* Whole applications, one after another in one program: each starts the GUI, runs its loop and

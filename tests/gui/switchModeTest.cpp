@@ -11,6 +11,7 @@
 #include "system/environment.h"
 #include "system/errorLog.h"
 #include "system/systemRecord.h"
+#include "tests/common/fuzz.h"
 #include "tests/gui/guiFixture.h"
 
 using namespace zovra::com;
@@ -227,6 +228,28 @@ TEST_F(SwitchModeTest, TheFirstDriverComesFromTheEnvironmentOrTheKindOfApplicati
   }
   EXPECT_TRUE(Gui()->textMode);
   EXPECT_EQ(Gui()->currentSkin, TextSkin::_class);
+}
+
+/* Driver and skin names come from the environment and from settings: any bytes at any length
+   choose nothing unknown, log what they name, and leave the mode as it was. */
+TEST_F(SwitchModeTest, AnyNamesLeaveTheModeAsItWas) {
+  Start();
+  const std::vector<fuzz::Bytes> names = {{'L', 'F', 'B'}, {'T', 'e', 's', 't'}, {'O', 't', 'h', 'e', 'r'}};
+  fuzz::Run(500, [&](fuzz::Rng & rng, uint64_t) {
+    fuzz::Bytes driver = fuzz::Input(rng, names, rng.OneIn(8) ? 3000 : 64);
+    fuzz::Bytes skin = fuzz::Input(rng, names);
+    const std::string driverName(driver.begin(), driver.end()), skinName(skin.begin(), skin.end());
+    const bool answer = Switch(driverName.c_str(), rng.OneIn(2) ? skinName.c_str() : nullptr, true);
+    Logged();
+    /* Whatever happened, a graphical mode on the Test driver is what is left. */
+    ASSERT_EQ(Gui()->interfaceDriver, TestInterface::_class) << fuzz::Hex(driver);
+    ASSERT_FALSE(Gui()->modeSwitching);
+    ASSERT_STREQ(Gui()->driver, "LFB");
+    ASSERT_NE(Gui()->currentSkin, nullptr);
+    if (answer) {
+      ASSERT_STREQ(driverName.c_str(), "LFB") << fuzz::Hex(driver);
+    }
+  });
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include "gui/core/clipBoard.h"
+#include "gui/core/guiApplication.h"
+#include "gui/core/window.h"
+#include "system/mutex.h"
 #include "object/memory/memory.h"
 #include "system/environment.h"
 #include "system/semaphore.h"
@@ -40,6 +43,7 @@ void ResetTestDriver() {
   state->roots.clear();
   state->nextRootId = 1;
   state->trace.clear();
+  state->heldAtLock.clear();
   state->input.clear();
   state->inputPasses = 0;
   state->waitBoundMs = 0;
@@ -140,7 +144,19 @@ static void Test_Wait() {
   }
 }
 
-static void Test_Lock(Instance * window) { state->Trace(About("Lock", window)); }
+/* Whether the calling thread holds `mutex` (a zovra::sys::Mutex). */
+static bool Held(void * mutex) {
+  return mutex && (DWORD)(uintptr_t)zovra::sys::Mutex::CriticalSection(mutex)->OwningThread == GetCurrentThreadId();
+}
+
+static void Test_Lock(Instance * window) {
+  std::string held;
+  if (guiApp && Held(GuiApplication::Of(guiApp)->lockMutex)) held = "application";
+  if (window && Held(Window::Of(window)->displayMutex)) held += held.empty() ? "display" : " display";
+  Guard g(state->lock);
+  state->heldAtLock.push_back(held);
+  state->Trace(About("Lock", window));
+}
 static void Test_Unlock(Instance * window) { state->Trace(About("Unlock", window)); }
 static void Test_SetTimerResolution(uint hertz) {
   Guard g(state->lock);

@@ -46,6 +46,9 @@ struct TestDriverState {
   int nextRootId = 1;
   /* Every root, lock, mouse and clipboard call in order. */
   std::vector<std::string> trace;
+  /* For each Lock, the locks the calling thread held: "application" (the application lock) and
+     "display" (the window's display mutex), in that order, as the loop must take them. */
+  std::vector<std::string> heldAtLock;
 
   /* The input script: each step runs on the GUI thread inside ProcessInput. */
   std::deque<std::function<void()>> input;

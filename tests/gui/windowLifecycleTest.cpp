@@ -395,6 +395,55 @@ TEST_F(WindowLifecycleTest, MovedUnderAParentNotCreatedItWaitsForIt) {
   eInstance_DecRef(later);
 }
 
+TEST_F(WindowLifecycleTest, CreatedBelowTheStayOnTopChildren) {
+  Instance * frame = Traced("frame");
+  Instance * plain = Traced("plain", frame);
+  Instance * top = Traced("top", frame);
+  Window::stayOnTop.Set(top, true);
+  ASSERT_TRUE(Window::Create(frame));
+  Instance * later = Traced("later", frame);
+  ASSERT_TRUE(Window::Create(later));
+  std::vector<Instance *> order;
+  for (Instance * c = Window::firstChild.Get(frame); c; c = Window::next.Get(c)) order.push_back(c);
+  EXPECT_EQ(order, (std::vector<Instance *>{plain, later, top}));
+  Window::Destroy(frame, 0);
+}
+
+TEST_F(WindowLifecycleTest, AModalWindowOverARunningOneBecomesItsSlave) {
+  Instance * frame = Traced("frame");
+  ASSERT_TRUE(Window::Create(frame));
+  Instance * first = Traced("first");
+  Window::master.Set(first, frame);
+  Window::isModal.Set(first, true);
+  ASSERT_TRUE(Window::Create(first));
+  EXPECT_EQ(Window::Of(frame)->modalSlave, first);
+  Instance * second = Traced("second");
+  Window::master.Set(second, frame);
+  Window::isModal.Set(second, true);
+  ASSERT_TRUE(Window::Create(second));
+  EXPECT_EQ(Window::master.Get(second), first);
+  EXPECT_EQ(Window::Of(first)->modalSlave, second);
+  Window::Destroy(second, 0);
+  EXPECT_EQ(Window::Of(first)->modalSlave, nullptr);
+  Window::Destroy(frame, 0);
+}
+
+TEST_F(WindowLifecycleTest, CaptureIsRefusedWhileAnotherWindowHoldsIt) {
+  Instance * a = Traced("a");
+  Instance * b = Traced("b");
+  ASSERT_TRUE(Window::Create(a));
+  ASSERT_TRUE(Window::Create(b));
+  EXPECT_TRUE(Window::Capture(a));
+  EXPECT_TRUE(Window::Capture(a));
+  size_t traced = TestDriver().trace.size();
+  EXPECT_FALSE(Window::Capture(b));
+  EXPECT_EQ(Gui()->windowCaptured, a);
+  EXPECT_EQ(TestDriver().trace.size(), traced);
+  Window::Destroy(a, 0);
+  EXPECT_EQ(Gui()->windowCaptured, nullptr);
+  Window::Destroy(b, 0);
+}
+
 int FontEntries(Instance * w, Instance * font) {
   int count = 0;
   for (auto * r = static_cast<ResPtr *>(Window::Of(w)->resources.first); r; r = r->next) count += r->resource == font;
@@ -494,8 +543,6 @@ TEST_F(WindowLifecycleTest, RandomOperationsKeepTreesConsistent) {
     std::vector<Instance *> held;
     for (int step = 0; step < 60; step++) {
       int op = (int)rng.Below(8);
-      static const char * mask = getenv("OPMASK");
-      if (mask && !strchr(mask, (char)('0' + op))) continue;
       Instance * a = held.empty() ? nullptr : held[rng.Below(held.size())];
       Instance * b = held.empty() ? nullptr : held[rng.Below(held.size())];
       switch (op) {

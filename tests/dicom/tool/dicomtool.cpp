@@ -4,6 +4,10 @@
  *   dicomtool listen PORT AET [SECONDS] [--time-out S]
  *                                             runs the listener (until SECONDS pass, default 60),
  *                                             S the association time-out (default 30)
+ *   dicomtool listen-loop PORT AET [SECONDS] [--time-out S]
+ *                                             the same listener shared with the GUI thread and
+ *                                             served by the main loop alone (the Test interface
+ *                                             driver, waits of at most 54 ms) for SECONDS
  *   dicomtool echo HOST PORT CALLED CALLING   C-Echo; exit 0 on success
  *   dicomtool find HOST PORT CALLED CALLING [--last L] [--first F] [--id ID]
  *                                             study-level C-Find, one line per answer
@@ -34,6 +38,9 @@
 #include "dicom/dicomSocket.h"
 #include "dicom/myDicomSocket.h"
 #include "dicom/pdu.h"
+#include "gui/core/guiApplication.h"
+#include "gui/core/timer.h"
+#include "gui/core/window.h"
 #include "object/containers/array.h"
 #include "object/containers/avlTree.h"
 #include "object/containers/builtInContainer.h"
@@ -55,6 +62,7 @@
 #include "system/semaphore.h"
 #include "system/thread.h"
 #include "tests/dicom/tool/pageDataSet.h"
+#include "tests/gui/testInterface.h"
 #include "tests/system/net/servedAlone.h"
 
 /* After the runtime's headers: windows.h defines names they use (STATUS_PENDING). */
@@ -280,6 +288,66 @@ static int Listen(int argc, char ** argv) {
   return 0;
 }
 
+/* Ends the main loop of listen-loop: its window goes when the time is up. */
+static bool EndOfRun_DelayExpired(Instance * window) {
+  zovra::gui::Window::Destroy(window, 0);
+  return true;
+}
+
+struct EndOfRunTimer : RuntimeClass<EndOfRunTimer> {
+  static constexpr ClassDeclaration declaration{"dicomtool::EndOfRunTimer", "zovra::gui::Timer", normalClass,
+                                                publicAccess};
+  struct Data {};
+  static void Describe(ClassBuilder<EndOfRunTimer> & c) {
+    c.Override(zovra::gui::Timer::DelayExpired, EndOfRun_DelayExpired);
+  }
+};
+
+/* The listener as the program will run it: shared with the GUI thread, served by the main loop
+   alone. The application becomes a GuiApplication on the Test driver; one window keeps the loop
+   running until a timer destroys it. */
+static int ListenLoop(Application ** app, int argc, char ** argv) {
+  using namespace zovra::gui;
+  double seconds = 60, timeOut = DEFAULT_ANSWER_TIME_OUT;
+  for (int i = 2; i < argc; i++) {
+    if (!strcmp(argv[i], "--time-out") && i + 1 < argc)
+      timeOut = atof(argv[++i]);
+    else
+      seconds = atof(argv[i]);
+  }
+  if (!testing::RegisterTestInterface(*app) || !RegisterRuntimeClass<EndOfRunTimer>(*app)) return 2;
+  testing::UseTestDriver();
+  testing::TestDriver().waitBoundMs = 54;
+  Instance * instance = *app;
+  eInstance_Evolve(&instance, GuiApplication::_class);
+  *app = static_cast<Application *>(instance);
+  Instance * window = Window::New();
+  eInstance_IncRef(window);
+  Instance * service = DICOMService::New();
+  eInstance_IncRef(service);
+  zovra::net::Service::port.Set(service, atoi(argv[0]));
+  DICOMService::aeTitle.Set(service, argv[1]);
+  DICOMService::answerTimeOut.Set(service, timeOut);
+  int result = 0;
+  if (!zovra::net::Service::Start(service)) {
+    printf("dicomtool: cannot listen on port %s\n", argv[0]);
+    result = 1;
+  } else {
+    printf("Listening on port %s as %s\n", argv[0], argv[1]);
+    fflush(stdout);
+    Instance * timer = EndOfRunTimer::New();
+    Timer::userData.Set(timer, window);
+    Timer::delay.Set(timer, seconds);
+    Timer::Start(timer);
+    GuiApplication::Main(*app);
+    Timer::Stop(timer);
+    zovra::net::Service::Stop(service);
+  }
+  eInstance_DecRef(service);
+  eInstance_DecRef(window);
+  return result;
+}
+
 /* The command line as UTF-8: main's arguments come in the ANSI code page, which has no Ł. */
 static std::vector<std::string> UTF8Arguments() {
   std::vector<std::string> arguments;
@@ -317,6 +385,8 @@ int main(int, char **) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "listen" && argc >= 4)
     result = Listen(argc - 2, argv + 2);
+  else if (command == "listen-loop" && argc >= 4)
+    result = ListenLoop(&app, argc - 2, argv + 2);
   else if (command == "echo" && argc >= 6)
     result = Echo(argv + 2);
   else if (command == "find" && argc >= 6)
@@ -327,7 +397,8 @@ int main(int, char **) {
     result = Write(argc - 2, argv + 2);
   else
     printf(
-        "usage: dicomtool listen PORT AET [SECONDS] [--time-out S] | echo HOST PORT CALLED CALLING | find HOST PORT "
+        "usage: dicomtool listen PORT AET [SECONDS] [--time-out S] | listen-loop PORT AET [SECONDS] [--time-out S] | "
+        "echo HOST PORT CALLED CALLING | find HOST PORT "
         "CALLED "
         "CALLING [--last L] [--first F] [--id ID] | store HOST PORT CALLED CALLING ROWS COLS [--explicit] [--name L^F] "
         "[--id ID] [--count N] | write FILE ROWS COLS [--explicit] [--name L^F] [--id ID]\n");
