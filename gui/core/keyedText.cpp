@@ -6,7 +6,7 @@
 #include "graphics/surface.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/scanCodes.h"
-#include "object/registry/registry.h"
+#include "gui/core/skin.h"
 
 namespace zovra::gui {
 
@@ -50,24 +50,16 @@ int FindHotKeyLetter(const char * text, int length, Key hotKey) {
   return -1;
 }
 
-/* A property of guiApp read through the registry, so that the look follows whatever class the
-   application is; 0 when there is no application or no such property. */
-int64 ApplicationProperty(const char * name) {
-  Instance * app = guiApp;
-  Class * cls = app ? app->_class : nullptr;
-  Property * property = cls ? zovra::com::eClass_FindProperty(cls, name, cls->module) : nullptr;
-  if (!property || !property->Get) return 0;
-  return (int64) reinterpret_cast<intptr_t (*)(Instance *)>(property->Get)(app);
-}
-
 }  // namespace
 
 KeyedTextLook CurrentKeyedTextLook() {
   KeyedTextLook look{};
-  look.textMode = (ApplicationProperty("textMode") & 0xFF) != 0;
-  if (auto * skin = reinterpret_cast<Class *>((intptr_t)ApplicationProperty("currentSkin"))) {
-    look.disabledFront = (zovra::gfx::Color)zovra::com::eClass_GetProperty(skin, "disabledFrontColor");
-    look.disabledBack = (zovra::gfx::Color)zovra::com::eClass_GetProperty(skin, "disabledBackColor");
+  if (!guiApp) return look;
+  const GuiApplication::Data * app = GuiApplication::Of(guiApp);
+  look.textMode = app->textMode;
+  if (Class * skin = app->currentSkin) {
+    look.disabledFront = Skin::disabledFrontColor.Get(skin);
+    look.disabledBack = Skin::disabledBackColor.Get(skin);
   }
   return look;
 }

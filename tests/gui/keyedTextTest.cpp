@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "graphics/bitmap.h"
+#include "graphics/lfbDriver.h"
+#include "graphics/surface.h"
 #include "gui/core/keyedText.h"
-#include "tests/graphics/graphicsFixture.h"
+#include "gui/core/skin.h"
+#include "tests/gui/guiFixture.h"
 
 using namespace zovra::gfx;
 using namespace zovra::gui;
+using zovra::com::Class;
 using zovra::com::Instance;
 
 namespace {
@@ -42,12 +47,14 @@ struct BlockFontLFB : RuntimeClass<BlockFontLFB> {
 constexpr Color paper = 0x000000, ink = 0xFFFFFF, front = 0x808080, back = 0xF0F0F0, mark = 0xFFFF55;
 constexpr KeyedTextLook look{.textMode = false, .disabledFront = front, .disabledBack = back};
 
-class KeyedTextTest : public GraphicsFixture {
+class KeyedTextTest : public GuiFixture {
  protected:
   void SetUp() override {
-    GraphicsFixture::SetUp();
+    GuiFixture::SetUp();
     ASSERT_NE(zovra::com::RegisterRuntimeClass<BlockFontLFB>(app), nullptr);
-    bitmap = MakeBitmap<ColorAlpha>(width, 40, PixelFormat::pixelFormat888, {});
+    bitmap = Bitmap::New();
+    zovra::com::eInstance_IncRef(bitmap);
+    ASSERT_TRUE(Bitmap_Allocate(bitmap, nullptr, width, 40, 0, PixelFormat::pixelFormat888, false));
     Bitmap::Of(bitmap)->driver = BlockFontLFB::_class;
     surface = Bitmap_GetSurface(bitmap, 0, 0, nullptr);
     ASSERT_NE(surface, nullptr);
@@ -55,9 +62,13 @@ class KeyedTextTest : public GraphicsFixture {
   }
   void TearDown() override {
     zovra::com::eInstance_DecRef(surface);
-    GraphicsFixture::TearDown();
+    zovra::com::eInstance_DecRef(bitmap);
+    GuiFixture::TearDown();
   }
-  Color At(int x, int y) { return ColorOf(Pixel<ColorAlpha>(bitmap, x, y)); }
+  Color At(int x, int y) {
+    const BitmapData * b = Bitmap::Of(bitmap);
+    return ColorOf(reinterpret_cast<const ColorAlpha *>(b->picture)[(size_t)y * b->stride + x]);
+  }
   /* The colours of row y from x1 to x2. */
   std::vector<Color> Row(int y, int x1, int x2) {
     std::vector<Color> row;
@@ -147,6 +158,25 @@ TEST_F(KeyedTextTest, TextModeColoursTheLetterInCells) {
   EXPECT_EQ(At(x + 8 * 5, y), mark); /* the letter again, in eight-pixel cells */
   EXPECT_TRUE(Columns(y + lineHeight - 1, front).empty());
   EXPECT_TRUE(Columns(y + lineHeight - 1, mark).empty());
+}
+
+/* The public entry draws in the current skin's disabled colours and mode. */
+TEST_F(KeyedTextTest, TheCurrentSkinGivesTheColours) {
+  EXPECT_EQ(CurrentKeyedTextLook().disabledBack, 0u); /* no application yet */
+  MakeGuiApplication();
+  GuiApplication::Initialize(app, true);
+  Class * skin = Gui()->currentSkin;
+  ASSERT_NE(skin, nullptr);
+  const Color skinFront = 0x102030, skinBack = 0xA0B0C0;
+  Skin::disabledFrontColor.Set(skin, skinFront);
+  Skin::disabledBackColor.Set(skin, skinBack);
+  WriteKeyedTextDisabled(surface, x, y, "Save As", KeyCode::a, true);
+  EXPECT_EQ(At(x, y), skinFront);
+  EXPECT_EQ(At(x + cell - 1, y + lineHeight - 1), skinBack);
+  Gui()->textMode = true;
+  WriteKeyedText(surface, x, y + 20, "Save As", KeyCode::a);
+  EXPECT_EQ(At(x, y + 20), skinFront);
+  EXPECT_EQ(At(x + 8 * 5, y + 20), mark);
 }
 
 TEST_F(KeyedTextTest, NoTextDrawsNothing) {
