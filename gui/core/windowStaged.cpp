@@ -21,23 +21,6 @@ bool Created(Instance * self) { return Window::State(self, StateFlags::created);
 
 }  // namespace
 
-/* The normal pair applies. */
-void ApplyStateLayout(Instance * self, WindowState) {
-  auto * w = Window::Of(self);
-  w->effectiveAnchor = w->normalAnchor;
-  w->effectiveSizeAnchor = w->normalSizeAnchor;
-  Reposition(self, true, true, true, false, true);
-}
-
-void SetWindowState(Instance * self, WindowState state, bool, uint32) {
-  auto * w = Window::Of(self);
-  w->previousState = w->state;
-  w->state = state;
-}
-
-void ShrinkParentArea(Instance *) {}
-void RefreshScrollBars(Instance *) {}
-void SetupSystemChildren(Instance *) {}
 void MergeMenus(Instance *, Instance *) {}
 
 /* `active` up the chain, the parents' active child and client, OnActivate without vetoes; a root
@@ -133,15 +116,6 @@ void EndMoving(Instance * self) {
 void ReleaseWindowCapture(Instance * self) {
   if (guiApp && GuiApplication::Of(guiApp)->windowCaptured == self)
     GuiApplication::Of(guiApp)->windowCaptured = nullptr;
-}
-
-void SetScrollPosition(Instance * self, int x, int y) { Window::Of(self)->scroll = {x, y}; }
-
-void SetScrollArea(Instance * self, int width, int height, bool) {
-  auto * w = Window::Of(self);
-  w->virtualArea = {width, height};
-  w->scrollArea = {width > w->clientSize.w ? width : w->clientSize.w,
-                   height > w->clientSize.h ? height : w->clientSize.h};
 }
 
 void SetRootIcon(Instance * self) {
