@@ -219,14 +219,16 @@ Placement ResolveAnchorsOf(Instance * self, const Anchor & A, const SizeAnchor &
       y = NearEdge(A.top, ph);
     else
       hasBottom = FarEdge(A.bottom, ph, &by);
+    /* Both edges set: a relative far edge measures from pw (ph) like an offset one, so that a
+       scrolling parent gives both the same reference. */
     if (Set(A.left.type) && Set(A.right.type)) {
       double r =
-          A.right.type == AnchorValueType::relative ? (1.0 - A.right.percent) * cw : (double)pw - A.right.distance;
+          A.right.type == AnchorValueType::relative ? (1.0 - A.right.percent) * pw : (double)pw - A.right.distance;
       width = std::max<int64>(0, (int64)Clamp(std::trunc(r + 0.5)) - x);
     }
     if (Set(A.top.type) && Set(A.bottom.type)) {
       double b =
-          A.bottom.type == AnchorValueType::relative ? (1.0 - A.bottom.percent) * ch : (double)ph - A.bottom.distance;
+          A.bottom.type == AnchorValueType::relative ? (1.0 - A.bottom.percent) * ph : (double)ph - A.bottom.distance;
       height = std::max<int64>(0, (int64)Clamp(std::trunc(b + 0.5)) - y);
     }
   } else {

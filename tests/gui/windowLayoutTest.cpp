@@ -79,6 +79,33 @@ TEST_F(WindowLayoutTest, HorizontalAnchorsResolveAgainstTheParent) {
   }
 }
 
+TEST_F(WindowLayoutTest, BothEdgesInAScrollingParentMeasureFromItsScrollArea) {
+  Instance * parent = NewWindow();
+  Window::Of(parent)->virtualArea = {400, 100};
+  Window::size.Set(parent, Size{200, 100});
+  ASSERT_EQ(Window::Of(parent)->scrollArea.w, 400);
+  struct Case {
+    const char * what;
+    AnchorValue left, right;
+    int x, w;
+  } cases[] = {
+      {"relative edges", Rel(0.25f), Rel(0.25f), 100, 200},
+      {"offset edges", Off(10), Off(10), 10, 380},
+      {"relative right, offset left", Off(0), Rel(0.5f), 0, 200},
+  };
+  for (const Case & c : cases) {
+    SCOPED_TRACE(c.what);
+    Instance * child = NewWindow(parent);
+    Anchor a{};
+    a.left = c.left;
+    a.right = c.right;
+    a.top = Off(0);
+    Window::anchor.Set(child, a);
+    EXPECT_EQ(Window::Of(child)->position.x, c.x);
+    EXPECT_EQ(Window::Of(child)->size.w, c.w);
+  }
+}
+
 TEST_F(WindowLayoutTest, LimitsBoundTheSize) {
   Instance * parent = Parent();
   Instance * child = NewWindow(parent);
