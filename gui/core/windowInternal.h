@@ -165,6 +165,10 @@ void ChangeActivation(Instance * self, bool active, bool direct, bool makeActive
                       Instance * exclude);
 void ShowWindow(Instance * self, bool visible);
 void UpdateCaption(Instance * self);
+/* The caption shown for the window (windowCaption.cpp): at most captionBufferSize - 1 bytes of
+   whole UTF-8 characters and a NUL into `buffer`. */
+constexpr size_t captionBufferSize = 2048;
+void GetCaptionText(Instance * self, char * buffer);
 void UpdateCaret(Instance * self);
 void Update(Instance * self, const Box * box);
 void UpdateDisplay(Instance * self);

@@ -148,11 +148,6 @@ void ShowWindow(Instance * self, bool visible) {
   }
 }
 
-/* The caption goes to a root's system window. */
-void UpdateCaption(Instance * self) {
-  auto * w = Window::Of(self);
-  if (w->rootWindow == self && InterfaceDriver()) Interface::SetRootWindowCaption(InterfaceDriver(), self, w->caption);
-}
 void UpdateCaret(Instance *) {}
 
 /* The root must be repainted. */
