@@ -96,14 +96,14 @@ void GetCaptionText(Instance * self, char * buffer) {
 void UpdateCaption(Instance * self) {
   if (!Window::State(self, StateFlags::created)) return;
   if (IsRoot(self)) PushRootCaption(self);
-  Update(self, nullptr);
+  UpdateDecorations(self);
   Instance * child = self;
   for (int steps = 0; steps < maxChainSteps; steps++) {
     Instance * parent = Window::Of(child)->parent;
     if (!parent || parent == DesktopWindow()) return;
     const bool shows = Window::Of(parent)->activeClient == child;
     if (shows && IsRoot(parent)) PushRootCaption(parent);
-    Update(parent, nullptr);
+    UpdateDecorations(parent);
     if (!shows || IsRoot(parent)) return;
     child = parent;
   }

@@ -170,7 +170,12 @@ void UpdateCaption(Instance * self);
 constexpr size_t captionBufferSize = 2048;
 void GetCaptionText(Instance * self, char * buffer);
 void UpdateCaret(Instance * self);
+/* Invalidation (windowInvalidation.cpp): `box` in client coordinates, null for the whole window;
+   Scroll records a scroll of the client area for the next repaint to copy, or invalidates it;
+   UpdateDecorations invalidates the strips around the client area. */
 void Update(Instance * self, const Box * box);
+void Scroll(Instance * self, int x, int y);
+void UpdateDecorations(Instance * self);
 void UpdateDisplay(Instance * self);
 void SetShown(Instance * self, bool shown);
 void SetScrollPosition(Instance * self, int x, int y);
