@@ -3,12 +3,15 @@
 #include "gui/skins/windowsSkin.h"
 
 #include "graphics/graphicsResources.h"
+#include "gui/controls/button.h"
 #include "gui/core/windowInternal.h"
 #include "object/registry/registry.h"
 
 #include <windows.h>
 
 namespace zovra::gui::skins {
+
+using zovra::gui::controls::Button;
 
 namespace {
 
@@ -37,14 +40,6 @@ Frame FrameOf(Instance * self) {
 
 HWND SystemWindow(Instance * self) { return static_cast<HWND>(Window::Of(self)->systemHandle); }
 
-/* Sets a property a control class declares, by name; nothing when the class has none. */
-template <typename T>
-void SetNamedProperty(Instance * object, const char * name, T value) {
-  if (!object) return;
-  Property * property = eClass_FindProperty(object->_class, name, object->_class->module);
-  if (property && property->Set) reinterpret_cast<void (*)(Instance *, T)>(property->Set)(object, value);
-}
-
 Instance * NewBitmapResource(const char * fileName) {
   if (!zovra::gfx::BitmapResource::_class) return nullptr;
   Instance * bitmap = eInstance_New(zovra::gfx::BitmapResource::_class);
@@ -67,10 +62,10 @@ void PlaceDecorationButton(Instance * button, int top, int right, const char * f
   Window::anchor.Set(button, anchor);
   Size size{15, 15};
   Window::size.Set(button, size);
-  SetNamedProperty(button, "bevel", true);
-  if (Instance * bitmap = NewBitmapResource(fileName)) {
-    SetNamedProperty(button, "bitmap", bitmap);
-    eInstance_DecRef(bitmap);
+  if (Button::_class && eClass_IsDerived(button->_class, Button::_class)) {
+    Button::bevel.Set(button, true);
+    /* A new resource has no reference yet: the button's is the one that keeps it. */
+    if (Instance * bitmap = NewBitmapResource(fileName)) Button::bitmap.Set(button, bitmap);
   }
   Window::visible.Set(button, true);
 }

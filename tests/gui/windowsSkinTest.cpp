@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "graphics/graphicsResources.h"
+#include "gui/controls/button.h"
 #include "gui/core/windowSkin.h"
 #include "gui/skins/windowsSkin.h"
 #include "object/registry/registry.h"
@@ -19,6 +20,7 @@
 
 using namespace zovra::com;
 using namespace zovra::gui;
+using zovra::gui::controls::Button;
 using zovra::gui::skins::WindowsSkin;
 using zovra::gui::skins::WindowsSkin_Window;
 
@@ -58,6 +60,12 @@ class WindowsSkinTest : public RegistryFixture {
     Window::SetState(w, StateFlags::nativeDecorations, true);
     Window::SetFlag(w, WindowBits::hasMenuBar, menuBar);
     return w;
+  }
+  Instance * NewButton() {
+    Instance * button = eInstance_New(Button::_class);
+    eInstance_IncRef(button);
+    windows.push_back(button);
+    return button;
   }
   std::vector<Instance *> windows;
   HWND systemWindow = nullptr;
@@ -333,8 +341,8 @@ TEST_F(WindowsSkinTest, MovingZone) {
   EXPECT_FALSE(Window::IsMouseMoving(merged, 10, 10, W, H));
 }
 
-/* The menu bar, status bar and decoration buttons go where the frame leaves room for them;
-   plain windows stand in for the controls. */
+/* The menu bar and the decoration buttons go where the frame leaves room for them, the buttons
+   bevelled with their pictures; a plain window stands in for the menu bar. */
 TEST_F(WindowsSkinTest, NonClientPlaces) {
   struct Row {
     BorderStyle border;
@@ -352,8 +360,8 @@ TEST_F(WindowsSkinTest, NonClientPlaces) {
     data->size = {200, 150};
     data->clientStart = {5, 50};
     data->clientSize = {190, 80};
-    Instance *menuBar = NewWindow(BorderStyle::none), *minimize = NewWindow(BorderStyle::none);
-    Instance *maximize = NewWindow(BorderStyle::none), *close = NewWindow(BorderStyle::none);
+    Instance * menuBar = NewWindow(BorderStyle::none);
+    Instance *minimize = NewButton(), *maximize = NewButton(), *close = NewButton();
     for (Instance * child : {menuBar, minimize, maximize, close}) Window::visible.Set(child, false);
     data->menuBar = menuBar;
     data->minimizeButton = minimize;
@@ -370,8 +378,19 @@ TEST_F(WindowsSkinTest, NonClientPlaces) {
     EXPECT_EQ(Window::Of(menuBar)->sizeAnchor.size.w, 200 - 2 * row.edge);
     EXPECT_EQ(Window::Of(menuBar)->sizeAnchor.size.h, 25);
 
-    const std::pair<Instance *, int> buttons[] = {{minimize, 35}, {maximize, 20}, {close, 2}};
-    for (auto [button, right] : buttons) {
+    const char * minimizePicture = minimized ? "areaRestore" : "areaMinimize";
+    const char * maximizePicture = row.state == WindowState::maximized ? "areaRestore" : "areaMaximize";
+    const struct {
+      Instance * button;
+      int right;
+      const char * picture;
+    } buttons[] = {{minimize, 35, minimizePicture}, {maximize, 20, maximizePicture}, {close, 2, "areaClose"}};
+    for (auto [button, right, picture] : buttons) {
+      EXPECT_TRUE(Button::bevel.Get(button));
+      Instance * bitmap = Button::bitmap.Get(button);
+      ASSERT_NE(bitmap, nullptr);
+      EXPECT_EQ(std::string(zovra::gfx::BitmapResource::fileName.Get(bitmap)),
+                std::string("<:zovra>elements/") + picture + ".png");
       Anchor anchor = Window::anchor.Get(button);
       EXPECT_EQ(anchor.top.type, AnchorValueType::offset);
       EXPECT_EQ(anchor.top.distance, row.inset + 2);
