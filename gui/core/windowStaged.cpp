@@ -89,8 +89,6 @@ void ShowWindow(Instance * self, bool visible) {
   }
 }
 
-void UpdateCaret(Instance *) {}
-
 void UpdateDisplay(Instance *) {}
 void ConsequentialMouseMove(Instance *, bool) {}
 
