@@ -1,12 +1,13 @@
 /* The caption a window shows: its text, its document's name and marker, a frame showing its
    maximized document, the text its root's system window gets, and a caption too long for the
-   buffer cut on a whole UTF-8 character. */
+   buffer cut on a whole UTF-8 character, also for random texts and file names. */
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "gui/core/windowInternal.h"
+#include "tests/common/fuzz.h"
 #include "tests/gui/guiFixture.h"
 
 using namespace zovra::com;
@@ -131,6 +132,56 @@ TEST_F(WindowCaptionTest, ARootsSystemWindowGetsTheCaption) {
   Window::caption.Set(w, longText.c_str());
   EXPECT_EQ(TestDriver().roots[w].caption, std::string(2047, 'z'));
   Window::Destroy(w, 0);
+}
+
+/* Random code points, or raw random bytes, up to 3000 bytes. */
+std::string RandomText(fuzz::Rng & rng, bool valid) {
+  std::string text;
+  const size_t length = rng.Below(3000);
+  while (text.size() < length) {
+    if (!valid) {
+      const char byte = (char)rng.Byte();
+      if (byte) text += byte;
+      continue;
+    }
+    const uint32_t ranges[] = {0x7F, 0x7FF, 0xFFFF, 0x10FFFF};
+    uint32_t cp = 1 + (uint32_t)rng.Below(ranges[rng.Below(4)]);
+    if (cp >= 0xD800 && cp <= 0xDFFF) cp = 'x';
+    if (cp < 0x80) {
+      text += (char)cp;
+    } else if (cp < 0x800) {
+      text += (char)(0xC0 | (cp >> 6)), text += (char)(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      text += (char)(0xE0 | (cp >> 12)), text += (char)(0x80 | ((cp >> 6) & 0x3F)), text += (char)(0x80 | (cp & 0x3F));
+    } else {
+      text += (char)(0xF0 | (cp >> 18)), text += (char)(0x80 | ((cp >> 12) & 0x3F));
+      text += (char)(0x80 | ((cp >> 6) & 0x3F)), text += (char)(0x80 | (cp & 0x3F));
+    }
+  }
+  return text;
+}
+
+/* Any caption and file name: at most 2047 bytes, the start of the whole text, cut only where
+   the buffer ends, and whole characters whenever the pieces were well formed. */
+TEST_F(WindowCaptionTest, FuzzRandomCaptionsAndNames) {
+  fuzz::Run(300, [&](fuzz::Rng & rng, uint64_t) {
+    const bool valid = !rng.OneIn(4);
+    const std::string caption = RandomText(rng, valid), name = RandomText(rng, valid);
+    const bool modified = rng.OneIn(2), named = !name.empty() && rng.OneIn(2);
+    const int documentID = (int)rng.Next();
+    Instance * w = NewWindow(caption.empty() ? nullptr : caption.c_str(), named ? name.c_str() : nullptr);
+    Window::SetFlag(w, WindowBits::isDocument, true);
+    Window::SetState(w, StateFlags::modifiedDocument, modified);
+    Window::Of(w)->documentID = documentID;
+    std::string whole = caption + (caption.empty() ? "" : " - ") +
+                        (named ? name : "Untitled " + std::to_string(documentID)) + (modified ? " *" : "");
+    const std::string shown = CaptionOf(w);
+    eInstance_Delete(w);
+    ASSERT_LE(shown.size(), 2047u);
+    ASSERT_EQ(shown, whole.substr(0, shown.size()));
+    ASSERT_TRUE(shown.size() == whole.size() || shown.size() >= 2044u);
+    ASSERT_TRUE(!valid || ValidUtf8(shown));
+  });
 }
 
 }  // namespace
