@@ -23,8 +23,12 @@ struct CaptionBuilder {
     const size_t room = captionBufferSize - 1 - used;
     size_t length = strlen(piece);
     if (length > room) {
+      /* The character the cut falls in starts at most three bytes back; a longer run of
+         continuation bytes is no character, and is cut where the room ends. */
       length = room;
-      while (length > 0 && (static_cast<unsigned char>(piece[length]) & 0xC0) == 0x80) length--;
+      size_t start = room;
+      while (start > 0 && room - start < 3 && (static_cast<unsigned char>(piece[start]) & 0xC0) == 0x80) start--;
+      if (start < room && static_cast<unsigned char>(piece[start]) >= 0xC0) length = start;
       full = true;
     }
     memcpy(text + used, piece, length);
