@@ -47,6 +47,7 @@
 #include "gui/core/skin.h"
 #include "gui/core/timer.h"
 #include "gui/core/window.h"
+#include "gui/skins/windowsSkin.h"
 #include "object/containers/array.h"
 #include "object/containers/avlTree.h"
 #include "object/containers/binaryTreeModule.h"
@@ -193,7 +194,7 @@ const ModuleLine moduleOrder[] = {
     /* Interface drivers and skin. */
     {63, "RegisterWin32InterfaceModule", nullptr, nullptr},
     {64, "RegisterWin32ConsoleInterfaceModule", nullptr, nullptr},
-    {65, "RegisterWindowsSkinModule", nullptr, nullptr},
+    {65, "RegisterWindowsSkinModule", gui::skins::RegisterWindowsSkinModule, nullptr},
     /* GUI core. */
     {66, "RegisterAnchorModule", gui::RegisterAnchorModule, nullptr},
     {67, "RegisterClipBoardModule", gui::RegisterClipBoardModule, nullptr},

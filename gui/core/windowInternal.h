@@ -165,8 +165,22 @@ void ChangeActivation(Instance * self, bool active, bool direct, bool makeActive
                       Instance * exclude);
 void ShowWindow(Instance * self, bool visible);
 void UpdateCaption(Instance * self);
+/* The caption shown for the window (windowCaption.cpp): at most captionBufferSize - 1 bytes of
+   whole UTF-8 characters and a NUL into `buffer`. */
+constexpr size_t captionBufferSize = 2048;
+void GetCaptionText(Instance * self, char * buffer);
+/* The caret (windowCaret.cpp): shows, moves or, with `erase`, erases the caret of the caret
+   owner; the one-argument form neither forces nor erases. SetCaret gives a window its caret
+   position and height (0: none). */
 void UpdateCaret(Instance * self);
+void UpdateCaret(Instance * self, bool forceUpdate, bool erase);
+void SetCaret(Instance * self, int x, int y, int size);
+/* Invalidation (windowInvalidation.cpp): `box` in client coordinates, null for the whole window;
+   Scroll records a scroll of the client area for the next repaint to copy, or invalidates it;
+   UpdateDecorations invalidates the strips around the client area. */
 void Update(Instance * self, const Box * box);
+void Scroll(Instance * self, int x, int y);
+void UpdateDecorations(Instance * self);
 void UpdateDisplay(Instance * self);
 void SetShown(Instance * self, bool shown);
 void SetScrollPosition(Instance * self, int x, int y);

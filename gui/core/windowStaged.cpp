@@ -89,21 +89,7 @@ void ShowWindow(Instance * self, bool visible) {
   }
 }
 
-/* The caption goes to a root's system window. */
-void UpdateCaption(Instance * self) {
-  auto * w = Window::Of(self);
-  if (w->rootWindow == self && InterfaceDriver()) Interface::SetRootWindowCaption(InterfaceDriver(), self, w->caption);
-}
-void UpdateCaret(Instance *) {}
-
-/* The root must be repainted. */
-void Update(Instance * self, const Box *) {
-  Instance * root = Window::Of(self)->rootWindow;
-  if (root) Window::SetState(root, StateFlags::needsUpdate, true);
-}
-
 void UpdateDisplay(Instance *) {}
-void SetShown(Instance * self, bool shown) { Window::SetState(self, StateFlags::shown, shown); }
 void ConsequentialMouseMove(Instance *, bool) {}
 
 void AcquireWindowInput(Instance * self, bool state) {

@@ -104,6 +104,8 @@ class SwitchModeTest : public GuiFixture {
     MakeGuiApplication();
     GuiApplication::Initialize(app, true);
     ASSERT_EQ(Gui()->interfaceDriver, TestInterface::_class);
+    /* The first graphical skin registered is the runtime's own; these tests start from the Test skin. */
+    ASSERT_TRUE(GuiApplication::ApplySkinByName(app, "Test"));
     ASSERT_EQ(Gui()->currentSkin, TestSkin::_class);
     TestDriver().trace.clear();
     Logged();
@@ -188,7 +190,9 @@ TEST_F(SwitchModeTest, AFailedSwitchLeavesNothingHalfSetAndFallsBack) {
   EXPECT_EQ(console.terminates, 1); /* the driver that failed is undone */
   EXPECT_EQ(Logged(), "System Error [0]: Driver/Mode switch failed (TestText).\n");
   EXPECT_EQ(Gui()->interfaceDriver, TestInterface::_class); /* the fall-back */
-  EXPECT_EQ(Gui()->currentSkin, TestSkin::_class);
+  /* It names no skin: the first graphical one, the runtime's own. */
+  EXPECT_EQ(Gui()->currentSkin, FindSkin("Windows"));
+  ASSERT_NE(Gui()->currentSkin, nullptr);
   EXPECT_STREQ(Gui()->driver, "LFB");
 
   TestDriver().initializeAnswer = false;

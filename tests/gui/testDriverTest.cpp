@@ -8,6 +8,7 @@
 
 #include "gui/core/clipBoard.h"
 #include "gui/core/cursor.h"
+#include "gui/skins/windowsSkin.h"
 #include "tests/gui/guiFixture.h"
 
 using namespace zovra::com;
@@ -31,8 +32,9 @@ class TestDriverTest : public GuiFixture {
 TEST_F(TestDriverTest, TheFirstSwitchFindsTheDriverHostingTheNamedGraphicsDriver) {
   Start();
   EXPECT_STREQ(Gui()->driver, "LFB");
-  EXPECT_EQ(Gui()->currentSkin, TestSkin::_class);
-  EXPECT_STREQ(GuiApplication::skin.Get(app), "Test");
+  /* The first graphical skin registered: the runtime's own. */
+  EXPECT_EQ(Gui()->currentSkin, zovra::gui::skins::WindowsSkin::_class);
+  EXPECT_STREQ(GuiApplication::skin.Get(app), "Windows");
   EXPECT_FALSE(Gui()->modeSwitching);
   EXPECT_EQ(TestDriver().initializeCalls, 1);
   /* Once per application: a second start changes nothing. */
