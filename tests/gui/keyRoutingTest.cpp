@@ -1,0 +1,230 @@
+/* Key routing: each row builds a small tree (a root "frame" with children "a", "b", "c", "a"
+   active), injects key events at the frame as a driver would, and compares the handler trace
+   and the last result (true = not consumed). */
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/core/guiApplication.h"
+#include "tests/gui/inputFixture.h"
+
+using namespace zovra::com;
+using namespace zovra::gui;
+using input_test::log;
+
+namespace {
+
+struct Tree {
+  Instance *frame, *a, *b, *c;
+};
+
+enum Method { down, hit, up };
+
+struct KeyEvent {
+  Method method;
+  Key key;
+  unichar ch = 0;
+};
+
+const Window::KeyHandler & HandlerOf(Method m) {
+  return m == down ? Window::OnKeyDown : m == hit ? Window::OnKeyHit : Window::OnKeyUp;
+}
+
+std::string K(Key key) { return std::to_string(key); }
+
+constexpr Key altX = KeyModifier::alt | KeyCode::x;
+constexpr Key ctrlS = KeyModifier::ctrl | KeyCode::s;
+constexpr Key altSpace = KeyModifier::alt | KeyCode::space;
+constexpr Key altMinus = KeyModifier::alt | KeyCode::minus;
+constexpr Key shiftTab = KeyModifier::shift | KeyCode::tab;
+
+/* The trace of a plain key-down passing a, then the frame, unconsumed. */
+std::vector<std::string> PassesDown(Key key) {
+  return {"frame OnSysKeyDown " + K(key), "a OnSysKeyDown " + K(key),  "a OnKeyDown " + K(key),
+          "a OnKeyHit " + K(key),         "frame OnKeyDown " + K(key), "frame OnKeyHit " + K(key)};
+}
+
+struct KeyCase {
+  const char * name;
+  std::function<void(Tree &)> setup;
+  std::vector<KeyEvent> keys;
+  std::vector<std::string> trace;
+  bool result;
+  std::function<void(Tree &)> check = nullptr;
+};
+
+void Minimize(Instance * w) { Window::Of(w)->state = WindowState::minimized; }
+void Frame(Instance * w) { Window::borderStyle.Set(w, BorderStyle::fixed); }
+void HotKey(Instance * w, Key key) { Window::hotKey.Set(w, key); }
+
+const KeyCase keyCases[] = {
+    {"a key reaches the active child, then the window; OnKeyDown before OnKeyHit",
+     nullptr,
+     {{down, KeyCode::a, 'a'}},
+     PassesDown(KeyCode::a),
+     true},
+    {"a hook answering false hides the key and reports it not consumed",
+     [](Tree &) { log.consume = {"frame OnSysKeyDown"}; },
+     {{down, KeyCode::a, 'a'}},
+     {"frame OnSysKeyDown " + K(KeyCode::a)},
+     true},
+    {"a child consuming OnKeyDown ends the course before OnKeyHit",
+     [](Tree &) { log.consume = {"a OnKeyDown"}; },
+     {{down, KeyCode::a, 'a'}},
+     {"frame OnSysKeyDown " + K(KeyCode::a), "a OnSysKeyDown " + K(KeyCode::a), "a OnKeyDown " + K(KeyCode::a)},
+     false},
+    {"a minimized window returns keys before children, hot keys and handlers",
+     [](Tree & t) {
+       Minimize(t.frame);
+       HotKey(t.b, KeyCode::a);
+     },
+     {{down, KeyCode::a, 'a'}},
+     {"frame OnSysKeyDown " + K(KeyCode::a)},
+     true},
+    {"Alt+Space on a fixed border opens the system menu",
+     [](Tree & t) { Frame(t.frame); },
+     {{down, altSpace}},
+     {"frame OnSysKeyDown " + K(altSpace)},
+     false},
+    {"Alt+Space without a fixed border goes on", nullptr, {{down, altSpace}}, PassesDown(altSpace), true},
+    {"Alt+minus on a minimized fixed window opens the system menu",
+     [](Tree & t) {
+       Frame(t.frame);
+       Minimize(t.frame);
+     },
+     {{down, altMinus}},
+     {"frame OnSysKeyDown " + K(altMinus)},
+     false},
+    {"Alt+Space on a minimized fixed window opens the system menu",
+     [](Tree & t) {
+       Frame(t.frame);
+       Minimize(t.frame);
+     },
+     {{down, altSpace}},
+     {"frame OnSysKeyDown " + K(altSpace)},
+     false},
+    {"Ctrl keys go to the active client after the active child",
+     [](Tree & t) {
+       Window::SetFlag(t.c, WindowBits::isActiveClient, true);
+       Window::Of(t.frame)->activeClient = t.c;
+     },
+     {{down, ctrlS}},
+     {"frame OnSysKeyDown " + K(ctrlS), "a OnSysKeyDown " + K(ctrlS), "a OnKeyDown " + K(ctrlS),
+      "a OnKeyHit " + K(ctrlS), "c OnSysKeyDown " + K(ctrlS), "c OnKeyDown " + K(ctrlS), "c OnKeyHit " + K(ctrlS),
+      "frame OnKeyDown " + K(ctrlS), "frame OnKeyHit " + K(ctrlS)},
+     true},
+    {"plain keys and Ctrl+arrows do not reach the active client",
+     [](Tree & t) {
+       Window::SetFlag(t.c, WindowBits::isActiveClient, true);
+       Window::Of(t.frame)->activeClient = t.c;
+     },
+     {{down, KeyCode::s, 's'}, {down, KeyModifier::ctrl | KeyCode::up}},
+     [] {
+       auto trace = PassesDown(KeyCode::s);
+       auto more = PassesDown(KeyModifier::ctrl | KeyCode::up);
+       trace.insert(trace.end(), more.begin(), more.end());
+       return trace;
+     }(),
+     true},
+    {"Enter gives the default control defaultKey; its key-up brings the saved child back",
+     [](Tree & t) { Window::Of(t.frame)->defaultControl = t.b; },
+     {{down, KeyCode::enter, 13}, {up, KeyCode::enter, 13}},
+     {"frame OnSysKeyDown 28", "a OnSysKeyDown 28", "a OnKeyDown 28", "a OnKeyHit 28", "a OnDeactivate", "b OnActivate",
+      "b OnSysKeyDown 262", "b OnKeyDown 262", "b OnKeyHit 262", "frame OnSysKeyUp 28", "b OnSysKeyUp 28",
+      "b OnKeyUp 28", "b OnSysKeyUp 28", "b OnKeyUp 28", "b OnDeactivate", "a OnActivate"},
+     false,
+     [](Tree & t) {
+       EXPECT_EQ(Window::Of(t.frame)->activeChild, t.a);
+       EXPECT_EQ(Window::Of(t.frame)->savedActiveChild, nullptr);
+     }},
+    {"Tab cycles a tabCycle window's children towards the later ones",
+     [](Tree & t) { Window::SetFlag(t.frame, WindowBits::tabCycle, true); },
+     {{down, KeyCode::tab}},
+     {"frame OnSysKeyDown 15", "a OnSysKeyDown 15", "a OnKeyDown 15", "a OnKeyHit 15", "a OnDeactivate",
+      "b OnActivate"},
+     false,
+     [](Tree & t) { EXPECT_EQ(Window::Of(t.frame)->activeChild, t.b); }},
+    {"Shift+Tab cycles the other way round, wrapping",
+     [](Tree & t) { Window::SetFlag(t.frame, WindowBits::tabCycle, true); },
+     {{down, shiftTab}},
+     {"frame OnSysKeyDown " + K(shiftTab), "a OnSysKeyDown " + K(shiftTab), "a OnKeyDown " + K(shiftTab),
+      "a OnKeyHit " + K(shiftTab), "a OnDeactivate", "c OnActivate"},
+     false,
+     [](Tree & t) { EXPECT_EQ(Window::Of(t.frame)->activeChild, t.c); }},
+    {"Tab on a window that is not tabCycle goes to its handler",
+     nullptr,
+     {{down, KeyCode::tab}},
+     PassesDown(KeyCode::tab),
+     true},
+    {"F6 in a tabCycle window is returned at once, unseen by its handler",
+     [](Tree & t) { Window::SetFlag(t.frame, WindowBits::tabCycle, true); },
+     {{down, KeyCode::f6}},
+     {"frame OnSysKeyDown 64", "a OnSysKeyDown 64", "a OnKeyDown 64", "a OnKeyHit 64"},
+     true},
+    {"a hot key activates its window on key-down, which gets hotKey, and is consumed",
+     [](Tree & t) { HotKey(t.b, altX); },
+     {{down, altX}},
+     {"frame OnSysKeyDown " + K(altX), "a OnSysKeyDown " + K(altX), "a OnKeyDown " + K(altX), "a OnKeyHit " + K(altX),
+      "a OnDeactivate", "b OnActivate", "b OnSysKeyDown 261", "b OnKeyDown 261", "b OnKeyHit 261"},
+     false,
+     [](Tree & t) { EXPECT_EQ(Window::Of(t.frame)->activeChild, t.b); }},
+    {"a hot key consumed by its window gives the focus back to the previous child",
+     [](Tree & t) {
+       HotKey(t.b, altX);
+       log.consume = {"b OnKeyDown"};
+     },
+     {{down, altX}},
+     {"frame OnSysKeyDown " + K(altX), "a OnSysKeyDown " + K(altX), "a OnKeyDown " + K(altX), "a OnKeyHit " + K(altX),
+      "a OnDeactivate", "b OnActivate", "b OnSysKeyDown 261", "b OnKeyDown 261", "b OnDeactivate", "a OnActivate"},
+     false,
+     [](Tree & t) { EXPECT_EQ(Window::Of(t.frame)->activeChild, t.a); }},
+    {"hot keys match exactly on key-down",
+     [](Tree & t) { HotKey(t.b, altX); },
+     {{down, KeyModifier::ctrl | KeyCode::x}},
+     PassesDown(KeyModifier::ctrl | KeyCode::x),
+     true},
+    {"hot keys match by code on key-up, without activating",
+     [](Tree & t) { HotKey(t.b, altX); },
+     {{up, KeyCode::x}},
+     {"frame OnSysKeyUp 45", "a OnSysKeyUp 45", "a OnKeyUp 45", "b OnSysKeyUp 261", "b OnKeyUp 261",
+      "frame OnKeyUp 45"},
+     true,
+     [](Tree & t) { EXPECT_EQ(Window::Of(t.frame)->activeChild, t.a); }},
+    {"a disabled window's hot key is skipped",
+     [](Tree & t) {
+       HotKey(t.b, altX);
+       Window::disabled.Set(t.b, true);
+     },
+     {{down, altX}},
+     PassesDown(altX),
+     true},
+};
+
+class KeyRoutingTest : public InputFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KeyRoutingTest, Row) {
+  const KeyCase & row = keyCases[GetParam()];
+  SCOPED_TRACE(row.name);
+  Tree t;
+  t.frame = Make("frame", nullptr, 10, 10, 300, 200);
+  t.a = Make("a", t.frame, 0, 0);
+  t.b = Make("b", t.frame, 100, 0);
+  t.c = Make("c", t.frame, 200, 0);
+  ASSERT_TRUE(Window::Create(t.frame));
+  ChangeActivation(t.a, true, true, false, true, nullptr, nullptr);
+  ASSERT_EQ(Window::Of(t.frame)->activeChild, t.a);
+  if (row.setup) row.setup(t);
+  log.events.clear();
+  bool result = true;
+  for (const KeyEvent & e : row.keys) result = Window::KeyMessage(t.frame, HandlerOf(e.method), e.key, e.ch);
+  EXPECT_EQ(log.events, row.trace);
+  EXPECT_EQ(result, row.result);
+  if (row.check) row.check(t);
+  Window::Destroy(t.frame, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyRoutingTest, ::testing::Range(0, (int)std::size(keyCases)));
+
+}  // namespace
