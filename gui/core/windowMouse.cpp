@@ -13,6 +13,7 @@
  * call is held by a reference across it and checked for `destroyed`.
  */
 #include <algorithm>
+#include <vector>
 
 #include "gui/core/cursor.h"
 #include "gui/core/guiApplication.h"
@@ -171,11 +172,14 @@ bool Window::MouseMessage(Instance * self, const MouseHandler & method, int x, i
   bool movingOnEntry = app->windowMoving != nullptr;
   bool scrollingOnEntry = app->windowScrolling != nullptr;
   Instance * last = nullptr;
+  /* Windows already tried, held: activation may raise a window tried before above the one
+     just tried, and each window gets the click once at most. */
+  std::vector<Instance *> tried;
   Hold(self);
   bool result = true;
-  /* Each pass tries a window below the previous one; a window tried before ends the loop. */
   for (int pass = 0; pass < maxChainSteps; pass++) {
     Instance * found = WindowAtPoint(self, x, y, false, true, last);
+    if (found && std::find(tried.begin(), tried.end(), found) != tried.end()) break;
     Instance * m = WindowAtPoint(self, x, y, false, false, last);
     Release(last);
     last = nullptr;
@@ -293,9 +297,12 @@ bool Window::MouseMessage(Instance * self, const MouseHandler & method, int x, i
       Release(found);
       break;
     }
-    last = found; /* held: the next pass looks below it */
+    last = found; /* the next pass looks below it */
+    tried.push_back(found);
+    Hold(found);
   }
   Release(last);
+  for (Instance * w : tried) Release(w);
   Release(self);
   return result;
 }

@@ -141,7 +141,13 @@ void Update(Instance * self, const Box *) {
 }
 
 void UpdateDisplay(Instance *) {}
-void SetShown(Instance * self, bool shown) { Window::SetState(self, StateFlags::shown, shown); }
+/* A window is shown while it and all its ancestors are visible: the notice goes down to the
+   children that are not hidden themselves. */
+void SetShown(Instance * self, bool shown) {
+  Window::SetState(self, StateFlags::shown, shown);
+  for (Instance * c = static_cast<Instance *>(Window::Of(self)->children.first); c; c = Window::Of(c)->next)
+    if (!Window::Flag(c, WindowBits::hidden) && Window::State(c, StateFlags::created)) SetShown(c, shown);
+}
 void SetScrollPosition(Instance * self, int x, int y) { Window::Of(self)->scroll = {x, y}; }
 
 void SetScrollArea(Instance * self, int width, int height, bool) {

@@ -25,7 +25,9 @@ using zovra::com::uint32;
 struct Log {
   std::vector<std::string> events;
   std::map<Instance *, std::string> names;
-  std::set<std::string> consume;                                               /* "name Handler" answered false */
+  std::set<std::string> consume; /* "name Handler" answered false */
+  std::set<Instance *> edges;    /* windows whose 4-pixel border resizes */
+  std::set<Instance *> titles;   /* windows whose top 10 pixels move them */
   std::map<Instance *, std::function<void(Instance *, const char *)>> actions; /* run at each call */
 
   std::string Name(Instance * w) {
@@ -71,6 +73,14 @@ inline bool Input_OnActivate(Instance * self, bool active, Instance *, bool *, b
   return log.Record(self, active ? "OnActivate" : "OnDeactivate", "");
 }
 
+inline bool Input_IsMouseMoving(Instance * self, int, int y, int, int) { return log.titles.count(self) && y < 10; }
+inline bool Input_IsMouseResizing(Instance * self, int x, int y, int w, int h, bool * rx, bool * ry, bool * rex,
+                                  bool * rey) {
+  if (!log.edges.count(self)) return false;
+  *rx = x < 4, *ry = y < 4, *rex = x >= w - 4, *rey = y >= h - 4;
+  return *rx || *ry || *rex || *rey;
+}
+
 struct InputWindow : zovra::com::RuntimeClass<InputWindow> {
   static constexpr zovra::com::ClassDeclaration declaration{"test::InputWindow", "zovra::gui::Window",
                                                             zovra::com::normalClass};
@@ -90,6 +100,8 @@ struct InputWindow : zovra::com::RuntimeClass<InputWindow> {
     c.Override(Window::OnRightButtonDown, Input_OnRightButtonDown);
     c.Override(Window::OnMiddleButtonDown, Input_OnMiddleButtonDown);
     c.Override(Window::OnActivate, Input_OnActivate);
+    c.Override(Window::IsMouseMoving, Input_IsMouseMoving);
+    c.Override(Window::IsMouseResizing, Input_IsMouseResizing);
   }
 };
 
