@@ -122,6 +122,8 @@ bool Activate(Instance * self, bool activateParents, bool raiseInactive, bool ac
       }
     }
   }
+  /* The notices run handlers, which may have destroyed the window or taken it out of its parent. */
+  if (Is(self, StateFlags::destroyed) || w->parent != parent) return false;
   if (ok && !inactive && !interim) {
     p->activeChild = self;
     if (!Has(self, WindowBits::nonClient) && !Has(self, WindowBits::hidden) && Has(self, WindowBits::isActiveClient)) {

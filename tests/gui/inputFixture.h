@@ -25,9 +25,10 @@ using zovra::com::uint32;
 struct Log {
   std::vector<std::string> events;
   std::map<Instance *, std::string> names;
-  std::set<std::string> consume; /* "name Handler" answered false */
-  std::set<Instance *> edges;    /* windows whose 4-pixel border resizes */
-  std::set<Instance *> titles;   /* windows whose top 10 pixels move them */
+  std::set<std::string> consume;                         /* "name Handler" answered false */
+  std::set<Instance *> edges;                            /* windows whose 4-pixel border resizes */
+  std::set<Instance *> titles;                           /* windows whose top 10 pixels move them */
+  std::function<void(Instance *, const char *)> onEvery; /* run at every call, before `actions` */
   std::map<Instance *, std::function<void(Instance *, const char *)>> actions; /* run at each call */
 
   std::string Name(Instance * w) {
@@ -37,6 +38,7 @@ struct Log {
   bool Record(Instance * w, const char * handler, const std::string & value) {
     if (!names.count(w)) return true;
     events.push_back(Name(w) + " " + handler + (value.empty() ? "" : " " + value));
+    if (onEvery) onEvery(w, handler);
     auto action = actions.find(w);
     if (action != actions.end()) action->second(w, handler);
     return !consume.count(Name(w) + " " + handler);
