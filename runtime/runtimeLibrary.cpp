@@ -31,7 +31,14 @@
 #include "graphics/resource.h"
 #include "graphics/rgbFormat.h"
 #include "graphics/surface.h"
+#include "gui/controls/button.h"
+#include "gui/controls/menu.h"
+#include "gui/controls/scrollBar.h"
+#include "gui/controls/statusBar.h"
 #include "gui/core/anchor.h"
+#include "gui/dialogs/fileDialog.h"
+#include "gui/dialogs/messageBox.h"
+#include "gui/dialogs/windowList.h"
 #include "gui/core/clipBoard.h"
 #include "gui/core/cursor.h"
 #include "gui/core/guiApplication.h"
@@ -157,18 +164,18 @@ const ModuleLine moduleOrder[] = {
     {36, "RegisterResourceModule", gfx::RegisterResourceModule, nullptr},
     {37, "RegisterSurfaceModule", gfx::RegisterSurfaceModule, nullptr},
     /* Controls. */
-    {38, "RegisterButtonModule", nullptr, nullptr},
+    {38, "RegisterButtonModule", gui::controls::RegisterButtonModule, nullptr},
     {39, "RegisterCalendarControlModule", nullptr, nullptr},
     {40, "RegisterDataBoxModule", nullptr, nullptr},
     {41, "RegisterDropBoxModule", nullptr, nullptr},
     {42, "RegisterEditBoxModule", nullptr, nullptr},
     {43, "RegisterLabelModule", nullptr, nullptr},
     {44, "RegisterListBoxModule", nullptr, nullptr},
-    {45, "RegisterMenuModule", nullptr, nullptr},
+    {45, "RegisterMenuModule", gui::controls::RegisterMenuModule, nullptr},
     {46, "RegisterPictureModule", nullptr, nullptr},
     {47, "RegisterProgressBarModule", nullptr, nullptr},
-    {48, "RegisterScrollBarModule", nullptr, nullptr},
-    {49, "RegisterStatusBarModule", nullptr, nullptr},
+    {48, "RegisterScrollBarModule", gui::controls::RegisterScrollBarModule, nullptr},
+    {49, "RegisterStatusBarModule", gui::controls::RegisterStatusBarModule, nullptr},
     {50, "RegisterTabControlModule", nullptr, nullptr},
     {51, "RegisterPaneSplitterModule", nullptr, nullptr},
     {52, "RegisterStackerModule", nullptr, nullptr},
@@ -177,12 +184,12 @@ const ModuleLine moduleOrder[] = {
     {55, "RegisterSelectorBarModule", nullptr, nullptr},
     /* Dialogs. */
     {56, "RegisterColorPickerModule", nullptr, nullptr},
-    {57, "RegisterFileDialogModule", nullptr, nullptr},
+    {57, "RegisterFileDialogModule", gui::dialogs::RegisterFileDialogModule, nullptr},
     {58, "RegisterFindDialogModule", nullptr, nullptr},
     {59, "RegisterGoToDialogModule", nullptr, nullptr},
-    {60, "RegisterMessageBoxModule", nullptr, nullptr},
+    {60, "RegisterMessageBoxModule", gui::dialogs::RegisterMessageBoxModule, nullptr},
     {61, "RegisterReplaceDialogModule", nullptr, nullptr},
-    {62, "RegisterWindowListModule", nullptr, nullptr},
+    {62, "RegisterWindowListModule", gui::dialogs::RegisterWindowListModule, nullptr},
     /* Interface drivers and skin. */
     {63, "RegisterWin32InterfaceModule", nullptr, nullptr},
     {64, "RegisterWin32ConsoleInterfaceModule", nullptr, nullptr},

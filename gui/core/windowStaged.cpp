@@ -19,49 +19,7 @@ namespace {
 
 bool Created(Instance * self) { return Window::State(self, StateFlags::created); }
 
-int OffsetOf(const AnchorValue & value) { return value.type == AnchorValueType::offset ? value.distance : 0; }
-
 }  // namespace
-
-void ResolveAnchors(Instance *) {}
-
-/* The box from the left and top offsets and the size anchor, no decorations; the areas and the
-   desktop position follow from it. */
-void Reposition(Instance * self, bool, bool, bool, bool, bool) {
-  auto * w = Window::Of(self);
-  Point oldPosition = w->position;
-  Size oldClient = w->clientSize;
-  w->position = {OffsetOf(w->effectiveAnchor.left), OffsetOf(w->effectiveAnchor.top)};
-  w->size = w->effectiveSizeAnchor.size;
-  w->clientSize = w->size;
-  w->clientStart = {0, 0};
-  w->windowArea = {0, 0, w->size.w - 1, w->size.h - 1};
-  w->clientArea = {0, 0, w->clientSize.w - 1, w->clientSize.h - 1};
-  w->scrolledPosition = w->position;
-  w->absPosition = w->position;
-  if (Instance * parent = w->parent) {
-    auto * p = Window::Of(parent);
-    if (!Window::Flag(self, WindowBits::nonClient)) {
-      w->scrolledPosition.x -= p->scroll.x;
-      w->scrolledPosition.y -= p->scroll.y;
-    }
-    w->absPosition = {p->absPosition.x + p->clientStart.x + w->scrolledPosition.x,
-                      p->absPosition.y + p->clientStart.y + w->scrolledPosition.y};
-  }
-  if (!Created(self)) return;
-  bool resized = oldClient.w != w->clientSize.w || oldClient.h != w->clientSize.h;
-  bool moved = oldPosition.x != w->position.x || oldPosition.y != w->position.y;
-  if (w->rootWindow == self && self != DesktopWindow() && InterfaceDriver()) {
-    Interface::PositionRootWindow(InterfaceDriver(), self, w->absPosition.x, w->absPosition.y, w->size.w, w->size.h,
-                                  true, true);
-    if (w->display && zovra::gfx::Display_Resize(w->display, w->size.w, w->size.h)) {
-      zovra::gfx::Display::Of(w->display)->width = w->size.w;
-      zovra::gfx::Display::Of(w->display)->height = w->size.h;
-    }
-  }
-  if (resized) Window::OnResize(self, w->clientSize.w, w->clientSize.h);
-  if (resized || moved) Window::OnPosition(self, w->position.x, w->position.y, w->clientSize.w, w->clientSize.h);
-}
 
 /* The normal pair applies. */
 void ApplyStateLayout(Instance * self, WindowState) {

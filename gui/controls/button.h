@@ -1,0 +1,143 @@
+/* Button: the push button of every form and dialog, and with its switches a toggle button, a
+ * check box or a radio button.
+ *
+ * A press by the mouse or by a key (space, the hot key, the default key) ends in NotifyClicked
+ * on the button's master. Built so far: the record in its final form, the construction values,
+ * the properties stored, plain press and release and the keys that press; measuring, drawing,
+ * radio groups, hover states and arrow-key moves are not built yet.
+ */
+#pragma once
+
+#include "graphics/surface.h"
+#include "gui/core/commonControl.h"
+
+namespace zovra::gui::controls {
+
+/* ORDER ButtonState: the checked variants are the plain state plus 4. */
+enum class ButtonState : int {
+  up = 0,
+  down = 1,
+  over = 2,
+  disabled = 3,
+  upChecked = 4,
+  downChecked = 5,
+  overChecked = 6,
+  disabledChecked = 7
+};
+enum class BoxAlignment : int { center = 0, left = 1, right = 2, top = 3, bottom = 4 };
+constexpr int buttonStateCount = 8;
+
+struct ButtonBits : RuntimeClass<ButtonBits> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::controls::ButtonBits", "", bitClass, publicAccess};
+  static constexpr BitField bevel{"bevel", "bool", 1, 0};
+  static constexpr BitField scale{"scale", "bool", 1, 1};
+  static constexpr BitField offset{"offset", "bool", 1, 2};
+  static constexpr BitField stayDown{"stayDown", "bool", 1, 3};
+  static constexpr BitField checkBox{"checkBox", "bool", 1, 4};
+  static constexpr BitField toggle{"toggle", "bool", 1, 5};
+  static constexpr BitField radio{"radio", "bool", 1, 6};
+  static constexpr BitField keyRepeat{"keyRepeat", "bool", 1, 7};
+  static constexpr BitField bevelOver{"bevelOver", "bool", 1, 8};
+  static constexpr BitField ellipsis{"ellipsis", "bool", 1, 9};
+  static constexpr BitField stayUp{"stayUp", "bool", 1, 10};
+  static constexpr BitField bits[] = {bevel, scale,     offset,    stayDown, checkBox, toggle,
+                                      radio, keyRepeat, bevelOver, ellipsis, stayUp};
+};
+
+struct ButtonStateClass : RuntimeClass<ButtonStateClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::controls::ButtonState", "", enumClass, publicAccess};
+  static constexpr EnumEntry values[] = {{"up", 0},          {"down", 1},           {"over", 2},
+                                         {"disabled", 3},    {"upChecked", 4},      {"downChecked", 5},
+                                         {"overChecked", 6}, {"disabledChecked", 7}};
+};
+
+struct BoxAlignmentClass : RuntimeClass<BoxAlignmentClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::controls::BoxAlignment", "", enumClass, publicAccess};
+  static constexpr EnumEntry values[] = {{"center", 0}, {"left", 1}, {"right", 2}, {"top", 3}, {"bottom", 4}};
+};
+
+/* The press flags of a button, one bit each (the record's last word). */
+struct ButtonPress {
+  static constexpr BitField pressed{"pressed", "bool", 1, 0};
+  static constexpr BitField keyPressed{"keyPressed", "bool", 1, 1}; /* the press came from a key */
+  static constexpr BitField captured{"captured", "bool", 1, 2};     /* the press holds the mouse capture */
+  static constexpr BitField mouseOver{"mouseOver", "bool", 1, 3};
+  static constexpr BitField checkedFlag{"checkedFlag", "bool", 1, 4}; /* check box and radio; toggles use state */
+};
+
+struct Button : RuntimeClass<Button> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::controls::Button", "zovra::gui::CommonControl",
+                                                normalClass, publicAccess};
+  struct Data {
+    uint32 bits; /* ButtonBits */
+    ButtonState state;
+    Instance * bitmaps[buttonStateCount]; /* BitmapResources, one reference each */
+    int textHeight;
+    int textWidth;
+    unichar symbol; /* kept for the button's users; its own drawing does not show it */
+    uint32 textColors[buttonStateCount];
+    void * font; /* the window's driver font */
+    uint32 colors[buttonStateCount];
+    zovra::gfx::Alignment alignment;
+    BoxAlignment bitmapAlignment;
+    uint32 press; /* ButtonPress */
+  };
+
+  /* ORDER Button slots: each declared as a window's method and run on the button's master. */
+  static inline VirtualMethod<bool(Instance *, Instance *, int, int, uint32)> NotifyClicked{
+      "bool zovra::gui::Window::NotifyClicked(zovra::gui::controls::Button button, int x, int y, "
+      "zovra::gui::Modifiers mods)"};
+  static inline VirtualMethod<bool(Instance *, Instance *, int, int, uint32)> NotifyDoubleClick{
+      "bool zovra::gui::Window::NotifyDoubleClick(zovra::gui::controls::Button button, int x, int y, "
+      "zovra::gui::Modifiers mods)"};
+  static inline VirtualMethod<bool(Instance *, Instance *, int, int, uint32)> NotifyPushed{
+      "bool zovra::gui::Window::NotifyPushed(zovra::gui::controls::Button button, int x, int y, "
+      "zovra::gui::Modifiers mods)"};
+  static inline VirtualMethod<bool(Instance *, Instance *, int, int, uint32)> NotifyReleased{
+      "bool zovra::gui::Window::NotifyReleased(zovra::gui::controls::Button button, int x, int y, "
+      "zovra::gui::Modifiers mods)"};
+  static inline VirtualMethod<bool(Instance *, Instance *, int, int, uint32)> NotifyMouseMove{
+      "bool zovra::gui::Window::NotifyMouseMove(zovra::gui::controls::Button button, int x, int y, "
+      "zovra::gui::Modifiers mods)"};
+  static inline VirtualMethod<bool(Instance *, Instance *, int, int, uint32)> NotifyMouseOver{
+      "bool zovra::gui::Window::NotifyMouseOver(zovra::gui::controls::Button button, int x, int y, "
+      "zovra::gui::Modifiers mods)"};
+  static inline VirtualMethod<bool(Instance *, Instance *, uint32)> NotifyMouseLeave{
+      "bool zovra::gui::Window::NotifyMouseLeave(zovra::gui::controls::Button button, zovra::gui::Modifiers mods)"};
+
+  /* ORDER Button properties */
+  static inline PropertyRef<bool> isRadio{"isRadio", "bool"};
+  static inline PropertyRef<bool> isCheckbox{"isCheckbox", "bool"};
+  static inline PropertyRef<bool> bevel{"bevel", "bool"};
+  static inline PropertyRef<bool> bevelOver{"bevelOver", "bool"};
+  static inline PropertyRef<bool> toggle{"toggle", "bool"};
+  static inline PropertyRef<bool> checked{"checked", "bool"};
+  static inline PropertyRef<zovra::gfx::Alignment> alignment{"alignment", "zovra::gfx::Alignment"};
+  static inline PropertyRef<Instance *> bitmap{"bitmap", "zovra::gfx::BitmapResource"};
+  static inline PropertyRef<bool> stayUp{"stayUp", "bool"};
+  static inline PropertyRef<bool> scaleBitmap{"scaleBitmap", "bool"};
+  static inline PropertyRef<bool> keyRepeat{"keyRepeat", "bool"};
+  static inline PropertyRef<unichar> symbol{"symbol", "unichar"};
+  static inline PropertyRef<bool> ellipsis{"ellipsis", "bool"};
+  static inline PropertyRef<bool> stayDown{"stayDown", "bool"};
+  static inline PropertyRef<bool> offset{"offset", "bool"};
+  static inline PropertyRef<ButtonState> buttonState{"buttonState", "zovra::gui::controls::ButtonState"};
+  static inline PropertyRef<BoxAlignment> bitmapAlignment{"bitmapAlignment", "zovra::gui::controls::BoxAlignment"};
+
+  static bool Bit(Instance * self, const BitField & bit) { return bit.Get(Of(self)->bits); }
+  static void SetBit(Instance * self, const BitField & bit, bool on) {
+    Of(self)->bits = (uint32)bit.Set(Of(self)->bits, on);
+  }
+  static bool Press(Instance * self, const BitField & bit) { return bit.Get(Of(self)->press); }
+  static void SetPress(Instance * self, const BitField & bit, bool on) {
+    Of(self)->press = (uint32)bit.Set(Of(self)->press, on);
+  }
+
+  static bool Construct(Instance * self);
+  static void Destruct(Instance * self);
+  static void Describe(ClassBuilder<Button> & c);
+};
+
+bool RegisterButtonModule(Module * module);
+
+}  // namespace zovra::gui::controls

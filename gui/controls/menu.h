@@ -1,0 +1,123 @@
+/* The menu model: Menu (an ordered list of entries with a caption and a hot key), MenuItem (one
+ * entry, or the entry that opens a sub-menu) and MenuDivider (a separator line).
+ *
+ * A menu holds one reference on each item it lists and each entry sits in an ItemPtr link. Built
+ * so far: the item tree (AddItem, AddSubMenu, RemoveItem, Clear) and the searches FindItem and
+ * FindMenu; merging menus, dynamic entries and placements are not built yet, so their fields stay
+ * empty.
+ */
+#pragma once
+
+#include "gui/core/key.h"
+#include "object/containers/oldList.h"
+#include "object/form/runtime.h"
+
+namespace zovra::gui::controls {
+
+struct InsertedFlags : RuntimeClass<InsertedFlags> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::controls::InsertedFlags", "", bitClass, publicAccess};
+  static constexpr BitField deleteLink{"deleteLink", "bool", 1, 0};
+  static constexpr BitField deleteItem{"deleteItem", "bool", 1, 1};
+  static constexpr BitField cleanItem{"cleanItem", "bool", 1, 2};
+  static constexpr BitField placed{"placed", "bool", 1, 3};
+  static constexpr BitField bits[] = {deleteLink, deleteItem, cleanItem, placed};
+};
+
+/* One entry of a Menu's list. */
+struct ItemPtr {
+  ItemPtr *prev, *next;
+  Instance * item;    /* the MenuItem shown; one reference held by the menu */
+  Instance * oldItem; /* set aside by a merge or a placement; null otherwise */
+  uint32 inserted;    /* InsertedFlags */
+  Instance * window;  /* where NotifySelect runs; null: the pop-up's master */
+};
+
+struct ItemPtrClass : RuntimeClass<ItemPtrClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::controls::ItemPtr", "", noHeadClass, publicAccess};
+  using Data = ItemPtr;
+  static void Describe(ClassBuilder<ItemPtrClass> & c);
+};
+
+struct MenuItem : RuntimeClass<MenuItem> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::controls::MenuItem", "", normalClass, publicAccess};
+  struct Data {
+    bool32 isDivider;
+    bool32 placement;
+    uint64 id;
+    Key hotKey;                                         /* the underlined letter while the menu is shown */
+    Key accelerator;                                    /* chooses the entry from anywhere in the window */
+    char * text;                                        /* owned with copyText, else borrowed */
+    Instance *bitmap, *bitmapSelected, *bitmapDisabled; /* one reference each */
+    bool32 checkable, isRadio, checked, disabled;
+    Instance * menu;    /* the menu listing the item; not counted */
+    Instance * subMenu; /* one reference held */
+    bool32 copyText;
+    bool32 textHasTab;
+    bool32 bold;
+  };
+
+  /* Its only slot: declared as a window's method, run on the target window. */
+  static inline VirtualMethod<bool(Instance *, Instance *, uint32)> NotifySelect{
+      "bool zovra::gui::Window::NotifySelect(zovra::gui::controls::MenuItem selection, zovra::gui::Modifiers mods)"};
+
+  /* ORDER MenuItem properties */
+  static inline PropertyRef<Instance *> parent{"parent", "zovra::gui::controls::Menu"};
+  static inline PropertyRef<const char *> text{"text", "char *"};
+  static inline PropertyRef<Key> hotKey{"hotKey", "zovra::gui::Key"};
+  static inline PropertyRef<Key> accelerator{"accelerator", "zovra::gui::Key"};
+  static inline PropertyRef<bool> checked{"checked", "bool"};
+  static inline PropertyRef<bool> disabled{"disabled", "bool"};
+  static inline PropertyRef<bool> checkable{"checkable", "bool"};
+  static inline PropertyRef<bool> isRadio{"isRadio", "bool"};
+  static inline PropertyRef<uint64> id{"id", "uint64"};
+  static inline PropertyRef<Instance *> bitmap{"bitmap", "zovra::gfx::BitmapResource"};
+  static inline PropertyRef<bool> copyText{"copyText", "bool"};
+  static inline PropertyRef<bool> bold{"bold", "bool"};
+
+  static void Destruct(Instance * self);
+  static void Describe(ClassBuilder<MenuItem> & c);
+};
+
+struct MenuDivider : RuntimeClass<MenuDivider> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::controls::MenuDivider", "zovra::gui::controls::MenuItem",
+                                                normalClass, publicAccess};
+  static bool Construct(Instance * self);
+  static void Describe(ClassBuilder<MenuDivider> &) {}
+};
+
+struct Menu : RuntimeClass<Menu> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::controls::Menu", "", normalClass, publicAccess};
+  struct Data {
+    zovra::sys::OldList items; /* ItemPtr links in display order */
+    const char * text;         /* stored, not copied */
+    Key hotKey;
+    uint32 color;  /* a pop-up's background */
+    int itemCount; /* entries that are not placements */
+    bool32 hasMargin;
+  };
+  using NotifySelectBody = bool (*)(Instance *, Instance *, uint32);
+
+  /* ORDER Menu properties */
+  static inline PropertyRef<Instance *> parent{"parent", "zovra::gui::controls::Menu"};
+  static inline PropertyRef<const char *> text{"text", "char *"};
+  static inline PropertyRef<Key> hotKey{"hotKey", "zovra::gui::Key"};
+  static inline PropertyRef<bool> hasMargin{"hasMargin", "bool"};
+
+  static void AddItem(Instance * self, Instance * item);
+  static void AddSubMenu(Instance * self, Instance * subMenu);
+  static void RemoveItem(Instance * self, Instance * item);
+  static void Clear(Instance * self);
+  /* The first plain item, depth first, whose NotifySelect is `handler` and whose id is `id`. */
+  static Instance * FindItem(Instance * self, NotifySelectBody handler, uint64 id);
+  /* The first listed sub-menu whose label is `name` (not recursive). */
+  static Instance * FindMenu(Instance * self, const char * name);
+
+  static bool Construct(Instance * self);
+  static void Destruct(Instance * self);
+  static void Describe(ClassBuilder<Menu> & c);
+};
+
+/* Registers the menu model and PopupMenu, in their order. */
+bool RegisterMenuModule(Module * module);
+
+}  // namespace zovra::gui::controls

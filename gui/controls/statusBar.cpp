@@ -1,0 +1,22 @@
+/* StatusBar's construction: a non-client, inactive strip anchored to the left, right and bottom
+ * edges of its parent.
+ */
+#include "gui/controls/statusBar.h"
+
+namespace zovra::gui::controls {
+
+bool StatusBar::Construct(Instance * self) {
+  Window::background.Set(self, 0xE5EAF5);
+  Window::nonClient.Set(self, true);
+  Window::inactive.Set(self, true);
+  Anchor anchor{};
+  anchor.left = {AnchorValueType::offset, {0}};
+  anchor.right = {AnchorValueType::offset, {0}};
+  anchor.bottom = {AnchorValueType::offset, {0}};
+  Window::anchor.Set(self, anchor);
+  return true;
+}
+
+bool RegisterStatusBarModule(Module * module) { return RegisterRuntimeClasses<StatusBar>(module); }
+
+}  // namespace zovra::gui::controls

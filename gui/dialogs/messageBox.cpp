@@ -1,0 +1,137 @@
+/* MessageBox's lines and buttons.
+ *
+ * The contents split at every line feed: a text ending in one gives a final empty line, the
+ * empty text one empty line. The buttons come from one table per type; the positive button is
+ * the default one from its creation on.
+ */
+#include "gui/dialogs/messageBox.h"
+
+#include <cstring>
+
+#include "gui/controls/button.h"
+#include "gui/core/keyCodes.h"
+#include "gui/core/windowModal.h"
+#include "object/memory/memory.h"
+#include "runtime/translations.h"
+
+namespace zovra::gui::dialogs {
+
+namespace {
+
+using controls::Button;
+
+struct BoxButton {
+  MessageBoxType type;
+  const char * text;
+  DialogResult id;
+  Key hotKey;
+  int offset; /* from the client area's horizontal middle; negative is left of it */
+  bool isDefault;
+};
+
+/* ORDER message box buttons: per type, in the order they are created. */
+constexpr BoxButton boxButtons[] = {
+    {MessageBoxType::ok, "OK", DialogResult::ok, KeyCode::o, 0, true},
+    {MessageBoxType::yesNo, "No", DialogResult::no, KeyCode::n, 40, false},
+    {MessageBoxType::yesNo, "Yes", DialogResult::yes, KeyCode::y, -40, true},
+    {MessageBoxType::okCancel, "Cancel", DialogResult::cancel, KeyCode::escape, 40, false},
+    {MessageBoxType::okCancel, "OK", DialogResult::ok, KeyCode::o, -40, true},
+    {MessageBoxType::yesNoCancel, "No", DialogResult::no, KeyCode::n, 0, false},
+    {MessageBoxType::yesNoCancel, "Cancel", DialogResult::cancel, KeyCode::escape, 72, false},
+    {MessageBoxType::yesNoCancel, "Yes", DialogResult::yes, KeyCode::y, -72, true},
+};
+
+constexpr int buttonWidth = 64;
+constexpr int buttonBottom = 7;
+
+void FreeLines(Instance * self) {
+  auto & lines = MessageBox::Of(self)->lines;
+  while (auto * line = static_cast<MsgLine *>(lines.first)) {
+    lines.Remove(line);
+    eSystem_Delete(line->text);
+    eSystem_Delete(line);
+  }
+}
+
+void AppendLine(Instance * self, const char * start, size_t length) {
+  auto * line = static_cast<MsgLine *>(eSystem_New0(sizeof(MsgLine)));
+  char * text = line ? static_cast<char *>(eSystem_New(length + 1)) : nullptr;
+  if (!text) {
+    eSystem_Delete(line);
+    return;
+  }
+  memcpy(text, start, length);
+  text[length] = '\0';
+  line->text = text;
+  line->len = (int)length;
+  MessageBox::Of(self)->lines.Add(line);
+}
+
+void SetContents(Instance * self, const char * text) {
+  FreeLines(self);
+  if (!text) return;
+  size_t n = strlen(text), start = 0;
+  for (size_t i = 0; i <= n; i++) {
+    if (i < n && text[i] != '\n') continue;
+    AppendLine(self, text + start, i - start);
+    start = i + 1;
+  }
+}
+
+void SetType(Instance * self, MessageBoxType type) { MessageBox::Of(self)->type = type; }
+
+bool MessageBox_OnPostCreate(Instance * self) {
+  MessageBoxType type = MessageBox::Of(self)->type;
+  for (const BoxButton & b : boxButtons) {
+    if (b.type != type) continue;
+    Instance * button = Button::New();
+    if (!button) continue;
+    Window::parent.Set(button, self);
+    Window::master.Set(button, self);
+    Window::text.Set(button, GetTranslatedString(self->_class->module, b.text, nullptr));
+    Window::id.Set(button, (int64)b.id);
+    Window::hotKey.Set(button, b.hotKey);
+    Window::isDefault.Set(button, b.isDefault);
+    SizeAnchor size{{buttonWidth, 0}, false, false};
+    Window::sizeAnchor.Set(button, size);
+    Anchor anchor{};
+    anchor.horz.type = AnchorValueType::offset;
+    anchor.horz.distance = b.offset;
+    anchor.bottom = {AnchorValueType::offset, {buttonBottom}};
+    Window::anchor.Set(button, anchor);
+    eInstance_SetMethod(button, "NotifyClicked", reinterpret_cast<void *>(&Window_ButtonCloseDialog));
+    Window::Create(button);
+  }
+  return true;
+}
+
+}  // namespace
+
+void MsgLineClass::Describe(ClassBuilder<MsgLineClass> & c) {
+  c.Member("prev", "MessageBox_zc}zovra::gui::dialogs::MsgLine", &Data::prev);
+  c.Member("next", "MessageBox_zc}zovra::gui::dialogs::MsgLine", &Data::next);
+  c.Member("text", "char *", &Data::text);
+  c.Member("len", "int", &Data::len);
+}
+
+bool MessageBox::Construct(Instance * self) {
+  Window::background.Set(self, 0xE5EAF5);
+  Window::hasClose.Set(self, true);
+  Window::tabCycle.Set(self, true);
+  Window::nativeDecorations.Set(self, true);
+  return true;
+}
+
+void MessageBox::Destruct(Instance * self) { FreeLines(self); }
+
+void MessageBox::Describe(ClassBuilder<MessageBox> & c) {
+  c.Override(Window::OnPostCreate, MessageBox_OnPostCreate);
+  c.Property<SetType, nullptr>(type);
+  c.Property<SetContents, nullptr>(contents);
+}
+
+bool RegisterMessageBoxModule(Module * module) {
+  return RegisterRuntimeClasses<MessageBoxTypeClass, MsgLineClass, MessageBox>(module);
+}
+
+}  // namespace zovra::gui::dialogs

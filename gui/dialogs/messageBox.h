@@ -1,0 +1,57 @@
+/* MessageBox: a dialog that shows a message and answers the DialogResult of the button pressed.
+ *
+ * `type` chooses the buttons made when the box is created (the table in messageBox.cpp); each
+ * closes the box through Window::ButtonCloseDialog with its id as the result, and the close box
+ * ends it with `cancel`. Built so far: the record, `type`, `contents` split into lines, and the
+ * buttons; measuring and drawing the lines are not built yet.
+ */
+#pragma once
+
+#include "gui/core/window.h"
+
+namespace zovra::gui::dialogs {
+
+enum class MessageBoxType : int { ok = 0, yesNo = 1, okCancel = 2, yesNoCancel = 3 };
+
+struct MessageBoxTypeClass : RuntimeClass<MessageBoxTypeClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::dialogs::MessageBoxType", "", enumClass, publicAccess};
+  static constexpr EnumEntry values[] = {{"ok", 0}, {"yesNo", 1}, {"okCancel", 2}, {"yesNoCancel", 3}};
+};
+
+/* One line of the message: an owned copy without its line feed. */
+struct MsgLine {
+  MsgLine *prev, *next;
+  char * text;
+  int len; /* bytes */
+};
+
+struct MsgLineClass : RuntimeClass<MsgLineClass> {
+  static constexpr ClassDeclaration declaration{"MessageBox_zc}zovra::gui::dialogs::MsgLine", "", noHeadClass,
+                                                privateAccess};
+  using Data = MsgLine;
+  static void Describe(ClassBuilder<MsgLineClass> & c);
+};
+
+struct MessageBox : RuntimeClass<MessageBox> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::dialogs::MessageBox", "zovra::gui::Window", normalClass,
+                                                publicAccess};
+  struct Data {
+    MessageBoxType type;
+    zovra::sys::OldList lines; /* MsgLines, owned */
+    int textWidth;             /* the widest line, pixels */
+    int textHeight;            /* the lines' heights summed */
+    int lineHeight;
+  };
+
+  /* ORDER MessageBox properties */
+  static inline PropertyRef<MessageBoxType> type{"type", "zovra::gui::dialogs::MessageBoxType"};
+  static inline PropertyRef<const char *> contents{"contents", "char *"};
+
+  static bool Construct(Instance * self);
+  static void Destruct(Instance * self);
+  static void Describe(ClassBuilder<MessageBox> & c);
+};
+
+bool RegisterMessageBoxModule(Module * module);
+
+}  // namespace zovra::gui::dialogs

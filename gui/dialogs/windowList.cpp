@@ -1,0 +1,20 @@
+/* WindowList's construction values. */
+#include "gui/dialogs/windowList.h"
+
+#include "runtime/translations.h"
+
+namespace zovra::gui::dialogs {
+
+bool WindowList::Construct(Instance * self) {
+  Window::minClientSize.Set(self, Size{300, 300});
+  Window::text.Set(self, GetTranslatedString(self->_class->module, "Windows", nullptr));
+  Window::tabCycle.Set(self, true);
+  Window::borderStyle.Set(self, BorderStyle::sizable);
+  Window::hasClose.Set(self, true);
+  Window::background.Set(self, 0xE5EAF5);
+  return true;
+}
+
+bool RegisterWindowListModule(Module * module) { return RegisterRuntimeClasses<WindowList>(module); }
+
+}  // namespace zovra::gui::dialogs
