@@ -2,39 +2,37 @@
  *
  * Routing needs to know whether a window is a pop-up menu and whether a menu bar holds the
  * keyboard focus, to step a scroll bar, to open the system menu, to redraw decorations and to
- * let the drag logic follow the pointer. The menu questions are answered from the class
- * registry (the menu classes register "zovra::gui::controls::PopupMenu" and its `focus`
- * property), so routing does not depend on the controls' library. The other steps keep their
- * least form here until their full versions land: a scroll bar that does not move, no system
- * menu, no decorations to redraw, no drag.
+ * let the drag logic follow the pointer. The menu and scroll-bar questions go to those controls;
+ * the other steps keep their least form here until their full versions land: no system menu, no
+ * decorations to redraw, no drag.
  */
+#include "gui/controls/popupMenu.h"
+#include "gui/controls/scrollBar.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/windowInternal.h"
 
 namespace zovra::gui {
 
-namespace {
-
-Class * PopupMenuClass(Instance * window) {
-  return window ? eSystem_FindClass(window->_class->module, "zovra::gui::controls::PopupMenu") : nullptr;
-}
-
-}  // namespace
+using controls::PopupMenu;
+using controls::ScrollBar;
+using controls::ScrollBarAction;
 
 bool IsPopupMenu(Instance * window) {
-  Class * popup = PopupMenuClass(window);
-  return window && popup && eClass_IsDerived(window->_class, popup);
+  return window && PopupMenu::_class && eClass_IsDerived(window->_class, PopupMenu::_class);
 }
 
-bool MenuBarHasFocus(Instance * menuBar) {
-  if (!menuBar) return false;
-  Property * focus = eClass_FindProperty(menuBar->_class, "focus", menuBar->_class->module);
-  if (!focus || !focus->Get) return false;
-  return ((bool (*)(Instance *))focus->Get)(menuBar);
+bool MenuBarHasFocus(Instance * menuBar) { return IsPopupMenu(menuBar) && PopupMenu::Of(menuBar)->focus; }
+
+bool ScrollBarStep(Instance * bar, bool down, bool wheel, Key key) {
+  ScrollBarAction action = wheel ? (down ? ScrollBarAction::wheelDown : ScrollBarAction::wheelUp)
+                                 : (down ? ScrollBarAction::down : ScrollBarAction::up);
+  return ScrollBar::Action(bar, action, 0, key);
 }
 
-bool ScrollBarStep(Instance *, bool, bool, Key) { return false; }
-void ScrollBarSetPosition(Instance *, int) {}
+void ScrollBarSetPosition(Instance * bar, int position) {
+  ScrollBar::Action(bar, ScrollBarAction::setPosition, position, 0);
+}
+
 void ShowSysMenu(Instance *, int, int) {}
 void UpdateDecorations(Instance *) {}
 void DragWindow(Instance *, int, int, bool) {}

@@ -115,6 +115,7 @@ class InputFixture : public GuiFixture {
   void SetUp() override {
     GuiFixture::SetUp();
     ASSERT_NE(zovra::com::RegisterRuntimeClass<input_test::InputWindow>(app), nullptr);
+    RegisterMore();
     MakeGuiApplication();
     zovra::gui::GuiApplication::Initialize(app, true);
     ASSERT_NE(Gui()->desktop, nullptr);
@@ -124,6 +125,8 @@ class InputFixture : public GuiFixture {
     input_test::log = {};
     GuiFixture::TearDown();
   }
+  /* A test's own classes, registered before the application becomes a GUI one. */
+  virtual void RegisterMore() {}
   /* A window named `name` at (x, y) in its parent, of the given size; not created yet. */
   zovra::com::Instance * Make(const char * name, zovra::com::Instance * parent, int x = 0, int y = 0, int w = 100,
                               int h = 80) {

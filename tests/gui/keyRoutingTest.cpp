@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/popupMenu.h"
+#include "gui/controls/scrollBar.h"
 #include "gui/core/guiApplication.h"
+#include "tests/gui/testInterface.h"
 #include "tests/gui/inputFixture.h"
 
 using namespace zovra::com;
@@ -18,7 +21,52 @@ namespace {
 
 struct Tree {
   Instance *frame, *a, *b, *c;
+  Instance * menu = nullptr;                           /* a recording menu bar, when the row sets one */
+  Instance *vertical = nullptr, *horizontal = nullptr; /* scroll bars, when the row sets them */
 };
+
+/* A menu bar that records its keys; the row sets its focus. */
+struct RecordingMenuBar : RuntimeClass<RecordingMenuBar> {
+  static constexpr ClassDeclaration declaration{"test::RecordingMenuBar", "zovra::gui::controls::PopupMenu",
+                                                normalClass};
+  static void Describe(ClassBuilder<RecordingMenuBar> & c) {
+    c.Override(Window::OnKeyDown, input_test::Input_OnKeyDown);
+    c.Override(Window::OnKeyHit, input_test::Input_OnKeyHit);
+    c.Override(Window::OnKeyUp, input_test::Input_OnKeyUp);
+    c.Override(Window::OnSysKeyDown, input_test::Input_OnSysKeyDown);
+    c.Override(Window::OnSysKeyHit, input_test::Input_OnSysKeyHit);
+    c.Override(Window::OnSysKeyUp, input_test::Input_OnSysKeyUp);
+  }
+};
+
+void MenuBar(Tree & t, bool focus) {
+  t.menu = RecordingMenuBar::New();
+  eInstance_IncRef(t.menu);
+  log.names[t.menu] = "menu";
+  zovra::gui::controls::PopupMenu::Of(t.menu)->focus = focus;
+  Window::Of(t.frame)->menuBar = t.menu;
+}
+
+Instance * Bar(Tree & t, bool vertical) {
+  using zovra::gui::controls::ScrollBar;
+  Instance * bar = ScrollBar::New();
+  eInstance_IncRef(bar);
+  ScrollBar::direction.Set(bar, vertical ? zovra::gui::controls::ScrollDirection::vertical
+                                         : zovra::gui::controls::ScrollDirection::horizontal);
+  ScrollBar::range.Set(bar, 100);
+  (vertical ? Window::Of(t.frame)->sbv : Window::Of(t.frame)->sbh) = bar;
+  (vertical ? t.vertical : t.horizontal) = bar;
+  return bar;
+}
+int Thumb(Instance * bar) { return zovra::gui::controls::ScrollBar::Of(bar)->scrollPos; }
+
+/* A keyboard move of `a` in progress, as the system menu's Move starts it. */
+void KeyboardMove(Tree & t) {
+  auto * app = GuiApplication::Of(guiApp);
+  app->windowMoving = t.a;
+  app->movingLast = {50, 40};
+  app->positionBefore = Window::Of(t.a)->scrolledPosition;
+}
 
 enum Method { down, hit, up };
 
@@ -200,9 +248,104 @@ const KeyCase keyCases[] = {
      {{down, altX}},
      PassesDown(altX),
      true},
+
+    {"a menu bar without the focus hears key 0 first and every unconsumed key last",
+     [](Tree & t) { MenuBar(t, false); },
+     {{down, KeyCode::a, 'a'}},
+     [] {
+       std::vector<std::string> trace{"frame OnSysKeyDown 30", "menu OnSysKeyDown 0", "menu OnKeyDown 0",
+                                      "menu OnKeyHit 0"};
+       auto passes = PassesDown(KeyCode::a);
+       trace.insert(trace.end(), passes.begin() + 1, passes.end());
+       trace.insert(trace.end(), {"menu OnSysKeyDown 30", "menu OnKeyDown 30", "menu OnKeyHit 30"});
+       return trace;
+     }(),
+     true},
+    {"a menu bar with the focus consumes characters",
+     [](Tree & t) { MenuBar(t, true); },
+     {{down, KeyCode::a, 'a'}},
+     {"frame OnSysKeyDown 30", "menu OnSysKeyDown 0", "menu OnKeyDown 0", "menu OnKeyHit 0", "menu OnSysKeyDown 30",
+      "menu OnKeyDown 30", "menu OnKeyHit 30"},
+     false},
+    {"a menu bar with the focus consumes arrows and Escape",
+     [](Tree & t) { MenuBar(t, true); },
+     {{down, KeyCode::down}, {down, KeyCode::escape}},
+     {"frame OnSysKeyDown 108", "menu OnSysKeyDown 0", "menu OnKeyDown 0", "menu OnKeyHit 0", "menu OnSysKeyDown 108",
+      "menu OnKeyDown 108", "menu OnKeyHit 108", "frame OnSysKeyDown 1", "menu OnSysKeyDown 0", "menu OnKeyDown 0",
+      "menu OnKeyHit 0", "menu OnSysKeyDown 1", "menu OnKeyDown 1", "menu OnKeyHit 1"},
+     false},
+    {"a menu bar with the focus lets Ctrl keys pass after an Escape hit",
+     [](Tree & t) { MenuBar(t, true); },
+     {{down, ctrlS}},
+     [] {
+       std::vector<std::string> trace{"frame OnSysKeyDown " + K(ctrlS), "menu OnSysKeyDown 0", "menu OnKeyDown 0",
+                                      "menu OnKeyHit 0", "menu OnKeyHit 1"};
+       auto passes = PassesDown(ctrlS);
+       trace.insert(trace.end(), passes.begin() + 1, passes.end());
+       trace.insert(trace.end(),
+                    {"menu OnSysKeyDown " + K(ctrlS), "menu OnKeyDown " + K(ctrlS), "menu OnKeyHit " + K(ctrlS)});
+       return trace;
+     }(),
+     true},
+    {"the wheel scrolls the vertical bar",
+     [](Tree & t) { Bar(t, true); },
+     {{down, KeyCode::wheelDown}},
+     PassesDown(KeyCode::wheelDown),
+     false,
+     [](Tree & t) { EXPECT_GT(Thumb(t.vertical), 0); }},
+    {"the wheel without a vertical bar is not consumed",
+     nullptr,
+     {{down, KeyCode::wheelDown}},
+     PassesDown(KeyCode::wheelDown),
+     true},
+    {"Ctrl+down scrolls the vertical bar, Ctrl+pageDown the horizontal one",
+     [](Tree & t) {
+       Bar(t, true);
+       Bar(t, false);
+     },
+     {{down, KeyModifier::ctrl | KeyCode::down}, {down, KeyModifier::ctrl | KeyCode::pageDown}},
+     [] {
+       auto trace = PassesDown(KeyModifier::ctrl | KeyCode::down);
+       auto more = PassesDown(KeyModifier::ctrl | KeyCode::pageDown);
+       trace.insert(trace.end(), more.begin(), more.end());
+       return trace;
+     }(),
+     false,
+     [](Tree & t) {
+       EXPECT_GT(Thumb(t.vertical), 0);
+       EXPECT_GT(Thumb(t.horizontal), 0);
+     }},
+    {"Left moves the window being moved from the keyboard by 1 pixel, the pointer following",
+     KeyboardMove,
+     {{down, KeyCode::left}},
+     {"frame OnSysKeyDown 105", "a OnSysKeyDown 105", "a OnMouseOver 39,30"},
+     false,
+     [](Tree &) {
+       EXPECT_EQ(zovra::gui::testing::TestDriver().pointerX, 49);
+       EXPECT_EQ(zovra::gui::testing::TestDriver().pointerY, 40);
+     }},
+    {"Down moves it down by 1 pixel",
+     KeyboardMove,
+     {{down, KeyCode::down}},
+     {"frame OnSysKeyDown 108", "a OnSysKeyDown 108", "a OnMouseOver 40,31"},
+     false,
+     [](Tree &) {
+       EXPECT_EQ(zovra::gui::testing::TestDriver().pointerX, 50);
+       EXPECT_EQ(zovra::gui::testing::TestDriver().pointerY, 41);
+     }},
+    {"Escape ends a keyboard move at the window it reaches first; Enter then passes",
+     KeyboardMove,
+     {{down, KeyCode::escape}, {down, KeyCode::enter}},
+     {"frame OnSysKeyDown 1", "frame OnSysKeyDown 28", "a OnSysKeyDown 28", "a OnKeyDown 28", "a OnKeyHit 28",
+      "frame OnKeyDown 28", "frame OnKeyHit 28"},
+     true,
+     [](Tree &) { EXPECT_EQ(GuiApplication::Of(guiApp)->windowMoving, nullptr); }},
 };
 
-class KeyRoutingTest : public InputFixture, public ::testing::WithParamInterface<int> {};
+class KeyRoutingTest : public InputFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  void RegisterMore() override { ASSERT_NE(RegisterRuntimeClass<RecordingMenuBar>(app), nullptr); }
+};
 
 TEST_P(KeyRoutingTest, Row) {
   const KeyCase & row = keyCases[GetParam()];
@@ -222,7 +365,11 @@ TEST_P(KeyRoutingTest, Row) {
   EXPECT_EQ(log.events, row.trace);
   EXPECT_EQ(result, row.result);
   if (row.check) row.check(t);
+  GuiApplication::Of(guiApp)->windowMoving = nullptr;
+  Window::Of(t.frame)->menuBar = Window::Of(t.frame)->sbv = Window::Of(t.frame)->sbh = nullptr;
   Window::Destroy(t.frame, 0);
+  for (Instance * held : {t.menu, t.vertical, t.horizontal})
+    if (held) eInstance_DecRef(held);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyRoutingTest, ::testing::Range(0, (int)std::size(keyCases)));
