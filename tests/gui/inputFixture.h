@@ -26,6 +26,7 @@ struct Log {
   std::vector<std::string> events;
   std::map<Instance *, std::string> names;
   std::set<std::string> consume;                         /* "name Handler" answered false */
+  std::set<std::string> stop;                            /* "name OnActivate" / "name OnDeactivate" clearing goOn */
   std::set<Instance *> edges;                            /* windows whose 4-pixel border resizes */
   std::set<Instance *> titles;                           /* windows whose top 10 pixels move them */
   std::function<void(Instance *, const char *)> onEvery; /* run at every call, before `actions` */
@@ -71,8 +72,10 @@ INPUT_MOUSE_HANDLER(OnMiddleButtonDown)
 #undef INPUT_MOUSE_HANDLER
 
 inline bool Input_OnMouseLeave(Instance * self, uint32) { return log.Record(self, "OnMouseLeave", ""); }
-inline bool Input_OnActivate(Instance * self, bool active, Instance *, bool *, bool) {
-  return log.Record(self, active ? "OnActivate" : "OnDeactivate", "");
+inline bool Input_OnActivate(Instance * self, bool active, Instance *, bool * goOn, bool) {
+  const char * handler = active ? "OnActivate" : "OnDeactivate";
+  if (goOn && log.stop.count(log.Name(self) + " " + handler)) *goOn = false;
+  return log.Record(self, handler, "");
 }
 
 inline bool Input_IsMouseMoving(Instance * self, int, int y, int, int) { return log.titles.count(self) && y < 10; }
