@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "graphics/display.h"
+#include "gui/controls/scrollBar.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/interface.h"
 #include "gui/core/skin.h"
@@ -39,6 +40,8 @@ int AlignUp(int v, int step) { return Clamp((int64)std::ceil((double)v / step) *
 Class * CurrentSkin() { return guiApp ? GuiApplication::Of(guiApp)->currentSkin : nullptr; }
 int VerticalSBW() { return CurrentSkin() ? Skin::VerticalSBW(CurrentSkin()) : 0; }
 int HorizontalSBH() { return CurrentSkin() ? Skin::HorizontalSBH(CurrentSkin()) : 0; }
+
+int ScrollBarRange(Instance * bar) { return controls::ScrollBar::Of(bar)->range; }
 
 bool Set(AnchorValueType t) { return t != AnchorValueType::none; }
 bool Visible(Instance * w) { return w && !Window::Flag(w, WindowBits::hidden); }
@@ -337,8 +340,18 @@ void StoreGeometry(Instance * self, int x, int y, int width, int height, bool up
   w->clientStart = {0, 0};
   Window::SetWindowArea(self, &w->clientStart.x, &w->clientStart.y, &w->size.w, &w->size.h, &w->clientSize.w,
                         &w->clientSize.h);
+  ComputeVirtualArea(self);
   if (updateParentArea && parent) ShrinkParentArea(self);
-  if (updateScrollBars) RefreshScrollBars(self);
+  if (updateScrollBars) {
+    RefreshScrollBars(self);
+  } else if (CurrentSkin()) {
+    /* The bars keep their ranges: the client area leaves them their room. */
+    bool dontHide = ScrollFlagsClass::dontHide.Get(w->scrollFlags);
+    if (w->sbv && (dontHide || ScrollBarRange(w->sbv) > 1))
+      w->clientSize.w = std::max(0, w->clientSize.w - VerticalSBW());
+    if (w->sbh && (dontHide || ScrollBarRange(w->sbh) > 1))
+      w->clientSize.h = std::max(0, w->clientSize.h - HorizontalSBH());
+  }
   w->scrollArea = {std::max(w->clientSize.w, w->virtualArea.w), std::max(w->clientSize.h, w->virtualArea.h)};
   w->absPosition = w->scrolledPosition;
   if (parent) {

@@ -21,23 +21,6 @@ bool Created(Instance * self) { return Window::State(self, StateFlags::created);
 
 }  // namespace
 
-/* The normal pair applies. */
-void ApplyStateLayout(Instance * self, WindowState) {
-  auto * w = Window::Of(self);
-  w->effectiveAnchor = w->normalAnchor;
-  w->effectiveSizeAnchor = w->normalSizeAnchor;
-  Reposition(self, true, true, true, false, true);
-}
-
-void SetWindowState(Instance * self, WindowState state, bool, uint32) {
-  auto * w = Window::Of(self);
-  w->previousState = w->state;
-  w->state = state;
-}
-
-void ShrinkParentArea(Instance *) {}
-void RefreshScrollBars(Instance *) {}
-void SetupSystemChildren(Instance *) {}
 void MergeMenus(Instance *, Instance *) {}
 
 /* Shows or hides; a hidden active window is not replaced by another yet. */
@@ -105,14 +88,6 @@ void SetShown(Instance * self, bool shown) {
   Window::SetState(self, StateFlags::shown, shown);
   for (Instance * c = static_cast<Instance *>(Window::Of(self)->children.first); c; c = Window::Of(c)->next)
     if (!Window::Flag(c, WindowBits::hidden) && Window::State(c, StateFlags::created)) SetShown(c, shown);
-}
-void SetScrollPosition(Instance * self, int x, int y) { Window::Of(self)->scroll = {x, y}; }
-
-void SetScrollArea(Instance * self, int width, int height, bool) {
-  auto * w = Window::Of(self);
-  w->virtualArea = {width, height};
-  w->scrollArea = {width > w->clientSize.w ? width : w->clientSize.w,
-                   height > w->clientSize.h ? height : w->clientSize.h};
 }
 
 void SetRootIcon(Instance * self) {

@@ -9,6 +9,11 @@
 
 #include "gui/core/window.h"
 
+/* The Win32 headers name their own message box function with a macro of this name. */
+#ifdef MessageBox
+#undef MessageBox
+#endif
+
 namespace zovra::gui::dialogs {
 
 enum class MessageBoxType : int { ok = 0, yesNo = 1, okCancel = 2, yesNoCancel = 3 };

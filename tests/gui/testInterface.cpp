@@ -426,7 +426,16 @@ void TestInterface::Describe(ClassBuilder<TestInterface> & c) {
   c.Override(Interface::GetScreenArea, Test_GetScreenArea);
 }
 
-void TestSkin::Describe(ClassBuilder<TestSkin> & c) { c.ClassLevelValue(Skin::name, "Test"); }
+namespace {
+/* Scroll bars of the tests' skin are 16 pixels thick. */
+int TestSkin_ScrollBarThickness() { return 16; }
+}  // namespace
+
+void TestSkin::Describe(ClassBuilder<TestSkin> & c) {
+  c.ClassLevelValue(Skin::name, "Test");
+  c.Override(Skin::VerticalSBW, TestSkin_ScrollBarThickness);
+  c.Override(Skin::HorizontalSBH, TestSkin_ScrollBarThickness);
+}
 
 bool RegisterTestInterface(Module * module) {
   return zovra::com::RegisterRuntimeClasses<TestInterface, TestSkin>(module);

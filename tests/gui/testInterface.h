@@ -102,7 +102,8 @@ struct TestInterface : RuntimeClass<TestInterface> {
   static void Describe(ClassBuilder<TestInterface> & c);
 };
 
-/* A graphical skin named "Test", so that a mode switch on the driver finds a skin. */
+/* A graphical skin named "Test", so that a mode switch on the driver finds a skin; its scroll bars
+   are 16 pixels thick and it paints nothing. */
 struct TestSkin : RuntimeClass<TestSkin> {
   static constexpr ClassDeclaration declaration{"zovra::gui::skins::TestSkin", "zovra::gui::Skin", normalClass,
                                                 publicAccess};
