@@ -375,3 +375,31 @@ TEST_P(KeyRoutingTest, Row) {
 INSTANTIATE_TEST_SUITE_P(Keys, KeyRoutingTest, ::testing::Range(0, (int)std::size(keyCases)));
 
 }  // namespace
+
+namespace {
+
+/* An interim window (an open pop-up) hands the keys nobody consumed to its master's root. */
+TEST_F(KeyRoutingTest, AnInterimWindowsUnconsumedKeyGoesToItsMastersRoot) {
+  Instance * frame = Make("frame", nullptr, 10, 10, 300, 200);
+  Instance * a = Make("a", frame, 0, 0);
+  ASSERT_TRUE(Window::Create(frame));
+  ChangeActivation(a, true, true, false, true, nullptr, nullptr);
+  Instance * popup = Make("popup", nullptr, 50, 50, 80, 60);
+  Window::interim.Set(popup, true);
+  Window::master.Set(popup, a);
+  ASSERT_TRUE(Window::Create(popup));
+  log.events.clear();
+  EXPECT_TRUE(Window::KeyMessage(popup, Window::OnKeyDown, KeyCode::a, 'a'));
+  std::vector<std::string> expected{"popup OnSysKeyDown 30", "popup OnKeyDown 30", "popup OnKeyHit 30"};
+  auto passes = PassesDown(KeyCode::a);
+  expected.insert(expected.end(), passes.begin(), passes.end());
+  EXPECT_EQ(log.events, expected);
+  log.events.clear();
+  log.consume = {"popup OnKeyDown"};
+  EXPECT_FALSE(Window::KeyMessage(popup, Window::OnKeyDown, KeyCode::a, 'a'));
+  EXPECT_EQ(log.events, (std::vector<std::string>{"popup OnSysKeyDown 30", "popup OnKeyDown 30"}));
+  Window::Destroy(popup, 0);
+  Window::Destroy(frame, 0);
+}
+
+}  // namespace
