@@ -423,6 +423,40 @@ struct Window : RuntimeClass<Window> {
   static void Flash(Instance * self);
   static void FreeMouseRange(Instance * self);
 
+  /* Handles of the key and mouse handlers: routing names the event by the handler it stands for. */
+  using KeyHandler = VirtualMethod<bool(Instance *, uint32, uint32)>;
+  using MouseHandler = VirtualMethod<bool(Instance *, int, int, uint32)>;
+
+  /* Routes a key event (OnKeyDown, OnKeyHit or OnKeyUp) from this window through hooks, menu bar,
+     keyboard moves, children, the default control, cycling, hot keys, its own handler and the
+     scroll bars; true when nobody consumed it (windowKeys.cpp). */
+  static bool KeyMessage(Instance * self, const KeyHandler & method, Key key, unichar ch);
+  /* The hot keys of this window's slaves (and of its tabCycle children); true when not consumed. */
+  static bool ProcessHotKeys(Instance * self, const KeyHandler & method, Key key, unichar ch);
+  /* The window that blocks this one modally, or null (windowCycling.cpp). */
+  static Instance * GetModalBlocker(Instance * self);
+  /* Activates the next child in Tab/F6 order; true when the focus moved. */
+  static bool CycleChildren(Instance * self, bool backward, bool clientOnly, bool tabCycleOnly, bool cycleParents);
+
+  /* Routes a pointer event in desktop coordinates from this root window to the window under the
+     point or holding the capture; false when a handler consumed it or activation refused it
+     (windowMouse.cpp). */
+  static bool MouseMessage(Instance * self, const MouseHandler & method, int x, int y, Modifiers * mods,
+                           bool consequential, bool activate);
+  /* The topmost window under the desktop point (x, y) within this one, or null. */
+  static Instance * WindowAtPoint(Instance * self, int x, int y, bool clickThrough, bool acceptDisabled,
+                                  Instance * last);
+  static void ReleaseCapture(Instance * self);
+  static void SelectMouseCursor(Instance * self);
+  /* The pointer in client coordinates ((0, 0) while input is acquired); either output may be null. */
+  static void GetMousePosition(Instance * self, int * x, int * y);
+  static void GetNCMousePosition(Instance * self, int * x, int * y);
+  /* Confines the pointer to `range` (client coordinates); null frees it. */
+  static void SetMouseRange(Instance * self, const Box * range);
+  static void SetMouseRangeToClient(Instance * self);
+  static void SetMouseRangeToWindow(Instance * self);
+  static bool AcquireInput(Instance * self, bool acquired);
+
   /* master, or parent when no master is set. */
   static Instance * MasterOf(Instance * self);
   /* False when the window or any ancestor is disabled. */

@@ -161,8 +161,11 @@ void ShrinkParentArea(Instance * self);
 void RefreshScrollBars(Instance * self);
 void SetupSystemChildren(Instance * self);
 void MergeMenus(Instance * self, Instance * menu);
-void ChangeActivation(Instance * self, bool active, bool direct, bool makeActive, bool setFocus, Instance * previous,
-                      Instance * exclude);
+/* Moves the focus to (or away from) the window; false when a window vetoed (windowActivation.cpp). */
+bool ChangeActivation(Instance * self, bool active, bool activateParents, bool raiseInactive, bool activateSystemWindow,
+                      Instance * skipSystemWindow, Instance * previous);
+/* Tells the window (and its chain of active children) it gains or loses activation. */
+bool NotifyActivation(Instance * self, bool active, Instance * previous, bool * goOn, bool direct);
 void ShowWindow(Instance * self, bool visible);
 void UpdateCaption(Instance * self);
 /* The caption shown for the window (windowCaption.cpp): at most captionBufferSize - 1 bytes of
@@ -190,5 +193,17 @@ void ConsequentialMouseMove(Instance * self, bool keep);
 void AcquireWindowInput(Instance * self, bool state);
 void EndMoving(Instance * self);
 void ReleaseWindowCapture(Instance * self);
+
+/* What input routing asks of controls and of steps written elsewhere (windowInputControls.cpp). */
+bool IsPopupMenu(Instance * window);
+/* True when the menu bar holds the keyboard focus (its `focus` property). */
+bool MenuBarHasFocus(Instance * menuBar);
+/* One step of a scroll bar, down or up, by the wheel or a key; true when its position changed. */
+bool ScrollBarStep(Instance * bar, bool down, bool wheel, Key key);
+void ScrollBarSetPosition(Instance * bar, int position);
+void ShowSysMenu(Instance * self, int x, int y);
+void UpdateDecorations(Instance * self);
+/* Lets a window moved, sized or scrolled by a drag follow the pointer (desktop coordinates). */
+void DragWindow(Instance * self, int x, int y, bool consequential);
 
 }  // namespace zovra::gui

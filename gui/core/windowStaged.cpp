@@ -23,27 +23,6 @@ bool Created(Instance * self) { return Window::State(self, StateFlags::created);
 
 void MergeMenus(Instance *, Instance *) {}
 
-/* `active` up the chain, the parents' active child and client, OnActivate without vetoes; a root
-   is activated by the interface driver. */
-void ChangeActivation(Instance * self, bool active, bool direct, bool, bool, Instance * previous, Instance *) {
-  Instance * root = Window::Of(self)->rootWindow;
-  if (active && root && root != DesktopWindow() && InterfaceDriver())
-    Interface::ActivateRootWindow(InterfaceDriver(), root);
-  int steps = 0;
-  for (Instance * w = self; w && steps < maxChainSteps; w = Window::Of(w)->parent, steps++) {
-    Instance * parent = Window::Of(w)->parent;
-    if (active && parent) {
-      Window::Of(parent)->activeChild = w;
-      if (Window::Flag(w, WindowBits::isActiveClient)) Window::Of(parent)->activeClient = w;
-    }
-    if (Window::State(w, StateFlags::active) == active) break;
-    Window::SetState(w, StateFlags::active, active);
-    bool goOn = true;
-    Window::OnActivate(w, active, previous, &goOn, direct);
-    if (!active) break;
-  }
-}
-
 /* Shows or hides; a hidden active window is not replaced by another yet. */
 void ShowWindow(Instance * self, bool visible) {
   auto * w = Window::Of(self);
@@ -90,19 +69,6 @@ void ShowWindow(Instance * self, bool visible) {
 }
 
 void UpdateDisplay(Instance *) {}
-void ConsequentialMouseMove(Instance *, bool) {}
-
-void AcquireWindowInput(Instance * self, bool state) {
-  if (!state && guiApp && GuiApplication::Of(guiApp)->acquiredWindow == self)
-    GuiApplication::Of(guiApp)->acquiredWindow = nullptr;
-}
-void EndMoving(Instance * self) {
-  if (guiApp && GuiApplication::Of(guiApp)->windowMoving == self) GuiApplication::Of(guiApp)->windowMoving = nullptr;
-}
-void ReleaseWindowCapture(Instance * self) {
-  if (guiApp && GuiApplication::Of(guiApp)->windowCaptured == self)
-    GuiApplication::Of(guiApp)->windowCaptured = nullptr;
-}
 
 void SetRootIcon(Instance * self) {
   if (InterfaceDriver()) Interface::SetIcon(InterfaceDriver(), self, Window::Of(self)->icon);
