@@ -3,8 +3,8 @@
  * Routing needs to know whether a window is a pop-up menu and whether a menu bar holds the
  * keyboard focus, to step a scroll bar, to open the system menu, to redraw decorations and to
  * let the drag logic follow the pointer. The menu and scroll-bar questions go to those controls;
- * the other steps keep their least form here until their full versions land: no system menu, no
- * decorations to redraw, no drag.
+ * the decorations are redrawn by the invalidation code; the system menu and the drag keep their
+ * least form here until their full versions land: no system menu, no drag.
  */
 #include "gui/controls/popupMenu.h"
 #include "gui/controls/scrollBar.h"
@@ -34,7 +34,6 @@ void ScrollBarSetPosition(Instance * bar, int position) {
 }
 
 void ShowSysMenu(Instance *, int, int) {}
-void UpdateDecorations(Instance *) {}
 void DragWindow(Instance *, int, int, bool) {}
 
 }  // namespace zovra::gui
