@@ -31,6 +31,7 @@
 #include "graphics/resource.h"
 #include "graphics/rgbFormat.h"
 #include "graphics/surface.h"
+#include "gui/drivers/driverModules.h"
 #include "gui/core/anchor.h"
 #include "gui/core/clipBoard.h"
 #include "gui/core/cursor.h"
@@ -184,7 +185,7 @@ const ModuleLine moduleOrder[] = {
     {61, "RegisterReplaceDialogModule", nullptr, nullptr},
     {62, "RegisterWindowListModule", nullptr, nullptr},
     /* Interface drivers and skin. */
-    {63, "RegisterWin32InterfaceModule", nullptr, nullptr},
+    {63, "RegisterWin32InterfaceModule", gui::drivers::RegisterWin32InterfaceModule, nullptr},
     {64, "RegisterWin32ConsoleInterfaceModule", nullptr, nullptr},
     {65, "RegisterWindowsSkinModule", nullptr, nullptr},
     /* GUI core. */
