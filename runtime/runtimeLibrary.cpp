@@ -186,7 +186,7 @@ const ModuleLine moduleOrder[] = {
     {62, "RegisterWindowListModule", nullptr, nullptr},
     /* Interface drivers and skin. */
     {63, "RegisterWin32InterfaceModule", gui::drivers::RegisterWin32InterfaceModule, nullptr},
-    {64, "RegisterWin32ConsoleInterfaceModule", nullptr, nullptr},
+    {64, "RegisterWin32ConsoleInterfaceModule", gui::drivers::RegisterWin32ConsoleInterfaceModule, nullptr},
     {65, "RegisterWindowsSkinModule", nullptr, nullptr},
     /* GUI core. */
     {66, "RegisterAnchorModule", gui::RegisterAnchorModule, nullptr},

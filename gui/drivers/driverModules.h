@@ -7,5 +7,7 @@ namespace zovra::gui::drivers {
 
 /* Registers Win32Interface into `module`. */
 bool RegisterWin32InterfaceModule(Module * module);
+/* Registers Win32ConsoleInterface into `module`. */
+bool RegisterWin32ConsoleInterfaceModule(Module * module);
 
 }  // namespace zovra::gui::drivers

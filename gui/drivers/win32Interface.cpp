@@ -432,6 +432,7 @@ void Win32Interface::Describe(ClassBuilder<Win32Interface> & c) {
   c.Override(Interface::GetJoystickState, Win32_GetJoystickState);
   c.Override(Interface::GetKeyState, Win32_GetKeyState);
   c.Override(Interface::GetScreenArea, Win32_GetScreenArea);
+  c.Override(Interface::SetIcon, Win32_SetIcon);
 }
 
 bool RegisterWin32InterfaceModule(Module * module) {

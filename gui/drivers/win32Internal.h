@@ -34,6 +34,12 @@ Instance * WindowOfHandle(HWND hwnd);
 void UpdateDesktopArea(bool moveChildren);
 void Win32_GetScreenArea(Instance * window, Box * box);
 
+bool Win32_SetIcon(Instance * window, Instance * icon);
+
+/* A system icon of a 32-bit ColorAlpha picture (`stride` pixels between rows); transparent where
+   alpha is 0. Null for an empty picture. */
+HICON MakeIcon(int width, int height, const uint32 * picture, int stride);
+
 void Win32_ClearClipboard();
 bool Win32_AllocateClipboard(void * block, uint size);
 bool Win32_SaveClipboard(void * block);

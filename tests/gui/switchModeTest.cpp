@@ -223,8 +223,8 @@ TEST_F(SwitchModeTest, TheFirstDriverComesFromTheEnvironmentOrTheKindOfApplicati
     Class ** interface;
     const char * logged;
   } cases[] = {
-      {"", false, nullptr,
-       "System Error [0]: Graphics driver not supported by any user interface system (Win32Console).\n"},
+      /* The console driver is found, but no text-mode display driver serves it. */
+      {"", false, nullptr, "System Error [0]: Driver/Mode switch failed (Win32Console).\n"},
       {"Nope", true, nullptr, "System Error [0]: Graphics driver not supported by any user interface system (Nope).\n"},
       {"TestText", true, &ConsoleInterface::_class, ""},
   };

@@ -426,6 +426,52 @@ TEST_F(Win32InterfaceTest, FuzzClipboardBlocks) {
   });
 }
 
+/* ---- Icons ---- */
+
+TEST_F(Win32InterfaceTest, IconMasksKeepTheirShapeAtAnyWidth) {
+  for (const int width : {16, 20, 24, 33}) {
+    SCOPED_TRACE(width);
+    const int height = 7;
+    auto transparentAt = [](int x, int y) { return (x * 7 + y * 3) % 5 == 0 || x == y; };
+    std::vector<uint32_t> picture((size_t)width * height);
+    for (int y = 0; y < height; y++)
+      for (int x = 0; x < width; x++)
+        picture[(size_t)y * width + x] = transparentAt(x, y) ? 0x00123456u : 0xFF000000u | (uint32_t)(x * 8 + y);
+    HICON icon = drivers::MakeIcon(width, height, picture.data(), width);
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    /* The mask read back as a top-down 1-bit picture with rows of whole DWORDs. */
+    struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD colours[2];
+    } format = {};
+    format.header.biSize = sizeof(BITMAPINFOHEADER);
+    format.header.biWidth = width;
+    format.header.biHeight = -height;
+    format.header.biPlanes = 1;
+    format.header.biBitCount = 1;
+    const int rowBytes = (width + 31) / 32 * 4;
+    std::vector<uint8_t> mask((size_t)rowBytes * height);
+    HDC dc = GetDC(nullptr);
+    ASSERT_EQ(
+        GetDIBits(dc, info.hbmMask, 0, height, mask.data(), reinterpret_cast<BITMAPINFO *>(&format), DIB_RGB_COLORS),
+        height);
+    ReleaseDC(nullptr, dc);
+    for (int y = 0; y < height; y++) {
+      std::string row, expected;
+      for (int x = 0; x < width; x++) {
+        row += (mask[(size_t)y * rowBytes + x / 8] & (0x80 >> (x % 8))) ? '1' : '0';
+        expected += transparentAt(x, y) ? '1' : '0';
+      }
+      EXPECT_EQ(row, expected) << "row " << y;
+    }
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+    DestroyIcon(icon);
+  }
+}
+
 /* ---- Desktop area ---- */
 
 LRESULT CALLBACK PlainProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
