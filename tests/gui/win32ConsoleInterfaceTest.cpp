@@ -10,9 +10,11 @@
 #include <windows.h>
 // clang-format on
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "gui/core/clipBoard.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/key.h"
 #include "gui/core/window.h"
@@ -244,6 +246,24 @@ TEST_F(Win32ConsoleTest, TheCaretIsTheConsolesCursor) {
   }
   CloseHandle(output);
   Interface::Terminate(driver);
+}
+
+/* The console's clipboard is Unicode text like the Win32 driver's: 8-bit text would garble any
+   character beyond ASCII. */
+TEST_F(Win32ConsoleTest, ClipboardRoundTripKeepsNonAsciiText) {
+  MakeGuiApplication();
+  Class * driver = Win32ConsoleInterface::_class;
+  for (const char * text : {"", "Z\xc3\xbcrich", "\xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x98\x80"}) {
+    SCOPED_TRACE(text);
+    uint8_t block[sizeof(ClipBoard::Data)] = {};
+    ASSERT_TRUE(Interface::AllocateClipboard(driver, block, (uint)strlen(text) + 1));
+    memcpy(ClipBoard::Of(block)->text, text, strlen(text) + 1);
+    ASSERT_TRUE(Interface::SaveClipboard(driver, block));
+    Interface::UnloadClipboard(driver, block);
+    ASSERT_TRUE(Interface::LoadClipboard(driver, block));
+    EXPECT_STREQ(ClipBoard::Of(block)->text, text);
+    Interface::UnloadClipboard(driver, block);
+  }
 }
 
 TEST_F(Win32ConsoleTest, FuzzRecords) {
