@@ -195,6 +195,63 @@ TEST_F(Win32InterfaceTest, CaptionPositionAndDestructionReachTheSystemWindow) {
   eInstance_Delete(w);
 }
 
+/* The operations on a root, the pointer and the cursor, read back from the system. */
+TEST_F(Win32InterfaceTest, OperationsReadBackFromTheSystem) {
+  MakeGuiApplication();
+  ASSERT_TRUE(Interface::Initialize(Driver()));
+  Instance * w = Window::New();
+  HWND hwnd = static_cast<HWND>(Interface::CreateRootWindow(Driver(), w));
+  ASSERT_NE(hwnd, nullptr);
+  Window::Of(w)->systemHandle = hwnd;
+  Interface::PositionRootWindow(Driver(), w, 10, 10, 120, 80, true, true);
+
+  Interface::OrderRootWindow(Driver(), w, true);
+  EXPECT_TRUE(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  Interface::OrderRootWindow(Driver(), w, false);
+  EXPECT_FALSE(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+  Interface::SetRootWindowState(Driver(), w, (int)WindowState::normal, true);
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  EXPECT_FALSE(IsIconic(hwnd));
+  Interface::SetRootWindowState(Driver(), w, (int)WindowState::minimized, true);
+  EXPECT_TRUE(IsIconic(hwnd));
+  Interface::SetRootWindowState(Driver(), w, (int)WindowState::normal, false);
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  Interface::SetRootWindowState(Driver(), w, (int)WindowState::normal, true);
+
+  Interface::SetMouseCapture(Driver(), w);
+  EXPECT_EQ(GetCapture(), hwnd);
+  Interface::SetMouseCapture(Driver(), nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  Interface::SetMousePosition(Driver(), 37, 41);
+  int x = 0, y = 0;
+  Interface::GetMousePosition(Driver(), &x, &y);
+  EXPECT_EQ(x, 37);
+  EXPECT_EQ(y, 41);
+
+  Box range{20, 30, 300, 200};
+  Interface::SetMouseRange(Driver(), w, &range);
+  RECT clip{};
+  GetClipCursor(&clip);
+  EXPECT_EQ(clip.left, 20);
+  EXPECT_EQ(clip.top, 30);
+  EXPECT_EQ(clip.right, 300);
+  EXPECT_EQ(clip.bottom, 200);
+  Interface::SetMouseRange(Driver(), w, nullptr);
+  GetClipCursor(&clip);
+  EXPECT_EQ(clip.right - clip.left, GetSystemMetrics(SM_CXVIRTUALSCREEN)) << "the confinement lifted";
+
+  Interface::SetMouseCursor(Driver(), 1); /* SystemCursor iBeam */
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_IBEAM));
+  EXPECT_EQ(drivers::Win32CurrentCursor(), LoadCursorW(nullptr, IDC_IBEAM));
+  Interface::SetMouseCursor(Driver(), -1);
+  EXPECT_EQ(drivers::Win32CurrentCursor(), nullptr);
+
+  Interface::DestroyRootWindow(Driver(), w);
+  eInstance_Delete(w);
+}
+
 /* ---- Keys ---- */
 
 struct KeyCase {
