@@ -35,6 +35,7 @@
 #include "gui/controls/menu.h"
 #include "gui/controls/scrollBar.h"
 #include "gui/controls/statusBar.h"
+#include "gui/drivers/driverModules.h"
 #include "gui/core/anchor.h"
 #include "gui/dialogs/fileDialog.h"
 #include "gui/dialogs/messageBox.h"
@@ -192,8 +193,8 @@ const ModuleLine moduleOrder[] = {
     {61, "RegisterReplaceDialogModule", nullptr, nullptr},
     {62, "RegisterWindowListModule", gui::dialogs::RegisterWindowListModule, nullptr},
     /* Interface drivers and skin. */
-    {63, "RegisterWin32InterfaceModule", nullptr, nullptr},
-    {64, "RegisterWin32ConsoleInterfaceModule", nullptr, nullptr},
+    {63, "RegisterWin32InterfaceModule", gui::drivers::RegisterWin32InterfaceModule, nullptr},
+    {64, "RegisterWin32ConsoleInterfaceModule", gui::drivers::RegisterWin32ConsoleInterfaceModule, nullptr},
     {65, "RegisterWindowsSkinModule", gui::skins::RegisterWindowsSkinModule, nullptr},
     /* GUI core. */
     {66, "RegisterAnchorModule", gui::RegisterAnchorModule, nullptr},

@@ -38,6 +38,7 @@ SHEETRELAY_PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools libz-mingw-w64-dev
   wine64 xvfb cmake ninja-build libgtest-dev
   dcmtk dicom3tools python3-pydicom imagemagick x11-apps sqlite3 python3 jq unicode-data
+  xclip xdotool python3-xlib
   gcc make tcl xz-utils nasm
   gettext
 )

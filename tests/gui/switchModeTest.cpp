@@ -175,9 +175,10 @@ TEST_F(SwitchModeTest, SkinsFollowTheDriversTextMode) {
   /* A text skin asked for with no driver name keeps the text driver. */
   EXPECT_TRUE(Switch(nullptr, "Text", false, true));
   EXPECT_EQ(console.initializes, 1);
-  /* A graphical skin with no driver name searches for a graphical driver. */
+  /* A graphical skin with no driver name searches for a graphical driver: the first registered,
+     the runtime's Win32 driver. */
   EXPECT_TRUE(Switch(nullptr, "Other", false));
-  EXPECT_EQ(Gui()->interfaceDriver, TestInterface::_class);
+  EXPECT_STREQ(InterfaceDriverName(Gui()->interfaceDriver), "Win32");
   EXPECT_EQ(Gui()->currentSkin, OtherSkin::_class);
   EXPECT_FALSE(Gui()->textMode);
   EXPECT_EQ(console.terminates, 1);
@@ -206,6 +207,17 @@ TEST_F(SwitchModeTest, AFailedSwitchLeavesNothingHalfSetAndFallsBack) {
   EXPECT_EQ(TestDriver().terminateCalls, 3); /* left, then failed twice */
 }
 
+TEST_F(SwitchModeTest, AGraphicalProgramWithoutAChoiceGetsTheWin32Driver) {
+  MakeGuiApplication();
+  zovra::sys::SetEnvironment("ZOVRA_DRIVER", "");
+  app->app.isGUIApp = true;
+  GuiApplication::Initialize(app, true);
+  EXPECT_STREQ(InterfaceDriverName(Gui()->interfaceDriver), "Win32");
+  EXPECT_STREQ(Gui()->driver, "GDI");
+  EXPECT_EQ(Logged(), "");
+  EXPECT_FALSE(Gui()->modeSwitching);
+}
+
 TEST_F(SwitchModeTest, TheFirstDriverComesFromTheEnvironmentOrTheKindOfApplication) {
   /* A start that finds no driver lets the next one try again, so the rows run in one
      application, the one that succeeds last. */
@@ -215,9 +227,8 @@ TEST_F(SwitchModeTest, TheFirstDriverComesFromTheEnvironmentOrTheKindOfApplicati
     Class ** interface;
     const char * logged;
   } cases[] = {
-      {"", true, nullptr, "System Error [0]: Graphics driver not supported by any user interface system (GDI).\n"},
-      {"", false, nullptr,
-       "System Error [0]: Graphics driver not supported by any user interface system (Win32Console).\n"},
+      /* The console driver is found, but no text-mode display driver serves it. */
+      {"", false, nullptr, "System Error [0]: Driver/Mode switch failed (Win32Console).\n"},
       {"Nope", true, nullptr, "System Error [0]: Graphics driver not supported by any user interface system (Nope).\n"},
       {"TestText", true, &ConsoleInterface::_class, ""},
   };
