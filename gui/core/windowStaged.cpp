@@ -1,12 +1,9 @@
-/* Steps of layout, states, activation, caption and painting, in the least form the window's
- * lifecycle and properties need today.
+/* Steps in the least form the window's lifecycle needs until their full versions are written.
  *
- * Each function here is a step whose full work belongs to another part of the window code still
- * to be written (layout with anchors and decorations, states and scrolling, activation, caret and
- * caption, mouse capture, invalidation and painting). Until then each does the minimum the callers
- * rely on and nothing more: a box from the left and top offsets and the size anchor without
- * decorations, a stored state, activation along the parent chain without vetoes, a flag for
- * "needs repainting". Their full versions replace these bodies.
+ * What is left here: merging a document's menu into its frame's (nothing yet), showing and hiding
+ * without choosing the next window to activate when the active one hides, the display update
+ * (nothing yet: roots are not painted by the window code so far) and the root's icon. Each full
+ * version replaces its body here.
  */
 #include "graphics/display.h"
 #include "gui/core/guiApplication.h"
