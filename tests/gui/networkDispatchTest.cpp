@@ -1,21 +1,26 @@
-/* The GUI thread's side of networking: a test "GUI loop" thread that waits on the GUI semaphore
-   (at most 54 ms, like the main loop) and runs a dispatch pass after each wait. Shared sockets
-   and services get their callbacks on that thread; a socket processed alone by another thread
-   never does. The Application is evolved into a GuiApplication, the way the program's own
-   application class makes it one. */
+/* The GUI thread's side of networking, driven two ways: by a hand-written "GUI loop" thread that
+   waits on the GUI semaphore (at most 54 ms, like the main loop) and runs a dispatch pass after
+   each wait, and by the application's own Main on a loop thread, on the Test interface driver.
+   Shared sockets and services get their callbacks on that thread; a socket processed alone by
+   another thread never does. The Application is evolved into a GuiApplication, the way the
+   program's own application class makes it one. */
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 #include <thread>
 
 #include "gui/core/guiApplication.h"
+#include "gui/core/window.h"
 #include "system/systemRecord.h"
+#include "tests/gui/testInterface.h"
 #include "tests/system/net/netFixture.h"
 #include "tests/system/net/peer.h"
 #include "tests/system/net/recordingSocket.h"
 
 using namespace zovra::com;
 using zovra::gui::GuiApplication;
+using zovra::gui::Window;
 using zovra::net::Service;
 using zovra::net::Socket;
 
@@ -46,40 +51,83 @@ void SharedAcceptor_OnAccept(Instance * self) {
   r->Note(GetCurrentThreadId());
 }
 
-class NetworkDispatchTest : public NetFixture {
+/* Who runs the dispatch passes. */
+enum class Loop { hand, main };
+void PrintTo(Loop loop, std::ostream * out) { *out << (loop == Loop::hand ? "hand loop" : "Main"); }
+
+class NetworkDispatchTest;
+NetworkDispatchTest * running = nullptr;
+bool DispatchApp_Cycle(Instance *, bool idle);
+
+/* The application of these tests: its Cycle ends Main once the test is done. */
+struct DispatchApp : RuntimeClass<DispatchApp> {
+  static constexpr ClassDeclaration declaration{"test::DispatchApp", "zovra::gui::GuiApplication", normalClass,
+                                                publicAccess};
+  struct Data {};
+  static void Describe(ClassBuilder<DispatchApp> & c) { c.Override(GuiApplication::Cycle, DispatchApp_Cycle); }
+};
+
+class NetworkDispatchTest : public NetFixture, public ::testing::WithParamInterface<Loop> {
  protected:
   void SetUp() override {
     NetFixture::SetUp();
+    ASSERT_TRUE(zovra::gui::testing::RegisterTestInterface(app));
+    zovra::gui::testing::ResetTestDriver();
+    zovra::gui::testing::UseTestDriver();
+    zovra::gui::testing::TestDriver().waitBoundMs = 54;
     ASSERT_NE(RegisterRuntimeClass<RecordingSocket>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<AsyncSocket>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<SharedAcceptor>(app), nullptr);
+    ASSERT_NE(RegisterRuntimeClass<DispatchApp>(app), nullptr);
     Instance * instance = app;
-    eInstance_Evolve(&instance, GuiApplication::_class);
+    eInstance_Evolve(&instance, DispatchApp::_class);
     app = static_cast<Application *>(instance);
     ASSERT_NE(app, nullptr);
     ASSERT_EQ(zovra::gui::guiApp, app);
+    running = this;
   }
   void TearDown() override {
     StopLoop();
+    running = nullptr;
     NetFixture::TearDown();
+    zovra::gui::testing::ResetTestDriver();
   }
 
-  /* Starts the GUI loop thread: wait (at most 54 ms) on the GUI semaphore, dispatch, again. */
+  /* Starts the loop thread. By hand: wait (at most 54 ms) on the GUI semaphore, dispatch, again.
+     Through Main: a window keeps the loop going until StopLoop, whose next Cycle hides it. The
+     window is made on the loop thread, which so becomes the GUI thread holding the application
+     lock; it lets go of the lock when Main is over, for the test thread to hold it until the
+     application goes. */
   void StartLoop() {
     loop = std::thread([this] {
-      loopThread = GetCurrentThreadId();
-      HANDLE semaphore = zovra::sys::Semaphore::Of(zovra::sys::systemRecord.eventSemaphore)->handle;
-      while (!stop) {
-        WaitForSingleObject(semaphore, 54);
-        if (GuiApplication::ProcessNetworkEvents(app)) passes++;
+      if (GetParam() == Loop::hand) {
+        loopThread = GetCurrentThreadId();
+        HANDLE semaphore = zovra::sys::Semaphore::Of(zovra::sys::systemRecord.eventSemaphore)->handle;
+        while (!stop) {
+          WaitForSingleObject(semaphore, 54);
+          GuiApplication::ProcessNetworkEvents(app);
+        }
+        return;
       }
+      window = Window::New();
+      eInstance_IncRef(window);
+      loopThread = GetCurrentThreadId();
+      GuiApplication::Main(app);
+      mainEnded = true;
+      eInstance_DecRef(window);
+      GuiApplication::Unlock(app);
     });
     while (!loopThread) ::Sleep(1);
   }
   void StopLoop() {
+    if (!loop.joinable()) return;
+    /* Main serves until the test is done, not only until its first pass. */
+    EXPECT_FALSE(mainEnded);
     stop = true;
-    if (loop.joinable()) loop.join();
+    loop.join();
+    if (GetParam() == Loop::main) GuiApplication::Lock(app);
   }
+  friend bool DispatchApp_Cycle(Instance *, bool);
 
   /* Waits (bounded) until `done`, the loop dispatching meanwhile. */
   template <typename Done>
@@ -92,11 +140,17 @@ class NetworkDispatchTest : public NetFixture {
   std::thread loop;
   std::atomic<bool> stop{false};
   std::atomic<DWORD> loopThread{0};
-  std::atomic<int> passes{0};
+  std::atomic<bool> mainEnded{false};
+  Instance * window = nullptr;
   Record record;
 };
 
-TEST_F(NetworkDispatchTest, SharedCallbacksRunOnTheLoopAloneOnesOnTheirOwner) {
+bool DispatchApp_Cycle(Instance *, bool) {
+  if (running && running->stop && running->window) Window::visible.Set(running->window, false);
+  return true;
+}
+
+TEST_P(NetworkDispatchTest, SharedCallbacksRunOnTheLoopAloneOnesOnTheirOwner) {
   StartLoop();
   HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   auto script = [&](PeerConnection & c) {
@@ -141,7 +195,7 @@ TEST_F(NetworkDispatchTest, SharedCallbacksRunOnTheLoopAloneOnesOnTheirOwner) {
   CloseHandle(done);
 }
 
-TEST_F(NetworkDispatchTest, AsynchronousConnectIsFinishedOnTheLoop) {
+TEST_P(NetworkDispatchTest, AsynchronousConnectIsFinishedOnTheLoop) {
   StartLoop();
   Peer peer([](PeerConnection & c) { c.WaitClosed(); });
   Instance * good = AsyncSocket::Make(record);
@@ -170,7 +224,7 @@ TEST_F(NetworkDispatchTest, AsynchronousConnectIsFinishedOnTheLoop) {
   for (Instance * s : {good, failed, unknown}) eInstance_DecRef(s);
 }
 
-TEST_F(NetworkDispatchTest, ASharedServiceAcceptsOnTheLoop) {
+TEST_P(NetworkDispatchTest, ASharedServiceAcceptsOnTheLoop) {
   StartLoop();
   Instance * service = SharedAcceptor::New();
   eInstance_IncRef(service);
@@ -191,7 +245,7 @@ TEST_F(NetworkDispatchTest, ASharedServiceAcceptsOnTheLoop) {
   eInstance_DecRef(service);
 }
 
-TEST_F(NetworkDispatchTest, SilentAndHalfPacketPeersDoNotHoldUpOthers) {
+TEST_P(NetworkDispatchTest, SilentAndHalfPacketPeersDoNotHoldUpOthers) {
   StartLoop();
   HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   Peer silent([&](PeerConnection &) { WaitForSingleObject(done, BOUND_MS); });
@@ -224,7 +278,7 @@ TEST_F(NetworkDispatchTest, SilentAndHalfPacketPeersDoNotHoldUpOthers) {
   CloseHandle(done);
 }
 
-TEST_F(NetworkDispatchTest, WaitNetworkEventReturnsAfterADispatch) {
+TEST_P(NetworkDispatchTest, WaitNetworkEventReturnsAfterADispatch) {
   StartLoop();
   HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   Peer peer([&](PeerConnection & c) {
@@ -254,11 +308,20 @@ TEST_F(NetworkDispatchTest, WaitNetworkEventReturnsAfterADispatch) {
   CloseHandle(go);
 }
 
-TEST_F(NetworkDispatchTest, NothingIsDispatchedWhileTheLayerIsDown) {
+TEST_P(NetworkDispatchTest, NothingIsDispatchedWhileTheLayerIsDown) {
+  StartLoop();
+  /* A pass from this thread is GUI work besides the loop's: under the application lock. */
+  GuiApplication::Lock(app);
   EXPECT_FALSE(GuiApplication::ProcessNetworkEvents(app));
+  GuiApplication::Unlock(app);
   GuiApplication::PauseNetworkEvents(app);
   GuiApplication::ResumeNetworkEvents(app);
   GuiApplication::WaitNetworkEvent(app);
 }
+
+INSTANTIATE_TEST_SUITE_P(Loops, NetworkDispatchTest, ::testing::Values(Loop::hand, Loop::main),
+                         [](const ::testing::TestParamInfo<Loop> & info) {
+                           return info.param == Loop::hand ? "HandLoop" : "Main";
+                         });
 
 }  // namespace
