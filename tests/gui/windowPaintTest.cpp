@@ -8,6 +8,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/display.h"
 #include "gui/core/windowInternal.h"
+#include "tests/common/fuzz.h"
 #include "tests/gui/guiFixture.h"
 
 using namespace zovra::com;
@@ -211,6 +212,48 @@ TEST_F(WindowPaintTest, ElevenStaleBoxesMergeIntoOne) {
   ASSERT_NE(staleBack.first, nullptr);
   EXPECT_EQ(staleBack.first, staleBack.last);
   EXPECT_EQ(Text(static_cast<BoxItem *>(staleBack.first)->box), "{15,10,168,113}");
+}
+
+/* Exposed boxes come from the system: any box, far outside included. Random invalidations, hides,
+   shows, opacity changes and exposes never leave the back buffer unlike a full render. */
+TEST_F(WindowPaintTest, RandomChangesRepaintToTheFullRender) {
+  fuzz::Run(40, [&](fuzz::Rng & rng, uint64_t) {
+    auto coordinate = [&rng]() {
+      return rng.OneIn(8) ? (int)(rng.Next() % 200001) - 100000 : (int)rng.Below(260) - 30;
+    };
+    auto randomBox = [&]() {
+      Box b{coordinate(), coordinate(), 0, 0};
+      b.right = b.left + (int)rng.Below(120) - 10;
+      b.bottom = b.top + (int)rng.Below(120) - 10;
+      return b;
+    };
+    Instance * windows[] = {root, child, top};
+    for (int step = 0, steps = 1 + (int)rng.Below(6); step < steps; step++) {
+      Instance * w = windows[rng.Below(3)];
+      switch (rng.Below(5)) {
+      case 0: {
+        Box b = randomBox();
+        Update(w, &b);
+        break;
+      }
+      case 1: Window::visible.Set(top, !Window::visible.Get(top)); break;
+      case 2:
+        Window::SetFlag(top, WindowBits::drawBehind, rng.OneIn(2));
+        Window::Of(top)->background = ((uint)rng.Below(256) << 24) | 0xFF0000u;
+        Update(top, nullptr);
+        break;
+      case 3: {
+        Window::SetState(root, StateFlags::backStale, true);
+        HandleExpose(root, randomBox());
+        break;
+      }
+      default: Update(w, nullptr);
+      }
+    }
+    Repaint();
+    const std::vector<uint> partial = Pixels();
+    ASSERT_EQ(FirstDifference(partial, FullRender(), 200), "");
+  });
 }
 
 }  // namespace
