@@ -256,4 +256,22 @@ TEST_F(WindowPaintTest, RandomChangesRepaintToTheFullRender) {
   });
 }
 
+/* Inside a system move or resize loop: while the main loop sleeps the repaint is left to it (only
+   the invalidation and the signal happen), otherwise the box is repainted at once. */
+TEST_F(WindowPaintTest, RepaintNowLeavesTheRepaintToASleepingLoop) {
+  for (bool waiting : {true, false}) {
+    SCOPED_TRACE(waiting ? "waiting" : "not waiting");
+    Gui()->waiting = waiting;
+    redraws.clear();
+    screenUpdates.clear();
+    const Box box{0, 0, 9, 9};
+    RepaintNow(child, &box);
+    Gui()->waiting = false;
+    EXPECT_EQ(Window::State(root, StateFlags::needsUpdate), waiting);
+    EXPECT_EQ(redraws, waiting ? std::vector<std::string>{} : std::vector<std::string>{"child:{0,0,9,9}"});
+    EXPECT_EQ(screenUpdates, waiting ? std::vector<std::string>{} : std::vector<std::string>{"{10,10,19,19}"});
+    Repaint();
+  }
+}
+
 }  // namespace
