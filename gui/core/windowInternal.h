@@ -184,7 +184,25 @@ void SetCaret(Instance * self, int x, int y, int size);
 void Update(Instance * self, const Box * box);
 void Scroll(Instance * self, int x, int y);
 void UpdateDecorations(Instance * self);
+/* Painting (windowPaint.cpp). UpdateDisplay repaints the window's root: the invalid boxes drawn
+   front to back into the back buffer, only those copied to the screen. DisplayOffset is where the
+   window's corner lies in its root's back buffer; without a system frame it is the offset from
+   the root, with one the system client area's. Surfaces take boxes in window coordinates. */
 void UpdateDisplay(Instance * self);
+Point DisplayOffset(Instance * self);
+Box WholeDisplay(Instance * display);
+Instance * GetClientSurface(Instance * self, const Box * box);
+Instance * GetWindowSurface(Instance * self, const Box * box);
+/* Paint areas of the tree (`restrict`, display coordinates: only that, no scrolling), then the
+   drawing of them, collecting what was drawn in display coordinates when `rendered` is given. */
+void ComputePaintAreas(Instance * root, const Extent * restrict);
+void RenderWindowTree(Instance * self, Extent * rendered);
+/* A system paint request of a root (`box` in display coordinates), an invalidation repainted at
+   once from a system move or resize loop (`region` in client coordinates, null: all), and the
+   window's pixels into `bitmap` (windowExpose.cpp). */
+void HandleExpose(Instance * self, const Box & box);
+void RepaintNow(Instance * self, const Box * region);
+bool Grab(Instance * self, Instance * bitmap, const Box * box, bool decorations);
 void SetShown(Instance * self, bool shown);
 void SetScrollPosition(Instance * self, int x, int y);
 void SetScrollArea(Instance * self, int width, int height, bool snap);

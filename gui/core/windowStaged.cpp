@@ -65,8 +65,6 @@ void ShowWindow(Instance * self, bool visible) {
   }
 }
 
-void UpdateDisplay(Instance *) {}
-
 void SetRootIcon(Instance * self) {
   if (InterfaceDriver()) Interface::SetIcon(InterfaceDriver(), self, Window::Of(self)->icon);
 }
