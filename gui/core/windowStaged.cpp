@@ -1,9 +1,8 @@
 /* Steps in the least form the window's lifecycle needs until their full versions are written.
  *
  * What is left here: merging a document's menu into its frame's (nothing yet), showing and hiding
- * without choosing the next window to activate when the active one hides, the display update
- * (nothing yet: roots are not painted by the window code so far) and the root's icon. Each full
- * version replaces its body here.
+ * without choosing the next window to activate when the active one hides, and the root's icon.
+ * Each full version replaces its body here.
  */
 #include "graphics/display.h"
 #include "gui/core/guiApplication.h"
