@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/gui/guiFixture.h"
 /* After the fixture: the message box header takes back the name the Win32 headers define. */
@@ -40,6 +42,21 @@ struct AnswerTimer : RuntimeClass<AnswerTimer> {
 
 bool Refusing_OnCreate(Instance *) { return false; }
 
+/* A document whose writes succeed or fail as the test says, each one logged. */
+bool writesSucceed = true;
+std::vector<std::string> writes;
+bool Document_OnSaveFile(Instance *, const char * fileName) {
+  writes.push_back(fileName ? fileName : "");
+  return writesSucceed;
+}
+
+struct DocumentWindow : RuntimeClass<DocumentWindow> {
+  static constexpr ClassDeclaration declaration{"test::DocumentWindow", "zovra::gui::Window", normalClass,
+                                                publicAccess};
+  struct Data {};
+  static void Describe(ClassBuilder<DocumentWindow> & c) { c.Override(Window::OnSaveFile, Document_OnSaveFile); }
+};
+
 struct RefusingWindow : RuntimeClass<RefusingWindow> {
   static constexpr ClassDeclaration declaration{"test::RefusingWindow", "zovra::gui::Window", normalClass,
                                                 publicAccess};
@@ -58,6 +75,9 @@ class WindowModalTest : public GuiFixture {
     GuiFixture::SetUp();
     ASSERT_NE(RegisterRuntimeClass<AnswerTimer>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<RefusingWindow>(app), nullptr);
+    ASSERT_NE(RegisterRuntimeClass<DocumentWindow>(app), nullptr);
+    writes.clear();
+    writesSucceed = true;
     MakeGuiApplication();
     GuiApplication::Initialize(app, true);
     ASSERT_NE(Gui()->desktop, nullptr);
@@ -67,17 +87,18 @@ class WindowModalTest : public GuiFixture {
     GuiFixture::TearDown();
   }
 
-  /* Starts a timer firing on every pass that runs `act` on `window`, or, after too many
-     firings, destroys it with `unanswered`. */
+  /* Starts a timer firing on every pass that runs `act`, or, after too many firings, destroys
+     the modal window running over `window`'s master (or `window`) with `unanswered`. */
   Instance * AnswerWith(Answer & answer, Instance * window) {
     Instance * t = AnswerTimer::New();
     Timer::userData.Set(t, &answer);
     Timer::delay.Set(t, 0);
     std::function<void()> act = answer.act;
     answer.act = [act, window, &answer] {
-      if (answer.fired > guardFirings)
-        Window::DestroyTree(window, unanswered);
-      else
+      if (answer.fired > guardFirings) {
+        Instance * running = Window::Of(Window::Of(window)->master ? Window::Of(window)->master : window)->modalSlave;
+        Window::DestroyTree(running ? running : window, unanswered);
+      } else
         act();
     };
     Timer::Start(t);
@@ -190,6 +211,83 @@ TEST_F(WindowModalTest, RefusedCreationAnswersCancelAndFreesOnce) {
   EXPECT_FALSE(Window::created.Get(held));
   eInstance_DecRef(held);
   EXPECT_EQ(RefusingWindow::_class->count, 0);
+}
+
+/* Closing a modified document: the question asked, and whether the close goes on, for each way
+   of answering the boxes (clicked in order on whichever box runs over the desktop). */
+TEST_F(WindowModalTest, ClosingAModifiedDocumentAsksFirst) {
+  using R = DialogResult;
+  const struct {
+    const char * fileName;
+    bool writeSucceeds;
+    std::vector<R> clicks;
+    std::vector<std::string> texts; /* each box's text, in order */
+    bool closed;
+    int writeCount;
+  } cases[] = {
+      {nullptr, true, {R::no}, {"Save changes to Untitled 2?"}, true, 0},
+      {nullptr, true, {R::cancel}, {"Save changes to Untitled 2?"}, false, 0},
+      {"admission.pdf", true, {R::yes}, {"Save changes to admission.pdf?"}, true, 1},
+      /* A failed write answered No keeps the document: its changes are not lost. */
+      {"admission.pdf",
+       false,
+       {R::yes, R::no},
+       {"Save changes to admission.pdf?", "Save as a different file?"},
+       false,
+       1},
+      {"admission.pdf",
+       false,
+       {R::yes, R::cancel},
+       {"Save changes to admission.pdf?", "Save as a different file?"},
+       false,
+       1},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.fileName ? c.fileName : "untitled");
+    writes.clear();
+    writesSucceed = c.writeSucceeds;
+    Instance * first = DocumentWindow::New();
+    Window::SetFlag(first, WindowBits::isDocument, true);
+    eInstance_IncRef(first);
+    ASSERT_TRUE(Window::Create(first));
+    Instance * doc = DocumentWindow::New();
+    Window::SetFlag(doc, WindowBits::isDocument, true);
+    if (c.fileName) Window::fileName.Set(doc, c.fileName);
+    eInstance_IncRef(doc);
+    ASSERT_TRUE(Window::Create(doc));
+    if (!c.fileName) {
+      ASSERT_EQ(Window::Of(doc)->documentID, 2);
+    }
+    Window::SetState(doc, StateFlags::modifiedDocument, true);
+
+    std::vector<std::string> texts;
+    size_t next = 0;
+    Answer answer;
+    answer.act = [&] {
+      Instance * box = Window::Of(Gui()->desktop)->modalSlave;
+      if (!box || next >= c.clicks.size() || !eClass_IsDerived(box->_class, MessageBox::_class)) return;
+      Instance * button = ButtonWithId(box, c.clicks[next]);
+      if (!button) return;
+      auto * line = static_cast<MsgLine *>(MessageBox::Of(box)->lines.first);
+      texts.push_back(line ? line->text : "");
+      next++;
+      Click(button);
+    };
+    Instance * timer = AnswerWith(answer, doc);
+    Window::Destroy(doc, 0);
+    Timer::Stop(timer);
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(Window::State(doc, StateFlags::destroyed), c.closed);
+    EXPECT_EQ((int)writes.size(), c.writeCount);
+    if (!c.closed) {
+      EXPECT_TRUE(Window::State(doc, StateFlags::modifiedDocument));
+    }
+    Window::SetState(doc, StateFlags::modifiedDocument, false);
+    Window::Destroy(doc, 0);
+    Window::Destroy(first, 0);
+    eInstance_DecRef(doc);
+    eInstance_DecRef(first);
+  }
 }
 
 }  // namespace
