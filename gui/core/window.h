@@ -410,6 +410,10 @@ struct Window : RuntimeClass<Window> {
      while the parent or master is not created; false with the window left to be created again
      when its display, OnCreate or its graphics fail. */
   static bool Create(Instance * self);
+  /* Sets the caption from a printf format (windowCaptionFormat.cpp): at most 1024 bytes, cut on a
+     UTF-8 character; a null format clears it. SetText is the same under its old name. */
+  static void SetCaption(Instance * self, const char * format, ...) __attribute__((format(printf, 2, 3)));
+  static void SetText(Instance * self, const char * format, ...) __attribute__((format(printf, 2, 3)));
   /* Asks for confirmation, then destroys the window and its subtree with `code` as the return
      code; true when the window is (now) destroyed. */
   static bool Destroy(Instance * self, int64 code);

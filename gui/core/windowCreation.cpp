@@ -12,6 +12,7 @@
 #include "gui/core/interface.h"
 #include "gui/core/timer.h"
 #include "gui/core/windowInternal.h"
+#include "gui/core/windowModal.h"
 #include "system/mutex.h"
 
 namespace zovra::gui {
@@ -223,13 +224,15 @@ bool Window::Create(Instance * self) {
   return result;
 }
 
-/* A confirmation runs once at a time for a window; a modified document's question comes with the
-   message box (a control still to come), so it is not asked. */
+/* A confirmation runs once at a time for a window; a modified document asks whether to save it
+   first. */
 bool CloseConfirmation(Instance * self, bool parentClosing) {
   auto * w = Window::Of(self);
   if (Window::State(self, StateFlags::closing)) return false;
   Window::SetState(self, StateFlags::closing, true);
   bool result = Window::OnClose(self, parentClosing);
+  if (result && Window::Flag(self, WindowBits::isDocument) && Window::State(self, StateFlags::modifiedDocument))
+    result = AskToSaveChanges(self);
   std::vector<Instance *> asked;
   for (auto * link = static_cast<OldLink *>(w->slaves.first); result && link; link = link->next) {
     auto * s = static_cast<Instance *>(link->data);

@@ -171,6 +171,10 @@ void UpdateCaption(Instance * self);
 /* The caption shown for the window (windowCaption.cpp): at most captionBufferSize - 1 bytes of
    whole UTF-8 characters and a NUL into `buffer`. */
 constexpr size_t captionBufferSize = 2048;
+/* Length of `text` (`length` bytes) cut to `limit` bytes without splitting a UTF-8 character: a
+   cut inside a character (its lead at most three bytes back) drops that character
+   (windowCaptionFormat.cpp). */
+size_t CutOnCharacter(const char * text, size_t length, size_t limit);
 void GetCaptionText(Instance * self, char * buffer);
 /* The caret (windowCaret.cpp): shows, moves or, with `erase`, erases the caret of the caret
    owner; the one-argument form neither forces nor erases. SetCaret gives a window its caret
