@@ -617,4 +617,52 @@ TEST_F(WindowModalTest, FileNameSetsTheSaveItemAndTheCaption) {
   eInstance_DecRef(doc);
 }
 
+/* Closing a frame asks each modified document in it, in turn; one Cancel keeps the frame and
+   every document still open. */
+TEST_F(WindowModalTest, ClosingAFrameAsksEachModifiedDocument) {
+  using R = DialogResult;
+  const struct {
+    std::vector<R> clicks;
+    std::vector<std::string> texts;
+    bool frameClosed;
+  } cases[] = {
+      {{R::no, R::no}, {"Save changes to Untitled 1?", "Save changes to Untitled 2?"}, true},
+      {{R::no, R::cancel}, {"Save changes to Untitled 1?", "Save changes to Untitled 2?"}, false},
+      {{R::cancel}, {"Save changes to Untitled 1?"}, false},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.texts.size());
+    Instance * frame = NewFrame();
+    Window::caption.Set(frame, "Sheet Relay");
+    Instance * first = NewDocument(frame);
+    Instance * second = NewDocument(frame);
+    Window::SetState(first, StateFlags::modifiedDocument, true);
+    Window::SetState(second, StateFlags::modifiedDocument, true);
+    std::vector<std::string> texts, captions;
+    size_t next = 0;
+    Answer answer;
+    answer.act = [&] {
+      Instance * box = Window::Of(frame)->modalSlave;
+      if (!box || next >= c.clicks.size() || !eClass_IsDerived(box->_class, MessageBox::_class)) return;
+      auto * line = static_cast<MsgLine *>(MessageBox::Of(box)->lines.first);
+      texts.push_back(line ? line->text : "");
+      captions.push_back(Window::Of(box)->caption ? Window::Of(box)->caption : "");
+      Click(ButtonWithId(box, c.clicks[next++]));
+    };
+    Instance * timer = AnswerWith(answer, frame);
+    Window::Destroy(frame, 0);
+    Timer::Stop(timer);
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(captions, std::vector<std::string>(c.texts.size(), "Sheet Relay"));
+    EXPECT_EQ(Window::State(frame, StateFlags::destroyed), c.frameClosed);
+    EXPECT_EQ(Window::State(second, StateFlags::destroyed), c.frameClosed);
+    Window::SetState(first, StateFlags::modifiedDocument, false);
+    Window::SetState(second, StateFlags::modifiedDocument, false);
+    Window::Destroy(frame, 0);
+    eInstance_DecRef(first);
+    eInstance_DecRef(second);
+    eInstance_DecRef(frame);
+  }
+}
+
 }  // namespace
