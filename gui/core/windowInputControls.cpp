@@ -1,10 +1,9 @@
 /* What key and mouse routing asks of the controls and of steps written elsewhere.
  *
  * Routing needs to know whether a window is a pop-up menu and whether a menu bar holds the
- * keyboard focus, to step a scroll bar, to open the system menu, to redraw decorations and to
- * let the drag logic follow the pointer. The menu and scroll-bar questions go to those controls;
- * the decorations are redrawn by the invalidation code; the system menu and the drag keep their
- * least form here until their full versions land: no system menu, no drag.
+ * keyboard focus and to step a scroll bar: those questions go to the controls. The system menu
+ * (windowSysMenu.cpp), the drag (windowDrag.cpp) and the decorations' redraw (the invalidation
+ * code) live with their own code.
  */
 #include "gui/controls/popupMenu.h"
 #include "gui/controls/scrollBar.h"
@@ -32,8 +31,5 @@ bool ScrollBarStep(Instance * bar, bool down, bool wheel, Key key) {
 void ScrollBarSetPosition(Instance * bar, int position) {
   ScrollBar::Action(bar, ScrollBarAction::setPosition, position, 0);
 }
-
-void ShowSysMenu(Instance *, int, int) {}
-void DragWindow(Instance *, int, int, bool) {}
 
 }  // namespace zovra::gui

@@ -223,9 +223,14 @@ bool MenuBarHasFocus(Instance * menuBar);
 /* One step of a scroll bar, down or up, by the wheel or a key; true when its position changed. */
 bool ScrollBarStep(Instance * bar, bool down, bool wheel, Key key);
 void ScrollBarSetPosition(Instance * bar, int position);
+/* Pops up the system menu at the desktop point (x, y) (windowSysMenu.cpp). */
 void ShowSysMenu(Instance * self, int x, int y);
 void UpdateDecorations(Instance * self);
-/* Lets a window moved, sized or scrolled by a drag follow the pointer (desktop coordinates). */
+/* Lets a window moved, sized or scrolled by a drag follow the pointer (desktop coordinates)
+   (windowDrag.cpp). */
 void DragWindow(Instance * self, int x, int y, bool consequential);
+/* Starts moving (or, with `resize`, sizing by the right and bottom edges) the window from the
+   keyboard; `warp` puts the pointer on the dragged corner. */
+void StartKeyboardMoveSize(Instance * self, bool resize, bool warp);
 
 }  // namespace zovra::gui

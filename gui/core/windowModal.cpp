@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "gui/controls/menu.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/windowInternal.h"
 #include "gui/dialogs/fileDialog.h"
 #include "gui/dialogs/messageBox.h"
+#include "gui/dialogs/windowList.h"
 #include "runtime/translations.h"
 #include "system/fileMonitor.h"
 
@@ -179,6 +181,104 @@ bool Window_MenuFileSave(Instance * self, Instance *, uint32) {
 bool Window_MenuFileSaveAs(Instance * self, Instance *, uint32) {
   bool written = false;
   return SaveDocumentAs(self, &written);
+}
+
+bool Window_MenuFileSaveAll(Instance * self, Instance *, uint32) {
+  /* The next child is held and taken before each save: a save may close or move the one saved. */
+  Instance * c = static_cast<Instance *>(Window::Of(self)->children.first);
+  if (c) eInstance_IncRef(c);
+  for (int steps = 0; c && steps < maxChainSteps; steps++) {
+    Instance * next = Window::Of(c)->next;
+    if (next) eInstance_IncRef(next);
+    if (Window::Of(c)->parent == self && !Window::State(c, StateFlags::destroyed) &&
+        (Window::Flag(c, WindowBits::isDocument) || Window::Of(c)->fileName))
+      Window_MenuFileSave(c, nullptr, 0);
+    if (next && Window::Of(next)->parent != self) {
+      eInstance_DecRef(next);
+      next = nullptr;
+    }
+    eInstance_DecRef(c);
+    c = next;
+  }
+  if (c) eInstance_DecRef(c);
+  return true;
+}
+
+bool Window_MenuFileClose(Instance * self, Instance *, uint32) {
+  if (Instance * child = Window::Of(self)->activeChild) Window::Destroy(child, 0);
+  return true;
+}
+
+bool Window_MenuFileExit(Instance * self, Instance *, uint32) {
+  Window::Destroy(self, 0);
+  return true;
+}
+
+bool Window_MenuWindowClose(Instance * self, Instance *, uint32) {
+  if (Window::Flag(self, WindowBits::hasClose)) Window::Destroy(self, 0);
+  return true;
+}
+
+bool Window_MenuWindowCloseAll(Instance * self, Instance *, uint32) {
+  bool result = true;
+  Instance * c = static_cast<Instance *>(Window::Of(self)->children.first);
+  if (c) eInstance_IncRef(c);
+  for (int steps = 0; c && steps < maxChainSteps; steps++) {
+    Instance * next = Window::Of(c)->next;
+    if (next) eInstance_IncRef(next);
+    if (Window::Of(c)->parent == self && Window::Flag(c, WindowBits::isActiveClient) &&
+        !Window::Destroy(c, 0) && !Window::Flag(c, WindowBits::hidden)) {
+      result = false;
+      if (next) eInstance_DecRef(next);
+      next = nullptr;
+    } else if (next && Window::Of(next)->parent != self) {
+      eInstance_DecRef(next);
+      next = nullptr;
+    }
+    eInstance_DecRef(c);
+    c = next;
+  }
+  if (c) eInstance_DecRef(c);
+  return result;
+}
+
+bool Window_MenuWindowWindows(Instance * self, Instance *, uint32 mods) {
+  Instance * dialog = dialogs::WindowList::New();
+  if (!dialog) return true;
+  Window::master.Set(dialog, self);
+  int64 answer = Window_Modal(dialog);
+  /* The answer is a window only when it is one of this window's children: a code given to
+     Destroy by anyone else is not taken for a pointer. */
+  Instance * chosen = nullptr;
+  int steps = 0;
+  for (auto * c = static_cast<Instance *>(Window::Of(self)->children.first); c && answer && steps < maxChainSteps;
+       c = Window::Of(c)->next, steps++)
+    if ((int64)(intptr_t)c == answer) chosen = c;
+  if (!chosen || Window::State(chosen, StateFlags::destroyed)) return true;
+  Instance * active = Window::Of(self)->activeChild;
+  if (active && Window::Of(active)->state == WindowState::maximized)
+    SetWindowState(chosen, WindowState::maximized, false, mods);
+  else if (Window::Of(chosen)->state == WindowState::minimized)
+    SetWindowState(chosen, WindowState::normal, false, mods);
+  ChangeActivation(chosen, true, true, false, true, nullptr, nullptr);
+  return true;
+}
+
+void SetDocumentFileName(Instance * self, const char * value) {
+  auto * w = Window::Of(self);
+  if (value && !*value) value = nullptr;
+  if (w->menu && !w->fileName != !value) {
+    if (Instance * item = controls::Menu::FindItem(w->menu, Window_MenuFileSave, 0))
+      controls::MenuItem::disabled.Set(item, value && !Window::State(self, StateFlags::modifiedDocument));
+  }
+  char * copy = value ? zovra::sys::CopyString(value) : nullptr;
+  eSystem_Delete(w->fileName);
+  w->fileName = copy;
+  /* The caption is pushed here as well: the parent's merge shows the document's name in the
+     frame, this call in the document's own caption. */
+  if (w->parent && Window::Of(w->parent)->activeClient == self) MergeMenus(w->parent, nullptr);
+  UpdateCaption(self);
+  if (!Window::State(self, StateFlags::saving)) Watch(self, w->fileName);
 }
 
 bool Window_ButtonCloseDialog(Instance * self, Instance * button, int, int, uint32) {

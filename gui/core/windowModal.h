@@ -35,6 +35,25 @@ bool SaveDocumentAs(Instance * self, bool * written);
 /* The close confirmation's question for a modified document; true when the close may go on. */
 bool AskToSaveChanges(Instance * self);
 
+/* Saves each child that is a document or has a file name; true. */
+bool Window_MenuFileSaveAll(Instance * self, Instance * selection, uint32 mods);
+/* Closes the active child, when there is one; true. */
+bool Window_MenuFileClose(Instance * self, Instance * selection, uint32 mods);
+/* Closes the window itself; true. */
+bool Window_MenuFileExit(Instance * self, Instance * selection, uint32 mods);
+/* Closes the window when it has a close box; true. */
+bool Window_MenuWindowClose(Instance * self, Instance * selection, uint32 mods);
+/* Closes each client child in child order; stops at a visible one that refuses and answers false. */
+bool Window_MenuWindowCloseAll(Instance * self, Instance * selection, uint32 mods);
+/* Runs the window list over the window and brings the chosen child forward: maximized when the
+   active child is, restored when it was minimized, then activated; true. */
+bool Window_MenuWindowWindows(Instance * self, Instance * selection, uint32 mods);
+
+/* The fileName setter: the Save item's enabling when the window gains or loses a name, the
+   caption (through the parent's menus when the window is its active client) and the file
+   monitor, which is left alone while the document is being saved. An empty name is none. */
+void SetDocumentFileName(Instance * self, const char * value);
+
 /* A button handler for dialogs (a NotifyClicked body run on the dialog): destroys the dialog with
    the button's `id` as its result. */
 bool Window_ButtonCloseDialog(Instance * self, Instance * button, int x, int y, uint32 mods);

@@ -13,6 +13,7 @@
 #include "graphics/display.h"
 #include "graphics/graphicsResources.h"
 #include "gui/core/windowInternal.h"
+#include "gui/core/windowModal.h"
 #include "object/modules/objectSystemModule.h"
 #include "object/registry/designer.h"
 
@@ -339,7 +340,7 @@ bool Window_GetSnapHorzScroll(Instance * self) { return ScrollFlagsClass::snapX.
 void Window_SetScroll(Instance * self, const Point * value) { SetScrollPosition(self, value->x, value->y); }
 void Window_GetScroll(Instance * self, Point * value) { *value = Window::Of(self)->scroll; }
 
-void Window_SetFileName(Instance * self, const char * value) { ReplaceText(&Window::Of(self)->fileName, value); }
+void Window_SetFileName(Instance * self, const char * value) { SetDocumentFileName(self, value); }
 const char * Window_GetFileName(Instance * self) { return Window::Of(self)->fileName; }
 
 /* One reference held, released when replaced and by the destructor. */

@@ -315,23 +315,28 @@ const KeyCase keyCases[] = {
        EXPECT_GT(Thumb(t.vertical), 0);
        EXPECT_GT(Thumb(t.horizontal), 0);
      }},
+    /* The window follows the pointer, which so stays where it was over the window. */
     {"Left moves the window being moved from the keyboard by 1 pixel, the pointer following",
      KeyboardMove,
      {{down, KeyCode::left}},
-     {"frame OnSysKeyDown 105", "a OnSysKeyDown 105", "a OnMouseOver 39,30"},
+     {"frame OnSysKeyDown 105", "a OnSysKeyDown 105", "a OnMouseOver 40,30"},
      false,
-     [](Tree &) {
+     [](Tree & t) {
        EXPECT_EQ(zovra::gui::testing::TestDriver().pointerX, 49);
        EXPECT_EQ(zovra::gui::testing::TestDriver().pointerY, 40);
+       EXPECT_EQ(Window::Of(t.a)->scrolledPosition.x, GuiApplication::Of(guiApp)->positionBefore.x - 1);
+       EXPECT_EQ(Window::Of(t.a)->scrolledPosition.y, GuiApplication::Of(guiApp)->positionBefore.y);
      }},
     {"Down moves it down by 1 pixel",
      KeyboardMove,
      {{down, KeyCode::down}},
-     {"frame OnSysKeyDown 108", "a OnSysKeyDown 108", "a OnMouseOver 40,31"},
+     {"frame OnSysKeyDown 108", "a OnSysKeyDown 108", "a OnMouseOver 40,30"},
      false,
-     [](Tree &) {
+     [](Tree & t) {
        EXPECT_EQ(zovra::gui::testing::TestDriver().pointerX, 50);
        EXPECT_EQ(zovra::gui::testing::TestDriver().pointerY, 41);
+       EXPECT_EQ(Window::Of(t.a)->scrolledPosition.x, GuiApplication::Of(guiApp)->positionBefore.x);
+       EXPECT_EQ(Window::Of(t.a)->scrolledPosition.y, GuiApplication::Of(guiApp)->positionBefore.y + 1);
      }},
     {"Escape ends a keyboard move at the window it reaches first; Enter then passes",
      KeyboardMove,

@@ -165,4 +165,43 @@ TEST_F(WindowLayoutTest, ExtremeValuesNeverWrap) {
   EXPECT_GE(w->size.h, 0);
 }
 
+/* Document windows tiled and cascaded over a frameless parent's free area. */
+TEST_F(WindowLayoutTest, TiledAndCascadedClientsShareTheFreeArea) {
+  struct Case {
+    const char * what;
+    AnchorValueType type;
+    int clients, index;
+    Size parent;
+    int x, y, w, h;
+  } cases[] = {
+      {"four tiled side by side: second column, second row", AnchorValueType::vTiled, 4, 3, {400, 300}, 200, 150, 200,
+       150},
+      {"five tiled: the first column holds two", AnchorValueType::vTiled, 5, 1, {400, 300}, 0, 150, 200, 150},
+      {"five tiled: the second column holds three", AnchorValueType::vTiled, 5, 4, {400, 300}, 200, 200, 200, 100},
+      {"three tiled side by side", AnchorValueType::vTiled, 3, 1, {400, 300}, 133, 0, 133, 300},
+      {"three tiled one above the other", AnchorValueType::hTiled, 3, 1, {400, 300}, 0, 100, 400, 100},
+      {"the first cascaded window takes 80 % of the area", AnchorValueType::cascade, 6, 0, {800, 600}, 0, 0, 640, 480},
+      {"the fourth cascaded window is three steps on", AnchorValueType::cascade, 6, 3, {800, 600}, 80, 60, 640, 480},
+      {"cascading wraps after the steps that fit", AnchorValueType::cascade, 9, 7, {800, 600}, 0, 0, 640, 480},
+  };
+  for (const Case & c : cases) {
+    SCOPED_TRACE(c.what);
+    Instance * parent = NewWindow();
+    Window::size.Set(parent, c.parent);
+    Window::Of(parent)->visibleClientCount = c.clients;
+    Instance * child = NewWindow(parent);
+    Window::SetFlag(child, WindowBits::isActiveClient, true);
+    Window::Of(child)->clientIndex = c.index;
+    Anchor a{};
+    a.left = {c.type, {0}};
+    a.top = Off(0);
+    Window::anchor.Set(child, a);
+    const auto * w = Window::Of(child);
+    EXPECT_EQ(w->position.x, c.x);
+    EXPECT_EQ(w->position.y, c.y);
+    EXPECT_EQ(w->size.w, c.w);
+    EXPECT_EQ(w->size.h, c.h);
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
    whose creation fails (answered `cancel`, deleted once when nobody holds it). */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,8 +12,13 @@
 /* After the fixture: the message box header takes back the name the Win32 headers define. */
 #include "gui/controls/button.h"
 #include "gui/core/timer.h"
+#include "gui/core/windowInternal.h"
 #include "gui/core/windowModal.h"
+#include "gui/controls/menu.h"
+#include "gui/dialogs/fileDialog.h"
 #include "gui/dialogs/messageBox.h"
+#include "gui/dialogs/windowList.h"
+#include "system/fileMonitor.h"
 
 using namespace zovra::com;
 using namespace zovra::gui;
@@ -287,6 +293,375 @@ TEST_F(WindowModalTest, ClosingAModifiedDocumentAsksFirst) {
     Window::Destroy(first, 0);
     eInstance_DecRef(doc);
     eInstance_DecRef(first);
+  }
+}
+
+/* A frame holding documents: a root, created. */
+Instance * NewFrame() {
+  Instance * frame = Window::New();
+  eInstance_IncRef(frame);
+  Window::size.Set(frame, Size{600, 400});
+  EXPECT_TRUE(Window::Create(frame));
+  return frame;
+}
+Instance * NewDocument(Instance * frame, const char * fileName = nullptr) {
+  Instance * doc = DocumentWindow::New();
+  eInstance_IncRef(doc);
+  Window::SetFlag(doc, WindowBits::isDocument, true);
+  Window::parent.Set(doc, frame);
+  if (fileName) Window::fileName.Set(doc, fileName);
+  EXPECT_TRUE(Window::Create(doc));
+  return doc;
+}
+std::string MonitoredName(Instance * w) {
+  auto * m = zovra::sys::FileMonitor::Of(Window::Of(w)->fileMonitor);
+  return m->active && m->name ? m->name : "";
+}
+
+/* The document's NotifySaved, run on its master as a notification is. */
+std::vector<std::string> saved;
+Instance * savedMaster = nullptr;
+void Document_NotifySaved(Instance * master, Instance *, const char * path) {
+  savedMaster = master;
+  saved.push_back(path ? path : "");
+}
+
+/* Save As on an untitled document: the save dialog offers "Untitled n", the user types a path and
+   presses OK (or closes the dialog); the document is written there and named after it. */
+TEST_F(WindowModalTest, SaveAsTakesThePathTheFileDialogWasGiven) {
+  const std::string path = Path("admission 1.pdf");
+  for (bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "closed");
+    writes.clear();
+    saved.clear();
+    Instance * frame = NewFrame();
+    Instance * doc = NewDocument(frame);
+    eInstance_SetMethod(doc, "NotifySaved", reinterpret_cast<void *>(&Document_NotifySaved));
+    savedMaster = nullptr;
+    std::string offered, caption;
+    FileDialogType type = FileDialogType::open;
+    Answer answer;
+    answer.act = [&] {
+      Instance * dialog = Window::Of(frame)->modalSlave;
+      if (!dialog || !eClass_IsDerived(dialog->_class, FileDialog::_class)) return;
+      offered = FileDialog::filePath.Get(dialog);
+      caption = Window::Of(dialog)->caption ? Window::Of(dialog)->caption : "";
+      type = FileDialog::type.Get(dialog);
+      FileDialog::filePath.Set(dialog, path.c_str());
+      Window::Destroy(dialog, (int64)(ok ? DialogResult::ok : DialogResult::cancel));
+    };
+    Instance * timer = AnswerWith(answer, frame);
+    /* Without a file name, Save is Save As. */
+    EXPECT_EQ(Window_MenuFileSave(doc, nullptr, 0), ok);
+    Timer::Stop(timer);
+    EXPECT_EQ(offered, "Untitled 1");
+    EXPECT_EQ(caption, "Save As");
+    EXPECT_EQ(type, FileDialogType::save);
+    if (ok) {
+      EXPECT_EQ(writes, std::vector<std::string>{path});
+      EXPECT_STREQ(Window::Of(doc)->fileName, path.c_str());
+      EXPECT_EQ(saved, std::vector<std::string>{path});
+      EXPECT_EQ(savedMaster, frame);
+      EXPECT_EQ(MonitoredName(doc), path);
+    } else {
+      EXPECT_TRUE(writes.empty());
+      EXPECT_EQ(Window::Of(doc)->fileName, nullptr);
+      EXPECT_EQ(MonitoredName(doc), "");
+    }
+    Window::Destroy(frame, 0);
+    eInstance_DecRef(doc);
+    eInstance_DecRef(frame);
+  }
+}
+
+int changesSeen = 0;
+bool Document_OnFileModified(Instance *, int, const char *) {
+  changesSeen++;
+  return true;
+}
+
+/* A write that fails, answered Cancel: the document keeps its changes and its name, and the file
+   is watched again, so a change made on disk afterwards still reaches the document. */
+TEST_F(WindowModalTest, AfterAFailedSaveTheFileIsWatchedAgain) {
+  const std::string path = Path("ward list.txt");
+  ASSERT_TRUE(WriteFileBytes(path, "first"));
+  writesSucceed = false;
+  changesSeen = 0;
+  Instance * frame = NewFrame();
+  Instance * doc = NewDocument(frame, path.c_str());
+  eInstance_SetMethod(doc, "OnFileModified", reinterpret_cast<void *>(&Document_OnFileModified));
+  Window::SetState(doc, StateFlags::modifiedDocument, true);
+  EXPECT_EQ(MonitoredName(doc), path);
+  std::vector<std::string> texts;
+  Answer answer;
+  answer.act = [&] {
+    Instance * box = Window::Of(frame)->modalSlave;
+    if (!box || !eClass_IsDerived(box->_class, MessageBox::_class)) return;
+    texts.push_back(Window::Of(box)->caption ? Window::Of(box)->caption : "");
+    Click(ButtonWithId(box, DialogResult::cancel));
+  };
+  Instance * timer = AnswerWith(answer, frame);
+  EXPECT_FALSE(Window_MenuFileSave(doc, nullptr, 0));
+  Timer::Stop(timer);
+  EXPECT_EQ(texts, std::vector<std::string>{"Error writing file"});
+  EXPECT_EQ(writes, std::vector<std::string>{path});
+  EXPECT_TRUE(Window::State(doc, StateFlags::modifiedDocument));
+  EXPECT_EQ(MonitoredName(doc), path);
+
+  /* The monitor polls about once a second: the loop runs until the change arrives, bounded so
+     that a lost change fails instead of hanging. */
+  ASSERT_TRUE(WriteFileBytes(path, "changed on disk by another program"));
+  zovra::gui::testing::TestDriver().waitBoundMs = 50;
+  ULONGLONG giveUp = GetTickCount64() + 10000;
+  while (!changesSeen && GetTickCount64() < giveUp)
+    if (!GuiApplication::ProcessInput(app, false)) GuiApplication::Wait(app);
+  EXPECT_GE(changesSeen, 1);
+  Window::SetState(doc, StateFlags::modifiedDocument, false);
+  Window::Destroy(frame, 0);
+  eInstance_DecRef(doc);
+  eInstance_DecRef(frame);
+}
+
+/* Untitled numbers start at 1, reuse the lowest free one, and go on past the first table of 256. */
+TEST_F(WindowModalTest, UntitledNumbersAreReusedPast256Documents) {
+  Instance * frame = NewFrame();
+  std::vector<Instance *> docs;
+  for (int i = 1; i <= 300; i++) {
+    docs.push_back(NewDocument(frame));
+    ASSERT_EQ(Window::Of(docs.back())->documentID, i);
+  }
+  for (size_t i : {279u, 1u}) { /* closed and let go: out of the frame's children */
+    Window::Destroy(docs[i], 0);
+    eInstance_DecRef(docs[i]);
+    docs[i] = nullptr;
+  }
+  Window::fileName.Set(docs[4], Path("named.pdf").c_str()); /* a named document frees its number */
+  for (int expected : {2, 5, 280, 301}) {
+    docs.push_back(NewDocument(frame));
+    EXPECT_EQ(Window::Of(docs.back())->documentID, expected);
+  }
+  Window::Destroy(frame, 0);
+  for (Instance * d : docs)
+    if (d) eInstance_DecRef(d);
+  eInstance_DecRef(frame);
+}
+
+bool refuseClose = false;
+bool Refuse_OnClose(Instance *, bool) { return !refuseClose; }
+
+/* The close commands: which windows each destroys, and its answer. */
+TEST_F(WindowModalTest, CloseCommandsCloseTheirWindows) {
+  enum Command { fileClose, fileExit, windowClose, windowCloseAll };
+  const struct Case {
+    const char * what;
+    Command command;
+    bool hasClose;
+    int refusing;       /* index of a client that refuses to close, or -1 */
+    bool refusingHidden;
+    bool answer;
+    const char * closed; /* per window: frame, client 0, 1, 2; 'x' closed */
+  } cases[] = {
+      {"File Close closes the active child", fileClose, true, -1, false, true, "--x-"},
+      {"File Exit closes the window itself", fileExit, true, -1, false, true, "xxxx"},
+      {"Window Close with a close box", windowClose, true, -1, false, true, "xxxx"},
+      {"Window Close without one", windowClose, false, -1, false, true, "----"},
+      {"Close All closes every client", windowCloseAll, true, -1, false, true, "-xxx"},
+      {"Close All stops at a visible client that refuses", windowCloseAll, true, 1, false, false, "-x--"},
+      {"Close All passes a hidden client that refuses", windowCloseAll, true, 1, true, true, "-x-x"},
+  };
+  for (const Case & c : cases) {
+    SCOPED_TRACE(c.what);
+    refuseClose = true;
+    Instance * frame = Window::New();
+    eInstance_IncRef(frame);
+    Window::borderStyle.Set(frame, BorderStyle::sizable);
+    Window::hasClose.Set(frame, c.hasClose);
+    Window::size.Set(frame, Size{600, 400});
+    ASSERT_TRUE(Window::Create(frame));
+    std::vector<Instance *> windows{frame};
+    for (int i = 0; i < 3; i++) {
+      Instance * client = Window::New();
+      eInstance_IncRef(client);
+      Window::parent.Set(client, frame);
+      Window::SetFlag(client, WindowBits::isActiveClient, true);
+      if (i == c.refusing) {
+        eInstance_SetMethod(client, "OnClose", reinterpret_cast<void *>(&Refuse_OnClose));
+        if (c.refusingHidden) Window::visible.Set(client, false);
+      }
+      ASSERT_TRUE(Window::Create(client));
+      windows.push_back(client);
+    }
+    Window::Of(frame)->activeChild = windows[2];
+    bool answer = false;
+    switch (c.command) {
+      case fileClose: answer = Window_MenuFileClose(frame, nullptr, 0); break;
+      case fileExit: answer = Window_MenuFileExit(frame, nullptr, 0); break;
+      case windowClose: answer = Window_MenuWindowClose(frame, nullptr, 0); break;
+      case windowCloseAll: answer = Window_MenuWindowCloseAll(frame, nullptr, 0); break;
+    }
+    EXPECT_EQ(answer, c.answer);
+    std::string closed;
+    for (Instance * w : windows) closed += Window::State(w, StateFlags::destroyed) ? 'x' : '-';
+    EXPECT_EQ(closed, c.closed);
+    refuseClose = false;
+    Window::Destroy(frame, 0);
+    for (Instance * w : windows) eInstance_DecRef(w);
+  }
+}
+
+/* Save All writes each child that is a document or has a file name, and nothing else. */
+TEST_F(WindowModalTest, SaveAllSavesEveryDocumentChild) {
+  Instance * frame = NewFrame();
+  Instance * a = NewDocument(frame, Path("a.pdf").c_str());
+  Instance * plain = Window::New();
+  Window::parent.Set(plain, frame);
+  ASSERT_TRUE(Window::Create(plain));
+  Instance * b = NewDocument(frame, Path("b.pdf").c_str());
+  EXPECT_TRUE(Window_MenuFileSaveAll(frame, nullptr, 0));
+  std::vector<std::string> expected{Path("a.pdf"), Path("b.pdf")};
+  std::sort(writes.begin(), writes.end());
+  EXPECT_EQ(writes, expected);
+  Window::Destroy(frame, 0);
+  eInstance_DecRef(a);
+  eInstance_DecRef(b);
+  eInstance_DecRef(frame);
+}
+
+/* The window list run over a frame: the window it answers is restored from minimized, or
+   maximized when the active child is; an answer that is no child of the frame does nothing. */
+TEST_F(WindowModalTest, TheWindowListBringsTheChosenWindowForward) {
+  enum Pick { none, minimizedOne, other, notAChild };
+  const struct Case {
+    const char * what;
+    bool activeMaximized;
+    Pick pick;
+    WindowState state; /* of the window picked (the minimized one unless `other`) */
+    bool activated;
+  } cases[] = {
+      {"closed without a choice", false, none, WindowState::minimized, false},
+      {"a minimized window is restored", false, minimizedOne, WindowState::normal, true},
+      {"with the active child maximized the chosen one is maximized", true, other, WindowState::maximized, true},
+      {"a code that is no child changes nothing", false, notAChild, WindowState::minimized, false},
+  };
+  for (const Case & c : cases) {
+    SCOPED_TRACE(c.what);
+    Instance * frame = NewFrame();
+    std::vector<Instance *> clients;
+    for (int i = 0; i < 3; i++) {
+      Instance * client = Window::New();
+      eInstance_IncRef(client);
+      Window::borderStyle.Set(client, BorderStyle::sizable);
+      Window::hasMaximize.Set(client, true);
+      Window::hasMinimize.Set(client, true);
+      Window::SetFlag(client, WindowBits::isActiveClient, true);
+      Window::parent.Set(client, frame);
+      Window::size.Set(client, Size{200, 100});
+      ASSERT_TRUE(Window::Create(client));
+      clients.push_back(client);
+    }
+    Window::state.Set(clients[1], WindowState::minimized);
+    ChangeActivation(clients[0], true, true, false, true, nullptr, nullptr);
+    if (c.activeMaximized) Window::state.Set(clients[0], WindowState::maximized);
+    Instance * stranger = Window::New();
+    eInstance_IncRef(stranger);
+    Instance * picked = c.pick == other ? clients[2] : clients[1];
+    int64 code = c.pick == none ? 0 : c.pick == notAChild ? (int64)(intptr_t)stranger : (int64)(intptr_t)picked;
+    bool ran = false;
+    Answer answer;
+    answer.act = [&] {
+      Instance * list = Window::Of(frame)->modalSlave;
+      if (!list || !eClass_IsDerived(list->_class, WindowList::_class)) return;
+      ran = Window::Of(list)->master == frame;
+      Window::Destroy(list, code);
+    };
+    Instance * timer = AnswerWith(answer, frame);
+    EXPECT_TRUE(Window_MenuWindowWindows(frame, nullptr, 0));
+    Timer::Stop(timer);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(Window::Of(picked)->state, c.state);
+    EXPECT_EQ(Window::Of(frame)->activeChild == picked, c.activated);
+    Window::Destroy(frame, 0);
+    for (Instance * w : clients) eInstance_DecRef(w);
+    eInstance_DecRef(stranger);
+    eInstance_DecRef(frame);
+  }
+}
+
+/* The fileName setter: the Save item is disabled for a named, unmodified document and enabled
+   when the name goes; an empty name is none; a root's caption shows the name. */
+TEST_F(WindowModalTest, FileNameSetsTheSaveItemAndTheCaption) {
+  Instance * doc = DocumentWindow::New();
+  eInstance_IncRef(doc);
+  Window::SetFlag(doc, WindowBits::isDocument, true);
+  Window::caption.Set(doc, "Scan");
+  Instance * menu = Menu::New();
+  Instance * save = MenuItem::New();
+  eInstance_SetMethod(save, "NotifySelect", reinterpret_cast<void *>(&Window_MenuFileSave));
+  MenuItem::parent.Set(save, menu);
+  Window::menu.Set(doc, menu);
+  ASSERT_TRUE(Window::Create(doc));
+  const std::string name = Path("page.pdf");
+  Window::fileName.Set(doc, name.c_str());
+  EXPECT_TRUE(MenuItem::Of(save)->disabled);
+  EXPECT_EQ(zovra::gui::testing::TestDriver().roots[doc].caption, "Scan - " + name);
+  EXPECT_EQ(MonitoredName(doc), name);
+  Window::fileName.Set(doc, "");
+  EXPECT_EQ(Window::Of(doc)->fileName, nullptr);
+  EXPECT_FALSE(MenuItem::Of(save)->disabled);
+  EXPECT_EQ(MonitoredName(doc), "");
+  Window::SetState(doc, StateFlags::modifiedDocument, true);
+  Window::fileName.Set(doc, name.c_str());
+  EXPECT_FALSE(MenuItem::Of(save)->disabled) << "a modified document can be saved";
+  Window::SetState(doc, StateFlags::modifiedDocument, false);
+  Window::Destroy(doc, 0);
+  eInstance_DecRef(doc);
+}
+
+/* Closing a frame asks each modified document in it, in turn; one Cancel keeps the frame and
+   every document still open. */
+TEST_F(WindowModalTest, ClosingAFrameAsksEachModifiedDocument) {
+  using R = DialogResult;
+  const struct {
+    std::vector<R> clicks;
+    std::vector<std::string> texts;
+    bool frameClosed;
+  } cases[] = {
+      {{R::no, R::no}, {"Save changes to Untitled 1?", "Save changes to Untitled 2?"}, true},
+      {{R::no, R::cancel}, {"Save changes to Untitled 1?", "Save changes to Untitled 2?"}, false},
+      {{R::cancel}, {"Save changes to Untitled 1?"}, false},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.texts.size());
+    Instance * frame = NewFrame();
+    Window::caption.Set(frame, "Sheet Relay");
+    Instance * first = NewDocument(frame);
+    Instance * second = NewDocument(frame);
+    Window::SetState(first, StateFlags::modifiedDocument, true);
+    Window::SetState(second, StateFlags::modifiedDocument, true);
+    std::vector<std::string> texts, captions;
+    size_t next = 0;
+    Answer answer;
+    answer.act = [&] {
+      Instance * box = Window::Of(frame)->modalSlave;
+      if (!box || next >= c.clicks.size() || !eClass_IsDerived(box->_class, MessageBox::_class)) return;
+      auto * line = static_cast<MsgLine *>(MessageBox::Of(box)->lines.first);
+      texts.push_back(line ? line->text : "");
+      captions.push_back(Window::Of(box)->caption ? Window::Of(box)->caption : "");
+      Click(ButtonWithId(box, c.clicks[next++]));
+    };
+    Instance * timer = AnswerWith(answer, frame);
+    Window::Destroy(frame, 0);
+    Timer::Stop(timer);
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(captions, std::vector<std::string>(c.texts.size(), "Sheet Relay"));
+    EXPECT_EQ(Window::State(frame, StateFlags::destroyed), c.frameClosed);
+    EXPECT_EQ(Window::State(second, StateFlags::destroyed), c.frameClosed);
+    Window::SetState(first, StateFlags::modifiedDocument, false);
+    Window::SetState(second, StateFlags::modifiedDocument, false);
+    Window::Destroy(frame, 0);
+    eInstance_DecRef(first);
+    eInstance_DecRef(second);
+    eInstance_DecRef(frame);
   }
 }
 
