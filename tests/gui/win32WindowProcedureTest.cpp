@@ -425,6 +425,19 @@ TEST_F(Win32WindowProcedureTest, SystemMovesAndStatesReachTheToolkit) {
   EXPECT_EQ(Window::Of(w)->state, WindowState::normal);
 }
 
+TEST_F(Win32WindowProcedureTest, ACloseFromTheSystemDestroysTheWindow) {
+  Instance * w = Root("w", 40, 30, 200, 120, true);
+  Pump();
+  HWND hwnd = Handle(w);
+  eInstance_IncRef(w); /* to look at it after its destruction */
+  ASSERT_TRUE(PostMessageW(hwnd, WM_CLOSE, 0, 0));
+  Pump();
+  EXPECT_TRUE(Window::State(w, StateFlags::destroyed));
+  EXPECT_FALSE(IsWindow(hwnd));
+  made.erase(std::find(made.begin(), made.end(), w));
+  eInstance_DecRef(w);
+}
+
 TEST_F(Win32WindowProcedureTest, TheSystemActivatingAMinimizedRootRestoresItFirst) {
   Instance * other = Root("other", 300, 30, 100, 80);
   Instance * w = Root("w", 40, 30, 200, 120);
