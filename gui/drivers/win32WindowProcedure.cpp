@@ -183,9 +183,7 @@ LRESULT CALLBACK Win32WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LP
     if (!Native(window)) return HTCLIENT;
     break;
   case WM_NCACTIVATE: return Win32NonClientActivate(hwnd, window, wParam, lParam);
-  case WM_NCMOUSEMOVE:
-    Win32MouseMessage(hwnd, window, message, wParam, lParam);
-    break;
+  case WM_NCMOUSEMOVE: Win32MouseMessage(hwnd, window, message, wParam, lParam); break;
   case WM_KEYDOWN:
   case WM_KEYUP:
   case WM_SYSKEYDOWN:
