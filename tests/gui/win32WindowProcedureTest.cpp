@@ -245,6 +245,10 @@ TEST_F(Win32WindowProcedureTest, KeyMessagesArriveAsKeysWithTheirCharacters) {
        {VK_CONTROL, VK_MENU},
        {{WM_CHAR, 'a', KeyBits(0)}},
        Pressed("0+c+a 97")},
+      {"Ctrl+Alt on a character no key of the layout types",
+       {VK_CONTROL, VK_MENU},
+       {{WM_CHAR, 0x4E2D, KeyBits(0)}},
+       Pressed("0+c+a 20013")},
       {"the wheel towards the user", {}, {{WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)-120), 0}}, {hit + "260 0"}},
       {"the wheel away, Shift held", {VK_SHIFT}, {{WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0}}, {hit + "259+s 0"}},
   };
@@ -340,6 +344,18 @@ TEST_F(Win32WindowProcedureTest, ACapturedPointerLeftAndAboveGivesNegativePoints
   Pump();
   EXPECT_EQ(Events(), (std::vector<std::string>{"w OnLeftButtonUp -5,-70", "w OnMouseMove -300,2"}));
   Window::ReleaseCapture(w);
+}
+
+TEST_F(Win32WindowProcedureTest, AMoveOverTheFrameTakesTheButtonsFromTheKeyState) {
+  Instance * w = Root("w", 40, 30, 200, 120);
+  Pump();
+  const auto at = Window::Of(w)->absPosition;
+  trace.events.clear();
+  /* wParam is the hit-test code: HTCAPTION has the bit of MK_RBUTTON. */
+  SetModifiers({VK_LBUTTON});
+  ASSERT_TRUE(PostMessageW(Handle(w), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(at.x + 12, at.y + 7)));
+  Pump();
+  EXPECT_EQ(Events(), std::vector<std::string>{"w OnMouseMove 12,7 L"});
 }
 
 TEST_F(Win32WindowProcedureTest, ASystemFramedRootGetsItsClientPointsUnmoved) {
