@@ -18,7 +18,7 @@ grabs=0
 # the X server finish drawing.
 screen_equals_grab() {
   tries=0
-  while [ "$tries" -lt 30 ]; do
+  while [ "$tries" -lt 20 ]; do
     grabs=$((grabs + 1))
     send "grab $work/grab$grabs.png"
     wait_count '^(grabbed|grab failed)' "$grabs" 30 >/dev/null || { echo "no answer to grab"; return 1; }
