@@ -175,6 +175,8 @@ constexpr int iconSize = 20;
 bool IconTransparent(int x, int y) { return (x + y) % 7 == 0 || (x < 4 && y < 4); }
 uint32 IconColour(int x, int y) { return 0xFF000000u | (uint32)(x * 12) << 16 | (uint32)(y * 12) << 8 | 0x40u; }
 
+char iconPath[MAX_PATH + 32]; /* the icon's file, removed at the end */
+
 /* The icon written as a PNG file for the window's bitmap resource; null when it cannot be. */
 Instance * MakeIconResource() {
   Instance * bitmap = zovra::gfx::Bitmap::New();
@@ -188,7 +190,7 @@ Instance * MakeIconResource() {
       for (int x = 0; x < iconSize; x++)
         reinterpret_cast<uint32 *>(b->picture)[(size_t)y * b->stride + x] = IconTransparent(x, y) ? 0 : IconColour(x, y);
   }
-  char path[MAX_PATH + 32] = {};
+  char * path = iconPath;
   GetTempPathA(MAX_PATH, path);
   snprintf(path + strlen(path), 32, "wintool-%lu.png", GetCurrentProcessId());
   made = made && zovra::gfx::Bitmap_Save(bitmap, path, "png", nullptr);
@@ -358,6 +360,7 @@ int main(int argc, char ** argv) {
   std::thread(ReadCommands).detach();
   GuiApplication::Main(app);
   for (Instance * window : roots) eInstance_DecRef(window);
+  if (iconPath[0]) DeleteFileA(iconPath);
   if (!looped) {
     printf("no GUI\n");
     return 3;
