@@ -51,6 +51,8 @@ struct StateFlags {
   static constexpr BitField nativeDecorations{"nativeDecorations", "bool", 1, 27};
   static constexpr BitField manageDisplay{"manageDisplay", "bool", 1, 28};
   static constexpr BitField useDefaultDriver{"useDefaultDriver", "bool", 1, 29};
+  /* An input-method composition runs in the window: the driver holds its key messages back. */
+  static constexpr BitField composing{"composing", "bool", 1, 30};
   static constexpr BitField all[] = {active,
                                      inputAcquired,
                                      modifiedDocument,
@@ -79,7 +81,8 @@ struct StateFlags {
                                      saving,
                                      nativeDecorations,
                                      manageDisplay,
-                                     useDefaultDriver};
+                                     useDefaultDriver,
+                                     composing};
 };
 static_assert(BitFieldsDisjoint(StateFlags::all, 32));
 
@@ -439,6 +442,10 @@ struct Window : RuntimeClass<Window> {
   static bool ProcessHotKeys(Instance * self, const KeyHandler & method, Key key, unichar ch);
   /* The window that blocks this one modally, or null (windowCycling.cpp). */
   static Instance * GetModalBlocker(Instance * self);
+  /* Brings the toolkit's activation in line with one the system made: `source` is the root whose
+     system window was (de)activated; a minimized window activated returns to its previous state
+     (windowExternalActivation.cpp). */
+  static void ExternalActivate(Instance * self, bool active, Instance * source);
   /* Activates the next child in Tab/F6 order; true when the focus moved. */
   static bool CycleChildren(Instance * self, bool backward, bool clientOnly, bool tabCycleOnly, bool cycleParents);
 

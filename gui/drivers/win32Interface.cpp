@@ -1,7 +1,7 @@
 /* The Win32 interface driver's operations: root windows, the message pump and the GUI thread's
  * sleep, the pointer, the keyboard state and screen modes. The clipboard is in
  * win32Clipboard.cpp, the desktop area in win32Desktop.cpp, the window procedure in
- * win32WindowProcedure.cpp.
+ * win32WindowProcedure.cpp (with the key, mouse, activation and input-method files beside it).
  *
  * Everything runs on the GUI thread with the application lock held, except the multimedia
  * timer's callback, which only releases the GUI semaphore.
@@ -436,7 +436,10 @@ void Win32Interface::Describe(ClassBuilder<Win32Interface> & c) {
 }
 
 bool RegisterWin32InterfaceModule(Module * module) {
-  return zovra::com::RegisterRuntimeClass<Win32Interface>(module) != nullptr;
+  if (!zovra::com::RegisterRuntimeClass<Win32Interface>(module)) return false;
+  return zovra::com::PublishFunction("AeroSnapPosition",
+                                     "void AeroSnapPosition(zovra::gui::Window window, int x, int y, int w, int h)",
+                                     zovra::com::AsEntry(AeroSnapPosition), module, publicAccess);
 }
 
 }  // namespace zovra::gui::drivers

@@ -1,6 +1,8 @@
 /* The Win32 interface driver's state and the operations its files share. */
 #pragma once
 
+#include <climits>
+
 #include "gui/drivers/win32Interface.h"
 
 namespace zovra::gui::drivers {
@@ -23,6 +25,10 @@ struct Win32State {
   int workAreaCount = 0;
   double lastAreaCheck = -1, lastAppBarQuery = -1; /* seconds; -1: never */
   bool displayChanging = false;                    /* a WM_DISPLAYCHANGE is being handled */
+  bool reorderPending = false;                     /* the application came back: restack the roots */
+  POINT lastMouseMove = {INT_MIN, INT_MIN};        /* desktop point of the last WM_MOUSEMOVE */
+  WPARAM lastDisplayBits = 0;                      /* the last WM_DISPLAYCHANGE's depth ... */
+  LPARAM lastDisplaySize = 0;                      /* ... and size */
 };
 extern Win32State win32;
 
@@ -49,5 +55,20 @@ void Win32_UnloadClipboard(void * block);
 /* A new UTF-8 copy (eSystem_New) of the UTF-16 text in `bytes` bytes at `words`, read no further
    than those bytes and up to the first terminator; lone surrogates become U+FFFD. */
 char * UTF16BlockToUTF8(const uint16 * words, size_t bytes);
+
+/* The window procedure's handlers by concern; each answers the message's result. `window` is
+   the Window the system window keeps. */
+LRESULT Win32KeyboardMessage(HWND hwnd, Instance * window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT Win32MouseMessage(HWND hwnd, Instance * window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT Win32ActivateApp(HWND hwnd, Instance * window, WPARAM wParam);
+LRESULT Win32NonClientActivate(HWND hwnd, Instance * window, WPARAM wParam, LPARAM lParam);
+LRESULT Win32InputMethodMessage(HWND hwnd, Instance * window, UINT message, WPARAM wParam, LPARAM lParam);
+/* Moves the composition window of `hwnd` to the caret owner's caret; `setFont` also gives it the
+   owner's font. */
+void PlaceComposition(HWND hwnd, Instance * window, bool setFont);
+
+/* Takes a root window the system moved or sized to (x, y, w, h) relative to the desktop origin,
+   kept within the window's limits (the system window is sized back when they differ). */
+void AeroSnapPosition(Instance * window, int x, int y, int w, int h);
 
 }  // namespace zovra::gui::drivers

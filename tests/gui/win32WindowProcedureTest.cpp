@@ -1,0 +1,592 @@
+/* The Win32 driver's window procedure in-process, with Win32 as the oracle: messages posted to a
+   real root window and pumped by the driver's ProcessInput (TranslateMessage making the
+   character messages, as for typed keys) give the handler calls in the trace; sent messages
+   (hit tests, cursors, sizing, activation, the input method) are read back from the system. The
+   keyboard's modifiers come from the thread's key state, set with SetKeyboardState. */
+#include <gtest/gtest.h>
+
+/* Before windows.h, whose macros would rename the file fixture's calls. */
+#include "tests/gui/guiFixture.h"
+// clang-format off
+#include <windows.h>
+#include <imm.h>
+// clang-format on
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gui/core/guiApplication.h"
+#include "gui/core/interface.h"
+#include "gui/core/key.h"
+#include "gui/core/window.h"
+#include "gui/core/windowInternal.h"
+#include "gui/drivers/win32Interface.h"
+#include "gui/drivers/win32Internal.h"
+#include "system/environment.h"
+#include "tests/common/fuzz.h"
+
+using namespace zovra::com;
+using namespace zovra::gui;
+using zovra::gui::drivers::Win32Interface;
+
+namespace {
+
+/* ---- A window that records its handler calls ---- */
+
+struct Trace {
+  std::vector<std::string> events;
+  std::map<Instance *, std::string> names;
+  std::set<std::string> consume; /* "name Handler" answered false */
+
+  bool Record(Instance * w, const char * handler, const std::string & value) {
+    auto it = names.find(w);
+    if (it == names.end()) return true;
+    const std::string call = it->second + " " + handler;
+    events.push_back(value.empty() ? call : call + " " + value);
+    return !consume.count(call);
+  }
+};
+Trace trace;
+
+/* "code", the modifiers as "+s", "+c", "+a", then the character's number. */
+std::string KeyText(uint32 key, uint32 ch) {
+  std::string text = std::to_string(KeyCodeOf(key));
+  if (key & KeyModifier::shift) text += "+s";
+  if (key & KeyModifier::ctrl) text += "+c";
+  if (key & KeyModifier::alt) text += "+a";
+  return text + " " + std::to_string(ch);
+}
+
+/* "x,y" in client coordinates, then the buttons and modifiers, "side" for a consequential move. */
+std::string PointText(int x, int y, uint32 mods) {
+  std::string text = std::to_string(x) + "," + std::to_string(y);
+  const std::pair<uint32, const char *> flags[] = {
+      {ModifierFlag::left, " L"},  {ModifierFlag::middle, " M"}, {ModifierFlag::right, " R"},
+      {ModifierFlag::shift, " s"}, {ModifierFlag::ctrl, " c"},   {ModifierFlag::alt, " a"},
+      {ModifierFlag::isSideEffect, " side"}};
+  for (const auto & [flag, name] : flags)
+    if (mods & flag) text += name;
+  return text;
+}
+
+#define TRACE_KEY(Handler) \
+  bool Trace_##Handler(Instance * self, uint32 key, uint32 ch) { return trace.Record(self, #Handler, KeyText(key, ch)); }
+TRACE_KEY(OnKeyDown)
+TRACE_KEY(OnKeyHit)
+TRACE_KEY(OnKeyUp)
+#undef TRACE_KEY
+
+#define TRACE_MOUSE(Handler)                                       \
+  bool Trace_##Handler(Instance * self, int x, int y, uint32 mods) { \
+    return trace.Record(self, #Handler, PointText(x, y, mods));    \
+  }
+TRACE_MOUSE(OnMouseMove)
+TRACE_MOUSE(OnLeftButtonDown)
+TRACE_MOUSE(OnLeftButtonUp)
+TRACE_MOUSE(OnLeftDoubleClick)
+TRACE_MOUSE(OnRightButtonDown)
+TRACE_MOUSE(OnRightDoubleClick)
+TRACE_MOUSE(OnMiddleButtonDown)
+TRACE_MOUSE(OnMiddleDoubleClick)
+#undef TRACE_MOUSE
+
+bool Trace_OnActivate(Instance * self, bool active, Instance *, bool *, bool) {
+  return trace.Record(self, active ? "OnActivate" : "OnDeactivate", "");
+}
+
+struct TraceWindow : RuntimeClass<TraceWindow> {
+  static constexpr ClassDeclaration declaration{"test::Win32TraceWindow", "zovra::gui::Window", normalClass};
+  static void Describe(ClassBuilder<TraceWindow> & c) {
+    c.Override(Window::OnKeyDown, Trace_OnKeyDown);
+    c.Override(Window::OnKeyHit, Trace_OnKeyHit);
+    c.Override(Window::OnKeyUp, Trace_OnKeyUp);
+    c.Override(Window::OnMouseMove, Trace_OnMouseMove);
+    c.Override(Window::OnLeftButtonDown, Trace_OnLeftButtonDown);
+    c.Override(Window::OnLeftButtonUp, Trace_OnLeftButtonUp);
+    c.Override(Window::OnLeftDoubleClick, Trace_OnLeftDoubleClick);
+    c.Override(Window::OnRightButtonDown, Trace_OnRightButtonDown);
+    c.Override(Window::OnRightDoubleClick, Trace_OnRightDoubleClick);
+    c.Override(Window::OnMiddleButtonDown, Trace_OnMiddleButtonDown);
+    c.Override(Window::OnMiddleDoubleClick, Trace_OnMiddleDoubleClick);
+    c.Override(Window::OnActivate, Trace_OnActivate);
+  }
+};
+
+/* ---- The fixture: a GUI application on the Win32 driver ---- */
+
+class Win32WindowProcedureTest : public GuiFixture {
+ protected:
+  void SetUp() override {
+    GuiFixture::SetUp();
+    ASSERT_NE(RegisterRuntimeClass<TraceWindow>(app), nullptr);
+    MakeGuiApplication();
+    zovra::sys::SetEnvironment("ZOVRA_DRIVER", "GDI");
+    app->app.isGUIApp = true;
+    GuiApplication::Initialize(app, true);
+    ASSERT_EQ(Gui()->interfaceDriver, Win32Interface::_class);
+    ASSERT_NE(Gui()->desktop, nullptr);
+    SetModifiers({});
+    Pump();
+    trace = {};
+  }
+  void TearDown() override {
+    for (Instance * w : made)
+      if (!Window::State(w, StateFlags::destroyed)) Window::Destroy(w, 0);
+    made.clear();
+    SetModifiers({});
+    trace = {};
+    GuiFixture::TearDown();
+  }
+
+  /* A created root named `name` at (x, y) on the desktop. */
+  Instance * Root(const char * name, int x, int y, int w, int h, bool native = false) {
+    Instance * window = TraceWindow::New();
+    trace.names[window] = name;
+    Window::position.Set(window, {x, y});
+    Window::size.Set(window, {w, h});
+    if (native) {
+      Window::borderStyle.Set(window, BorderStyle::sizable);
+      Window::hasClose.Set(window, true);
+      Window::nativeDecorations.Set(window, true);
+    }
+    EXPECT_TRUE(Window::Create(window));
+    made.push_back(window);
+    return window;
+  }
+  static HWND Handle(Instance * window) { return static_cast<HWND>(Window::Of(window)->systemHandle); }
+
+  /* Every queued message through the driver's pump, as the main loop does. */
+  void Pump() {
+    for (int passes = 0; passes < 1000 && Interface::ProcessInput(Win32Interface::_class, true); passes++) {
+    }
+  }
+  /* The thread's key state: only the given virtual keys down. */
+  static void SetModifiers(const std::vector<int> & keys) {
+    BYTE state[256] = {};
+    for (int key : keys) state[key] = 0x80;
+    SetKeyboardState(state);
+  }
+  std::vector<std::string> Events() {
+    std::vector<std::string> events = trace.events;
+    trace.events.clear();
+    return events;
+  }
+
+  std::vector<Instance *> made;
+};
+
+/* lParam of a key message: repeat count 1, the scan code, the extended, context, previous-state
+   and transition bits. */
+LPARAM KeyBits(int scan, bool extended = false, bool wasDown = false, bool release = false, bool alt = false) {
+  LPARAM bits = 1 | ((LPARAM)scan << 16);
+  if (extended) bits |= 1 << 24;
+  if (alt) bits |= 1 << 29;
+  if (wasDown) bits |= 1 << 30;
+  if (release) bits |= (LPARAM)1 << 31;
+  return bits;
+}
+
+struct Posted {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+struct KeyCase {
+  const char * name;
+  std::vector<int> modifiers; /* virtual keys held */
+  std::vector<Posted> messages;
+  std::vector<std::string> events;
+  std::set<std::string> consume = {};
+};
+
+/* A key pressed that nobody consumes: routing follows the press with a hit. */
+std::vector<std::string> Pressed(const std::string & key) { return {"w OnKeyDown " + key, "w OnKeyHit " + key}; }
+
+TEST_F(Win32WindowProcedureTest, KeyMessagesArriveAsKeysWithTheirCharacters) {
+  const std::string hit = "w OnKeyHit ", up = "w OnKeyUp ";
+  const KeyCase cases[] = {
+      {"a letter takes the character queued behind it", {}, {{WM_KEYDOWN, 'A', KeyBits(30)}}, Pressed("30 97")},
+      {"Shift+A", {VK_SHIFT}, {{WM_KEYDOWN, 'A', KeyBits(30)}}, Pressed("30+s 65")},
+      {"a held key repeats with its character", {}, {{WM_KEYDOWN, 'A', KeyBits(30, false, true)}}, {hit + "30 97"}},
+      {"Left Shift alone has no shift bit", {VK_SHIFT}, {{WM_KEYDOWN, VK_SHIFT, KeyBits(42)}}, Pressed("42 0")},
+      {"Right Control is the extended twin", {VK_CONTROL}, {{WM_KEYDOWN, VK_CONTROL, KeyBits(29, true)}}, Pressed("97 0")},
+      {"keypad Enter", {}, {{WM_KEYDOWN, VK_RETURN, KeyBits(28, true)}}, Pressed("96 13")},
+      {"an arrow key", {}, {{WM_KEYDOWN, VK_RIGHT, KeyBits(77, true)}}, Pressed("106 0")},
+      {"an arrow key repeats", {}, {{WM_KEYDOWN, VK_RIGHT, KeyBits(77, true, true)}}, {hit + "106 0"}},
+      {"the media key is play", {}, {{WM_KEYDOWN, 179, KeyBits(0x22, true)}}, Pressed("513 0")},
+      {"the media key's repeats are dropped", {}, {{WM_KEYDOWN, 179, KeyBits(0x22, true, true)}}, {}},
+      {"an extended key with no twin and no play key", {}, {{WM_KEYDOWN, 0xB0, KeyBits(0x19, true)}}, Pressed("0 0")},
+      {"a release", {}, {{WM_KEYUP, 'A', KeyBits(30, false, true, true)}}, {up + "30 0"}},
+      {"a release carrying a character is a hit first",
+       {},
+       {{WM_KEYUP, 'X', KeyBits(45, false, true, true)}, {WM_CHAR, 'x', KeyBits(45, false, true, true)}},
+       {hit + "0 120", up + "45 120"}},
+      {"a consumed hit holds the release back",
+       {},
+       {{WM_KEYUP, 'X', KeyBits(45, false, true, true)}, {WM_CHAR, 'x', KeyBits(45, false, true, true)}},
+       {hit + "0 120"},
+       {"w OnKeyHit"}},
+      {"a character alone", {}, {{WM_CHAR, 0xE9, KeyBits(0)}}, Pressed("0 233")},
+      {"a character alone keeps the modifiers held", {VK_SHIFT}, {{WM_CHAR, 'Q', KeyBits(0)}}, Pressed("0+s 81")},
+      {"Alt+F through the system keys", {VK_MENU}, {{WM_SYSKEYDOWN, 'F', KeyBits(33, false, false, false, true)}},
+       Pressed("33+a 102")},
+      {"Ctrl+Alt on a character AltGr does not type", {VK_CONTROL, VK_MENU}, {{WM_CHAR, 'a', KeyBits(0)}},
+       Pressed("0+c+a 97")},
+      {"the wheel towards the user", {}, {{WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)-120), 0}}, {hit + "260 0"}},
+      {"the wheel away, Shift held", {VK_SHIFT}, {{WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0}}, {hit + "259+s 0"}},
+  };
+  Instance * w = Root("w", 40, 30, 200, 120);
+  HWND hwnd = Handle(w);
+  ASSERT_NE(hwnd, nullptr);
+  Pump();
+  for (const KeyCase & c : cases) {
+    SCOPED_TRACE(c.name);
+    SetModifiers(c.modifiers);
+    trace.consume = c.consume;
+    trace.events.clear();
+    for (const Posted & m : c.messages) ASSERT_TRUE(PostMessageW(hwnd, m.message, m.wParam, m.lParam));
+    Pump();
+    EXPECT_EQ(Events(), c.events);
+  }
+}
+
+/* AltGr needs a layout that types a character with Ctrl+Alt; the test's may have none. */
+TEST_F(Win32WindowProcedureTest, ACharacterTypedWithAltGrArrivesWithoutCtrlAndAlt) {
+  unichar altGrCharacter = 0;
+  for (unichar ch = 0x21; ch < 0x3000 && !altGrCharacter; ch++) {
+    const SHORT scan = VkKeyScanW((WCHAR)ch);
+    if (scan != -1 && (HIBYTE(scan) & 6) == 6) altGrCharacter = ch;
+  }
+  if (!altGrCharacter) GTEST_SKIP() << "the keyboard layout types nothing with AltGr";
+  Instance * w = Root("w", 40, 30, 200, 120);
+  Pump();
+  trace.events.clear();
+  SetModifiers({VK_CONTROL, VK_MENU});
+  ASSERT_TRUE(PostMessageW(Handle(w), WM_CHAR, altGrCharacter, 1));
+  Pump();
+  EXPECT_EQ(Events(), Pressed("0 " + std::to_string(altGrCharacter)));
+}
+
+struct MouseCase {
+  const char * name;
+  std::vector<Posted> messages;
+  std::vector<std::string> events;
+  std::set<std::string> consume = {};
+};
+
+LPARAM Point(int x, int y) { return MAKELPARAM((WORD)(short)x, (WORD)(short)y); }
+
+TEST_F(Win32WindowProcedureTest, MouseMessagesArriveAtClientPointsWithButtonsAndModifiers) {
+  const MouseCase cases[] = {
+      {"a press", {{WM_LBUTTONDOWN, MK_LBUTTON, Point(10, 20)}}, {"w OnLeftButtonDown 10,20 L"}},
+      {"a release", {{WM_LBUTTONUP, 0, Point(11, 21)}}, {"w OnLeftButtonUp 11,21"}},
+      {"a right press with Ctrl and the left button held",
+       {{WM_RBUTTONDOWN, MK_RBUTTON | MK_LBUTTON | MK_CONTROL, Point(3, 4)}},
+       {"w OnRightButtonDown 3,4 L R"}},
+      {"a middle press", {{WM_MBUTTONDOWN, MK_MBUTTON, Point(5, 6)}}, {"w OnMiddleButtonDown 5,6 M"}},
+      {"a move, then one to the same point is consequential",
+       {{WM_MOUSEMOVE, 0, Point(30, 40)}, {WM_MOUSEMOVE, 0, Point(30, 40)}, {WM_MOUSEMOVE, 0, Point(31, 40)}},
+       {"w OnMouseMove 30,40", "w OnMouseMove 30,40 side", "w OnMouseMove 31,40"}},
+      {"a double click is also a press",
+       {{WM_LBUTTONDBLCLK, MK_LBUTTON, Point(7, 8)}},
+       {"w OnLeftDoubleClick 7,8 L", "w OnLeftButtonDown 7,8 L"}},
+      {"a consumed double click is not",
+       {{WM_LBUTTONDBLCLK, MK_LBUTTON, Point(7, 8)}},
+       {"w OnLeftDoubleClick 7,8 L"},
+       {"w OnLeftDoubleClick"}},
+      {"a right double click", {{WM_RBUTTONDBLCLK, MK_RBUTTON, Point(9, 9)}},
+       {"w OnRightDoubleClick 9,9 R", "w OnRightButtonDown 9,9 R"}},
+      {"a middle double click", {{WM_MBUTTONDBLCLK, MK_MBUTTON, Point(9, 9)}},
+       {"w OnMiddleDoubleClick 9,9 M", "w OnMiddleButtonDown 9,9 M"}},
+  };
+  Instance * w = Root("w", 40, 30, 200, 120);
+  HWND hwnd = Handle(w);
+  Pump();
+  for (const MouseCase & c : cases) {
+    SCOPED_TRACE(c.name);
+    trace.consume = c.consume;
+    trace.events.clear();
+    for (const Posted & m : c.messages) ASSERT_TRUE(PostMessageW(hwnd, m.message, m.wParam, m.lParam));
+    Pump();
+    std::vector<std::string> events;
+    for (const std::string & e : Events())
+      if (e.rfind("w OnMouseMove", 0) != 0 || c.messages[0].message == WM_MOUSEMOVE) events.push_back(e);
+    EXPECT_EQ(events, c.events);
+  }
+}
+
+TEST_F(Win32WindowProcedureTest, ACapturedPointerLeftAndAboveGivesNegativePoints) {
+  Instance * w = Root("w", 40, 30, 200, 120);
+  Pump();
+  ASSERT_TRUE(Window::Capture(w));
+  trace.events.clear();
+  ASSERT_TRUE(PostMessageW(Handle(w), WM_LBUTTONUP, 0, Point(-5, -70)));
+  ASSERT_TRUE(PostMessageW(Handle(w), WM_MOUSEMOVE, 0, Point(-300, 2)));
+  Pump();
+  EXPECT_EQ(Events(), (std::vector<std::string>{"w OnLeftButtonUp -5,-70", "w OnMouseMove -300,2"}));
+  Window::ReleaseCapture(w);
+}
+
+TEST_F(Win32WindowProcedureTest, ASystemFramedRootGetsItsClientPointsUnmoved) {
+  /* The system's client area is where the toolkit's client area starts. */
+  Instance * w = Root("w", 40, 30, 200, 120, true);
+  Pump();
+  ASSERT_GT(Window::Of(w)->clientStart.y, 0);
+  trace.events.clear();
+  ASSERT_TRUE(PostMessageW(Handle(w), WM_LBUTTONDOWN, MK_LBUTTON, Point(10, 20)));
+  Pump();
+  EXPECT_EQ(Events(), std::vector<std::string>{"w OnLeftButtonDown 10,20 L"});
+}
+
+TEST_F(Win32WindowProcedureTest, HitTestsAndCursorsFollowTheDecorations) {
+  Instance * frameless = Root("frameless", 40, 30, 200, 120);
+  Instance * framed = Root("framed", 300, 30, 200, 120, true);
+  Pump();
+  for (Instance * w : {frameless, framed}) {
+    const bool native = w == framed;
+    SCOPED_TRACE(native ? "framed" : "frameless");
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(Handle(w), &r));
+    /* The top-left corner is the system's sizing corner only when the system frames it. */
+    const LRESULT corner = SendMessageW(Handle(w), WM_NCHITTEST, 0, MAKELPARAM(r.left, r.top));
+    EXPECT_EQ(corner, native ? HTTOPLEFT : HTCLIENT);
+
+    Interface::SetMouseCursor(Win32Interface::_class, 1); /* the I-beam */
+    SetCursor(nullptr);
+    EXPECT_EQ(SendMessageW(Handle(w), WM_SETCURSOR, (WPARAM)Handle(w), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 0);
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_IBEAM));
+    Interface::SetMouseCursor(Win32Interface::_class, -1);
+  }
+}
+
+struct SizingCase {
+  const char * name;
+  WPARAM edge;
+  RECT proposed, expected;
+};
+
+TEST_F(Win32WindowProcedureTest, SizingKeepsTheLimitsAnchoredOnTheOppositeEdge) {
+  Instance * w = Root("w", 40, 30, 200, 120);
+  Window::minClientSize.Set(w, {50, 40});
+  Window::maxClientSize.Set(w, {300, 200});
+  Pump();
+  int dw = 0, dh = 0;
+  Window::GetDecorationsSize(w, &dw, &dh);
+  ASSERT_EQ(dw, 0);
+  ASSERT_EQ(dh, 0);
+  const SizingCase cases[] = {
+      {"right, too narrow", WMSZ_RIGHT, {100, 100, 110, 300}, {100, 100, 150, 300}},
+      {"left, too narrow", WMSZ_LEFT, {100, 100, 110, 300}, {60, 100, 110, 300}},
+      {"bottom, too tall", WMSZ_BOTTOM, {100, 100, 200, 500}, {100, 100, 200, 300}},
+      {"top, too tall", WMSZ_TOP, {100, 100, 200, 500}, {100, 300, 200, 500}},
+      {"top left, both too small", WMSZ_TOPLEFT, {100, 100, 120, 110}, {70, 70, 120, 110}},
+      {"top right, both too large", WMSZ_TOPRIGHT, {0, 0, 1000, 1000}, {0, 800, 300, 1000}},
+      {"bottom left, inverted", WMSZ_BOTTOMLEFT, {500, 500, 400, 400}, {350, 500, 400, 540}},
+      {"bottom right, within", WMSZ_BOTTOMRIGHT, {10, 20, 110, 120}, {10, 20, 110, 120}},
+  };
+  for (const SizingCase & c : cases) {
+    SCOPED_TRACE(c.name);
+    RECT r = c.proposed;
+    EXPECT_EQ(SendMessageW(Handle(w), WM_SIZING, c.edge, reinterpret_cast<LPARAM>(&r)), 1);
+    EXPECT_EQ(r.left, c.expected.left);
+    EXPECT_EQ(r.top, c.expected.top);
+    EXPECT_EQ(r.right, c.expected.right);
+    EXPECT_EQ(r.bottom, c.expected.bottom);
+  }
+  /* The decorations' own minimum wins over a smaller client minimum. */
+  Window::Of(w)->decorationMinimum = {80, 60};
+  RECT r{0, 0, 10, 10};
+  SendMessageW(Handle(w), WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(r.right, 80);
+  EXPECT_EQ(r.bottom, 60);
+}
+
+TEST_F(Win32WindowProcedureTest, SystemMovesAndStatesReachTheToolkit) {
+  Instance * w = Root("w", 40, 30, 200, 120, true);
+  Window::hasMaximize.Set(w, true);
+  Pump();
+  const POINT origin = drivers::win32.desktopOrigin;
+  RECT before{};
+  GetWindowRect(Handle(w), &before);
+  SetWindowPos(Handle(w), nullptr, origin.x + 70, origin.y + 55, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  EXPECT_EQ(Window::Of(w)->position.x, 70);
+  EXPECT_EQ(Window::Of(w)->position.y, 55);
+  EXPECT_EQ(Window::Of(w)->size.w, before.right - before.left);
+  ShowWindow(Handle(w), SW_MAXIMIZE);
+  Pump();
+  EXPECT_EQ(Window::Of(w)->state, WindowState::maximized);
+  ShowWindow(Handle(w), SW_RESTORE);
+  Pump();
+  EXPECT_EQ(Window::Of(w)->state, WindowState::normal);
+}
+
+TEST_F(Win32WindowProcedureTest, TheSystemActivatingAMinimizedRootRestoresItFirst) {
+  Instance * other = Root("other", 300, 30, 100, 80);
+  Instance * w = Root("w", 40, 30, 200, 120);
+  Pump();
+  ChangeActivation(other, true, true, false, false, nullptr, nullptr);
+  Window::state.Set(w, WindowState::minimized);
+  Pump();
+  ASSERT_EQ(Window::Of(w)->state, WindowState::minimized);
+  trace.events.clear();
+  SendMessageW(Handle(w), WM_NCACTIVATE, TRUE, 0);
+  EXPECT_EQ(Window::Of(w)->state, WindowState::normal);
+  EXPECT_EQ(Window::Of(Gui()->desktop)->activeChild, w);
+  EXPECT_TRUE(Window::State(w, StateFlags::active));
+  EXPECT_FALSE(Window::State(other, StateFlags::active));
+  const std::vector<std::string> events = Events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "w OnActivate"), events.end());
+}
+
+TEST_F(Win32WindowProcedureTest, TheSystemActivatingABlockedRootActivatesItsDialog) {
+  Instance * other = Root("other", 500, 30, 100, 80);
+  Instance * w = Root("w", 40, 30, 200, 120);
+  Instance * dialog = TraceWindow::New();
+  trace.names[dialog] = "dialog";
+  Window::position.Set(dialog, {60, 60});
+  Window::size.Set(dialog, {100, 60});
+  Window::master.Set(dialog, w);
+  Window::isModal.Set(dialog, true);
+  ASSERT_TRUE(Window::Create(dialog));
+  made.push_back(dialog);
+  Pump();
+  ASSERT_EQ(Window::GetModalBlocker(w), dialog);
+  ChangeActivation(other, true, true, false, false, nullptr, nullptr);
+  ASSERT_FALSE(Window::State(dialog, StateFlags::active));
+  SendMessageW(Handle(w), WM_NCACTIVATE, TRUE, 0);
+  EXPECT_EQ(Window::Of(Gui()->desktop)->activeChild, dialog);
+  EXPECT_TRUE(Window::State(dialog, StateFlags::active));
+  EXPECT_FALSE(Window::State(w, StateFlags::active));
+}
+
+/* A system window of a procedure not the driver's, as another program's would be. */
+LRESULT CALLBACK ForeignProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(Win32WindowProcedureTest, AnotherProgramTakingTheFocusDeactivatesTheRoot) {
+  WNDCLASSW foreignClass = {};
+  foreignClass.lpfnWndProc = ForeignProcedure;
+  foreignClass.hInstance = GetModuleHandleW(nullptr);
+  foreignClass.lpszClassName = L"Win32WindowProcedureTest foreign";
+  RegisterClassW(&foreignClass);
+  HWND foreign = CreateWindowExW(0, foreignClass.lpszClassName, L"foreign", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
+                                 nullptr, nullptr, foreignClass.hInstance, nullptr);
+  ASSERT_NE(foreign, nullptr);
+  Instance * w = Root("w", 40, 30, 200, 120);
+  Pump();
+  SetForegroundWindow(Handle(w));
+  Pump();
+  ASSERT_EQ(GetForegroundWindow(), Handle(w));
+  ChangeActivation(w, true, true, false, false, nullptr, nullptr);
+  ASSERT_TRUE(Window::State(w, StateFlags::active));
+  trace.events.clear();
+  /* The system deactivates the root's system window, naming the one it activates. */
+  SetForegroundWindow(foreign);
+  Pump();
+  ASSERT_EQ(GetForegroundWindow(), foreign);
+  EXPECT_FALSE(Window::State(w, StateFlags::active));
+  EXPECT_EQ(Events(), std::vector<std::string>{"w OnDeactivate"});
+  DestroyWindow(foreign);
+}
+
+TEST_F(Win32WindowProcedureTest, TheCompositionWindowGoesToTheCaretAndHoldsKeysBack) {
+  Instance * w = Root("w", 40, 30, 200, 120);
+  Pump();
+  HWND hwnd = Handle(w);
+  /* Without a caret there is nothing to compose at. */
+  Gui()->caretOwner = nullptr;
+  EXPECT_EQ(SendMessageW(hwnd, WM_IME_STARTCOMPOSITION, 0, 0), 0);
+  EXPECT_FALSE(Window::State(w, StateFlags::composing));
+
+  Window::Of(w)->caretPosition = {30, 40};
+  Window::Of(w)->caretSize = 12;
+  Window::Of(w)->scroll = {5, 8};
+  Gui()->caretOwner = w;
+  EXPECT_EQ(SendMessageW(hwnd, WM_IME_STARTCOMPOSITION, 0, 0), 1);
+  EXPECT_TRUE(Window::State(w, StateFlags::composing));
+  HIMC context = ImmGetContext(hwnd);
+  if (!context) GTEST_SKIP() << "no input context for the window";
+  COMPOSITIONFORM form = {};
+  ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+  EXPECT_EQ(form.dwStyle, (DWORD)CFS_POINT);
+  EXPECT_EQ(form.ptCurrentPos.x, 30 - 5 + 4);
+  EXPECT_EQ(form.ptCurrentPos.y, 40 - 8 + 2);
+
+  /* Keys wait while the composition runs; the characters it makes come through. */
+  trace.events.clear();
+  PostMessageW(hwnd, WM_KEYDOWN, 'A', KeyBits(30));
+  PostMessageW(hwnd, WM_KEYUP, 'A', KeyBits(30, false, true, true));
+  Pump();
+  EXPECT_EQ(Events(), Pressed("0 97")); /* the character TranslateMessage made */
+  /* A composed character moves the window along with the caret. */
+  Window::Of(w)->caretPosition = {50, 40};
+  PostMessageW(hwnd, WM_CHAR, 0x4E2D, 1);
+  Pump();
+  EXPECT_EQ(Events(), Pressed("0 20013"));
+  ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+  EXPECT_EQ(form.ptCurrentPos.x, 50 - 5 + 4);
+
+  SendMessageW(hwnd, WM_IME_ENDCOMPOSITION, 0, 0);
+  EXPECT_FALSE(Window::State(w, StateFlags::composing));
+  PostMessageW(hwnd, WM_KEYDOWN, VK_F2, KeyBits(60));
+  Pump();
+  EXPECT_EQ(Events(), Pressed("60 0"));
+  ImmReleaseContext(hwnd, context);
+  Gui()->caretOwner = nullptr;
+}
+
+TEST_F(Win32WindowProcedureTest, MessagesBeforeTheWindowIsStoredGoToTheSystem) {
+  /* A system window of the driver's class that keeps no Window: everything is the system's. */
+  HWND bare = CreateWindowExW(0, drivers::win32WindowClass, L"bare", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(GetWindowLongPtrW(bare, GWLP_USERDATA), 0);
+  EXPECT_EQ(SendMessageW(bare, WM_NCHITTEST, 0, MAKELPARAM(0, 0)), DefWindowProcW(bare, WM_NCHITTEST, 0, MAKELPARAM(0, 0)));
+  PostMessageW(bare, WM_KEYDOWN, 'A', KeyBits(30));
+  PostMessageW(bare, WM_LBUTTONDOWN, 0, Point(1, 1));
+  Pump();
+  EXPECT_TRUE(trace.events.empty());
+  DestroyWindow(bare);
+}
+
+/* Other programs can post any message with any parameters to a root. */
+TEST_F(Win32WindowProcedureTest, RandomMessagesNeverCrashOrReachAGoneWindow) {
+  const UINT messages[] = {WM_KEYDOWN,       WM_KEYUP,        WM_SYSKEYDOWN,   WM_SYSKEYUP,       WM_CHAR,
+                           WM_DEADCHAR,      WM_SYSCHAR,      WM_MOUSEWHEEL,   WM_MOUSEMOVE,      WM_NCMOUSEMOVE,
+                           WM_LBUTTONDOWN,   WM_LBUTTONUP,    WM_LBUTTONDBLCLK, WM_RBUTTONDOWN,   WM_RBUTTONUP,
+                           WM_RBUTTONDBLCLK, WM_MBUTTONDOWN,  WM_MBUTTONUP,    WM_MBUTTONDBLCLK,  WM_IME_STARTCOMPOSITION,
+                           WM_IME_ENDCOMPOSITION, WM_NCHITTEST, WM_SETCURSOR,  WM_MOVE,           WM_SIZE,
+                           WM_NCACTIVATE,    WM_ACTIVATEAPP,  WM_QUERYNEWPALETTE, WM_PALETTECHANGED, WM_PAINT};
+  Instance * w = nullptr;
+  fuzz::Run(150, [&](fuzz::Rng & rng, uint64_t) {
+    if (!w || Window::State(w, StateFlags::destroyed)) w = Root("w", 40, 30, 200, 120, rng.OneIn(2));
+    ASSERT_NE(Handle(w), nullptr);
+    const int count = 1 + (int)rng.Below(8);
+    for (int i = 0; i < count; i++) {
+      const UINT message = messages[rng.Below(sizeof messages / sizeof messages[0])];
+      const WPARAM wParam = rng.OneIn(3) ? (WPARAM)fuzz::InterestingNumber(rng) : (WPARAM)rng.Next();
+      const LPARAM lParam = rng.OneIn(3) ? (LPARAM)(int32_t)fuzz::InterestingNumber(rng) : (LPARAM)rng.Next();
+      PostMessageW(Handle(w), message, wParam, lParam);
+    }
+    /* Sizing carries a rectangle the system owns: any rectangle, sent. */
+    if (rng.OneIn(4)) {
+      RECT r{(LONG)(int32_t)rng.Next(), (LONG)(int32_t)rng.Next(), (LONG)(int32_t)rng.Next(),
+             (LONG)(int32_t)rng.Next()};
+      r.left %= 100000, r.top %= 100000, r.right %= 100000, r.bottom %= 100000;
+      SendMessageW(Handle(w), WM_SIZING, (WPARAM)rng.Below(10), reinterpret_cast<LPARAM>(&r));
+    }
+    Pump();
+    if (Gui()->caretOwner && Window::State(Gui()->caretOwner, StateFlags::destroyed)) Gui()->caretOwner = nullptr;
+    Window::ReleaseCapture(w);
+    for (const std::string & e : trace.events) EXPECT_EQ(e.rfind("w On", 0), 0u) << e;
+    trace.events.clear();
+  });
+}
+
+}  // namespace
