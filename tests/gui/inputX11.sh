@@ -18,9 +18,11 @@ done
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
-# events_since N: the input handler lines printed after "pong N", as "handler args [window]".
+# events_since N: the input handler lines printed after "pong N", as "handler args [window]". The
+# routing offers each key to OnSysKey* before OnKey* and follows a key-down with a hit: the OnSysKey*
+# lines only repeat the others and are left out.
 events_since() {
-  lines | awk -v mark="pong $1" 'found && /^On(Key|SysKey|Left|Right|Middle|Activate)/ {print} $0 == mark {found = 1}'
+  lines | awk -v mark="pong $1" 'found && /^On(Key|Left|Right|Middle|Activate)/ {print} $0 == mark {found = 1}'
 }
 
 # expect NAME LINES...: after the next ping, runs `act` (set by the caller) and waits until as many
@@ -54,40 +56,59 @@ if [ -n "${id:-}" ]; then
   xdotool mousemove --sync 250 250
   t="[$title]"
 
-  act() { xdotool keydown a keydown a keydown a keyup a; }
-  expect "a held key" \
-    "OnKeyDown code 30 mods 0 char 97 $t" "OnKeyHit code 30 mods 0 char 97 $t" "OnKeyHit code 30 mods 0 char 97 $t" \
-    "OnKeyUp code 30 mods 0 char 0 $t"
+  # A held key: down (with the hit the routing adds), one hit per repeat of the X server's
+  # autorepeat (after its delay: the key is held over a second), up. XTest's own repeated presses
+  # of a held key are no repeats to X.
+  sync_tool
+  mark=$pings
+  xdotool keydown a
+  wait_count "^OnKeyHit code 30 " 4 10 >/dev/null
+  xdotool keyup a
+  sync_tool
+  got=$(events_since "$mark" | awk -v n="$pings" '$0 == "pong " n {exit} {print}' | uniq -c |
+        awk '{count = $1; $1 = ""; print count ":" substr($0, 2)}' | tr '\n' '|')
+  case "$got" in
+  "1:OnKeyDown code 30 mods 0 char 97 $t|"[3-9]":OnKeyHit code 30 mods 0 char 97 $t|1:OnKeyUp code 30 mods 0 char 0 $t|") ;;
+  "1:OnKeyDown code 30 mods 0 char 97 $t|"[1-9][0-9]":OnKeyHit code 30 mods 0 char 97 $t|1:OnKeyUp code 30 mods 0 char 0 $t|") ;;
+  *) fail "a held key: $got" ;;
+  esac
 
+  # xdotool lets go of Shift first.
   act() { xdotool key shift+a; }
   expect "Shift+A" \
-    "OnKeyDown code 42 mods 0 char 0 $t" "OnKeyDown code 30 mods 1 char 65 $t" "OnKeyUp code 30 mods 1 char 0 $t" \
-    "OnKeyUp code 42 mods 0 char 0 $t"
+    "OnKeyDown code 42 mods 0 char 0 $t" "OnKeyHit code 42 mods 0 char 0 $t" \
+    "OnKeyDown code 30 mods 1 char 65 $t" "OnKeyHit code 30 mods 1 char 65 $t" \
+    "OnKeyUp code 42 mods 0 char 0 $t" "OnKeyUp code 30 mods 0 char 0 $t"
 
   act() { xdotool key Shift_L; }
-  expect "Left Shift alone" "OnKeyDown code 42 mods 0 char 0 $t" "OnKeyUp code 42 mods 0 char 0 $t"
+  expect "Left Shift alone" \
+    "OnKeyDown code 42 mods 0 char 0 $t" "OnKeyHit code 42 mods 0 char 0 $t" "OnKeyUp code 42 mods 0 char 0 $t"
 
   act() { xdotool click 5 click 4; }
   expect "the wheel down, then up" "OnKeyHit code 260 mods 0 char 0 $t" "OnKeyHit code 259 mods 0 char 0 $t"
 
   act() { xdotool mousemove --sync 150 140 keydown ctrl click 1 keyup ctrl; }
   expect "Ctrl+click" \
-    "OnKeyDown code 29 mods 0 char 0 $t" "OnLeftButtonDown 50 40 mods 12 $t" "OnLeftButtonUp 50 40 mods 2 $t" \
-    "OnKeyUp code 29 mods 0 char 0 $t"
+    "OnKeyDown code 29 mods 0 char 0 $t" "OnKeyHit code 29 mods 0 char 0 $t" \
+    "OnLeftButtonDown 50 40 mods 12 $t" "OnLeftButtonUp 50 40 mods 2 $t" "OnKeyUp code 29 mods 0 char 0 $t"
 
   act() { xdotool mousemove --sync 320 260 click --repeat 2 --delay 60 1; }
   expect "a double click" \
     "OnLeftButtonDown 220 160 mods 10 $t" "OnLeftButtonUp 220 160 mods 0 $t" \
     "OnLeftDoubleClick 220 160 mods 10 $t" "OnLeftButtonDown 220 160 mods 10 $t" "OnLeftButtonUp 220 160 mods 0 $t"
 
-  # A second root, activated by a click: the system's activation reaches the toolkit.
+  # A second root, active once shown; a click on each inactive root activates it.
   second="sheetrelay-second-$$"
   send "second $second 500 100 200 150 22aa22"
   wait_line "^second shown" 30 >/dev/null || fail "no second root"
   find_window "$second" >/dev/null || fail "no window titled $second"
+  act() { xdotool mousemove --sync 110 110 click 1; }
+  expect "a click on the first root" \
+    "OnActivate 0 direct 1 [$second]" "OnActivate 1 direct 1 $t" \
+    "OnLeftButtonDown 10 10 mods 10 $t" "OnLeftButtonUp 10 10 mods 0 $t"
   act() { xdotool mousemove --sync 520 120 click 1; }
   expect "a click on the second root" \
-    "OnActivate 0 direct 0 $t" "OnActivate 1 direct 0 [$second]" \
+    "OnActivate 0 direct 1 $t" "OnActivate 1 direct 1 [$second]" \
     "OnLeftButtonDown 20 20 mods 10 [$second]" "OnLeftButtonUp 20 20 mods 0 [$second]"
 fi
 stop_tool
