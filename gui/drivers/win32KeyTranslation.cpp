@@ -74,8 +74,8 @@ unichar TakeCharacter(HWND hwnd, UINT message) {
 }  // namespace
 
 LRESULT Win32KeyboardMessage(HWND hwnd, Instance * window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const bool keyMessage = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
-                          message == WM_SYSKEYUP;
+  const bool keyMessage =
+      message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
   if (keyMessage && Window::State(window, StateFlags::composing)) return 0;
   eInstance_IncRef(window);
   unichar ch = 0;

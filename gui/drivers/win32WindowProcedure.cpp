@@ -4,7 +4,8 @@
  * win32InputMethod.cpp; moves, sizes, paints and the rest are here.
  *
  * Messages that reach a system window before CreateRootWindow stored its Window go to
- * DefWindowProcW (root windows are top-level pop-ups). A root without native decorations
+ * DefWindowProcW (root windows are top-level pop-ups), as do those of a Window neither live nor
+ * being created. A root without native decorations
  * answers every hit test with HTCLIENT: the toolkit moves and sizes it itself. It runs on the GUI
  * thread inside DispatchMessageW, with the application lock held.
  */
@@ -161,7 +162,10 @@ void AeroSnapPosition(Instance * window, int x, int y, int w, int h) {
 
 LRESULT CALLBACK Win32WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Instance * window = WindowOfHandle(hwnd);
-  if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
+  /* A Window neither live nor being created holds no reference on itself that the handling could
+     lean on: the system handles its messages. */
+  if (!window || !(Window::State(window, StateFlags::created) || Window::State(window, StateFlags::createRequested)))
+    return DefWindowProcW(hwnd, message, wParam, lParam);
   switch (message) {
   case WM_MOVE: SnapToSystemRectangle(hwnd, window); return 0;
   case WM_SIZE: return OnSize(hwnd, window, message, wParam, lParam);
@@ -179,9 +183,7 @@ LRESULT CALLBACK Win32WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LP
     if (!Native(window)) return HTCLIENT;
     break;
   case WM_NCACTIVATE: return Win32NonClientActivate(hwnd, window, wParam, lParam);
-  case WM_NCMOUSEMOVE:
-    Win32MouseMessage(hwnd, window, message, wParam, lParam);
-    break;
+  case WM_NCMOUSEMOVE: Win32MouseMessage(hwnd, window, message, wParam, lParam); break;
   case WM_KEYDOWN:
   case WM_KEYUP:
   case WM_SYSKEYDOWN:

@@ -409,6 +409,23 @@ TEST_F(Win32InterfaceTest, KeyStateAnswersTheMappedVirtualKey) {
     EXPECT_FALSE(Interface::GetKeyState(Driver(), none)) << none;
 }
 
+/* Every code with a virtual key, pressed through the system's input: the state follows. The
+   lock keys are pressed twice, so their toggles end as they began. */
+TEST_F(Win32InterfaceTest, KeyStateFollowsEveryMappedCode) {
+  for (uint32 code = 1; code < 256; code++) {
+    const int virtualKey = drivers::VirtualKeyOfCode(code);
+    if (!virtualKey) continue;
+    SCOPED_TRACE(code);
+    const bool toggles = virtualKey == VK_CAPITAL || virtualKey == VK_NUMLOCK || virtualKey == VK_SCROLL;
+    for (int press = 0; press < (toggles ? 2 : 1); press++) {
+      Press((WORD)virtualKey, true);
+      EXPECT_TRUE(Interface::GetKeyState(Driver(), code));
+      Press((WORD)virtualKey, false);
+      EXPECT_FALSE(Interface::GetKeyState(Driver(), code));
+    }
+  }
+}
+
 /* ---- Pump and wait ---- */
 
 TEST_F(Win32InterfaceTest, ProcessInputStopsAfterATimerMessage) {

@@ -63,25 +63,27 @@ std::string KeyText(uint32 key, uint32 ch) {
 /* "x,y" in client coordinates, then the buttons and modifiers, "side" for a consequential move. */
 std::string PointText(int x, int y, uint32 mods) {
   std::string text = std::to_string(x) + "," + std::to_string(y);
-  const std::pair<uint32, const char *> flags[] = {
-      {ModifierFlag::left, " L"},  {ModifierFlag::middle, " M"}, {ModifierFlag::right, " R"},
-      {ModifierFlag::shift, " s"}, {ModifierFlag::ctrl, " c"},   {ModifierFlag::alt, " a"},
-      {ModifierFlag::isSideEffect, " side"}};
+  const std::pair<uint32, const char *> flags[] = {{ModifierFlag::left, " L"},           {ModifierFlag::middle, " M"},
+                                                   {ModifierFlag::right, " R"},          {ModifierFlag::shift, " s"},
+                                                   {ModifierFlag::ctrl, " c"},           {ModifierFlag::alt, " a"},
+                                                   {ModifierFlag::isSideEffect, " side"}};
   for (const auto & [flag, name] : flags)
     if (mods & flag) text += name;
   return text;
 }
 
-#define TRACE_KEY(Handler) \
-  bool Trace_##Handler(Instance * self, uint32 key, uint32 ch) { return trace.Record(self, #Handler, KeyText(key, ch)); }
+#define TRACE_KEY(Handler)                                       \
+  bool Trace_##Handler(Instance * self, uint32 key, uint32 ch) { \
+    return trace.Record(self, #Handler, KeyText(key, ch));       \
+  }
 TRACE_KEY(OnKeyDown)
 TRACE_KEY(OnKeyHit)
 TRACE_KEY(OnKeyUp)
 #undef TRACE_KEY
 
-#define TRACE_MOUSE(Handler)                                       \
+#define TRACE_MOUSE(Handler)                                         \
   bool Trace_##Handler(Instance * self, int x, int y, uint32 mods) { \
-    return trace.Record(self, #Handler, PointText(x, y, mods));    \
+    return trace.Record(self, #Handler, PointText(x, y, mods));      \
   }
 TRACE_MOUSE(OnMouseMove)
 TRACE_MOUSE(OnLeftButtonDown)
@@ -213,7 +215,10 @@ TEST_F(Win32WindowProcedureTest, KeyMessagesArriveAsKeysWithTheirCharacters) {
       {"Shift+A", {VK_SHIFT}, {{WM_KEYDOWN, 'A', KeyBits(30)}}, Pressed("30+s 65")},
       {"a held key repeats with its character", {}, {{WM_KEYDOWN, 'A', KeyBits(30, false, true)}}, {hit + "30 97"}},
       {"Left Shift alone has no shift bit", {VK_SHIFT}, {{WM_KEYDOWN, VK_SHIFT, KeyBits(42)}}, Pressed("42 0")},
-      {"Right Control is the extended twin", {VK_CONTROL}, {{WM_KEYDOWN, VK_CONTROL, KeyBits(29, true)}}, Pressed("97 0")},
+      {"Right Control is the extended twin",
+       {VK_CONTROL},
+       {{WM_KEYDOWN, VK_CONTROL, KeyBits(29, true)}},
+       Pressed("97 0")},
       {"keypad Enter", {}, {{WM_KEYDOWN, VK_RETURN, KeyBits(28, true)}}, Pressed("96 13")},
       {"an arrow key", {}, {{WM_KEYDOWN, VK_RIGHT, KeyBits(77, true)}}, Pressed("106 0")},
       {"an arrow key repeats", {}, {{WM_KEYDOWN, VK_RIGHT, KeyBits(77, true, true)}}, {hit + "106 0"}},
@@ -232,10 +237,18 @@ TEST_F(Win32WindowProcedureTest, KeyMessagesArriveAsKeysWithTheirCharacters) {
        {"w OnKeyHit"}},
       {"a character alone", {}, {{WM_CHAR, 0xE9, KeyBits(0)}}, Pressed("0 233")},
       {"a character alone keeps the modifiers held", {VK_SHIFT}, {{WM_CHAR, 'Q', KeyBits(0)}}, Pressed("0+s 81")},
-      {"Alt+F through the system keys", {VK_MENU}, {{WM_SYSKEYDOWN, 'F', KeyBits(33, false, false, false, true)}},
+      {"Alt+F through the system keys",
+       {VK_MENU},
+       {{WM_SYSKEYDOWN, 'F', KeyBits(33, false, false, false, true)}},
        Pressed("33+a 102")},
-      {"Ctrl+Alt on a character AltGr does not type", {VK_CONTROL, VK_MENU}, {{WM_CHAR, 'a', KeyBits(0)}},
+      {"Ctrl+Alt on a character AltGr does not type",
+       {VK_CONTROL, VK_MENU},
+       {{WM_CHAR, 'a', KeyBits(0)}},
        Pressed("0+c+a 97")},
+      {"Ctrl+Alt on a character no key of the layout types",
+       {VK_CONTROL, VK_MENU},
+       {{WM_CHAR, 0x4E2D, KeyBits(0)}},
+       Pressed("0+c+a 20013")},
       {"the wheel towards the user", {}, {{WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)-120), 0}}, {hit + "260 0"}},
       {"the wheel away, Shift held", {VK_SHIFT}, {{WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0}}, {hit + "259+s 0"}},
   };
@@ -298,9 +311,11 @@ TEST_F(Win32WindowProcedureTest, MouseMessagesArriveAtClientPointsWithButtonsAnd
        {{WM_LBUTTONDBLCLK, MK_LBUTTON, Point(7, 8)}},
        {"w OnLeftDoubleClick 7,8 L"},
        {"w OnLeftDoubleClick"}},
-      {"a right double click", {{WM_RBUTTONDBLCLK, MK_RBUTTON, Point(9, 9)}},
+      {"a right double click",
+       {{WM_RBUTTONDBLCLK, MK_RBUTTON, Point(9, 9)}},
        {"w OnRightDoubleClick 9,9 R", "w OnRightButtonDown 9,9 R"}},
-      {"a middle double click", {{WM_MBUTTONDBLCLK, MK_MBUTTON, Point(9, 9)}},
+      {"a middle double click",
+       {{WM_MBUTTONDBLCLK, MK_MBUTTON, Point(9, 9)}},
        {"w OnMiddleDoubleClick 9,9 M", "w OnMiddleButtonDown 9,9 M"}},
   };
   Instance * w = Root("w", 40, 30, 200, 120);
@@ -329,6 +344,18 @@ TEST_F(Win32WindowProcedureTest, ACapturedPointerLeftAndAboveGivesNegativePoints
   Pump();
   EXPECT_EQ(Events(), (std::vector<std::string>{"w OnLeftButtonUp -5,-70", "w OnMouseMove -300,2"}));
   Window::ReleaseCapture(w);
+}
+
+TEST_F(Win32WindowProcedureTest, AMoveOverTheFrameTakesTheButtonsFromTheKeyState) {
+  Instance * w = Root("w", 40, 30, 200, 120);
+  Pump();
+  const auto at = Window::Of(w)->absPosition;
+  trace.events.clear();
+  /* wParam is the hit-test code: HTCAPTION has the bit of MK_RBUTTON. */
+  SetModifiers({VK_LBUTTON});
+  ASSERT_TRUE(PostMessageW(Handle(w), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(at.x + 12, at.y + 7)));
+  Pump();
+  EXPECT_EQ(Events(), std::vector<std::string>{"w OnMouseMove 12,7 L"});
 }
 
 TEST_F(Win32WindowProcedureTest, ASystemFramedRootGetsItsClientPointsUnmoved) {
@@ -423,6 +450,19 @@ TEST_F(Win32WindowProcedureTest, SystemMovesAndStatesReachTheToolkit) {
   ShowWindow(Handle(w), SW_RESTORE);
   Pump();
   EXPECT_EQ(Window::Of(w)->state, WindowState::normal);
+}
+
+TEST_F(Win32WindowProcedureTest, ACloseFromTheSystemDestroysTheWindow) {
+  Instance * w = Root("w", 40, 30, 200, 120, true);
+  Pump();
+  HWND hwnd = Handle(w);
+  eInstance_IncRef(w); /* to look at it after its destruction */
+  ASSERT_TRUE(PostMessageW(hwnd, WM_CLOSE, 0, 0));
+  Pump();
+  EXPECT_TRUE(Window::State(w, StateFlags::destroyed));
+  EXPECT_FALSE(IsWindow(hwnd));
+  made.erase(std::find(made.begin(), made.end(), w));
+  eInstance_DecRef(w);
 }
 
 TEST_F(Win32WindowProcedureTest, TheSystemActivatingAMinimizedRootRestoresItFirst) {
@@ -547,7 +587,8 @@ TEST_F(Win32WindowProcedureTest, MessagesBeforeTheWindowIsStoredGoToTheSystem) {
                               GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(bare, nullptr);
   EXPECT_EQ(GetWindowLongPtrW(bare, GWLP_USERDATA), 0);
-  EXPECT_EQ(SendMessageW(bare, WM_NCHITTEST, 0, MAKELPARAM(0, 0)), DefWindowProcW(bare, WM_NCHITTEST, 0, MAKELPARAM(0, 0)));
+  EXPECT_EQ(SendMessageW(bare, WM_NCHITTEST, 0, MAKELPARAM(0, 0)),
+            DefWindowProcW(bare, WM_NCHITTEST, 0, MAKELPARAM(0, 0)));
   PostMessageW(bare, WM_KEYDOWN, 'A', KeyBits(30));
   PostMessageW(bare, WM_LBUTTONDOWN, 0, Point(1, 1));
   Pump();
@@ -557,12 +598,36 @@ TEST_F(Win32WindowProcedureTest, MessagesBeforeTheWindowIsStoredGoToTheSystem) {
 
 /* Other programs can post any message with any parameters to a root. */
 TEST_F(Win32WindowProcedureTest, RandomMessagesNeverCrashOrReachAGoneWindow) {
-  const UINT messages[] = {WM_KEYDOWN,       WM_KEYUP,        WM_SYSKEYDOWN,   WM_SYSKEYUP,       WM_CHAR,
-                           WM_DEADCHAR,      WM_SYSCHAR,      WM_MOUSEWHEEL,   WM_MOUSEMOVE,      WM_NCMOUSEMOVE,
-                           WM_LBUTTONDOWN,   WM_LBUTTONUP,    WM_LBUTTONDBLCLK, WM_RBUTTONDOWN,   WM_RBUTTONUP,
-                           WM_RBUTTONDBLCLK, WM_MBUTTONDOWN,  WM_MBUTTONUP,    WM_MBUTTONDBLCLK,  WM_IME_STARTCOMPOSITION,
-                           WM_IME_ENDCOMPOSITION, WM_NCHITTEST, WM_SETCURSOR,  WM_MOVE,           WM_SIZE,
-                           WM_NCACTIVATE,    WM_ACTIVATEAPP,  WM_QUERYNEWPALETTE, WM_PALETTECHANGED, WM_PAINT};
+  const UINT messages[] = {WM_KEYDOWN,
+                           WM_KEYUP,
+                           WM_SYSKEYDOWN,
+                           WM_SYSKEYUP,
+                           WM_CHAR,
+                           WM_DEADCHAR,
+                           WM_SYSCHAR,
+                           WM_MOUSEWHEEL,
+                           WM_MOUSEMOVE,
+                           WM_NCMOUSEMOVE,
+                           WM_LBUTTONDOWN,
+                           WM_LBUTTONUP,
+                           WM_LBUTTONDBLCLK,
+                           WM_RBUTTONDOWN,
+                           WM_RBUTTONUP,
+                           WM_RBUTTONDBLCLK,
+                           WM_MBUTTONDOWN,
+                           WM_MBUTTONUP,
+                           WM_MBUTTONDBLCLK,
+                           WM_IME_STARTCOMPOSITION,
+                           WM_IME_ENDCOMPOSITION,
+                           WM_NCHITTEST,
+                           WM_SETCURSOR,
+                           WM_MOVE,
+                           WM_SIZE,
+                           WM_NCACTIVATE,
+                           WM_ACTIVATEAPP,
+                           WM_QUERYNEWPALETTE,
+                           WM_PALETTECHANGED,
+                           WM_PAINT};
   Instance * w = nullptr;
   fuzz::Run(150, [&](fuzz::Rng & rng, uint64_t) {
     if (!w || Window::State(w, StateFlags::destroyed)) w = Root("w", 40, 30, 200, 120, rng.OneIn(2));
