@@ -16,9 +16,15 @@ namespace zovra::gui::drivers {
 
 static double Seconds() { return (double)GetTickCount64() / 1000.0; }
 
+/* One enumeration answers the work areas, the virtual screen (the monitors' bounding box) and the
+   primary monitor: under Wine every further monitor query re-reads the display settings through
+   the server, which an idle program would pay ten times a second. */
 struct MonitorList {
   RECT areas[32];
   int count;
+  RECT bounds;         /* the virtual screen */
+  HMONITOR primary;    /* null: none found */
+  RECT primaryRect;
 };
 
 static BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM context) {
@@ -26,7 +32,16 @@ static BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM context) {
   if (list->count >= 32) return FALSE;
   MONITORINFO info = {};
   info.cbSize = sizeof(MONITORINFO);
-  if (GetMonitorInfoW(monitor, &info)) list->areas[list->count++] = info.rcWork;
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  list->areas[list->count++] = info.rcWork;
+  if (list->count == 1)
+    list->bounds = info.rcMonitor;
+  else
+    UnionRect(&list->bounds, &list->bounds, &info.rcMonitor);
+  if (info.dwFlags & MONITORINFOF_PRIMARY) {
+    list->primary = monitor;
+    list->primaryRect = info.rcMonitor;
+  }
   return TRUE;
 }
 
@@ -68,17 +83,17 @@ void UpdateDesktopArea(bool moveChildren) {
   win32.workAreaCount = monitors.count;
   if (guiApp) {
     GuiApplication::Data * app = GuiApplication::Of(guiApp);
-    app->virtualScreen = {GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-    app->virtualScreenPos = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN)};
+    const RECT & v = monitors.bounds;
+    app->virtualScreen = {v.right - v.left, v.bottom - v.top};
+    app->virtualScreenPos = {v.left, v.top};
   }
 
   int x = 0, y = 0, w = 0, h = 0;
-  HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTONULL);
-  MONITORINFO info = {};
-  info.cbSize = sizeof(MONITORINFO);
-  if (primary && GetMonitorInfoW(primary, &info)) {
-    x = info.rcMonitor.left, y = info.rcMonitor.top;
-    w = info.rcMonitor.right - info.rcMonitor.left, h = info.rcMonitor.bottom - info.rcMonitor.top;
+  HMONITOR primary = monitors.primary;
+  if (primary) {
+    const RECT & m = monitors.primaryRect;
+    x = m.left, y = m.top;
+    w = m.right - m.left, h = m.bottom - m.top;
   }
   RECT bar{};
   const bool hasBar = TaskBarPlacement(&bar);

@@ -128,6 +128,47 @@ TEST_F(Win32InterfaceTest, ModalWindowIsOwnedByItsMastersRootAndOthersAreNot) {
   eInstance_Delete(master);
 }
 
+/* Who owns a root's system window: its master's root for a modal or interim window, nobody once
+   it shows in the task bar or when it has no master. */
+TEST_F(Win32InterfaceTest, OwnerFollowsTheWindowFlags) {
+  MakeGuiApplication();
+  ASSERT_TRUE(Interface::Initialize(Driver()));
+  Instance * master = Window::New();
+  HWND masterHandle = static_cast<HWND>(Interface::CreateRootWindow(Driver(), master));
+  ASSERT_NE(masterHandle, nullptr);
+  Window::Of(master)->systemHandle = masterHandle;
+  Window::Of(master)->rootWindow = master;
+  const struct {
+    const char * name;
+    bool hasMaster;
+    std::vector<const BitField *> bits;
+    bool owned;
+  } cases[] = {
+      {"plain", true, {}, false},
+      {"modal", true, {&WindowBits::modal}, true},
+      {"interim", true, {&WindowBits::interim}, true},
+      {"modal in the task bar", true, {&WindowBits::modal, &WindowBits::showInTaskBar}, false},
+      {"modal without a master", false, {&WindowBits::modal}, false},
+      {"stay on top, modal", true, {&WindowBits::modal, &WindowBits::stayOnTop}, true},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    Instance * w = Window::New();
+    if (c.hasMaster) Window::Of(w)->master = master;
+    for (const BitField * bit : c.bits) Window::SetFlag(w, *bit, true);
+    HWND hwnd = static_cast<HWND>(Interface::CreateRootWindow(Driver(), w));
+    ASSERT_NE(hwnd, nullptr);
+    Window::Of(w)->systemHandle = hwnd;
+    EXPECT_EQ(GetWindow(hwnd, GW_OWNER), c.owned ? masterHandle : nullptr);
+    Interface::DestroyRootWindow(Driver(), w);
+    Window::Of(w)->master = nullptr;
+    eInstance_Delete(w);
+  }
+  Interface::DestroyRootWindow(Driver(), master);
+  Window::Of(master)->rootWindow = nullptr;
+  eInstance_Delete(master);
+}
+
 /* Whether another thread could take the application lock now (it tries without waiting). */
 bool LockFreeForOthers() {
   bool entered = false;
@@ -252,6 +293,70 @@ TEST_F(Win32InterfaceTest, OperationsReadBackFromTheSystem) {
   eInstance_Delete(w);
 }
 
+/* The operations the first table leaves: activation, a native maximized root, the icon, the hosted
+   graphics drivers, the windowed mode, and the inputs the driver does not offer. */
+TEST_F(Win32InterfaceTest, MoreOperationsReadBackFromTheSystem) {
+  MakeGuiApplication();
+  ASSERT_TRUE(Interface::Initialize(Driver()));
+  Instance * a = Window::New();
+  Instance * b = Window::New();
+  for (Instance * w : {a, b}) {
+    HWND hwnd = static_cast<HWND>(Interface::CreateRootWindow(Driver(), w));
+    ASSERT_NE(hwnd, nullptr);
+    Window::Of(w)->systemHandle = hwnd;
+    Interface::PositionRootWindow(Driver(), w, 10, 10, 120, 80, true, true);
+    Interface::SetRootWindowState(Driver(), w, (int)WindowState::normal, true);
+  }
+  HWND aHandle = static_cast<HWND>(Window::Of(a)->systemHandle), bHandle = static_cast<HWND>(Window::Of(b)->systemHandle);
+  Interface::ActivateRootWindow(Driver(), a);
+  EXPECT_EQ(GetForegroundWindow(), aHandle);
+  Interface::ActivateRootWindow(Driver(), b);
+  EXPECT_EQ(GetForegroundWindow(), bHandle);
+  Interface::UpdateRootWindow(Driver(), b);
+  RECT update;
+  EXPECT_FALSE(GetUpdateRect(bHandle, &update, FALSE)) << "nothing left to paint";
+
+  /* Maximized shows maximized only with the system's frame. */
+  Window::SetState(a, StateFlags::nativeDecorations, true);
+  Window::SetState(a, StateFlags::active, true);
+  Interface::SetRootWindowState(Driver(), a, (int)WindowState::maximized, true);
+  EXPECT_TRUE(IsZoomed(aHandle));
+  Interface::SetRootWindowState(Driver(), a, (int)WindowState::normal, true);
+  EXPECT_FALSE(IsZoomed(aHandle));
+  Window::SetState(a, StateFlags::nativeDecorations, false);
+  Interface::SetRootWindowState(Driver(), a, (int)WindowState::maximized, true);
+  EXPECT_FALSE(IsZoomed(aHandle));
+
+  /* Without an icon of its own the window keeps none of ours. */
+  EXPECT_TRUE(Interface::SetIcon(Driver(), a, nullptr));
+  EXPECT_EQ(SendMessageW(aHandle, WM_GETICON, ICON_BIG, 0), 0);
+
+  int count = 0;
+  const char ** names = Interface::GraphicsDrivers(Driver(), &count);
+  ASSERT_EQ(count, 6);
+  EXPECT_STREQ(names[0], "GDI");
+  bool fullScreen = true;
+  Resolution resolution{};
+  PixelFormat format{};
+  int refresh = -1;
+  bool textMode = false;
+  ASSERT_TRUE(Interface::ScreenMode(Driver(), false, (Resolution)0, (PixelFormat)0, 0, &textMode));
+  Interface::GetCurrentMode(Driver(), &fullScreen, &resolution, &format, &refresh);
+  EXPECT_FALSE(fullScreen);
+
+  MouseButtons buttons{};
+  int x = 0, y = 0;
+  Joystick joystick{};
+  EXPECT_FALSE(Interface::AcquireInput(Driver(), a, true));
+  EXPECT_FALSE(Interface::GetMouseState(Driver(), &buttons, &x, &y));
+  EXPECT_FALSE(Interface::GetJoystickState(Driver(), 0, &joystick));
+
+  for (Instance * w : {a, b}) {
+    Interface::DestroyRootWindow(Driver(), w);
+    eInstance_Delete(w);
+  }
+}
+
 /* ---- Keys ---- */
 
 struct KeyCase {
@@ -324,6 +429,13 @@ TEST_F(Win32InterfaceTest, KeyStateFollowsEveryMappedCode) {
 /* ---- Pump and wait ---- */
 
 TEST_F(Win32InterfaceTest, ProcessInputStopsAfterATimerMessage) {
+  /* The driver's own thread timer, started by an earlier test's Initialize, would put its
+     WM_TIMER anywhere in the queue: it stops for this test and starts again after it. */
+  if (drivers::win32.threadTimer) KillTimer(nullptr, drivers::win32.threadTimer);
+  drivers::win32.threadTimer = 0;
+  MSG pending;
+  while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) {
+  }
   const DWORD thread = GetCurrentThreadId();
   EXPECT_FALSE(Interface::ProcessInput(Driver(), true)) << "an empty queue";
   PostThreadMessageW(thread, WM_USER, 0, 0);
@@ -341,6 +453,10 @@ TEST_F(Win32InterfaceTest, ProcessInputStopsAfterATimerMessage) {
   EXPECT_TRUE(Interface::ProcessInput(Driver(), false));
   ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE));
   EXPECT_EQ(message.message, (UINT)WM_USER + 1) << "one message without processAll";
+  while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  ASSERT_TRUE(Interface::Initialize(Driver()));
+  EXPECT_NE(drivers::win32.threadTimer, (UINT_PTR)0) << "the thread timer runs again";
 }
 
 TEST_F(Win32InterfaceTest, WaitTakesTheSignalOfTheGuiSemaphore) {
@@ -569,6 +685,11 @@ TEST_F(Win32InterfaceTest, ScreenAreaLeavesOutATaskBarAtEachEdge) {
   EXPECT_EQ(area.top, info.rcWork.top);
   EXPECT_EQ(area.right, info.rcWork.right - 1);
   EXPECT_EQ(area.bottom, info.rcWork.bottom - 1);
+  /* The virtual screen as the system gives it. */
+  EXPECT_EQ(Gui()->virtualScreen.w, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+  EXPECT_EQ(Gui()->virtualScreen.h, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  EXPECT_EQ(Gui()->virtualScreenPos.x, GetSystemMetrics(SM_XVIRTUALSCREEN));
+  EXPECT_EQ(Gui()->virtualScreenPos.y, GetSystemMetrics(SM_YVIRTUALSCREEN));
 
   WNDCLASSW trayClass = {};
   trayClass.lpfnWndProc = PlainProcedure;
@@ -586,12 +707,17 @@ TEST_F(Win32InterfaceTest, ScreenAreaLeavesOutATaskBarAtEachEdge) {
     RECT rect;    /* the bar */
     Box expected; /* GetScreenArea, inclusive, before the desktop origin is taken off */
     int x, y;     /* the desktop's origin */
+    int dw, dh;   /* the desktop's size */
   } cases[] = {
-      {"left", {0, 0, bar, h}, {cut, 0, w - 1, h - 1}, cut, 0},
-      {"right", {w - bar, 0, w, h}, {0, 0, w - farEdge, h - 1}, 0, 0},
-      {"top", {0, 0, w, bar}, {0, cut, w - 1, h - 1}, 0, cut},
-      {"bottom", {0, h - bar, w, h}, {0, 0, w - 1, h - farEdge}, 0, 0},
+      {"left", {0, 0, bar, h}, {cut, 0, w - 1, h - 1}, cut, 0, w - cut, h},
+      {"right", {w - bar, 0, w, h}, {0, 0, w - farEdge, h - 1}, 0, 0, w - cut, h},
+      {"top", {0, 0, w, bar}, {0, cut, w - 1, h - 1}, 0, cut, w, h - cut},
+      {"bottom", {0, h - bar, w, h}, {0, 0, w - 1, h - farEdge}, 0, 0, w, h - cut},
   };
+  /* The desktop window, placed by the driver as the area changes. */
+  GuiApplication::Initialize(app, false);
+  Instance * desktop = Gui()->desktop;
+  ASSERT_NE(desktop, nullptr);
   for (const auto & c : cases) {
     SCOPED_TRACE(c.edge);
     HWND tray = CreateWindowExW(WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, c.rect.left, c.rect.top,
@@ -606,9 +732,18 @@ TEST_F(Win32InterfaceTest, ScreenAreaLeavesOutATaskBarAtEachEdge) {
     EXPECT_EQ(area.top, c.expected.top - c.y);
     EXPECT_EQ(area.right, c.expected.right - c.x);
     EXPECT_EQ(area.bottom, c.expected.bottom - c.y);
+    EXPECT_EQ(Window::Of(desktop)->clientStart.x, c.x);
+    EXPECT_EQ(Window::Of(desktop)->clientStart.y, c.y);
+    EXPECT_EQ(Window::Of(desktop)->size.w, c.dw);
+    EXPECT_EQ(Window::Of(desktop)->size.h, c.dh);
     DestroyWindow(tray);
   }
   ASSERT_TRUE(Interface::ScreenMode(Driver(), false, (Resolution)0, (PixelFormat)0, 0, &dummy));
+  /* The bar gone, the desktop is the monitor's whole area again. */
+  EXPECT_EQ(Window::Of(desktop)->clientStart.x, 0);
+  EXPECT_EQ(Window::Of(desktop)->clientStart.y, 0);
+  EXPECT_EQ(Window::Of(desktop)->size.w, w);
+  EXPECT_EQ(Window::Of(desktop)->size.h, h);
   UnregisterClassW(L"Shell_TrayWnd", GetModuleHandleW(nullptr));
 }
 

@@ -1,0 +1,370 @@
+/* wintool: root windows on the Win32 driver for the X scripts, printing each handler call.
+ *
+ *   wintool [--decorated] [--menu-bar] [--icon] TITLE X Y W H RRGGBB
+ *
+ * shows one root window at X, Y of W x H (its client area when decorated) filled with RRGGBB:
+ * frameless, or with the system's frame (sizable, close, minimize and maximize boxes), a menu
+ * bar below the caption and a 20 x 20 icon (wintool's own picture, transparent where
+ * IconTransparent says). The commands come one a line on standard input:
+ *
+ *   caption TEXT                          the caption becomes TEXT
+ *   second TITLE X Y W H RRGGBB           one more frameless root window
+ *   grab FILE                             the first root's client area saved as PNG (Window::Grab);
+ *                                         answers "grabbed W H at X Y", X Y its place on the screen
+ *   ping N                                answers "pong N" (the commands before it are done)
+ *   quit                                  destroys every root window: the main loop ends
+ *
+ * Each handler call and command is one line on standard output: the handler, the window's title,
+ * then its arguments. The program ends with exit code 0 once its windows are gone, 2 on a usage
+ * or start error, and 3 ("no GUI") when the main loop never ran, as with "ZOVRA_DRIVER" =
+ * "Win32Console": the GUI does not run in a console.
+ */
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "graphics/bitmap.h"
+#include "graphics/graphicsResources.h"
+#include "gui/core/guiApplication.h"
+#include "gui/core/key.h"
+#include "gui/core/window.h"
+#include "gui/core/windowInternal.h"
+#include "object/modules/module.h"
+#include "object/modules/startup.h"
+#include "runtime/runtimeLibrary.h"
+#include "system/mutex.h"
+
+using namespace zovra::com;
+using namespace zovra::gui;
+
+namespace {
+
+/* ---- Commands from standard input ---- */
+
+std::mutex commandLock;
+std::deque<std::string> commands; /* read, not yet run */
+bool inputEnded = false;
+
+/* Reads standard input line by line and wakes the main loop for each line. */
+void ReadCommands() {
+  char line[1024];
+  while (fgets(line, sizeof line, stdin)) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    {
+      std::lock_guard<std::mutex> hold(commandLock);
+      commands.push_back(text);
+    }
+    if (guiApp) GuiApplication::SignalEvent(guiApp);
+  }
+  std::lock_guard<std::mutex> hold(commandLock);
+  inputEnded = true;
+}
+
+/* ---- The windows ---- */
+
+std::vector<Instance *> roots; /* held, in creation order */
+
+const char * Title(Instance * window) {
+  const char * caption = Window::Of(window)->caption;
+  return caption ? caption : "";
+}
+
+void Say(Instance * window, const char * format, ...) __attribute__((format(printf, 2, 3)));
+void Say(Instance * window, const char * format, ...) {
+  char text[512];
+  va_list arguments;
+  va_start(arguments, format);
+  vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  printf("%s [%s]\n", text, Title(window));
+}
+
+bool Printed_OnCreate(Instance * self) {
+  Say(self, "OnCreate");
+  return true;
+}
+void Printed_OnDestroy(Instance * self) { Say(self, "OnDestroy"); }
+void Printed_OnDestroyed(Instance * self) { Say(self, "OnDestroyed"); }
+bool Printed_OnClose(Instance * self, bool parentClosing) {
+  Say(self, "OnClose %d", parentClosing);
+  return true;
+}
+void Printed_OnResize(Instance * self, int w, int h) { Say(self, "OnResize %d %d", w, h); }
+void Printed_OnPosition(Instance * self, int x, int y, int w, int h) { Say(self, "OnPosition %d %d %d %d", x, y, w, h); }
+bool Printed_OnActivate(Instance * self, bool active, Instance *, bool *, bool direct) {
+  Say(self, "OnActivate %d direct %d", active, direct);
+  return true;
+}
+bool Printed_OnStateChange(Instance * self, WindowState state, uint32 mods) {
+  Say(self, "OnStateChange %d mods %x", (int)state, mods);
+  return true;
+}
+
+/* Keys: the code, the modifier bits of the key, the character. */
+#define PRINTED_KEY(handler)                                                                      \
+  bool Printed_##handler(Instance * self, uint32 key, uint32 character) {                         \
+    Say(self, #handler " code %u mods %x char %u", KeyCodeOf(key), ModifiersOf(key), character); \
+    return true;                                                                                  \
+  }
+PRINTED_KEY(OnKeyDown)
+PRINTED_KEY(OnKeyUp)
+PRINTED_KEY(OnKeyHit)
+PRINTED_KEY(OnSysKeyDown)
+PRINTED_KEY(OnSysKeyUp)
+PRINTED_KEY(OnSysKeyHit)
+
+/* The mouse: client coordinates and the Modifiers. */
+#define PRINTED_MOUSE(handler)                                        \
+  bool Printed_##handler(Instance * self, int x, int y, uint32 mods) { \
+    Say(self, #handler " %d %d mods %x", x, y, mods);                  \
+    return true;                                                       \
+  }
+PRINTED_MOUSE(OnLeftButtonDown)
+PRINTED_MOUSE(OnLeftButtonUp)
+PRINTED_MOUSE(OnLeftDoubleClick)
+PRINTED_MOUSE(OnRightButtonDown)
+PRINTED_MOUSE(OnRightButtonUp)
+PRINTED_MOUSE(OnRightDoubleClick)
+PRINTED_MOUSE(OnMiddleButtonDown)
+PRINTED_MOUSE(OnMiddleButtonUp)
+PRINTED_MOUSE(OnMiddleDoubleClick)
+
+struct PrintedWindow : RuntimeClass<PrintedWindow> {
+  static constexpr ClassDeclaration declaration{"wintool::PrintedWindow", "zovra::gui::Window", normalClass,
+                                                publicAccess};
+  struct Data {};
+  static void Describe(ClassBuilder<PrintedWindow> & c) {
+    c.Override(Window::OnCreate, Printed_OnCreate);
+    c.Override(Window::OnDestroy, Printed_OnDestroy);
+    c.Override(Window::OnDestroyed, Printed_OnDestroyed);
+    c.Override(Window::OnClose, Printed_OnClose);
+    c.Override(Window::OnResize, Printed_OnResize);
+    c.Override(Window::OnPosition, Printed_OnPosition);
+    c.Override(Window::OnActivate, Printed_OnActivate);
+    c.Override(Window::OnStateChange, Printed_OnStateChange);
+    c.Override(Window::OnKeyDown, Printed_OnKeyDown);
+    c.Override(Window::OnKeyUp, Printed_OnKeyUp);
+    c.Override(Window::OnKeyHit, Printed_OnKeyHit);
+    c.Override(Window::OnSysKeyDown, Printed_OnSysKeyDown);
+    c.Override(Window::OnSysKeyUp, Printed_OnSysKeyUp);
+    c.Override(Window::OnSysKeyHit, Printed_OnSysKeyHit);
+    c.Override(Window::OnLeftButtonDown, Printed_OnLeftButtonDown);
+    c.Override(Window::OnLeftButtonUp, Printed_OnLeftButtonUp);
+    c.Override(Window::OnLeftDoubleClick, Printed_OnLeftDoubleClick);
+    c.Override(Window::OnRightButtonDown, Printed_OnRightButtonDown);
+    c.Override(Window::OnRightButtonUp, Printed_OnRightButtonUp);
+    c.Override(Window::OnRightDoubleClick, Printed_OnRightDoubleClick);
+    c.Override(Window::OnMiddleButtonDown, Printed_OnMiddleButtonDown);
+    c.Override(Window::OnMiddleButtonUp, Printed_OnMiddleButtonUp);
+    c.Override(Window::OnMiddleDoubleClick, Printed_OnMiddleDoubleClick);
+  }
+};
+
+/* The icon's picture: 20 x 20, transparent in a diagonal band and a corner, colours elsewhere. The
+   X script computes the same. */
+constexpr int iconSize = 20;
+bool IconTransparent(int x, int y) { return (x + y) % 7 == 0 || (x < 4 && y < 4); }
+uint32 IconColour(int x, int y) { return 0xFF000000u | (uint32)(x * 12) << 16 | (uint32)(y * 12) << 8 | 0x40u; }
+
+char iconPath[MAX_PATH + 32]; /* the icon's file, removed at the end */
+
+/* The icon written as a PNG file for the window's bitmap resource; null when it cannot be. */
+Instance * MakeIconResource() {
+  Instance * bitmap = zovra::gfx::Bitmap::New();
+  if (!bitmap) return nullptr;
+  bool made = zovra::gfx::Bitmap_Allocate(bitmap, nullptr, iconSize, iconSize, 0, zovra::gfx::PixelFormat::pixelFormat888,
+                                          false);
+  if (made) {
+    zovra::gfx::Bitmap::Data * b = zovra::gfx::Bitmap::Of(bitmap);
+    b->transparent = true;
+    for (int y = 0; y < iconSize; y++)
+      for (int x = 0; x < iconSize; x++)
+        reinterpret_cast<uint32 *>(b->picture)[(size_t)y * b->stride + x] = IconTransparent(x, y) ? 0 : IconColour(x, y);
+  }
+  char * path = iconPath;
+  GetTempPathA(MAX_PATH, path);
+  snprintf(path + strlen(path), 32, "wintool-%lu.png", GetCurrentProcessId());
+  made = made && zovra::gfx::Bitmap_Save(bitmap, path, "png", nullptr);
+  eInstance_Delete(bitmap);
+  if (!made) return nullptr;
+  Instance * resource = zovra::gfx::BitmapResource::New();
+  if (resource) zovra::gfx::BitmapResource::fileName.Set(resource, path);
+  return resource;
+}
+
+struct RootSpec {
+  std::string title;
+  int x, y, w, h;
+  uint32 colour;
+};
+
+bool ParseSpec(const std::vector<std::string> & words, size_t first, RootSpec * spec) {
+  if (words.size() != first + 6) return false;
+  spec->title = words[first];
+  spec->x = atoi(words[first + 1].c_str());
+  spec->y = atoi(words[first + 2].c_str());
+  spec->w = atoi(words[first + 3].c_str());
+  spec->h = atoi(words[first + 4].c_str());
+  spec->colour = 0xFF000000u | (uint32)strtoul(words[first + 5].c_str(), nullptr, 16);
+  return spec->w > 0 && spec->h > 0;
+}
+
+Instance * NewRoot(const RootSpec & spec, bool decorated, bool menuBar, Instance * icon) {
+  Instance * window = PrintedWindow::New();
+  if (!window) return nullptr;
+  eInstance_IncRef(window);
+  Window::caption.Set(window, spec.title.c_str());
+  Window::background.Set(window, spec.colour);
+  if (decorated) {
+    Window::nativeDecorations.Set(window, true);
+    Window::borderStyle.Set(window, BorderStyle::sizable);
+    Window::hasClose.Set(window, true);
+    Window::hasMinimize.Set(window, true);
+    Window::hasMaximize.Set(window, true);
+    Window::hasMenuBar.Set(window, menuBar);
+  } else {
+    Window::borderStyle.Set(window, BorderStyle::none);
+  }
+  if (icon) Window::icon.Set(window, icon);
+  Anchor anchor{};
+  anchor.left = {AnchorValueType::offset, {spec.x}};
+  anchor.top = {AnchorValueType::offset, {spec.y}};
+  Window::anchor.Set(window, anchor);
+  if (decorated)
+    Window::clientSize.Set(window, {spec.w, spec.h});
+  else
+    Window::size.Set(window, {spec.w, spec.h});
+  roots.push_back(window);
+  return window;
+}
+
+/* Runs one command on the GUI thread, the application lock held. */
+void Run(const std::string & line) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (start < line.size()) {
+    const size_t end = line.find(' ', start);
+    words.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (words.empty()) return;
+  Instance * first = roots.empty() ? nullptr : roots.front();
+  if (words[0] == "caption" && first) {
+    const std::string text = line.size() > 8 ? line.substr(8) : "";
+    Window::caption.Set(first, text.c_str());
+    printf("caption %s\n", text.c_str());
+  } else if (words[0] == "second") {
+    RootSpec spec;
+    Instance * window = ParseSpec(words, 1, &spec) ? NewRoot(spec, false, false, nullptr) : nullptr;
+    printf("second %s\n", window && Window::Create(window) ? "shown" : "failed");
+  } else if (words[0] == "grab" && words.size() == 2 && first) {
+    Instance * bitmap = zovra::gfx::Bitmap::New();
+    const bool grabbed = bitmap && Grab(first, bitmap, nullptr, false) &&
+                         zovra::gfx::Bitmap_Save(bitmap, words[1].c_str(), "png", nullptr);
+    if (grabbed) {
+      /* Where the grabbed box is on the screen: the client area's place in the back buffer, which
+         covers the system window's client area. */
+      const Window::Data * w = Window::Of(first);
+      const Point offset = DisplayOffset(first);
+      POINT corner{w->clientArea.left + w->clientStart.x + offset.x, w->clientArea.top + w->clientStart.y + offset.y};
+      ClientToScreen(static_cast<HWND>(w->systemHandle), &corner);
+      printf("grabbed %d %d at %ld %ld\n", zovra::gfx::Bitmap::Of(bitmap)->width,
+             zovra::gfx::Bitmap::Of(bitmap)->height, corner.x, corner.y);
+    }
+    else
+      printf("grab failed\n");
+    if (bitmap) eInstance_Delete(bitmap);
+  } else if (words[0] == "ping") {
+    printf("pong%s\n", line.c_str() + 4);
+  } else if (words[0] == "quit") {
+    printf("quit\n");
+    for (Instance * window : roots)
+      if (!Window::destroyed.Get(window)) Window::Destroy(window, 0);
+  } else {
+    printf("unknown command: %s\n", line.c_str());
+  }
+}
+
+bool looped = false; /* the main loop ran a pass: a window was shown */
+
+/* The application: each pass runs the commands read so far. */
+bool Tool_Cycle(Instance *, bool) {
+  looped = true;
+  for (;;) {
+    std::string line;
+    {
+      std::lock_guard<std::mutex> hold(commandLock);
+      if (commands.empty()) break;
+      line = commands.front();
+      commands.pop_front();
+    }
+    Run(line);
+  }
+  return true;
+}
+
+struct ToolApp : RuntimeClass<ToolApp> {
+  static constexpr ClassDeclaration declaration{"wintool::ToolApp", "zovra::gui::GuiApplication", normalClass,
+                                                publicAccess};
+  struct Data {};
+  static void Describe(ClassBuilder<ToolApp> & c) { c.Override(GuiApplication::Cycle, Tool_Cycle); }
+};
+
+}  // namespace
+
+int main(int argc, char ** argv) {
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  bool decorated = false, menuBar = false, withIcon = false;
+  std::vector<std::string> words{""};
+  for (int i = 1; i < argc; i++) {
+    if (!strcmp(argv[i], "--decorated"))
+      decorated = true;
+    else if (!strcmp(argv[i], "--menu-bar"))
+      menuBar = true;
+    else if (!strcmp(argv[i], "--icon"))
+      withIcon = true;
+    else
+      words.push_back(argv[i]);
+  }
+  RootSpec spec;
+  if (!ParseSpec(words, 1, &spec)) {
+    printf("usage: wintool [--decorated] [--menu-bar] [--icon] TITLE X Y W H RRGGBB\n");
+    return 2;
+  }
+  Application * app = __zovra_COM_Initialize(1, 0, nullptr);
+  if (!app || !eModule_LoadStatic(app, "zovra", publicAccess, zovra::LoadZovraModule, zovra::UnloadZovraModule) ||
+      !RegisterRuntimeClass<PrintedWindow>(app) || !RegisterRuntimeClass<ToolApp>(app)) {
+    printf("wintool: the runtime did not start\n");
+    return 2;
+  }
+  Instance * instance = app;
+  eInstance_Evolve(&instance, ToolApp::_class);
+  app = static_cast<Application *>(instance);
+  Instance * icon = withIcon ? MakeIconResource() : nullptr;
+  if (withIcon && !icon) {
+    printf("wintool: no icon\n");
+    return 2;
+  }
+  /* As a program starts: its first window starts the GUI, the main loop creates and shows it. */
+  NewRoot(spec, decorated, menuBar, icon);
+  std::thread(ReadCommands).detach();
+  GuiApplication::Main(app);
+  for (Instance * window : roots) eInstance_DecRef(window);
+  if (iconPath[0]) DeleteFileA(iconPath);
+  if (!looped) {
+    printf("no GUI\n");
+    return 3;
+  }
+  printf("ended\n");
+  return 0;
+}

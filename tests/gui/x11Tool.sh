@@ -1,0 +1,116 @@
+# Shared by the X scripts that drive wintool (tests/gui/tool/winTool.cpp) on the test Xvfb; sourced
+# after `emulator` and `tool` are set. Every wait polls with a bound: a loaded machine is slow, never
+# wrong. Functions fail (non-zero) rather than exit, so the script can say what it was doing.
+
+for t in xdotool xwininfo timeout; do
+  command -v "$t" >/dev/null 2>&1 || { echo "$t is not installed"; exit 77; }
+done
+[ -n "${DISPLAY:-}" ] || { echo "no X display"; exit 77; }
+
+work=$(mktemp -d)
+tool_pid=
+trap 'stop_tool; rm -rf "$work"' EXIT
+
+# start_tool ARGS...: runs wintool in the background, its commands from a FIFO (descriptor 3),
+# its lines into $work/out.
+start_tool() {
+  rm -f "$work/in" "$work/out"
+  mkfifo "$work/in"
+  : >"$work/out"
+  "$emulator" "$tool" "$@" <"$work/in" >"$work/out" 2>"$work/err" &
+  tool_pid=$!
+  exec 3>"$work/in"
+}
+
+# send COMMAND: one line to the tool.
+send() { printf '%s\n' "$1" >&3; }
+
+# lines: the tool's output without the carriage returns its C runtime writes.
+lines() { tr -d '\r' <"$work/out"; }
+
+# wait_count PATTERN COUNT [SECONDS]: waits until COUNT lines of the tool's output match the
+# extended regex.
+wait_count() {
+  i=0
+  while [ "$i" -lt $((${3:-30} * 10)) ]; do
+    [ "$(lines | grep -cE -- "$1")" -ge "$2" ] && return 0
+    kill -0 "$tool_pid" 2>/dev/null || break
+    sleep 0.1
+    i=$((i + 1))
+  done
+  [ "$(lines | grep -cE -- "$1")" -ge "$2" ] && return 0
+  echo "fewer than $2 lines matching '$1'; the tool printed:"
+  lines
+  return 1
+}
+
+# wait_line PATTERN [SECONDS]: waits until a line of the tool's output matches.
+wait_line() { wait_count "$1" 1 "${2:-30}"; }
+
+# sync_tool: every command sent so far has run (the tool answers a numbered ping after them).
+pings=0
+sync_tool() {
+  pings=$((pings + 1))
+  send "ping $pings"
+  wait_line "^pong $pings\$" 30
+}
+
+# find_window TITLE: prints the X window whose name is exactly TITLE, once one is viewable.
+find_window() {
+  i=0
+  while [ "$i" -lt 300 ]; do
+    for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
+      if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+    i=$((i + 1))
+  done
+  return 1
+}
+
+# no_window TITLE: waits until no viewable X window has the name TITLE.
+no_window() {
+  i=0
+  while [ "$i" -lt 300 ]; do
+    found=
+    for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
+      xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && found=1
+    done
+    [ -z "$found" ] && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  return 1
+}
+
+# geometry ID: "X Y W H" of the X window, absolute.
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+                            /^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print x, y, w, h}'
+}
+
+# stop_tool: ends the tool (quit, then its input closed) and prints its exit code; 124 when it
+# had to be killed.
+stop_tool() {
+  [ -n "$tool_pid" ] || return 0
+  send quit 2>/dev/null
+  exec 3>&-
+  i=0
+  while kill -0 "$tool_pid" 2>/dev/null && [ "$i" -lt 300 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  if kill -0 "$tool_pid" 2>/dev/null; then
+    kill "$tool_pid" 2>/dev/null
+    wait "$tool_pid" 2>/dev/null
+    tool_status=124
+  else
+    wait "$tool_pid"
+    tool_status=$?
+  fi
+  tool_pid=
+  return 0
+}
