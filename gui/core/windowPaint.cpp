@@ -93,24 +93,6 @@ void CollectSeeThroughDamage(Instance * self, Instance * root, Extent & seeThrou
     if (Renderable(c)) CollectSeeThroughDamage(c, root, seeThrough);
 }
 
-/* Every pixel in one box at most: the client box recorded by each of several scrolls (or boxes
-   overlapping after a resize between them) would otherwise be moved once per box, each time by
-   the summed distance. Uses the root's scratch extents 0, 1 and 3. */
-void MakeDisjoint(Extent & boxes, Extent * s) {
-  s[3].Empty();
-  for (auto * item = static_cast<BoxItem *>(boxes.first); item; item = static_cast<BoxItem *>(item->next)) {
-    s[1].Empty();
-    s[1].AddBox(item->box);
-    s[1].Exclusion(s[3], s[0]);
-    for (auto * piece = static_cast<BoxItem *>(s[1].first); piece; piece = static_cast<BoxItem *>(piece->next))
-      s[3].AddBox(piece->box);
-  }
-  boxes.Empty();
-  boxes.Copy(s[3]);
-  s[1].Empty();
-  s[3].Empty();
-}
-
 /* What each window draws in this pass. `restrict` (display coordinates), when given, replaces
    the invalid areas and turns scrolling off: an expose of a stale back buffer. */
 void ComputeRenderAreas(Instance * self, Instance * root, Extent & seeThrough, Extent & over, const Extent * restrict) {
@@ -140,7 +122,6 @@ void ComputeRenderAreas(Instance * self, Instance * root, Extent & seeThrough, E
   w->overPaintArea.Intersection(w->visibleArea, s[0], s[1], s[2]);
   if (Window::IsOpaque(self)) {
     if (w->scrollBoxes.first) {
-      MakeDisjoint(w->scrollBoxes, s);
       w->scrollBoxes.Exclusion(w->paintArea, s[0]);
       /* Children keep their pixels: what they cover is theirs, not the scrolled content. */
       for (Instance * c = FirstChild(self); c; c = Next(c)) {

@@ -212,6 +212,47 @@ TEST_F(WindowDisplayTest, ScrollsCopyAndRedrawOnlyTheStrips) {
   }
 }
 
+/* A child moved or resized leaves its old place to what lies below it and is drawn whole at its
+   new one. */
+TEST_F(WindowDisplayTest, AMovedOrResizedChildRepaintsBothPlaces) {
+  const struct {
+    const char * name;
+    Size size;
+    int x, y;
+    std::vector<std::string> redraws;
+  } cases[] = {
+      {"shrunk", {60, 50}, 10, 10, {"root:{10,10,109,89}", "child:{0,0,59,49}"}},
+      /* What the grown child covers is its own to draw. */
+      {"grown", {150, 100}, 10, 10, {"root:{10,10,109,89}", "child:{0,0,149,99}"}},
+      /* Anchor, then size: the second reposition gives up the place the first took. */
+      {"moved",
+       {100, 80},
+       40,
+       30,
+       {"root:{10,10,109,29}", "root:{10,30,39,89}", "root:{40,30,139,109}", "child:{0,0,99,79}"}},
+  };
+  MakeTree(testDisplayName);
+  Window::visible.Set(top, false);
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    Window::size.Set(child, {100, 80});
+    Anchor anchor{};
+    anchor.left = {AnchorValueType::offset, {10}};
+    anchor.top = {AnchorValueType::offset, {10}};
+    Window::anchor.Set(child, anchor);
+    Update(root, nullptr);
+    Repaint();
+    anchor.left.distance = c.x;
+    anchor.top.distance = c.y;
+    Window::anchor.Set(child, anchor);
+    Window::size.Set(child, c.size);
+    Repaint();
+    EXPECT_EQ(redraws, c.redraws);
+    const std::vector<uint> partial = Pixels();
+    EXPECT_EQ(FirstDifference(partial, FullRender(), 200), "");
+  }
+}
+
 /* A see-through window (drawBehind at alpha 0) cannot be copied: its scroll redraws its client
    area whole, and nothing is scrolled. */
 TEST_F(WindowDisplayTest, ASeeThroughWindowsScrollRedrawsIt) {
