@@ -253,6 +253,29 @@ TEST_F(WindowDisplayTest, AMovedOrResizedChildRepaintsBothPlaces) {
   }
 }
 
+/* A window that does not manage its display is told to paint itself, with no surface, at every
+   repaint and every expose, and nothing reaches the screen; a root without a display ignores a
+   repaint. */
+TEST_F(WindowDisplayTest, WindowsNotManagingTheirDisplayAreAskedToPaint) {
+  MakeTree(testDisplayName);
+  Window::SetState(root, StateFlags::manageDisplay, false);
+  Repaint();
+  HandleExpose(root, {0, 0, 50, 50});
+  Window::SetState(root, StateFlags::manageDisplay, true);
+  EXPECT_EQ(redraws, (std::vector<std::string>{"root:-", "root:-"}));
+  EXPECT_TRUE(Updates().empty());
+
+  Instance * display = Window::Of(root)->display;
+  Window::Of(root)->display = nullptr;
+  Update(child, nullptr);
+  redraws.clear();
+  ClearTestDisplayLog();
+  UpdateDisplay(root);
+  Window::Of(root)->display = display;
+  EXPECT_TRUE(redraws.empty());
+  EXPECT_TRUE(Updates().empty());
+}
+
 /* A see-through window (drawBehind at alpha 0) cannot be copied: its scroll redraws its client
    area whole, and nothing is scrolled. */
 TEST_F(WindowDisplayTest, ASeeThroughWindowsScrollRedrawsIt) {
