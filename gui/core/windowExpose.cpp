@@ -58,7 +58,7 @@ void UpdateFromBackBuffer(Instance * root, const Box & box) {
     part.Copy(r->staleBack);
     part.IntersectBox(inRoot);
     part.Offset(offset.x, offset.y);
-    r->visibleArea.UnionBox(box, s[0]);
+    r->visibleArea.UnionBox(inRoot, s[0]); /* visible areas are in window coordinates */
     ComputePaintAreas(root, &part);
     part.Empty();
     RenderWindowTree(root, nullptr);

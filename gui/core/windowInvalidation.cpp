@@ -23,9 +23,27 @@ Box Moved(Box box, int x, int y) { return {box.left + x, box.top + y, box.right 
 /* The root's first scratch extent; every root has them from its display on. */
 Extent * Scratch(Instance * root) { return root ? Window::Of(root)->scratchExtents : nullptr; }
 
+Box Invalidate(Instance * self, const Box * region);
+
+/* A copied scroll moves whatever is drawn over the client area too: windows one can see through,
+   among the children and among the windows above it up to the root, are drawn again (their
+   damage then reaches the scrolled window, which redraws that part instead of copying it). */
+void RedrawSeeThroughOver(Instance * self) {
+  for (Instance * c = static_cast<Instance *>(Window::Of(self)->children.first); c; c = Window::Of(c)->next)
+    if (!Window::IsOpaque(c)) Update(c, nullptr);
+  for (Instance * w = self; w && Window::Of(w)->rootWindow != w; w = Window::Of(w)->parent)
+    for (Instance * above = Window::Of(w)->next; above; above = Window::Of(above)->next)
+      if (!Window::IsOpaque(above)) Invalidate(above, nullptr);
+}
+
 }  // namespace
 
-void Update(Instance * self, const Box * region) {
+namespace {
+
+/* The invalidation of `self` and of the children the box covers; answers the box added, in window
+   coordinates (empty when nothing was added). */
+Box Invalidate(Instance * self, const Box * region) {
+  const Box none{0, 0, -1, -1};
   auto * w = Window::Of(self);
   const bool live = Window::State(self, StateFlags::shown) && !Window::State(self, StateFlags::destroyed);
   if (live && w->display) {
@@ -33,12 +51,12 @@ void Update(Instance * self, const Box * region) {
     auto * first = static_cast<BoxItem *>(w->invalidArea.first);
     if (first && !first->next && Covers(first->box, w->windowArea)) {
       if (root) Window::SetState(root, StateFlags::needsUpdate, true);
-      return;
+      return none;
     }
     if ((DisplayFlagsOf(self) & zovra::gfx::displayFlipping) && root && !Window::State(root, StateFlags::needsUpdate)) {
       if (root != self) {
         Update(root, nullptr);
-        return;
+        return none;
       }
       region = nullptr;
     }
@@ -49,7 +67,7 @@ void Update(Instance * self, const Box * region) {
       box.Clip(&w->windowArea);
     }
     Extent * scratch = Scratch(root);
-    if (box.right < box.left || box.bottom < box.top || !scratch) return;
+    if (box.right < box.left || box.bottom < box.top || !scratch) return none;
     w->invalidArea.UnionBox(box, *scratch);
     for (Instance * child = static_cast<Instance *>(w->children.first); child; child = Window::Of(child)->next) {
       if (Window::State(child, StateFlags::is3D)) continue;
@@ -59,13 +77,14 @@ void Update(Instance * self, const Box * region) {
           moved.top > c->windowArea.bottom)
         continue;
       Box childRegion = Moved(moved, -c->clientStart.x, -c->clientStart.y);
-      Update(child, &childRegion);
+      Invalidate(child, &childRegion);
     }
     if (root) {
       auto * r = Window::Of(root);
       r->staleBack.UnionBox(Moved(box, w->absPosition.x - r->absPosition.x, w->absPosition.y - r->absPosition.y),
                             *scratch);
     }
+    return box;
   } else if (self == DesktopWindow()) {
     for (Instance * child = static_cast<Instance *>(w->children.first); child; child = Window::Of(child)->next) {
       if (Window::State(child, StateFlags::is3D)) continue;
@@ -78,6 +97,29 @@ void Update(Instance * self, const Box * region) {
       Update(child, &moved);
     }
   }
+  return none;
+}
+
+}  // namespace
+
+/* Besides the window and the children the box covers, the windows one can see through above it
+   (later siblings of it and of its ancestors up to the root) redraw what they cover of the box:
+   what lies under them is drawn again, and their picture over it with it. */
+void Update(Instance * self, const Box * region) {
+  const Box box = Invalidate(self, region);
+  if (box.right < box.left || box.bottom < box.top) return;
+  auto * s = Window::Of(self);
+  for (Instance * w = self; w && w != s->rootWindow && Window::Of(w)->parent; w = Window::Of(w)->parent)
+    for (Instance * above = Window::Of(w)->next; above; above = Window::Of(above)->next) {
+      if (Window::IsOpaque(above) || Window::State(above, StateFlags::is3D)) continue;
+      auto * a = Window::Of(above);
+      const Box moved = Moved(box, s->absPosition.x - a->absPosition.x, s->absPosition.y - a->absPosition.y);
+      if (moved.right < a->windowArea.left || moved.left > a->windowArea.right || moved.bottom < a->windowArea.top ||
+          moved.top > a->windowArea.bottom)
+        continue;
+      const Box aboveRegion = Moved(moved, -a->clientStart.x, -a->clientStart.y);
+      Invalidate(above, &aboveRegion);
+    }
 }
 
 void Scroll(Instance * self, int x, int y) {
@@ -87,6 +129,7 @@ void Scroll(Instance * self, int x, int y) {
     w->scrollBoxes.AddBox(Moved(w->clientArea, w->clientStart.x, w->clientStart.y));
     w->pendingScroll.x += x;
     w->pendingScroll.y += y;
+    RedrawSeeThroughOver(self);
   } else {
     Box client = w->clientArea;
     Update(self, &client);

@@ -123,6 +123,13 @@ void ComputeRenderAreas(Instance * self, Instance * root, Extent & seeThrough, E
   if (Window::IsOpaque(self)) {
     if (w->scrollBoxes.first) {
       w->scrollBoxes.Exclusion(w->paintArea, s[0]);
+      /* Children keep their pixels: what they cover is theirs, not the scrolled content. */
+      for (Instance * c = FirstChild(self); c; c = Next(c)) {
+        if (!Renderable(c)) continue;
+        auto * cw = Window::Of(c);
+        w->scrollBoxes.ExcludeBox(
+            Moved(cw->windowArea, cw->absPosition.x - w->absPosition.x, cw->absPosition.y - w->absPosition.y), s[0]);
+      }
       if (!restrict) {
         w->scrollBoxes.Intersection(w->visibleArea, s[0], s[1], s[2]);
         w->scrollBoxes.Offset(d.x, d.y);

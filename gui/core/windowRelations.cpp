@@ -75,14 +75,18 @@ bool IsSelfOrAncestor(Instance * ancestor, Instance * self) {
   return false;
 }
 
-/* The parent's font changed: a window without its own follows it. */
+namespace {
+void ChooseFont(Instance * self, Instance * parent);
+void ChooseFontUnder(Instance * self, Instance * parent);
+}  // namespace
+
+/* The parent's font changed: a window without its own follows it, and is drawn again. */
 static void OnParentFont(void * object, void *) {
   auto * self = static_cast<Instance *>(object);
   auto * w = Window::Of(self);
   if (w->assignedFont || !w->parent) return;
-  Instance * parentFont = Window::Of(w->parent)->usedFont;
-  if (parentFont) w->usedFont = parentFont;
-  eInstance_FireWatchers(self, Window::font.property);
+  ChooseFontUnder(self, w->parent);
+  Update(self, nullptr);
 }
 
 void FollowParentFont(Instance * self) {
@@ -155,7 +159,7 @@ void JoinChildren(Instance * self, Instance * parent) {
 }
 
 /* The font after a move: the window's own, else the new parent's, else a system font. */
-void ChooseFontUnder(Instance * self, Instance * parent) {
+void ChooseFont(Instance * self, Instance * parent) {
   auto * w = Window::Of(self);
   if (Instance * systemFont = w->systemFont) {
     RemoveResource(self, systemFont);
@@ -172,6 +176,11 @@ void ChooseFontUnder(Instance * self, Instance * parent) {
       w->usedFont = systemFont;
     }
   }
+}
+
+/* ... and the windows following this one's font hear of it. */
+void ChooseFontUnder(Instance * self, Instance * parent) {
+  ChooseFont(self, parent);
   eInstance_FireWatchers(self, Window::font.property);
 }
 
@@ -276,13 +285,32 @@ void SetWindowInactive(Instance * self, bool inactive) {
   Window::SetFlag(self, WindowBits::inactive, inactive);
 }
 
+/* A font of its own stops the window following its parent's; none makes it follow again. The
+   font becomes a resource of the window in place of the old one and of any system font. */
 void SetWindowFont(Instance * self, Instance * font) {
   auto * w = Window::Of(self);
+  const bool created = Window::State(self, StateFlags::created);
+  if (created && font && !w->assignedFont) StopFollowingParentFont(self);
+  if (created && !font && w->assignedFont) FollowParentFont(self);
   if (font) eInstance_IncRef(font);
   Instance * old = w->assignedFont;
+  if (old) RemoveResource(self, old);
   w->assignedFont = font;
-  w->usedFont = font ? font : w->systemFont;
+  if (font) AddResource(self, font);
+  if (font) {
+    w->usedFont = font;
+    if (Instance * systemFont = w->systemFont) {
+      RemoveResource(self, systemFont);
+      w->systemFont = nullptr;
+      eInstance_DecRef(systemFont);
+    }
+  } else if (w->parent) {
+    ChooseFont(self, w->parent); /* the setter's watchers tell the followers */
+  } else {
+    w->usedFont = w->systemFont;
+  }
   if (old) eInstance_DecRef(old);
+  Update(self, nullptr);
 }
 
 void SetAnchor(Instance * self, const Anchor & anchor) {

@@ -13,6 +13,7 @@
 #include "system/environment.h"
 #include "system/semaphore.h"
 #include "system/systemRecord.h"
+#include "tests/gui/testDisplay.h"
 
 namespace zovra::gui::testing {
 
@@ -52,6 +53,7 @@ void ResetTestDriver() {
   state->initializeCalls = state->terminateCalls = 0;
   state->timerHertz = 0;
   state->fullScreen = false;
+  state->realSystemWindows = false;
   state->pointerX = state->pointerY = 0;
   state->mouseRange = Box{};
   state->mouseRangeSet = false;
@@ -64,6 +66,7 @@ void ResetTestDriver() {
   state->clipboardHasText = false;
   state->screen = Box{0, 0, 1279, 1023};
   state->workArea = Box{0, 0, 1279, 993};
+  ClearTestDisplayLog();
 }
 
 void QueueInput(std::function<void()> step) {
@@ -193,14 +196,18 @@ static void * Test_CreateRootWindow(Instance * window) {
   Guard g(state->lock);
   TestRoot root;
   root.id = state->nextRootId++;
+  if (state->realSystemWindows)
+    root.systemWindow = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
   state->roots[window] = root;
   state->Trace(About("CreateRootWindow", window));
-  return reinterpret_cast<void *>((intptr_t)root.id);
+  return root.systemWindow ? root.systemWindow : reinterpret_cast<void *>((intptr_t)root.id);
 }
 
 static void Test_DestroyRootWindow(Instance * window) {
   Guard g(state->lock);
   state->Trace(About("DestroyRootWindow", window));
+  if (TestRoot * root = Root(window); root && root->systemWindow) DestroyWindow(static_cast<HWND>(root->systemWindow));
   /* The window object may be freed and its address reused: the record goes. */
   state->roots.erase(window);
 }
@@ -218,6 +225,9 @@ static void Test_PositionRootWindow(Instance * window, int x, int y, int w, int 
   if (TestRoot * root = Root(window)) {
     if (move) root->x = x, root->y = y;
     if (resize) root->w = w, root->h = h;
+    if (root->systemWindow && (move || resize))
+      SetWindowPos(static_cast<HWND>(root->systemWindow), nullptr, x, y, w, h,
+                   SWP_NOZORDER | SWP_NOACTIVATE | (move ? 0 : SWP_NOMOVE) | (resize ? 0 : SWP_NOSIZE));
   }
 }
 
@@ -438,7 +448,7 @@ void TestSkin::Describe(ClassBuilder<TestSkin> & c) {
 }
 
 bool RegisterTestInterface(Module * module) {
-  return zovra::com::RegisterRuntimeClasses<TestInterface, TestSkin>(module);
+  return zovra::com::RegisterRuntimeClasses<TestInterface, TestSkin>(module) && RegisterTestDisplayDriver(module);
 }
 
 void UseTestDriver() { zovra::sys::SetEnvironment("ZOVRA_DRIVER", "LFB"); }

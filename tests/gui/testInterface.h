@@ -1,7 +1,9 @@
 /* The "Test" interface driver: the GUI's system side in memory, for every GUI test program.
  *
  * It hosts the frame-buffer graphics driver "LFB", so root windows get self-managed back buffers
- * in pixelFormat888 that a test reads directly. Root windows get fake handles (1, 2, ...); every
+ * in pixelFormat888 that a test reads directly (a root may choose the "TestDisplay" driver
+ * instead, tests/gui/testDisplay.h). Root windows get fake handles (1, 2, ...), or real Win32
+ * windows that are never shown when a test sets `realSystemWindows`; every
  * call about a root is appended to the trace ("CreateRootWindow #1", "SetRootWindowCaption #1
  * Title", ...) and its effect kept in the root's state. Input is a script: steps queued by the
  * test run on the GUI thread from ProcessInput (all of them with processAll, else one). Wait
@@ -36,6 +38,7 @@ struct TestRoot {
   bool visible = false;           /* ... and visibility */
   bool topMost = false;           /* OrderRootWindow */
   int activations = 0, flashes = 0, updates = 0;
+  void * systemWindow = nullptr; /* the real Win32 window behind the handle, with realSystemWindows */
 };
 
 struct TestDriverState {
@@ -64,6 +67,9 @@ struct TestDriverState {
   int initializeCalls = 0, terminateCalls = 0;
   uint timerHertz = 0;
   bool fullScreen = false;
+  /* Roots get real Win32 windows, never shown, as their handles (moved and sized with the
+     root), so that a frame the system draws has the system's measures. */
+  bool realSystemWindows = false;
 
   /* Pointer, keys and toggles. */
   int pointerX = 0, pointerY = 0;
@@ -114,7 +120,8 @@ struct TestSkin : RuntimeClass<TestSkin> {
 /* The names GraphicsDrivers answers: "LFB" alone. */
 extern const char * testGraphicsDrivers[1];
 
-/* Registers the driver and the skin into `module` (after the runtime). */
+/* Registers the driver, the skin and the "TestDisplay" display driver into `module` (after the
+   runtime). */
 bool RegisterTestInterface(Module * module);
 /* "ZOVRA_DRIVER" = "LFB" in this process. */
 void UseTestDriver();
