@@ -189,4 +189,40 @@ TEST_F(MouseRoutingTest, ABlockedWindowGetsNoClickAndTheArrow) {
   Window::Destroy(dialog, 0);
 }
 
+/* Acquisition fails on the real drivers; granted by the Test driver, it hides the pointer in the
+   middle of the client area, and every window then reads the pointer as (0, 0) until release puts
+   the pointer back. */
+TEST_F(MouseRoutingTest, AcquiredInputReadsThePointerAsZero) {
+  TestDriver().pointerX = 200, TestDriver().pointerY = 150;
+  auto Position = [](Instance * w) {
+    int x = -1, y = -1;
+    Window::GetMousePosition(w, &x, &y);
+    return std::to_string(x) + "," + std::to_string(y);
+  };
+  ASSERT_EQ(Position(a), "190,140");
+  EXPECT_FALSE(Window::AcquireInput(a, true)) << "refused by the driver";
+  EXPECT_EQ(Gui()->acquiredWindow, nullptr);
+  EXPECT_FALSE(Window::State(a, StateFlags::inputAcquired));
+  EXPECT_EQ(Position(a), "190,140");
+
+  TestDriver().grantAcquisition = true;
+  TestDriver().pointerX = 200, TestDriver().pointerY = 150;
+  ASSERT_TRUE(Window::AcquireInput(a, true));
+  EXPECT_EQ(Gui()->acquiredWindow, a);
+  EXPECT_EQ(TestDriver().mouseCursor, -1) << "no cursor";
+  EXPECT_EQ(TestDriver().pointerX, 10 + 50);
+  EXPECT_EQ(TestDriver().pointerY, 10 + 40);
+  for (Instance * w : {a, b, frame, Gui()->desktop}) EXPECT_EQ(Position(w), "0,0") << log.Name(w);
+  int x = 7, y = 7;
+  Window::GetNCMousePosition(a, &x, nullptr);
+  EXPECT_EQ(x, 0);
+  Window::GetMousePosition(a, nullptr, &y);
+  EXPECT_EQ(y, 0);
+  ASSERT_TRUE(Window::AcquireInput(a, false));
+  EXPECT_EQ(Gui()->acquiredWindow, nullptr);
+  EXPECT_EQ(TestDriver().pointerX, 200);
+  EXPECT_EQ(TestDriver().pointerY, 150);
+  EXPECT_EQ(Position(a), "190,140");
+}
+
 }  // namespace
