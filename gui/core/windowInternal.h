@@ -33,6 +33,8 @@ bool Window_GetHasMinimize(Instance * self);
 void Window_SetHasClose(Instance * self, bool value);
 bool Window_GetHasClose(Instance * self);
 void Window_SetNonClient(Instance * self, bool value);
+void Window_SetStayOnTop(Instance * self, bool value);
+bool Window_GetStayOnTop(Instance * self);
 bool Window_GetNonClient(Instance * self);
 void Window_SetInactive(Instance * self, bool value);
 bool Window_GetInactive(Instance * self);
@@ -166,7 +168,17 @@ bool ChangeActivation(Instance * self, bool active, bool activateParents, bool r
                       Instance * skipSystemWindow, Instance * previous);
 /* Tells the window (and its chain of active children) it gains or loses activation. */
 bool NotifyActivation(Instance * self, bool active, Instance * previous, bool * goOn, bool direct);
+/* The visible setter's work and the stacking flag's (windowVisibility.cpp). NextClientIndex is the
+   lowest clientIndex no other visible client of `parent` holds. */
 void ShowWindow(Instance * self, bool visible);
+void SetStayOnTop(Instance * self, bool value);
+int NextClientIndex(Instance * parent, Instance * self);
+/* The Window menu's commands (NotifySelect bodies run on the frame): next and previous client,
+   the client numbered by the item's id among the visible ones, the stacking flag toggled. */
+bool Window_MenuWindowNext(Instance * self, Instance * selection, uint32 mods);
+bool Window_MenuWindowPrevious(Instance * self, Instance * selection, uint32 mods);
+bool Window_MenuWindowSelectWindow(Instance * self, Instance * selection, uint32 mods);
+bool Window_MenuWindowStayOnTop(Instance * self, Instance * selection, uint32 mods);
 void UpdateCaption(Instance * self);
 /* The caption shown for the window (windowCaption.cpp): at most captionBufferSize - 1 bytes of
    whole UTF-8 characters and a NUL into `buffer`. */

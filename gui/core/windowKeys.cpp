@@ -266,6 +266,8 @@ bool Window::KeyMessage(Instance * self, const KeyHandler & method, Key key, uni
   Instance * receiver = (!w->parent && app->interimWindow) ? app->interimWindow : self;
   if (Flag(self, WindowBits::inactive) && receiver == w->rootWindow) return true;
   Instance * masterRoot = w->master ? Of(w->master)->rootWindow : nullptr;
+  /* The desktop would route the key down its focus chain, back into this window. */
+  if (masterRoot && !Of(masterRoot)->parent) masterRoot = nullptr;
   eInstance_IncRef(receiver);
   if (masterRoot) eInstance_IncRef(masterRoot);
   eInstance_IncRef(self);

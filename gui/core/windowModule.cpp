@@ -194,7 +194,7 @@ void Window::Describe(ClassBuilder<Window> & c) {
   c.Property<&Data::windowFlags, WindowBits::drawBehind>(drawBehind).Category("Window Style");
   c.Property<Window_SetHasMenuBar, Window_GetHasMenuBar>(hasMenuBar).Category("Window Style");
   c.Property<Window_SetHasStatusBar, Window_GetHasStatusBar>(hasStatusBar).Category("Window Style");
-  c.Property<&Data::windowFlags, WindowBits::stayOnTop>(stayOnTop).Category("Window Style");
+  c.Property<Window_SetStayOnTop, Window_GetStayOnTop>(stayOnTop).Category("Window Style");
   c.Property<Window_SetMenu, Window_GetMenu>(menu).Category("Window Style");
   c.Property<Window_SetFont, Window_GetFont>(font).Category("Appearance").Watchable().IsSet(Window_FontIsSet);
   c.Property<Window_SetSizeAnchor, Window_GetSizeAnchor>(sizeAnchor).Category("Layout").IsSet(Window_SizeAnchorIsSet);

@@ -507,7 +507,9 @@ static bool PerformAcquisition(Instance * self, bool acquired) {
   } else {
     Window::FreeMouseRange(self);
     Window::SelectMouseCursor(self);
-    if (!acquired) Interface::SetMousePosition(InterfaceDriver(), app->acquiredPosition.x, app->acquiredPosition.y);
+    /* Released, or refused: the pointer goes back where the operator left it (a refusal would
+       otherwise leave it warped to the middle of the window). */
+    Interface::SetMousePosition(InterfaceDriver(), app->acquiredPosition.x, app->acquiredPosition.y);
   }
   return ok;
 }

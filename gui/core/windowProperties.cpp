@@ -212,6 +212,9 @@ void Window_SetNonClient(Instance * self, bool value) {
 }
 bool Window_GetNonClient(Instance * self) { return Window::Flag(self, WindowBits::nonClient); }
 
+void Window_SetStayOnTop(Instance * self, bool value) { SetStayOnTop(self, value); }
+bool Window_GetStayOnTop(Instance * self) { return Window::Flag(self, WindowBits::stayOnTop); }
+
 void Window_SetInactive(Instance * self, bool value) { SetWindowInactive(self, value); }
 bool Window_GetInactive(Instance * self) { return Window::Flag(self, WindowBits::inactive); }
 

@@ -3,6 +3,7 @@
    "a", "b" and "c"; "a" is active at the start of each test. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,53 @@ TEST_F(ActivationTest, TheCaretGoesToTheActivatedWindow) {
   Activate(a);
   EXPECT_EQ(Gui()->caretOwner, nullptr);
   EXPECT_EQ(TestDriver().caretSize, 0);
+}
+
+TEST_F(ActivationTest, ActivatingAnotherWindowClosesAnOpenPopupFirst) {
+  Instance * popup = Make("popup", nullptr, 50, 50, 80, 60);
+  Window::interim.Set(popup, true);
+  Window::master.Set(popup, a);
+  ASSERT_TRUE(Window::Create(popup));
+  Activate(popup);
+  ASSERT_EQ(Gui()->interimWindow, popup);
+  log.events.clear();
+  EXPECT_TRUE(Activate(b));
+  EXPECT_EQ(Gui()->interimWindow, nullptr);
+  ASSERT_FALSE(log.events.empty());
+  EXPECT_EQ(log.events.front(), "popup OnDeactivate") << "the pop-up closes before anything else";
+  EXPECT_EQ(ActiveChild(frame), b);
+  Window::Destroy(popup, 0);
+}
+
+TEST_F(ActivationTest, AMaximizedActiveChildPassesMaximizingOn) {
+  for (Instance * w : {a, b, c}) Window::hasMaximize.Set(w, true);
+  Window::state.Set(a, WindowState::maximized);
+  Activate(b);
+  EXPECT_EQ(Window::Of(b)->state, WindowState::maximized) << "follows the maximized active child";
+  Window::state.Set(b, WindowState::normal);
+  Activate(c);
+  EXPECT_EQ(Window::Of(c)->state, WindowState::normal);
+  EXPECT_EQ(Window::Of(a)->state, WindowState::normal) << "a normal one un-maximizes the others";
+}
+
+TEST_F(ActivationTest, CyclingPassesOverAWindowTheActiveDialogBlocks) {
+  Window::SetFlag(frame, WindowBits::tabCycle, true);
+  Instance * dialog = Make("dialog", frame, 50, 100, 100, 60);
+  Window::master.Set(dialog, b);
+  Window::isModal.Set(dialog, true);
+  ASSERT_TRUE(Window::Create(dialog));
+  ASSERT_EQ(Window::GetModalBlocker(b), dialog);
+  Activate(dialog);
+  EXPECT_EQ(Window::GetModalBlocker(a), nullptr) << "a";
+  EXPECT_EQ(Window::GetModalBlocker(c), nullptr) << "c";
+  std::vector<Instance *> reached;
+  for (int i = 0; i < 4; i++) {
+    Window::CycleChildren(frame, true, false, false, true); /* as Tab does */
+    reached.push_back(ActiveChild(frame));
+  }
+  EXPECT_EQ(std::count(reached.begin(), reached.end(), b), 0);
+  EXPECT_GT(std::count(reached.begin(), reached.end(), a) + std::count(reached.begin(), reached.end(), c), 0);
+  Window::Destroy(dialog, 0);
 }
 
 }  // namespace

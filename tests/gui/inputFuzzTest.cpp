@@ -1,8 +1,8 @@
 /* Seeded input fuzz: random keys, moves, presses and releases at random points over a tree of
-   windows whose handlers create, hide, disable and destroy windows while the event is routed.
-   After each event at most one window holds the capture and it is live, the window last under
-   the pointer is live, and every active child is a created child of its parent; at the end no
-   block is left behind. */
+   windows whose handlers create, hide, disable, restack and destroy windows while the event is
+   routed. After each event at most one window holds the capture, it is live and the system's
+   capture is its root's, the window last under the pointer is live, and every active child is a
+   created child of its parent; at the end no block is left behind. */
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,8 +37,12 @@ class InputFuzzTest : public InputFixture {
       if (Window::created.Get(c)) CheckActiveChildren(c, depth + 1);
   }
   void CheckInvariants() {
+    /* One capture: the system's is the capturing window's root, or none without one. */
     if (Instance * captured = Gui()->windowCaptured) {
       EXPECT_FALSE(Window::destroyed.Get(captured));
+      EXPECT_EQ(TestDriver().mouseCapture, Window::Of(captured)->rootWindow);
+    } else {
+      EXPECT_EQ(TestDriver().mouseCapture, nullptr);
     }
     if (Instance * previous = Gui()->prevWindow) {
       EXPECT_FALSE(Window::destroyed.Get(previous));
@@ -92,7 +96,7 @@ TEST_F(InputFuzzTest, RandomInputOverChangingTrees) {
     log.onEvery = [&](Instance *, const char *) {
       if (!rng.OneIn(6)) return;
       Instance * target = held[rng.Below(held.size())];
-      switch (rng.Below(5)) {
+      switch (rng.Below(6)) {
       case 0:
         if (held.size() < 40 && !Window::destroyed.Get(target)) {
           Instance * w = Hold(Make("new", target, (int)rng.Below(200), (int)rng.Below(200), 60, 40));
@@ -107,6 +111,7 @@ TEST_F(InputFuzzTest, RandomInputOverChangingTrees) {
       case 4:
         if (!Window::destroyed.Get(target)) Window::Capture(target);
         break;
+      case 5: Window::stayOnTop.Set(target, rng.OneIn(2)); break;
       }
     };
     for (int step = 0; step < 120; step++) {

@@ -87,6 +87,7 @@ constexpr Key ctrlS = KeyModifier::ctrl | KeyCode::s;
 constexpr Key altSpace = KeyModifier::alt | KeyCode::space;
 constexpr Key altMinus = KeyModifier::alt | KeyCode::minus;
 constexpr Key shiftTab = KeyModifier::shift | KeyCode::tab;
+constexpr Key altF4 = KeyModifier::alt | KeyCode::f4;
 
 /* The trace of a plain key-down passing a, then the frame, unconsumed. */
 std::vector<std::string> PassesDown(Key key) {
@@ -102,6 +103,21 @@ struct KeyCase {
   bool result;
   std::function<void(Tree &)> check = nullptr;
 };
+
+/* A hidden non-client button of c holding Alt+F4 for the frame, as a frame with system
+   decorations keeps its close button; `isClose` names it c's close button. */
+void CloseButton(Tree & t, bool isClose) {
+  Instance * button = input_test::InputWindow::New();
+  log.names[button] = "close";
+  Window::parent.Set(button, t.c);
+  Window::master.Set(button, t.frame);
+  Window::nonClient.Set(button, true);
+  Window::hotKey.Set(button, altF4);
+  ASSERT_TRUE(Window::Create(button));
+  Window::visible.Set(button, false);
+  Window::SetState(t.c, StateFlags::nativeDecorations, true);
+  if (isClose) Window::Of(t.c)->closeButton = button;
+}
 
 void Minimize(Instance * w) { Window::Of(w)->state = WindowState::minimized; }
 void Frame(Instance * w) { Window::borderStyle.Set(w, BorderStyle::fixed); }
@@ -162,6 +178,16 @@ const KeyCase keyCases[] = {
      {"frame OnSysKeyDown " + K(ctrlS), "a OnSysKeyDown " + K(ctrlS), "a OnKeyDown " + K(ctrlS),
       "a OnKeyHit " + K(ctrlS), "c OnSysKeyDown " + K(ctrlS), "c OnKeyDown " + K(ctrlS), "c OnKeyHit " + K(ctrlS),
       "frame OnKeyDown " + K(ctrlS), "frame OnKeyHit " + K(ctrlS)},
+     true},
+    {"Alt keys go to the active client after the active child",
+     [](Tree & t) {
+       Window::SetFlag(t.c, WindowBits::isActiveClient, true);
+       Window::Of(t.frame)->activeClient = t.c;
+     },
+     {{down, altX}},
+     {"frame OnSysKeyDown " + K(altX), "a OnSysKeyDown " + K(altX), "a OnKeyDown " + K(altX),
+      "a OnKeyHit " + K(altX), "c OnSysKeyDown " + K(altX), "c OnKeyDown " + K(altX), "c OnKeyHit " + K(altX),
+      "frame OnKeyDown " + K(altX), "frame OnKeyHit " + K(altX)},
      true},
     {"plain keys and Ctrl+arrows do not reach the active client",
      [](Tree & t) {
@@ -240,6 +266,18 @@ const KeyCase keyCases[] = {
       "frame OnKeyUp 45"},
      true,
      [](Tree & t) { EXPECT_EQ(Window::Of(t.frame)->activeChild, t.a); }},
+    {"a native frame's hidden close button keeps its hot key, without being activated",
+     [](Tree & t) { CloseButton(t, true); },
+     {{down, altF4}},
+     {"frame OnSysKeyDown " + K(altF4), "a OnSysKeyDown " + K(altF4), "a OnKeyDown " + K(altF4),
+      "a OnKeyHit " + K(altF4), "close OnSysKeyDown 261", "close OnKeyDown 261", "close OnKeyHit 261"},
+     false,
+     [](Tree & t) { EXPECT_EQ(Window::Of(t.frame)->activeChild, t.a); }},
+    {"any other hidden window's hot key is skipped",
+     [](Tree & t) { CloseButton(t, false); },
+     {{down, altF4}},
+     PassesDown(altF4),
+     true},
     {"a disabled window's hot key is skipped",
      [](Tree & t) {
        HotKey(t.b, altX);
@@ -338,6 +376,12 @@ const KeyCase keyCases[] = {
        EXPECT_EQ(Window::Of(t.a)->scrolledPosition.x, GuiApplication::Of(guiApp)->positionBefore.x);
        EXPECT_EQ(Window::Of(t.a)->scrolledPosition.y, GuiApplication::Of(guiApp)->positionBefore.y + 1);
      }},
+    {"Enter ends a keyboard move",
+     KeyboardMove,
+     {{down, KeyCode::enter, 13}},
+     {"frame OnSysKeyDown 28"},
+     false,
+     [](Tree &) { EXPECT_EQ(GuiApplication::Of(guiApp)->windowMoving, nullptr); }},
     {"Escape ends a keyboard move at the window it reaches first; Enter then passes",
      KeyboardMove,
      {{down, KeyCode::escape}, {down, KeyCode::enter}},

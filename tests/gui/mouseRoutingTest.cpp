@@ -3,6 +3,7 @@
    Points are desktop coordinates; the Test driver's pointer follows every injected move. */
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ class MouseRoutingTest : public InputFixture {
     return found;
   }
   int Cursor() { return TestDriver().mouseCursor; }
+
+ public:
   Instance *frame, *a, *aa, *b;
 };
 
@@ -187,6 +190,98 @@ TEST_F(MouseRoutingTest, ABlockedWindowGetsNoClickAndTheArrow) {
   EXPECT_EQ(Events("b "), (std::vector<std::string>{}));
   EXPECT_EQ(Cursor(), (int)SystemCursor::arrow);
   Window::Destroy(dialog, 0);
+}
+
+/* Acquisition fails on the real drivers; granted by the Test driver, it hides the pointer in the
+   middle of the client area, and every window then reads the pointer as (0, 0) until release puts
+   the pointer back. */
+TEST_F(MouseRoutingTest, AcquiredInputReadsThePointerAsZero) {
+  TestDriver().pointerX = 200, TestDriver().pointerY = 150;
+  auto Position = [](Instance * w) {
+    int x = -1, y = -1;
+    Window::GetMousePosition(w, &x, &y);
+    return std::to_string(x) + "," + std::to_string(y);
+  };
+  ASSERT_EQ(Position(a), "190,140");
+  EXPECT_FALSE(Window::AcquireInput(a, true)) << "refused by the driver";
+  EXPECT_EQ(Gui()->acquiredWindow, nullptr);
+  EXPECT_FALSE(Window::State(a, StateFlags::inputAcquired));
+  EXPECT_EQ(Position(a), "190,140");
+
+  TestDriver().grantAcquisition = true;
+  TestDriver().pointerX = 200, TestDriver().pointerY = 150;
+  ASSERT_TRUE(Window::AcquireInput(a, true));
+  EXPECT_EQ(Gui()->acquiredWindow, a);
+  EXPECT_EQ(TestDriver().mouseCursor, -1) << "no cursor";
+  EXPECT_EQ(TestDriver().pointerX, 10 + 50);
+  EXPECT_EQ(TestDriver().pointerY, 10 + 40);
+  for (Instance * w : {a, b, frame, Gui()->desktop}) EXPECT_EQ(Position(w), "0,0") << log.Name(w);
+  int x = 7, y = 7;
+  Window::GetNCMousePosition(a, &x, nullptr);
+  EXPECT_EQ(x, 0);
+  Window::GetMousePosition(a, nullptr, &y);
+  EXPECT_EQ(y, 0);
+  ASSERT_TRUE(Window::AcquireInput(a, false));
+  EXPECT_EQ(Gui()->acquiredWindow, nullptr);
+  EXPECT_EQ(TestDriver().pointerX, 200);
+  EXPECT_EQ(TestDriver().pointerY, 150);
+  EXPECT_EQ(Position(a), "190,140");
+}
+
+/* Presses that start a move, open the system menu or toggle maximized reach no handler, and while
+   a window is dragged no handler hears the pointer's moves and buttons. */
+TEST_F(MouseRoutingTest, PressesThatMoveOrMaximizeAreNotDelivered) {
+  constexpr Modifiers alt = 1u << 2;
+  const struct {
+    const char * what;
+    std::function<void(MouseRoutingTest &)> setup;
+    const Window::MouseHandler * method;
+    int x, y;
+    Modifiers mods;
+    Instance * MouseRoutingTest::*moving; /* windowMoving afterwards */
+    WindowState aState;
+  } cases[] = {
+      {"Alt+left anywhere in a movable window moves it",
+       [](MouseRoutingTest & t) { Window::moveable.Set(t.a, true); }, &Window::OnLeftButtonDown, 30, 30, alt,
+       &MouseRoutingTest::a, WindowState::normal},
+      {"a left press on the title moves the window", [](MouseRoutingTest & t) { log.titles = {t.a}; },
+       &Window::OnLeftButtonDown, 50, 12, 0, &MouseRoutingTest::a, WindowState::normal},
+      {"Alt+right on a fixed window opens its system menu",
+       [](MouseRoutingTest & t) { Window::borderStyle.Set(t.a, BorderStyle::fixed); }, &Window::OnRightButtonDown, 30,
+       30, alt, nullptr, WindowState::normal},
+      {"a double click on the title maximizes",
+       [](MouseRoutingTest & t) {
+         log.titles = {t.a};
+         Window::hasMaximize.Set(t.a, true);
+       },
+       &Window::OnLeftDoubleClick, 50, 12, 0, nullptr, WindowState::maximized},
+  };
+  for (auto & row : cases) {
+    SCOPED_TRACE(row.what);
+    row.setup(*this);
+    log.events.clear();
+    Send(*row.method, row.x, row.y, row.mods);
+    EXPECT_EQ(Events("Button"), std::vector<std::string>{});
+    EXPECT_EQ(Gui()->windowMoving, row.moving ? this->*row.moving : nullptr);
+    EXPECT_EQ(Window::Of(a)->state, row.aState);
+    if (Gui()->windowMoving) {
+      EXPECT_EQ(Gui()->windowCaptured, a);
+      /* The pointer leaves the window (nothing drags it along here): hover notices follow the
+         pointer, but no move or button reaches a handler, the release included. */
+      Send(Window::OnMouseMove, 150, 50);
+      EXPECT_EQ(Events("OnMouseMove"), std::vector<std::string>{});
+      log.events.clear();
+      Send(Window::OnLeftButtonUp, 150, 50);
+      EXPECT_EQ(Events("Button"), std::vector<std::string>{});
+      EXPECT_EQ(Gui()->windowMoving, nullptr) << "the release ends the move";
+      EXPECT_EQ(Gui()->windowCaptured, nullptr);
+    }
+    Window::state.Set(a, WindowState::normal);
+    Window::moveable.Set(a, false);
+    Window::borderStyle.Set(a, BorderStyle::none);
+    Window::hasMaximize.Set(a, false);
+    log.titles.clear();
+  }
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ void ResetTestDriver() {
   state->mouseCursor = -1;
   state->caretX = state->caretY = state->caretSize = 0;
   state->keysDown.clear();
+  state->grantAcquisition = false;
   state->capsOn = state->numOn = state->scrollOn = false;
   state->clipboard.clear();
   state->clipboardHasText = false;
@@ -328,7 +329,11 @@ static bool Test_GetKeyState(KeyValue key) {
   }
 }
 
-static bool Test_AcquireInput(Instance *, bool) { return false; }
+static bool Test_AcquireInput(Instance * window, bool acquired) {
+  Guard g(state->lock);
+  state->Trace(About("AcquireInput", window) + (acquired ? " on" : " off"));
+  return state->grantAcquisition;
+}
 static bool Test_GetMouseState(MouseButtons *, int *, int *) { return false; }
 static bool Test_GetJoystickState(int, Joystick *) { return false; }
 

@@ -79,6 +79,7 @@ struct TestDriverState {
   int mouseCursor = -1;
   int caretX = 0, caretY = 0, caretSize = 0;
   std::vector<uint32> keysDown; /* key codes held down */
+  bool grantAcquisition = false; /* AcquireInput's answer (a real driver's fails) */
   bool capsOn = false, numOn = false, scrollOn = false;
 
   /* The system clipboard's text; `clipboardHasText` false for an empty (or non-text) one. */
