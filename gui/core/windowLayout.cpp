@@ -388,10 +388,19 @@ bool RepositionTo(Instance * self, int x, int y, int width, int height, bool for
   Size oldClient = w->clientSize;
   bool isRoot = w->rootWindow == self;
   if (!isRoot && w->display && w->parent && w->scrolledPosition.x != unplacedMarker) {
-    Box covered = w->windowArea;
+    /* What the window covered, in the parent's client coordinates. */
+    int64 ax = w->scrolledPosition.x, ay = w->scrolledPosition.y;
+    if (Window::Flag(self, WindowBits::nonClient)) {
+      ax -= Window::Of(w->parent)->clientStart.x;
+      ay -= Window::Of(w->parent)->clientStart.y;
+    }
+    Box covered{Clamp(w->windowArea.left + ax), Clamp(w->windowArea.top + ay), Clamp(w->windowArea.right + ax),
+                Clamp(w->windowArea.bottom + ay)};
     Update(w->parent, &covered);
   }
   StoreGeometry(self, x, y, width, height, true, updateScrollBars, 0);
+  /* ... and what it covers now. */
+  if (!isRoot && w->display) Update(self, nullptr);
   bool clientResized = force || oldClient.w != w->clientSize.w || oldClient.h != w->clientSize.h;
   if (Window::State(self, StateFlags::positioning)) return false;
   Window::SetState(self, StateFlags::positioning, true);
