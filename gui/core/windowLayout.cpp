@@ -388,19 +388,16 @@ bool RepositionTo(Instance * self, int x, int y, int width, int height, bool for
   Size oldClient = w->clientSize;
   bool isRoot = w->rootWindow == self;
   if (!isRoot && w->display && w->parent && w->scrolledPosition.x != unplacedMarker) {
-    /* What the window covered, in the parent's client coordinates. */
-    int64 ax = w->scrolledPosition.x, ay = w->scrolledPosition.y;
-    if (Window::Flag(self, WindowBits::nonClient)) {
-      ax -= Window::Of(w->parent)->clientStart.x;
-      ay -= Window::Of(w->parent)->clientStart.y;
-    }
-    Box covered{Clamp(w->windowArea.left + ax), Clamp(w->windowArea.top + ay), Clamp(w->windowArea.right + ax),
-                Clamp(w->windowArea.bottom + ay)};
+    /* The place the window leaves, its window area moved into the parent's client coordinates
+       (a non-client child's position counts from the parent's corner). */
+    const Point start = Window::Flag(self, WindowBits::nonClient) ? Window::Of(w->parent)->clientStart : Point{0, 0};
+    const int64 dx = (int64)w->scrolledPosition.x - start.x, dy = (int64)w->scrolledPosition.y - start.y;
+    Box covered{Clamp(w->windowArea.left + dx), Clamp(w->windowArea.top + dy), Clamp(w->windowArea.right + dx),
+                Clamp(w->windowArea.bottom + dy)};
     Update(w->parent, &covered);
   }
   StoreGeometry(self, x, y, width, height, true, updateScrollBars, 0);
-  /* ... and what it covers now. */
-  if (!isRoot && w->display) Update(self, nullptr);
+  if (!isRoot && w->display) Update(self, nullptr); /* and the place it takes */
   bool clientResized = force || oldClient.w != w->clientSize.w || oldClient.h != w->clientSize.h;
   if (Window::State(self, StateFlags::positioning)) return false;
   Window::SetState(self, StateFlags::positioning, true);
