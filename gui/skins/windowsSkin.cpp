@@ -92,7 +92,7 @@ void WindowsSkin_Window::Describe(ClassBuilder<WindowsSkin_Window> & c) {
 }
 
 bool RegisterWindowsSkinModule(Module * module) {
-  return zovra::com::RegisterRuntimeClasses<WindowsSkin, WindowsSkin_Window>(module);
+  return zovra::com::RegisterRuntimeClasses<WindowsSkin, WindowsSkin_Window, WindowsSkin_Button>(module);
 }
 
 }  // namespace zovra::gui::skins

@@ -24,6 +24,12 @@ struct WindowsSkin_Window : RuntimeClass<WindowsSkin_Window> {
   static void Describe(ClassBuilder<WindowsSkin_Window> & c);
 };
 
+struct WindowsSkin_Button : RuntimeClass<WindowsSkin_Button> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::skins::WindowsSkin_Button", "zovra::gui::controls::Button",
+                                                normalClass, publicAccess};
+  static void Describe(ClassBuilder<WindowsSkin_Button> & c);
+};
+
 /* The operating system draws the frame: native decorations on a root with a system handle. */
 bool HasNativeFrame(Instance * self);
 /* Maximized, with a menu bar on the window or up its chain of active clients. */
@@ -40,10 +46,13 @@ void WindowsSkin_UpdateNonClient(Instance * self);
 void WindowsSkin_ShowDecorations(Instance * self, Instance * captionFont, Instance * surface, const char * caption,
                                  bool active, bool moving);
 
+/* WindowsSkin_Button's drawing (windowsSkinButton.cpp). */
+void WindowsSkin_Button_OnRedraw(Instance * self, Instance * surface);
+
 /* The decoration-button pictures, shared by GetBitmap and UpdateNonClient. */
 extern const char * const decorationBitmapFiles[4]; /* by SkinBitmap */
 
-/* Registers WindowsSkin and WindowsSkin_Window into `module`. */
+/* Registers WindowsSkin, WindowsSkin_Window and WindowsSkin_Button into `module`. */
 bool RegisterWindowsSkinModule(Module * module);
 
 }  // namespace zovra::gui::skins

@@ -86,7 +86,7 @@ void WindowsSkin_ShowDecorations(Instance * self, Instance * captionFont, Instan
   if (!minimized && Window::Flag(self, WindowBits::hasHorzScroll) && Window::Flag(self, WindowBits::hasVertScroll) &&
       ScrollBarShown(w->sbh) && ScrollBarShown(w->sbv)) {
     const int x = w->clientStart.x + w->clientSize.w, y = w->clientStart.y + w->clientSize.h;
-    Surface_SetForeground(surface, OpaqueColor(0xE5EAF5));
+    Surface_SetBackground(surface, OpaqueColor(0xE5EAF5)); /* areas fill with the background */
     Surface_Area(surface, x, y, x + 15, y + 15);
   }
 }

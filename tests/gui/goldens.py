@@ -1,0 +1,416 @@
+#!/usr/bin/env python3
+"""The "Windows" skin's pictures drawn in Python from the skin's numbers, independent of the C++
+drawing: frames (bevels, outlines, the caption's gradient), buttons, check boxes, see-through
+windows and the caret, on the frame-buffer rules (lines with their 16-bit pattern, areas, clears
+that overwrite alpha, premultiplied backgrounds).
+
+  goldens.py make FOLDER               writes each scene's expected picture as FOLDER/NAME.png
+  goldens.py test EMULATOR PROGRAM      runs PROGRAM's WindowsSkinGoldens tests under EMULATOR, which
+                                       leave their pictures in goldenOutput beside PROGRAM, makes
+                                       the expected ones in goldenExpected there, and checks them
+  goldens.py check EXPECTED GRABBED    compares each expected picture with the one of the same
+                                       name that WindowsSkinGoldens grabbed, with ImageMagick's
+                                       `compare -metric AE`; a difference leaves NAME.diff.png
+                                       beside the grabbed one; exits 77 (skipped) without
+                                       `compare`
+
+Pixels are 0xAARRGGBB; the scenes' sizes and colours are those of
+tests/gui/windowsSkinGoldenTest.cpp.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import zlib
+
+STAGE = 0xFF6A7B8C
+CLIENT = 0xFFD8E4F0
+
+
+def f32(x):
+    """x rounded to a 32-bit float."""
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def opaque(c):
+    return 0xFF000000 | (c & 0xFFFFFF)
+
+
+def premultiplied(c):
+    a = c >> 24
+    r, g, b = (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF
+    return (a << 24) | (r * a // 255) << 16 | (g * a // 255) << 8 | (b * a // 255)
+
+
+class Canvas:
+    """A picture of w x h pixels whose origin lies at (ox, oy) of the surface drawn on, clipped to
+    the surface's box (surface coordinates, inclusive)."""
+
+    def __init__(self, w, h, fill):
+        self.w, self.h = w, h
+        self.pixels = [fill] * (w * h)
+        self.origin = (0, 0)
+        self.box = (0, 0, w - 1, h - 1)
+
+    def surface(self, x, y, w, h):
+        """Draws from now on into the block at (x, y) of w x h, with its own coordinates."""
+        self.origin = (x, y)
+        self.box = (0, 0, w - 1, h - 1)
+
+    def put(self, x, y, c):
+        left, top, right, bottom = self.box
+        if left <= x <= right and top <= y <= bottom:
+            px, py = x + self.origin[0], y + self.origin[1]
+            if 0 <= px < self.w and 0 <= py < self.h:
+                self.pixels[py * self.w + px] = c
+
+    def area(self, x1, y1, x2, y2, c):
+        """Filled with an opaque colour, or overwritten as a clear does."""
+        if x2 < x1:
+            x1, x2 = x2, x1
+        for y in range(y1, y2 + 1):
+            for x in range(x1, x2 + 1):
+                self.put(x, y, c)
+
+    def line(self, x1, y1, x2, y2, c, pattern=0):
+        """A line with its 16-bit pattern (0: solid): a pixel where bit 15 is set, the pattern
+        rotated after each pixel; runs are drawn left to right and top to bottom."""
+        p = pattern or 0xFFFF
+        left, top, right, bottom = self.box
+
+        def rotate(p, leftwards):
+            return ((p << 1) | (p >> 15)) & 0xFFFF if leftwards else ((p >> 1) | (p << 15)) & 0xFFFF
+
+        if y1 == y2 or x1 == x2:
+            horizontal = y1 == y2
+            a, b = (x1, x2) if horizontal else (y1, y2)
+            reversed_ = a > b
+            if reversed_:
+                a, b = b, a
+            lo, hi = (left, right) if horizontal else (top, bottom)
+            other, olo, ohi = (y1, top, bottom) if horizontal else (x1, left, right)
+            if not olo <= other <= ohi or a > hi or b < lo:
+                return
+            for v in range(max(a, lo), min(b, hi) + 1):
+                if p & 0x8000:
+                    self.put(v, other, c) if horizontal else self.put(other, v, c)
+                p = rotate(p, reversed_)
+            return
+        # Diagonal lines of the scenes lie inside the box: the walk alone.
+        dx, dy = abs(x2 - x1), abs(y2 - y1)
+        sx, sy = (1 if x2 > x1 else -1), (1 if y2 > y1 else -1)
+        x, y, error = x1, y1, 0
+        if dx > dy:
+            for _ in range(dx + 1):
+                if p & 0x8000:
+                    self.put(x, y, c)
+                p = rotate(p, True)
+                x += sx
+                error += dy
+                if error >= dx:
+                    y += sy
+                    error -= dx
+        else:
+            for _ in range(dy + 1):
+                if p & 0x8000:
+                    self.put(x, y, c)
+                p = rotate(p, True)
+                y += sy
+                error += dx
+                if error >= dy:
+                    x += sx
+                    error -= dy
+
+    def rectangle(self, x1, y1, x2, y2, c, pattern=0):
+        self.line(x1, y1, x2, y1, c, pattern)
+        self.line(x2, y1, x2, y2, c, pattern)
+        self.line(x2, y2, x1, y2, c, pattern)
+        self.line(x1, y2, x1, y1, c, pattern)
+
+    def bevel(self, inner, x, y, w, h):
+        r, b = x + w - 1, y + h - 1
+        pairs = [(0x808080, 0xE5EAF5), (0x404040, 0xFFFFFF), (0xE5EAF5, 0x808080), (0xFFFFFF, 0x404040)]
+        colours = [opaque(i if inner else o) for i, o in pairs]
+        self.line(x, y, r - 1, y, colours[0])
+        self.line(x, y + 1, x, b - 1, colours[0])
+        self.line(x + 1, y + 1, r - 2, y + 1, colours[1])
+        self.line(x + 1, y + 2, x + 1, b - 2, colours[1])
+        self.line(x + 1, b - 1, r - 1, b - 1, colours[2])
+        self.line(r - 1, y + 1, r - 1, b - 2, colours[2])
+        self.line(x, b, r, b, colours[3])
+        self.line(r, y, r, b - 1, colours[3])
+
+    def gradient(self, keys, smoothness, x1, y1, x2, y2):
+        """A vertical gradient through (colour, position) keys, in 32-bit floats."""
+        top, bottom = self.box[1], self.box[3]
+        if x2 < self.box[0] or self.box[2] < x1 or y2 < top or bottom < y1:
+            return
+        keys = [(c, f32(pos)) for c, pos in keys]
+        step = f32(1.0 / (y2 - y1))
+        first, last = max(y1, top), min(y2, bottom)
+        t = 0.0 if y1 >= top else f32(step * (top - y1))
+        previous = current = 0
+        for y in range(first, last + 1):
+            while t > keys[current][1] and current < len(keys) - 1:
+                previous, current = current, current + 1
+            (pc, pp), (cc, cp) = keys[previous], keys[current]
+            if pp != cp:
+                f = ease(f32(f32(t - pp) / f32(cp - pp)), smoothness, smoothness)
+                colour = 0xFF000000
+                for shift in (16, 8, 0):
+                    a, b = (pc >> shift) & 0xFF, (cc >> shift) & 0xFF
+                    v = int(f32(a + f32(f * (b - a))))
+                    colour |= min(max(v, 0), 255) << shift
+            else:
+                colour = pc
+            self.area(x1, y, x2, y, colour)
+            t = f32(t + step)
+
+    def png(self, path):
+        rows = b""
+        for y in range(self.h):
+            rows += b"\0" + b"".join(
+                struct.pack("BBBB", (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, p >> 24)
+                for p in self.pixels[y * self.w:(y + 1) * self.w])
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n")
+            out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0)))
+            out.write(chunk(b"IDAT", zlib.compress(rows)))
+            out.write(chunk(b"IEND", b""))
+
+
+def ease(t, a, b):
+    if f32(a + b) == 0:
+        return t
+    s = f32(a + b)
+    if s > 1:
+        a, b = f32(a / s), f32(b / s)
+    k = f32(1.0 / f32(f32(2 - a) - b))
+    if t < a:
+        return f32(f32(f32(t * t) * k) / a)
+    if t < f32(1 - b):
+        return f32(k * f32(f32(2 * t) - a))
+    u = f32(1 - t)
+    return f32(1 - f32(f32(f32(u * u) * k) / b))
+
+
+# Border bits.
+CONTOUR, FIXED, SIZABLE, DEEP, BEVEL = 1, 2, 4, 8, 16
+NONE_STYLE, CONTOUR_STYLE, SIZABLE_STYLE, DEEP_STYLE, BEVEL_STYLE = 0, 1, 7, 8, 16
+
+
+def client_place(border, state):
+    """Client start and decoration size of an unmerged window without bars."""
+    minimized, normal = state == "minimized", state == "normal"
+    x = y = dw = dh = 0
+    if border & (DEEP | BEVEL) and not minimized:
+        x, y, dw, dh = x + 2, y + 2, dw + 4, dh + 4
+    if border & SIZABLE and normal:
+        x, y, dw, dh = x + 4, y + 4, dw + 8, dh + 8
+    if border & FIXED:
+        y, dh = y + 20, dh + 20
+        if not border & SIZABLE or minimized:
+            x, y, dw, dh = x + 3, y + 3, dw + 6, dh + 6
+    if border & CONTOUR and not border & FIXED:
+        x, y, dw, dh = x + 1, y + 1, dw + 2, dh + 2
+    return x, y, dw, dh
+
+
+def frame(canvas, border, state, active, W, H):
+    """A framed window of W x H at the canvas's origin: its client area cleared, then the frame."""
+    minimized, normal = state == "minimized", state == "normal"
+    x, y, dw, dh = client_place(border, state)
+    cw, ch = max(W - dw, 0), max(H - dh, 0)
+    if cw and ch:
+        canvas.area(x, y, x + cw - 1, y + ch - 1, CLIENT)
+    if minimized:
+        d = 3
+    elif border & SIZABLE:
+        d = 4 if normal else 0
+    elif border & FIXED:
+        d = 3
+    else:
+        d = border & CONTOUR
+    e = 4 if border & SIZABLE and not minimized else d
+    if border & (DEEP | BEVEL):
+        x0 = y0 = y1 = 0
+        if border & CONTOUR:
+            x0 = d
+            y0 = d + 20 if border & FIXED else d
+            y1 = e if border & SIZABLE and normal else d
+        canvas.bevel(bool(border & DEEP) and not border & BEVEL, x0, y0, W - 2 * x0, H - y1 - y0)
+    if border & FIXED:
+        if state != "maximized" or not border & SIZABLE:
+            canvas.bevel(False, 0, 0, W, H)
+            canvas.rectangle(2, 2, W - 3, H - 3, opaque(0xE5EAF5))
+            if border & SIZABLE and normal:
+                canvas.rectangle(3, 3, W - 4, H - 4, opaque(0xE5EAF5))
+        keys = ([(opaque(0xD3DAED), 0), (opaque(0xFFFFFF), 0.6), (opaque(0x9E9EA0), 1)] if active else
+                [(opaque(0xE5EAF5), 0), (opaque(0xDCDCDC), 0.6), (opaque(0x787878), 1)])
+        canvas.gradient(keys, 1.0, d, d, W - d - 1, d + 18)
+        if not minimized:
+            canvas.line(d, d + 19, W - d - 1, d + 19, opaque(0xE5EAF5))
+    if border & CONTOUR and not border & FIXED:
+        canvas.rectangle(0, 0, W - 1, H - 1, opaque(0x000000))
+
+
+def button(canvas, W, H, state, active, default):
+    """A bevel push button without text or picture."""
+    canvas.area(0, 0, W - 1, H - 1, opaque(0xE5EAF5))
+    p = 1 if state == "down" else 0
+    f = 1 if default else 0
+    canvas.gradient([(opaque(0xC0C0C0), 0), (opaque(0xFFFFFF), 1)], 1.0, 0, 0, W - 1, H - 1)
+    grey, white, black = opaque(0x555555), opaque(0xFFFFFF), opaque(0)
+    if state == "down":
+        canvas.line(f, 0, W - 2 - f, 0, grey)
+        canvas.line(0, f + 1, 0, H - 2 - f, grey)
+        canvas.line(f, H - f - 1, W - f - 1, H - f - 1, white)
+        canvas.line(W - f - 1, f, W - f - 1, H - f - 2, white)
+    else:
+        canvas.line(f, f, W - 2 - f, f, white)
+        canvas.line(f, f + 1, f, H - 2 - f, white)
+        canvas.line(f + 1, H - 2 - f, W - 2 - f, H - 2 - f, grey)
+        canvas.line(W - 2 - f, f + 1, W - 2 - f, H - 3 - f, grey)
+        canvas.line(f, H - f - 1, W - f - 1, H - f - 1, black)
+        canvas.line(W - f - 1, f, W - f - 1, H - f - 2, black)
+    if f:
+        canvas.rectangle(0, 0, W - 1, H - 1, black)
+    if active:
+        focus(canvas, p + 3, p + 3, p + W - 5, p + H - 5)
+
+
+def focus(canvas, left, top, right, bottom):
+    right += (right - left) % 2
+    bottom += (bottom - top) % 2
+    canvas.rectangle(left, top, right, bottom, opaque(0), 0x5555)
+
+
+def check_box(canvas, W, H, pressed, disabled, checked, active):
+    """A check box without text or picture, over what lies below it."""
+    z = (H - 16) // 2
+    fill = 0xDCDCDC if disabled else 0xE5EAF5 if pressed else 0x0000AA if active else 0xFFFFFF
+    canvas.area(2, z + 2, 13, z + 13, opaque(fill))
+    for colour, x1, y1, x2, y2 in [
+            (0x555555, 0, z, 14, z), (0x555555, 0, z + 1, 0, z + 14),
+            (0x404040, 1, z + 1, 13, z + 1), (0x404040, 1, z + 2, 1, z + 13),
+            (0xD4D0C8, 1, z + 14, 14, z + 14), (0xD4D0C8, 14, z + 1, 14, z + 13),
+            (0xFFFFFF, 0, z + 15, 15, z + 15), (0xFFFFFF, 15, z, 15, z + 14)]:
+        canvas.line(x1, y1, x2, y2, opaque(colour))
+    if checked:
+        mark = opaque(0xFFFFFF if active else 0x555555 if disabled else 0)
+        for x1, y1, x2, y2 in [(4, z + 8, 7, z + 11), (4, z + 9, 7, z + 12), (7, z + 11, 11, z + 3),
+                               (7, z + 12, 11, z + 4)]:
+            canvas.line(x1, y1, x2, y2, mark)
+    if active:
+        p = 1 if pressed else 0
+        focus(canvas, p, p, p + W - 4, p + H - 4)
+
+
+def scenes():
+    """Name -> picture."""
+    out = {}
+
+    def framed(name, border, state, active, W, H):
+        c = Canvas(W, H, STAGE)
+        frame(c, border, state, active, W, H)
+        out[name] = c
+
+    framed("frameActive", SIZABLE_STYLE, "normal", True, 120, 80)
+    framed("frameInactive", SIZABLE_STYLE, "normal", False, 120, 80)
+    framed("minimized", SIZABLE_STYLE, "minimized", True, 160, 26)
+    framed("maximized", SIZABLE_STYLE, "maximized", False, 200, 100)
+    framed("contour", CONTOUR_STYLE, "normal", False, 60, 40)
+    framed("deep", DEEP_STYLE, "normal", False, 60, 40)
+    framed("bevel", BEVEL_STYLE, "normal", False, 60, 40)
+
+    corner = Canvas(16, 16, STAGE)
+    corner.area(0, 0, 15, 15, opaque(0xE5EAF5))
+    out["scrollBarCorner"] = corner
+
+    for name, state, active, default in [("buttonRaised", "up", False, False), ("buttonPressed", "down", True, False),
+                                         ("buttonDefault", "up", False, True), ("buttonFocus", "up", True, False)]:
+        c = Canvas(60, 25, STAGE)
+        button(c, 60, 25, state, active, default)
+        out[name] = c
+
+    for name, pressed, disabled, checked, active in [("checkPlain", False, False, False, False),
+                                                     ("checkPressed", True, False, False, False),
+                                                     ("checkDisabled", False, True, True, False),
+                                                     ("checkChecked", False, False, True, False),
+                                                     ("checkActive", False, False, True, True)]:
+        c = Canvas(20, 20, STAGE)
+        check_box(c, 20, 20, pressed, disabled, checked, active)
+        out[name] = c
+
+    # A see-through child without blending is cleared with its colour premultiplied.
+    c = Canvas(60, 40, STAGE)
+    c.area(10, 8, 39, 27, premultiplied(0x80FF4000))
+    out["translucentChildLFB"] = c
+
+    # A root drawn behind at alpha 0: transparent black.
+    out["drawBehindRoot"] = Canvas(40, 30, premultiplied(0x00123456))
+
+    # The caret at (5, 4), 10 high: columns 6 and 7 in the background's inverse.
+    c = Canvas(30, 20, 0xFF204080)
+    c.area(6, 4, 7, 13, opaque(~0x204080))
+    out["caret"] = c
+    return out
+
+
+def make(folder):
+    os.makedirs(folder, exist_ok=True)
+    for name, canvas in scenes().items():
+        canvas.png(os.path.join(folder, name + ".png"))
+
+
+def check(expected, grabbed):
+    if not shutil.which("compare"):
+        print("ImageMagick's compare is not installed")
+        return 77
+    failed = 0
+    for name in sorted(scenes()):
+        want, got = os.path.join(expected, name + ".png"), os.path.join(grabbed, name + ".png")
+        diff = os.path.join(grabbed, name + ".diff.png")
+        if not os.path.exists(got):
+            print("%s: no grabbed picture" % name)
+            failed = 1
+            continue
+        run = subprocess.run(["compare", "-metric", "AE", want, got, diff], capture_output=True, text=True)
+        metric = run.stderr.strip().split(" ")[0]
+        if run.returncode == 0 and metric == "0":
+            os.remove(diff)
+            continue
+        print("%s: %s pixels differ (%s kept)" % (name, metric or run.stderr.strip(), diff))
+        failed = 1
+    return failed
+
+
+def test(emulator, program):
+    folder = os.path.dirname(os.path.abspath(program))
+    grabbed = os.path.join(folder, "goldenOutput")
+    shutil.rmtree(grabbed, ignore_errors=True)
+    run = subprocess.run([emulator, program, "--gtest_filter=WindowsSkinGoldens.*"], capture_output=True, text=True,
+                         errors="replace", timeout=300)
+    if run.returncode != 0:
+        print(run.stdout[-4000:])
+        print("the scenes failed to build")
+        return 1
+    expected = os.path.join(folder, "goldenExpected")
+    make(expected)
+    return check(expected, grabbed)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "test":
+        sys.exit(test(sys.argv[2], sys.argv[3]))
+    elif len(sys.argv) == 3 and sys.argv[1] == "make":
+        make(sys.argv[2])
+    elif len(sys.argv) == 4 and sys.argv[1] == "check":
+        sys.exit(check(sys.argv[2], sys.argv[3]))
+    else:
+        sys.exit(__doc__)

@@ -1,0 +1,271 @@
+/* Pictures of the "Windows" skin for the golden comparison: each scene is built on the Test driver
+ * over frame-buffer back buffers, repainted as the main loop repaints it, taken with Window::Grab
+ * and saved as PNG into goldenOutput beside this program. tests/gui/goldens.py draws the same
+ * scenes from the skin's own numbers and compares them (the WindowsSkinGoldens test); the
+ * scenes' names, sizes and colours here are the ones it draws.
+ */
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "graphics/bitmap.h"
+#include "graphics/display.h"
+#include "gui/controls/button.h"
+#include "gui/core/windowInternal.h"
+#include "object/modules/module.h"
+#include "object/text/pathUtilities.h"
+#include "tests/gui/guiFixture.h"
+
+#include <windows.h>
+
+using namespace zovra::com;
+using namespace zovra::gui;
+using zovra::gui::controls::Button;
+using zovra::gui::controls::ButtonState;
+using zovra::sys::Box;
+
+namespace {
+
+constexpr uint stageColor = 0xFF6A7B8Cu;  /* the stage every scene stands on */
+constexpr uint clientColor = 0xFFD8E4F0u; /* the client area of framed scenes */
+
+std::string ProgramFolder() {
+  char path[zovra::sys::MAX_LOCATION];
+  if (!LocateModule(nullptr, path)) return "";
+  std::string program = path;
+  return program.substr(0, program.find_last_of("\\/") + 1);
+}
+
+class WindowsSkinGoldens : public GuiFixture {
+ protected:
+  void SetUp() override {
+    GuiFixture::SetUp();
+    MakeGuiApplication();
+    GuiApplication::Initialize(app, true);
+    ASSERT_NE(Gui()->currentSkin, nullptr);
+    ASSERT_STREQ(Gui()->currentSkin->name, "WindowsSkin");
+    folder = ProgramFolder() + "goldenOutput";
+    CreateDirectoryA(folder.c_str(), nullptr);
+  }
+  void TearDown() override {
+    Gui()->caretOwner = nullptr;
+    Gui()->caretVisible = false;
+    if (stage) Window::Destroy(stage, 0);
+    GuiFixture::TearDown();
+  }
+  static void Place(Instance * window, int x, int y, int w, int h) {
+    Anchor anchor{};
+    anchor.left = {AnchorValueType::offset, {x}};
+    anchor.top = {AnchorValueType::offset, {y}};
+    Window::anchor.Set(window, anchor);
+    Window::size.Set(window, {w, h});
+  }
+  /* A borderless root of `w` x `h` whose background is `background` (alpha included). */
+  Instance * Stage(int w, int h, uint background, bool drawBehind = false) {
+    stage = Window::New();
+    Window::SetState(stage, StateFlags::nativeDecorations, false);
+    Window::borderStyle.Set(stage, BorderStyle::none);
+    Place(stage, 0, 0, w, h);
+    Window::Of(stage)->background = background;
+    Window::SetFlag(stage, WindowBits::drawBehind, drawBehind);
+    EXPECT_TRUE(Window::Create(stage));
+    /* Painted once alone, so that what a scene leaves undrawn keeps the stage's colour. */
+    Repaint();
+    return stage;
+  }
+  Instance * Child(Class * cls, int x, int y, int w, int h, const std::function<void(Instance *)> & before) {
+    Instance * child = eInstance_New(cls);
+    Window::parent.Set(child, stage);
+    Place(child, x, y, w, h);
+    before(child);
+    EXPECT_TRUE(Window::Create(child));
+    return child;
+  }
+  Instance * Framed(BorderStyle border, int w, int h) {
+    return Child(Window::_class, 10, 10, w, h, [border](Instance * c) {
+      Window::borderStyle.Set(c, border);
+      Window::Of(c)->background = clientColor;
+    });
+  }
+  Instance * NewButton(int w, int h, const std::function<void(Instance *)> & setUp) {
+    return Child(Button::_class, 10, 10, w, h, setUp);
+  }
+  /* The stage repainted as the main loop does it, `window` grabbed (`box`: all when null) and
+     saved as `name`.png. */
+  void Repaint() {
+    Instance * display = Window::Of(stage)->display;
+    ASSERT_NE(display, nullptr);
+    zovra::gfx::Display_Lock(display, true);
+    UpdateDisplay(stage);
+    zovra::gfx::Display_Unlock(display);
+  }
+  void Save(const char * name, Instance * window, const Box * box = nullptr) {
+    Repaint();
+    Instance * bitmap = zovra::gfx::Bitmap::New();
+    eInstance_IncRef(bitmap);
+    EXPECT_TRUE(Grab(window, bitmap, box, true)) << name;
+    const std::string file = folder + "\\" + name + ".png";
+    DeleteFileA(file.c_str());
+    EXPECT_TRUE(zovra::gfx::Bitmap_Save(bitmap, file.c_str(), "png", nullptr)) << name;
+    eInstance_DecRef(bitmap);
+  }
+  static void Activate(Instance * window, bool active) { Window::SetState(window, StateFlags::active, active); }
+
+  std::string folder;
+  Instance * stage = nullptr;
+};
+
+/* A sizable frame, active and inactive: the raised frame, its two light outlines, the caption's
+   gradient and the line under it. */
+TEST_F(WindowsSkinGoldens, SizableFrames) {
+  for (bool active : {true, false}) {
+    Stage(160, 120, stageColor);
+    Instance * frame = Framed(BorderStyle::sizable, 120, 80);
+    Activate(frame, active);
+    Save(active ? "frameActive" : "frameInactive", frame);
+    Window::Destroy(stage, 0);
+    stage = nullptr;
+  }
+}
+
+/* Minimized: a 160-pixel slot at the bottom of the parent, the frame at inset 3 and no line under
+   the caption. Maximized: the caption alone across the parent's client area. */
+TEST_F(WindowsSkinGoldens, MinimizedAndMaximized) {
+  Stage(200, 100, stageColor);
+  Instance * frame = Framed(BorderStyle::sizable, 120, 60);
+  Window::state.Set(frame, WindowState::minimized);
+  Activate(frame, true);
+  ASSERT_EQ(Window::Of(frame)->size.w, 160);
+  ASSERT_EQ(Window::Of(frame)->size.h, 26);
+  Save("minimized", frame);
+  Window::Destroy(stage, 0);
+
+  Stage(200, 100, stageColor);
+  frame = Framed(BorderStyle::sizable, 120, 60);
+  Window::state.Set(frame, WindowState::maximized);
+  Activate(frame, false);
+  Save("maximized", frame);
+}
+
+/* The plain borders: a black outline, a sunken bevel, a raised bevel. */
+TEST_F(WindowsSkinGoldens, ContourDeepAndBevel) {
+  const struct {
+    const char * name;
+    BorderStyle border;
+  } scenes[] = {{"contour", BorderStyle::contour}, {"deep", BorderStyle::deep}, {"bevel", BorderStyle::bevel}};
+  for (const auto & scene : scenes) {
+    Stage(80, 60, stageColor);
+    Save(scene.name, Framed(scene.border, 60, 40));
+    Window::Destroy(stage, 0);
+    stage = nullptr;
+  }
+}
+
+/* The square between two visible scroll bars of a sizable window. */
+TEST_F(WindowsSkinGoldens, ScrollBarCorner) {
+  Stage(200, 160, stageColor);
+  Instance * frame = Child(Window::_class, 10, 10, 150, 120, [](Instance * c) {
+    Window::borderStyle.Set(c, BorderStyle::sizable);
+    Window::Of(c)->background = clientColor;
+    Window::hasHorzScroll.Set(c, true);
+    Window::hasVertScroll.Set(c, true);
+    Window::scrollArea.Set(c, {1000, 1000});
+  });
+  auto * w = Window::Of(frame);
+  ASSERT_NE(w->sbh, nullptr);
+  ASSERT_NE(w->sbv, nullptr);
+  ASSERT_FALSE(Window::Flag(w->sbh, WindowBits::hidden));
+  ASSERT_FALSE(Window::Flag(w->sbv, WindowBits::hidden));
+  const int x = w->clientStart.x + w->clientSize.w, y = w->clientStart.y + w->clientSize.h;
+  /* The bars lie inside the frame's client part: the square ends where the frame begins. */
+  EXPECT_EQ(x + 16, 150 - 4);
+  EXPECT_EQ(y + 16, 120 - 4);
+  const Box corner{x, y, x + 15, y + 15};
+  Save("scrollBarCorner", frame, &corner);
+}
+
+/* Push buttons: raised, pressed (sunken and moved by the offset), the default one's black frame,
+   and the focus's dotted outline, whose height is made even. */
+TEST_F(WindowsSkinGoldens, Buttons) {
+  const struct {
+    const char * name;
+    ButtonState state;
+    bool active, isDefault;
+  } scenes[] = {
+      {"buttonRaised", ButtonState::up, false, false},
+      {"buttonPressed", ButtonState::down, true, false},
+      {"buttonDefault", ButtonState::up, false, true},
+      {"buttonFocus", ButtonState::up, true, false},
+  };
+  for (const auto & scene : scenes) {
+    Stage(80, 45, stageColor);
+    Instance * button = NewButton(60, 25, [&](Instance * b) { Window::isDefault.Set(b, scene.isDefault); });
+    Button::buttonState.Set(button, scene.state);
+    Activate(button, scene.active);
+    Save(scene.name, button);
+    Window::Destroy(stage, 0);
+    stage = nullptr;
+  }
+}
+
+/* Check boxes without text: plain, pressed, disabled (and checked), checked, and active (blue
+   with a white tick and the focus outline). */
+TEST_F(WindowsSkinGoldens, CheckBoxes) {
+  const struct {
+    const char * name;
+    ButtonState state;
+    bool checked, enabled, active;
+  } scenes[] = {
+      {"checkPlain", ButtonState::up, false, true, false},    {"checkPressed", ButtonState::down, false, true, false},
+      {"checkDisabled", ButtonState::up, true, false, false}, {"checkChecked", ButtonState::up, true, true, false},
+      {"checkActive", ButtonState::up, true, true, true},
+  };
+  for (const auto & scene : scenes) {
+    Stage(40, 40, stageColor);
+    Instance * box = NewButton(20, 20, [](Instance * b) { Button::isCheckbox.Set(b, true); });
+    Button::checked.Set(box, scene.checked);
+    Button::buttonState.Set(box, scene.state);
+    Window::disabled.Set(box, !scene.enabled);
+    Activate(box, scene.active);
+    Save(scene.name, box);
+    Window::Destroy(stage, 0);
+    stage = nullptr;
+  }
+}
+
+/* A see-through child on a display without blending: its client is cleared with its colour
+   premultiplied, alpha kept, over the stage. */
+TEST_F(WindowsSkinGoldens, TranslucentChildOnFrameBuffer) {
+  Stage(60, 40, stageColor);
+  Child(Window::_class, 10, 8, 30, 20, [](Instance * c) {
+    Window::borderStyle.Set(c, BorderStyle::none);
+    Window::SetFlag(c, WindowBits::drawBehind, true);
+    Window::Of(c)->background = 0x80FF4000u;
+  });
+  Save("translucentChildLFB", stage);
+}
+
+/* A root drawn behind at alpha 0 clears to transparent black. */
+TEST_F(WindowsSkinGoldens, DrawBehindRootAtAlphaZero) {
+  Stage(40, 30, 0x00123456u, true);
+  Save("drawBehindRoot", stage);
+}
+
+/* The caret: two pixels wide, one right of its position, in the background's inverse. */
+TEST_F(WindowsSkinGoldens, Caret) {
+  Stage(60, 40, stageColor);
+  Instance * field = Child(Window::_class, 10, 10, 30, 20, [](Instance * c) {
+    Window::borderStyle.Set(c, BorderStyle::none);
+    Window::Of(c)->background = 0xFF204080u;
+  });
+  auto * w = Window::Of(field);
+  w->caretPosition = {5, 4};
+  w->caretSize = 10;
+  Gui()->caretOwner = field;
+  Gui()->caretVisible = true;
+  Update(field, nullptr);
+  Save("caret", field);
+}
+
+}  // namespace
