@@ -201,29 +201,29 @@ Instance * MakeIconResource() {
   return resource;
 }
 
-struct RootSpec {
+struct RootRequest {
   std::string title;
   int x, y, w, h;
   uint32 colour;
 };
 
-bool ParseSpec(const std::vector<std::string> & words, size_t first, RootSpec * spec) {
+bool ParseRequest(const std::vector<std::string> & words, size_t first, RootRequest * request) {
   if (words.size() != first + 6) return false;
-  spec->title = words[first];
-  spec->x = atoi(words[first + 1].c_str());
-  spec->y = atoi(words[first + 2].c_str());
-  spec->w = atoi(words[first + 3].c_str());
-  spec->h = atoi(words[first + 4].c_str());
-  spec->colour = 0xFF000000u | (uint32)strtoul(words[first + 5].c_str(), nullptr, 16);
-  return spec->w > 0 && spec->h > 0;
+  request->title = words[first];
+  request->x = atoi(words[first + 1].c_str());
+  request->y = atoi(words[first + 2].c_str());
+  request->w = atoi(words[first + 3].c_str());
+  request->h = atoi(words[first + 4].c_str());
+  request->colour = 0xFF000000u | (uint32)strtoul(words[first + 5].c_str(), nullptr, 16);
+  return request->w > 0 && request->h > 0;
 }
 
-Instance * NewRoot(const RootSpec & spec, bool decorated, bool menuBar, Instance * icon) {
+Instance * NewRoot(const RootRequest & request, bool decorated, bool menuBar, Instance * icon) {
   Instance * window = PrintedWindow::New();
   if (!window) return nullptr;
   eInstance_IncRef(window);
-  Window::caption.Set(window, spec.title.c_str());
-  Window::background.Set(window, spec.colour);
+  Window::caption.Set(window, request.title.c_str());
+  Window::background.Set(window, request.colour);
   if (decorated) {
     Window::nativeDecorations.Set(window, true);
     Window::borderStyle.Set(window, BorderStyle::sizable);
@@ -236,13 +236,13 @@ Instance * NewRoot(const RootSpec & spec, bool decorated, bool menuBar, Instance
   }
   if (icon) Window::icon.Set(window, icon);
   Anchor anchor{};
-  anchor.left = {AnchorValueType::offset, {spec.x}};
-  anchor.top = {AnchorValueType::offset, {spec.y}};
+  anchor.left = {AnchorValueType::offset, {request.x}};
+  anchor.top = {AnchorValueType::offset, {request.y}};
   Window::anchor.Set(window, anchor);
   if (decorated)
-    Window::clientSize.Set(window, {spec.w, spec.h});
+    Window::clientSize.Set(window, {request.w, request.h});
   else
-    Window::size.Set(window, {spec.w, spec.h});
+    Window::size.Set(window, {request.w, request.h});
   roots.push_back(window);
   return window;
 }
@@ -264,8 +264,8 @@ void Run(const std::string & line) {
     Window::caption.Set(first, text.c_str());
     printf("caption %s\n", text.c_str());
   } else if (words[0] == "second") {
-    RootSpec spec;
-    Instance * window = ParseSpec(words, 1, &spec) ? NewRoot(spec, false, false, nullptr) : nullptr;
+    RootRequest request;
+    Instance * window = ParseRequest(words, 1, &request) ? NewRoot(request, false, false, nullptr) : nullptr;
     printf("second %s\n", window && Window::Create(window) ? "shown" : "failed");
   } else if (words[0] == "grab" && words.size() == 2 && first) {
     Instance * bitmap = zovra::gfx::Bitmap::New();
@@ -336,8 +336,8 @@ int main(int argc, char ** argv) {
     else
       words.push_back(argv[i]);
   }
-  RootSpec spec;
-  if (!ParseSpec(words, 1, &spec)) {
+  RootRequest request;
+  if (!ParseRequest(words, 1, &request)) {
     printf("usage: wintool [--decorated] [--menu-bar] [--icon] TITLE X Y W H RRGGBB\n");
     return 2;
   }
@@ -356,7 +356,7 @@ int main(int argc, char ** argv) {
     return 2;
   }
   /* As a program starts: its first window starts the GUI, the main loop creates and shows it. */
-  NewRoot(spec, decorated, menuBar, icon);
+  NewRoot(request, decorated, menuBar, icon);
   std::thread(ReadCommands).detach();
   GuiApplication::Main(app);
   for (Instance * window : roots) eInstance_DecRef(window);
