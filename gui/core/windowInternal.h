@@ -174,11 +174,11 @@ void ShowWindow(Instance * self, bool visible);
 void SetStayOnTop(Instance * self, bool value);
 int NextClientIndex(Instance * parent, Instance * self);
 /* The Window menu's commands (NotifySelect bodies run on the frame): next and previous client,
-   the client numbered by the item's id among the visible ones, the stacking flag toggled. */
+   the client numbered by the item's id among the visible ones. The stacking flag's command is
+   the system menu's (windowSysMenu.h). */
 bool Window_MenuWindowNext(Instance * self, Instance * selection, uint32 mods);
 bool Window_MenuWindowPrevious(Instance * self, Instance * selection, uint32 mods);
 bool Window_MenuWindowSelectWindow(Instance * self, Instance * selection, uint32 mods);
-bool Window_MenuWindowStayOnTop(Instance * self, Instance * selection, uint32 mods);
 void UpdateCaption(Instance * self);
 /* The caption shown for the window (windowCaption.cpp): at most captionBufferSize - 1 bytes of
    whole UTF-8 characters and a NUL into `buffer`. */

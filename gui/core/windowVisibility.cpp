@@ -228,9 +228,4 @@ bool Window_MenuWindowSelectWindow(Instance * self, Instance * selection, uint32
   return true;
 }
 
-bool Window_MenuWindowStayOnTop(Instance * self, Instance *, uint32) {
-  Window::stayOnTop.Set(self, !Has(self, WindowBits::stayOnTop));
-  return true;
-}
-
 }  // namespace zovra::gui
