@@ -165,6 +165,16 @@ class Win32WindowProcedureTest : public GuiFixture {
     for (int passes = 0; passes < 1000 && Interface::ProcessInput(Win32Interface::_class, true); passes++) {
     }
   }
+  /* Pumps until `done` holds, for at most five seconds: what the system does through the X server
+     may reach the queue a little later on a busy machine. */
+  template <typename Done>
+  void PumpUntil(Done done) {
+    for (int rounds = 0; rounds < 500; rounds++) {
+      Pump();
+      if (done()) return;
+      Sleep(10);
+    }
+  }
   /* The thread's key state: only the given virtual keys down. */
   static void SetModifiers(const std::vector<int> & keys) {
     BYTE state[256] = {};
@@ -440,15 +450,15 @@ TEST_F(Win32WindowProcedureTest, SystemMovesAndStatesReachTheToolkit) {
   RECT before{};
   GetWindowRect(Handle(w), &before);
   SetWindowPos(Handle(w), nullptr, origin.x + 70, origin.y + 55, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Pump();
+  PumpUntil([w] { return Window::Of(w)->position.x == 70 && Window::Of(w)->position.y == 55; });
   EXPECT_EQ(Window::Of(w)->position.x, 70);
   EXPECT_EQ(Window::Of(w)->position.y, 55);
   EXPECT_EQ(Window::Of(w)->size.w, before.right - before.left);
   ShowWindow(Handle(w), SW_MAXIMIZE);
-  Pump();
+  PumpUntil([w] { return Window::Of(w)->state == WindowState::maximized; });
   EXPECT_EQ(Window::Of(w)->state, WindowState::maximized);
   ShowWindow(Handle(w), SW_RESTORE);
-  Pump();
+  PumpUntil([w] { return Window::Of(w)->state == WindowState::normal; });
   EXPECT_EQ(Window::Of(w)->state, WindowState::normal);
 }
 
