@@ -186,6 +186,14 @@ class Win32WindowProcedureTest : public GuiFixture {
     trace.events.clear();
     return events;
   }
+  /* The events without activation notices: other test programs show windows on the same display,
+     so the system may activate or deactivate a root at any moment of an input table. */
+  std::vector<std::string> InputEvents() {
+    std::vector<std::string> events;
+    for (std::string & e : Events())
+      if (!e.ends_with(" OnActivate") && !e.ends_with(" OnDeactivate")) events.push_back(std::move(e));
+    return events;
+  }
 
   std::vector<Instance *> made;
 };
@@ -273,7 +281,7 @@ TEST_F(Win32WindowProcedureTest, KeyMessagesArriveAsKeysWithTheirCharacters) {
     trace.events.clear();
     for (const Posted & m : c.messages) ASSERT_TRUE(PostMessageW(hwnd, m.message, m.wParam, m.lParam));
     Pump();
-    EXPECT_EQ(Events(), c.events);
+    EXPECT_EQ(InputEvents(), c.events);
   }
 }
 
@@ -291,7 +299,7 @@ TEST_F(Win32WindowProcedureTest, ACharacterTypedWithAltGrArrivesWithoutCtrlAndAl
   SetModifiers({VK_CONTROL, VK_MENU});
   ASSERT_TRUE(PostMessageW(Handle(w), WM_CHAR, altGrCharacter, 1));
   Pump();
-  EXPECT_EQ(Events(), Pressed("0 " + std::to_string(altGrCharacter)));
+  EXPECT_EQ(InputEvents(), Pressed("0 " + std::to_string(altGrCharacter)));
 }
 
 struct MouseCase {
@@ -338,7 +346,7 @@ TEST_F(Win32WindowProcedureTest, MouseMessagesArriveAtClientPointsWithButtonsAnd
     for (const Posted & m : c.messages) ASSERT_TRUE(PostMessageW(hwnd, m.message, m.wParam, m.lParam));
     Pump();
     std::vector<std::string> events;
-    for (const std::string & e : Events())
+    for (const std::string & e : InputEvents())
       if (e.rfind("w OnMouseMove", 0) != 0 || c.messages[0].message == WM_MOUSEMOVE) events.push_back(e);
     EXPECT_EQ(events, c.events);
   }
@@ -352,7 +360,7 @@ TEST_F(Win32WindowProcedureTest, ACapturedPointerLeftAndAboveGivesNegativePoints
   ASSERT_TRUE(PostMessageW(Handle(w), WM_LBUTTONUP, 0, Point(-5, -70)));
   ASSERT_TRUE(PostMessageW(Handle(w), WM_MOUSEMOVE, 0, Point(-300, 2)));
   Pump();
-  EXPECT_EQ(Events(), (std::vector<std::string>{"w OnLeftButtonUp -5,-70", "w OnMouseMove -300,2"}));
+  EXPECT_EQ(InputEvents(), (std::vector<std::string>{"w OnLeftButtonUp -5,-70", "w OnMouseMove -300,2"}));
   Window::ReleaseCapture(w);
 }
 
@@ -365,7 +373,7 @@ TEST_F(Win32WindowProcedureTest, AMoveOverTheFrameTakesTheButtonsFromTheKeyState
   SetModifiers({VK_LBUTTON});
   ASSERT_TRUE(PostMessageW(Handle(w), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(at.x + 12, at.y + 7)));
   Pump();
-  EXPECT_EQ(Events(), std::vector<std::string>{"w OnMouseMove 12,7 L"});
+  EXPECT_EQ(InputEvents(), std::vector<std::string>{"w OnMouseMove 12,7 L"});
 }
 
 TEST_F(Win32WindowProcedureTest, ASystemFramedRootGetsItsClientPointsUnmoved) {
@@ -376,7 +384,7 @@ TEST_F(Win32WindowProcedureTest, ASystemFramedRootGetsItsClientPointsUnmoved) {
   trace.events.clear();
   ASSERT_TRUE(PostMessageW(Handle(w), WM_LBUTTONDOWN, MK_LBUTTON, Point(10, 20)));
   Pump();
-  EXPECT_EQ(Events(), std::vector<std::string>{"w OnLeftButtonDown 10,20 L"});
+  EXPECT_EQ(InputEvents(), std::vector<std::string>{"w OnLeftButtonDown 10,20 L"});
 }
 
 TEST_F(Win32WindowProcedureTest, HitTestsAndCursorsFollowTheDecorations) {
@@ -573,12 +581,12 @@ TEST_F(Win32WindowProcedureTest, TheCompositionWindowGoesToTheCaretAndHoldsKeysB
   PostMessageW(hwnd, WM_KEYDOWN, 'A', KeyBits(30));
   PostMessageW(hwnd, WM_KEYUP, 'A', KeyBits(30, false, true, true));
   Pump();
-  EXPECT_EQ(Events(), Pressed("0 97")); /* the character TranslateMessage made */
+  EXPECT_EQ(InputEvents(), Pressed("0 97")); /* the character TranslateMessage made */
   /* A composed character moves the window along with the caret. */
   Window::Of(w)->caretPosition = {50, 40};
   PostMessageW(hwnd, WM_CHAR, 0x4E2D, 1);
   Pump();
-  EXPECT_EQ(Events(), Pressed("0 20013"));
+  EXPECT_EQ(InputEvents(), Pressed("0 20013"));
   ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
   EXPECT_EQ(form.ptCurrentPos.x, 50 - 5 + 4);
 
@@ -586,7 +594,7 @@ TEST_F(Win32WindowProcedureTest, TheCompositionWindowGoesToTheCaretAndHoldsKeysB
   EXPECT_FALSE(Window::State(w, StateFlags::composing));
   PostMessageW(hwnd, WM_KEYDOWN, VK_F2, KeyBits(60));
   Pump();
-  EXPECT_EQ(Events(), Pressed("60 0"));
+  EXPECT_EQ(InputEvents(), Pressed("60 0"));
   ImmReleaseContext(hwnd, context);
   Gui()->caretOwner = nullptr;
 }
