@@ -23,6 +23,29 @@ bool RunsOn(Instance * self) {
          GuiApplication::Of(guiApp)->interfaceDriver;
 }
 
+/* Runs `visit` on each child of `self` in order until it answers false, and answers whether it never
+   did. The next child is held and taken before each visit, since a visit may close or move the
+   child visited; the walk ends when the next one has left `self` meanwhile. */
+template <typename Visit>
+bool WalkChildrenHeld(Instance * self, Visit visit) {
+  Instance * c = static_cast<Instance *>(Window::Of(self)->children.first);
+  if (c) eInstance_IncRef(c);
+  bool completed = true;
+  for (int steps = 0; c && steps < maxChainSteps; steps++) {
+    Instance * next = Window::Of(c)->next;
+    if (next) eInstance_IncRef(next);
+    if (Window::Of(c)->parent == self && !visit(c)) completed = false;
+    if (next && (!completed || Window::Of(next)->parent != self)) {
+      eInstance_DecRef(next);
+      next = nullptr;
+    }
+    eInstance_DecRef(c);
+    c = next;
+  }
+  if (c) eInstance_DecRef(c);
+  return completed;
+}
+
 /* The application's passes without its Cycle and without the root windows' display mutexes. */
 void RunLoop(Instance * self) {
   while (RunsOn(self)) {
@@ -184,23 +207,12 @@ bool Window_MenuFileSaveAs(Instance * self, Instance *, uint32) {
 }
 
 bool Window_MenuFileSaveAll(Instance * self, Instance *, uint32) {
-  /* The next child is held and taken before each save: a save may close or move the one saved. */
-  Instance * c = static_cast<Instance *>(Window::Of(self)->children.first);
-  if (c) eInstance_IncRef(c);
-  for (int steps = 0; c && steps < maxChainSteps; steps++) {
-    Instance * next = Window::Of(c)->next;
-    if (next) eInstance_IncRef(next);
-    if (Window::Of(c)->parent == self && !Window::State(c, StateFlags::destroyed) &&
+  WalkChildrenHeld(self, [](Instance * c) {
+    if (!Window::State(c, StateFlags::destroyed) &&
         (Window::Flag(c, WindowBits::isDocument) || Window::Of(c)->fileName))
       Window_MenuFileSave(c, nullptr, 0);
-    if (next && Window::Of(next)->parent != self) {
-      eInstance_DecRef(next);
-      next = nullptr;
-    }
-    eInstance_DecRef(c);
-    c = next;
-  }
-  if (c) eInstance_DecRef(c);
+    return true;
+  });
   return true;
 }
 
@@ -220,26 +232,11 @@ bool Window_MenuWindowClose(Instance * self, Instance *, uint32) {
 }
 
 bool Window_MenuWindowCloseAll(Instance * self, Instance *, uint32) {
-  bool result = true;
-  Instance * c = static_cast<Instance *>(Window::Of(self)->children.first);
-  if (c) eInstance_IncRef(c);
-  for (int steps = 0; c && steps < maxChainSteps; steps++) {
-    Instance * next = Window::Of(c)->next;
-    if (next) eInstance_IncRef(next);
-    if (Window::Of(c)->parent == self && Window::Flag(c, WindowBits::isActiveClient) &&
-        !Window::Destroy(c, 0) && !Window::Flag(c, WindowBits::hidden)) {
-      result = false;
-      if (next) eInstance_DecRef(next);
-      next = nullptr;
-    } else if (next && Window::Of(next)->parent != self) {
-      eInstance_DecRef(next);
-      next = nullptr;
-    }
-    eInstance_DecRef(c);
-    c = next;
-  }
-  if (c) eInstance_DecRef(c);
-  return result;
+  /* A client that stays open and shown (its user cancelled) ends the command. */
+  return WalkChildrenHeld(self, [](Instance * c) {
+    return !Window::Flag(c, WindowBits::isActiveClient) || Window::Destroy(c, 0) ||
+           Window::Flag(c, WindowBits::hidden);
+  });
 }
 
 bool Window_MenuWindowWindows(Instance * self, Instance *, uint32 mods) {

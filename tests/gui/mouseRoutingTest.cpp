@@ -266,8 +266,8 @@ TEST_F(MouseRoutingTest, PressesThatMoveOrMaximizeAreNotDelivered) {
     EXPECT_EQ(Window::Of(a)->state, row.aState);
     if (Gui()->windowMoving) {
       EXPECT_EQ(Gui()->windowCaptured, a);
-      /* The pointer leaves the window (nothing drags it along here): hover notices follow the
-         pointer, but no move or button reaches a handler, the release included. */
+      /* The pointer moves on and the window follows it: no move or button reaches a handler, the
+         release included. */
       Send(Window::OnMouseMove, 150, 50);
       EXPECT_EQ(Events("OnMouseMove"), std::vector<std::string>{});
       log.events.clear();
@@ -276,7 +276,10 @@ TEST_F(MouseRoutingTest, PressesThatMoveOrMaximizeAreNotDelivered) {
       EXPECT_EQ(Gui()->windowMoving, nullptr) << "the release ends the move";
       EXPECT_EQ(Gui()->windowCaptured, nullptr);
     }
+    /* The system menu a row opened closes first: while it is open, clicks elsewhere only close it. */
+    if (Instance * menu = Gui()->interimWindow) Window::Destroy(menu, 0);
     Window::state.Set(a, WindowState::normal);
+    Window::position.Set(a, {0, 0}); /* back from where a drag took it */
     Window::moveable.Set(a, false);
     Window::borderStyle.Set(a, BorderStyle::none);
     Window::hasMaximize.Set(a, false);

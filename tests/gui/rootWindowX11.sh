@@ -60,7 +60,8 @@ start_tool --decorated --icon "$title" 200 150 240 160 884422
 id=$(find_window "$title") || fail "no decorated window titled $title"
 if [ -n "${id:-}" ]; then
   i=0
-  while ! xprop -id "$id" -f _NET_WM_ICON 32c _NET_WM_ICON | grep -q '='; do
+  # Wine may show its default icon first; ours replaces it a moment later.
+  while ! xprop -id "$id" -f _NET_WM_ICON 32c _NET_WM_ICON | grep -q '= 20, 20,'; do
     [ "$i" -lt 100 ] || break
     sleep 0.1
     i=$((i + 1))

@@ -165,6 +165,16 @@ class Win32WindowProcedureTest : public GuiFixture {
     for (int passes = 0; passes < 1000 && Interface::ProcessInput(Win32Interface::_class, true); passes++) {
     }
   }
+  /* Pumps until `done` holds, for at most five seconds: what the system does through the X server
+     may reach the queue a little later on a busy machine. */
+  template <typename Done>
+  void PumpUntil(Done done) {
+    for (int rounds = 0; rounds < 500; rounds++) {
+      Pump();
+      if (done()) return;
+      Sleep(10);
+    }
+  }
   /* The thread's key state: only the given virtual keys down. */
   static void SetModifiers(const std::vector<int> & keys) {
     BYTE state[256] = {};
@@ -174,6 +184,14 @@ class Win32WindowProcedureTest : public GuiFixture {
   std::vector<std::string> Events() {
     std::vector<std::string> events = trace.events;
     trace.events.clear();
+    return events;
+  }
+  /* The events without activation notices: other test programs show windows on the same display,
+     so the system may activate or deactivate a root at any moment of an input table. */
+  std::vector<std::string> InputEvents() {
+    std::vector<std::string> events;
+    for (std::string & e : Events())
+      if (!e.ends_with(" OnActivate") && !e.ends_with(" OnDeactivate")) events.push_back(std::move(e));
     return events;
   }
 
@@ -263,7 +281,7 @@ TEST_F(Win32WindowProcedureTest, KeyMessagesArriveAsKeysWithTheirCharacters) {
     trace.events.clear();
     for (const Posted & m : c.messages) ASSERT_TRUE(PostMessageW(hwnd, m.message, m.wParam, m.lParam));
     Pump();
-    EXPECT_EQ(Events(), c.events);
+    EXPECT_EQ(InputEvents(), c.events);
   }
 }
 
@@ -281,7 +299,7 @@ TEST_F(Win32WindowProcedureTest, ACharacterTypedWithAltGrArrivesWithoutCtrlAndAl
   SetModifiers({VK_CONTROL, VK_MENU});
   ASSERT_TRUE(PostMessageW(Handle(w), WM_CHAR, altGrCharacter, 1));
   Pump();
-  EXPECT_EQ(Events(), Pressed("0 " + std::to_string(altGrCharacter)));
+  EXPECT_EQ(InputEvents(), Pressed("0 " + std::to_string(altGrCharacter)));
 }
 
 struct MouseCase {
@@ -328,7 +346,7 @@ TEST_F(Win32WindowProcedureTest, MouseMessagesArriveAtClientPointsWithButtonsAnd
     for (const Posted & m : c.messages) ASSERT_TRUE(PostMessageW(hwnd, m.message, m.wParam, m.lParam));
     Pump();
     std::vector<std::string> events;
-    for (const std::string & e : Events())
+    for (const std::string & e : InputEvents())
       if (e.rfind("w OnMouseMove", 0) != 0 || c.messages[0].message == WM_MOUSEMOVE) events.push_back(e);
     EXPECT_EQ(events, c.events);
   }
@@ -342,7 +360,7 @@ TEST_F(Win32WindowProcedureTest, ACapturedPointerLeftAndAboveGivesNegativePoints
   ASSERT_TRUE(PostMessageW(Handle(w), WM_LBUTTONUP, 0, Point(-5, -70)));
   ASSERT_TRUE(PostMessageW(Handle(w), WM_MOUSEMOVE, 0, Point(-300, 2)));
   Pump();
-  EXPECT_EQ(Events(), (std::vector<std::string>{"w OnLeftButtonUp -5,-70", "w OnMouseMove -300,2"}));
+  EXPECT_EQ(InputEvents(), (std::vector<std::string>{"w OnLeftButtonUp -5,-70", "w OnMouseMove -300,2"}));
   Window::ReleaseCapture(w);
 }
 
@@ -355,7 +373,7 @@ TEST_F(Win32WindowProcedureTest, AMoveOverTheFrameTakesTheButtonsFromTheKeyState
   SetModifiers({VK_LBUTTON});
   ASSERT_TRUE(PostMessageW(Handle(w), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(at.x + 12, at.y + 7)));
   Pump();
-  EXPECT_EQ(Events(), std::vector<std::string>{"w OnMouseMove 12,7 L"});
+  EXPECT_EQ(InputEvents(), std::vector<std::string>{"w OnMouseMove 12,7 L"});
 }
 
 TEST_F(Win32WindowProcedureTest, ASystemFramedRootGetsItsClientPointsUnmoved) {
@@ -366,7 +384,7 @@ TEST_F(Win32WindowProcedureTest, ASystemFramedRootGetsItsClientPointsUnmoved) {
   trace.events.clear();
   ASSERT_TRUE(PostMessageW(Handle(w), WM_LBUTTONDOWN, MK_LBUTTON, Point(10, 20)));
   Pump();
-  EXPECT_EQ(Events(), std::vector<std::string>{"w OnLeftButtonDown 10,20 L"});
+  EXPECT_EQ(InputEvents(), std::vector<std::string>{"w OnLeftButtonDown 10,20 L"});
 }
 
 TEST_F(Win32WindowProcedureTest, HitTestsAndCursorsFollowTheDecorations) {
@@ -440,15 +458,15 @@ TEST_F(Win32WindowProcedureTest, SystemMovesAndStatesReachTheToolkit) {
   RECT before{};
   GetWindowRect(Handle(w), &before);
   SetWindowPos(Handle(w), nullptr, origin.x + 70, origin.y + 55, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Pump();
+  PumpUntil([w] { return Window::Of(w)->position.x == 70 && Window::Of(w)->position.y == 55; });
   EXPECT_EQ(Window::Of(w)->position.x, 70);
   EXPECT_EQ(Window::Of(w)->position.y, 55);
   EXPECT_EQ(Window::Of(w)->size.w, before.right - before.left);
   ShowWindow(Handle(w), SW_MAXIMIZE);
-  Pump();
+  PumpUntil([w] { return Window::Of(w)->state == WindowState::maximized; });
   EXPECT_EQ(Window::Of(w)->state, WindowState::maximized);
   ShowWindow(Handle(w), SW_RESTORE);
-  Pump();
+  PumpUntil([w] { return Window::Of(w)->state == WindowState::normal; });
   EXPECT_EQ(Window::Of(w)->state, WindowState::normal);
 }
 
@@ -563,12 +581,12 @@ TEST_F(Win32WindowProcedureTest, TheCompositionWindowGoesToTheCaretAndHoldsKeysB
   PostMessageW(hwnd, WM_KEYDOWN, 'A', KeyBits(30));
   PostMessageW(hwnd, WM_KEYUP, 'A', KeyBits(30, false, true, true));
   Pump();
-  EXPECT_EQ(Events(), Pressed("0 97")); /* the character TranslateMessage made */
+  EXPECT_EQ(InputEvents(), Pressed("0 97")); /* the character TranslateMessage made */
   /* A composed character moves the window along with the caret. */
   Window::Of(w)->caretPosition = {50, 40};
   PostMessageW(hwnd, WM_CHAR, 0x4E2D, 1);
   Pump();
-  EXPECT_EQ(Events(), Pressed("0 20013"));
+  EXPECT_EQ(InputEvents(), Pressed("0 20013"));
   ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
   EXPECT_EQ(form.ptCurrentPos.x, 50 - 5 + 4);
 
@@ -576,7 +594,7 @@ TEST_F(Win32WindowProcedureTest, TheCompositionWindowGoesToTheCaretAndHoldsKeysB
   EXPECT_FALSE(Window::State(w, StateFlags::composing));
   PostMessageW(hwnd, WM_KEYDOWN, VK_F2, KeyBits(60));
   Pump();
-  EXPECT_EQ(Events(), Pressed("60 0"));
+  EXPECT_EQ(InputEvents(), Pressed("60 0"));
   ImmReleaseContext(hwnd, context);
   Gui()->caretOwner = nullptr;
 }

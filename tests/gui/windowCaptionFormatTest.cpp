@@ -6,6 +6,7 @@
 
 #include "gui/core/window.h"
 #include "tests/common/fuzz.h"
+#include "tests/common/utf8.h"
 #include "tests/gui/guiFixture.h"
 
 using namespace zovra::com;
@@ -24,19 +25,6 @@ class WindowCaptionFormatTest : public GuiFixture {
     return c ? c : "";
   }
 };
-
-/* Whole characters of well-formed UTF-8, no more. */
-bool WholeCharacters(const std::string & text) {
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = (unsigned char)text[i];
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (!length || i + length > text.size()) return false;
-    for (size_t k = 1; k < length; k++)
-      if (((unsigned char)text[i + k] & 0xC0) != 0x80) return false;
-    i += length;
-  }
-  return true;
-}
 
 TEST_F(WindowCaptionFormatTest, FormatsAndClears) {
   Instance * w = Window::New();
@@ -72,7 +60,7 @@ TEST_F(WindowCaptionFormatTest, LongTextCutOnACharacter) {
     Window::SetCaption(w, "%s", text.c_str());
     const std::string caption = Caption(w);
     EXPECT_EQ(caption.size(), c.kept);
-    EXPECT_TRUE(WholeCharacters(caption));
+    EXPECT_TRUE(testutf8::WholeCharacters(caption));
     EXPECT_EQ(text.compare(0, caption.size(), caption), 0);
     eInstance_Delete(w);
   }
@@ -99,7 +87,7 @@ TEST_F(WindowCaptionFormatTest, FuzzedNames) {
     ASSERT_LE(caption.size(), 1024u) << fuzz::Hex(fuzz::Bytes(name.begin(), name.end()));
     EXPECT_EQ(full.compare(0, caption.size(), caption), 0);
     if (wellFormed) {
-      EXPECT_TRUE(WholeCharacters(caption));
+      EXPECT_TRUE(testutf8::WholeCharacters(caption));
     }
   });
   eInstance_Delete(w);

@@ -8,6 +8,7 @@
 
 #include "gui/core/windowInternal.h"
 #include "tests/common/fuzz.h"
+#include "tests/common/utf8.h"
 #include "tests/gui/guiFixture.h"
 
 using namespace zovra::com;
@@ -37,19 +38,6 @@ class WindowCaptionTest : public GuiFixture {
     return buffer;
   }
 };
-
-/* Whole characters of well-formed UTF-8, no more. */
-bool ValidUtf8(const std::string & text) {
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = (unsigned char)text[i];
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (!length || i + length > text.size()) return false;
-    for (size_t k = 1; k < length; k++)
-      if (((unsigned char)text[i + k] & 0xC0) != 0x80) return false;
-    i += length;
-  }
-  return true;
-}
 
 TEST_F(WindowCaptionTest, DocumentNamesAndMarkers) {
   Instance * editor = NewWindow("Editor", "a.txt");
@@ -108,7 +96,7 @@ TEST_F(WindowCaptionTest, ALongCaptionIsCutOnACharacter) {
       const std::string shown = CaptionOf(w);
       EXPECT_LE(shown.size(), 2047u) << before;
       EXPECT_GE(shown.size(), 2044u) << before;
-      EXPECT_TRUE(ValidUtf8(shown)) << before << " " << strlen(character);
+      EXPECT_TRUE(testutf8::WholeCharacters(shown)) << before << " " << strlen(character);
       EXPECT_EQ(shown, text.substr(0, shown.size()));
       eInstance_Delete(w);
     }
@@ -180,7 +168,7 @@ TEST_F(WindowCaptionTest, FuzzRandomCaptionsAndNames) {
     ASSERT_LE(shown.size(), 2047u);
     ASSERT_EQ(shown, whole.substr(0, shown.size()));
     ASSERT_TRUE(shown.size() == whole.size() || shown.size() >= 2044u);
-    ASSERT_TRUE(!valid || ValidUtf8(shown));
+    ASSERT_TRUE(!valid || testutf8::WholeCharacters(shown));
   });
 }
 

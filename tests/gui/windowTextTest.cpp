@@ -10,6 +10,7 @@
 #include "graphics/display.h"
 #include "graphics/graphicsResources.h"
 #include "gui/core/windowInternal.h"
+#include "tests/common/utf8.h"
 #include "tests/gui/guiFixture.h"
 #include "tests/gui/testDisplay.h"
 
@@ -31,19 +32,6 @@ struct NamedWindow : RuntimeClass<NamedWindow> {
   static constexpr ClassDeclaration declaration{"NamedWindow", "zovra::gui::Window", normalClass, publicAccess};
   static void Describe(ClassBuilder<NamedWindow> & c) { c.Override(Window::OnRedraw, NamedRedraw); }
 };
-
-/* Whole characters of well-formed UTF-8, no more. */
-bool ValidUtf8(const std::string & text) {
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = (unsigned char)text[i];
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (!length || i + length > text.size()) return false;
-    for (size_t k = 1; k < length; k++)
-      if (((unsigned char)text[i + k] & 0xC0) != 0x80) return false;
-    i += length;
-  }
-  return true;
-}
 
 class WindowTextTest : public GuiFixture {
  protected:
@@ -199,7 +187,7 @@ TEST_F(WindowTextTest, RootsSystemWindowsGetTheShownCaption) {
       const std::string shown = TestDriver().roots[editor].caption;
       EXPECT_LE(shown.size(), 2047u);
       EXPECT_GE(shown.size(), 2044u);
-      EXPECT_TRUE(ValidUtf8(shown));
+      EXPECT_TRUE(testutf8::WholeCharacters(shown));
       EXPECT_EQ(shown, text.substr(0, shown.size()));
     }
   }
