@@ -1,11 +1,14 @@
-/* The children a window makes for itself: its minimize, maximize and close buttons and its scroll
- * bars. The buttons are made hidden here; the skin places and shows them (a native frame never
- * shows them, but their hot keys still work).
+/* The children a window makes for itself: its menu bar, its minimize, maximize and close buttons
+ * and its scroll bars. The buttons are made hidden here; the skin places and shows them (a native
+ * frame never shows them, but their hot keys still work).
  */
 #include <algorithm>
 
 #include "gui/controls/button.h"
+#include "gui/controls/menu.h"
+#include "gui/controls/popupMenu.h"
 #include "gui/controls/scrollBar.h"
+#include "gui/controls/statusBar.h"
 #include "gui/core/key.h"
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowLayout.h"
@@ -136,6 +139,71 @@ bool SetupBar(Instance * self, bool horizontal) {
 }
 
 }  // namespace
+
+void MakeMenuBar(Instance * self) {
+  auto * w = Window::Of(self);
+  if (w->menuBar || !controls::PopupMenu::_class) return;
+  Instance * bar = controls::PopupMenu::New();
+  if (!bar) return;
+  w->menuBar = bar;
+  Window::parent.Set(bar, self);
+  controls::PopupMenu::menu.Set(bar, w->menu);
+  controls::PopupMenu::isMenuBar.Set(bar, true);
+  Window::interim.Set(bar, false);
+  Window::inactive.Set(bar, true);
+  Window::nonClient.Set(bar, true);
+  Anchor anchor{};
+  anchor.left = {AnchorValueType::offset, {1}};
+  anchor.top = {AnchorValueType::offset, {23}};
+  anchor.right = {AnchorValueType::offset, {1}};
+  Window::anchor.Set(bar, anchor);
+  Window::size.Set(bar, Size{0, 24});
+  Window::Create(bar);
+}
+
+void DestroyMenuBar(Instance * self) {
+  auto * w = Window::Of(self);
+  if (Instance * bar = w->menuBar) {
+    w->menuBar = nullptr;
+    Window::Destroy(bar, 0);
+  }
+}
+
+void SetWantsMenuBar(Instance * self, bool value) {
+  auto * w = Window::Of(self);
+  if (!value) {
+    if (Window::State(self, StateFlags::created)) DestroyMenuBar(self);
+    return;
+  }
+  if (!w->menu && controls::Menu::_class) {
+    if (Instance * menu = controls::Menu::New()) {
+      eInstance_IncRef(menu);
+      w->menu = menu;
+    }
+  }
+  if (Window::State(self, StateFlags::created)) MakeMenuBar(self);
+}
+
+void SetWantsStatusBar(Instance * self, bool value) {
+  auto * w = Window::Of(self);
+  if (!value) {
+    if (Instance * bar = w->statusBar) {
+      w->statusBar = nullptr;
+      /* A made bar is a child too: it goes with the reference, or it would stay on show unplaced. */
+      if (Window::State(bar, StateFlags::created) && !Window::State(bar, StateFlags::destroyed))
+        Window::Destroy(bar, 0);
+      eInstance_DecRef(bar);
+    }
+    return;
+  }
+  if (w->statusBar || !controls::StatusBar::_class) return;
+  Instance * bar = controls::StatusBar::New();
+  if (!bar) return;
+  eInstance_IncRef(bar);
+  w->statusBar = bar;
+  Window::parent.Set(bar, self);
+  if (Window::State(self, StateFlags::created)) Window::Create(bar);
+}
 
 void SetupSystemChildren(Instance * self) {
   auto * w = Window::Of(self);
