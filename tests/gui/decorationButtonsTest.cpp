@@ -326,6 +326,72 @@ TEST_F(DecorationButtonsTest, ClosingByItsButtonFreesEverything) {
   }
 }
 
+/* The same when the press and release reach the button from a caller that holds nothing (a control
+   passing a click on), the window held by nobody either: a plain button and a toggle button whose
+   click destroys the window they sit in, the toggle's click coming in its press. The button lives
+   until its own handler is over, then goes with everything else. */
+struct Freed {
+  bool button = false;    /* the button's memory went */
+  bool inHandler = false; /* ... already inside its click handler */
+  int clicks = 0;
+};
+Freed freed;
+
+bool DestroyMaster(Instance * self, Instance *, int, int, uint32) {
+  Window::Destroy(self, 0);
+  freed.inHandler = freed.button;
+  freed.clicks++;
+  return true;
+}
+
+}  // namespace
+
+namespace decoration_test {
+struct WatchedButton : zovra::com::RuntimeClass<WatchedButton> {
+  static constexpr zovra::com::ClassDeclaration declaration{"test::WatchedButton", "zovra::gui::controls::Button",
+                                                            zovra::com::normalClass};
+  static void Destruct(Instance *) { freed.button = true; }
+  static void Describe(zovra::com::ClassBuilder<WatchedButton> &) {}
+};
+}  // namespace decoration_test
+
+namespace {
+
+class ButtonLifetimeTest : public DecorationButtonsTest {
+ protected:
+  void RegisterMore() override {
+    ASSERT_NE(zovra::com::RegisterRuntimeClass<decoration_test::WatchedButton>(app), nullptr);
+  }
+};
+
+TEST_F(ButtonLifetimeTest, AButtonDestroyedByItsOwnClickOutlivesItsHandler) {
+  Instance * first = Window::New();
+  Window::Create(first);
+  Window::Destroy(first, 0);
+  for (bool toggle : {false, true}) {
+    SCOPED_TRACE(toggle ? "toggle" : "plain");
+    const int before = LivePooledBlocks();
+    freed = {};
+    Instance * w = Window::New();
+    Window::nativeDecorations.Set(w, false);
+    Window::size.Set(w, {300, 200});
+    ASSERT_TRUE(Window::Create(w));
+    Instance * button = decoration_test::WatchedButton::New();
+    Window::parent.Set(button, w);
+    Window::master.Set(button, w);
+    Window::size.Set(button, {40, 20});
+    Button::toggle.Set(button, toggle);
+    eInstance_SetMethod(button, "NotifyClicked", reinterpret_cast<void *>(&DestroyMaster));
+    ASSERT_TRUE(Window::Create(button));
+    Window::OnLeftButtonDown(button, 5, 5, 0);
+    if (!toggle) Window::OnLeftButtonUp(button, 5, 5, 0);
+    EXPECT_EQ(freed.clicks, 1);
+    EXPECT_FALSE(freed.inHandler);
+    EXPECT_TRUE(freed.button);
+    EXPECT_EQ(LivePooledBlocks(), before);
+  }
+}
+
 /* The hot keys of the buttons, pressed on the root as a driver delivers them; a native frame keeps
    the keys of its hidden close and maximize buttons only. */
 struct HotKeyRow {
