@@ -246,6 +246,30 @@ TEST_F(DecorationButtonsTest, MaximizeTogglesAndSaysSo) {
   EXPECT_EQ(Button::symbol.Get(Window::Of(w)->maximizeButton), (unichar)24);
 }
 
+TEST_F(DecorationButtonsTest, MinimizeTogglesAndActivatesTheNextClient) {
+  Instance * frame = Created(BorderStyle::sizable, false, false, false);
+  Instance * other = Created(BorderStyle::sizable, true, true, true, frame, true);
+  Instance * w = Created(BorderStyle::sizable, true, true, true, frame, true);
+  ChangeActivation(w, true, true, false, true, nullptr, nullptr);
+  ASSERT_EQ(Window::Of(frame)->activeChild, w);
+  Instance * button = Window::Of(w)->minimizeButton;
+  EXPECT_FALSE(Button::NotifyClicked.Through(button, w, button, 0, 0, 0));
+  EXPECT_EQ(Window::Of(w)->state, WindowState::minimized);
+  EXPECT_EQ(Window::Of(frame)->activeChild, other);
+  EXPECT_EQ(Button::symbol.Get(Window::Of(w)->minimizeButton), (unichar)18);
+  button = Window::Of(w)->minimizeButton;
+  EXPECT_FALSE(Button::NotifyClicked.Through(button, w, button, 0, 0, 0));
+  EXPECT_EQ(Window::Of(w)->state, WindowState::normal);
+  EXPECT_EQ(Button::symbol.Get(Window::Of(w)->minimizeButton), (unichar)25);
+}
+
+TEST_F(DecorationButtonsTest, CloseDestroysTheWindow) {
+  Instance * w = Created(BorderStyle::fixed, false, false, true);
+  Instance * button = Window::Of(w)->closeButton;
+  EXPECT_TRUE(Button::NotifyClicked.Through(button, w, button, 0, 0, 0));
+  EXPECT_TRUE(Window::State(w, StateFlags::destroyed));
+}
+
 /* A click through the driver on each button of a document among two in a frame: what it does to
    the document and which one is active afterwards. */
 enum class Which { minimize, maximize, close };
