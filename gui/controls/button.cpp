@@ -20,15 +20,33 @@ bool Notify(const Slot & slot, Instance * self, Args... args) {
   return master ? slot.Through(self, master, self, args...) : true;
 }
 
+/* A press by a key has no place: it is inside even on a button never given a size (the hidden
+   close button of a frame the system draws still closes by its key). The key's release runs
+   while the key flag still holds, so that it is inside too. */
 bool Inside(Instance * self, int x, int y) {
+  if (Button::Press(self, P::keyPressed)) return true;
   Size size = Window::Of(self)->size;
   return x >= 0 && y >= 0 && x < size.w && y < size.h;
 }
 
-void Redraw(Instance * self) { Update(self, nullptr); }
+/* A notice may destroy the button (a close button destroys its window, and the button with it):
+   the press and release hold the button across their notices, and a destroyed button is not
+   drawn again. */
+struct HeldButton {
+  Instance * button;
+  explicit HeldButton(Instance * b) : button(b) { eInstance_IncRef(b); }
+  ~HeldButton() { eInstance_DecRef(button); }
+  HeldButton(const HeldButton &) = delete;
+  HeldButton & operator=(const HeldButton &) = delete;
+};
+
+void Redraw(Instance * self) {
+  if (!Window::State(self, StateFlags::destroyed)) Update(self, nullptr);
+}
 
 bool Button_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
   if (!Inside(self, x, y)) return true;
+  HeldButton held(self);
   auto * d = Button::Of(self);
   if (Button::Bit(self, ButtonBits::toggle)) {
     d->state = d->state == ButtonState::down ? ButtonState::up : ButtonState::down;
@@ -49,6 +67,7 @@ bool Button_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
 
 bool Button_OnLeftButtonUp(Instance * self, int x, int y, uint32 mods) {
   if (Button::Bit(self, ButtonBits::toggle)) return true;
+  HeldButton held(self);
   auto * d = Button::Of(self);
   if (Button::Press(self, P::captured)) {
     Button::SetPress(self, P::captured, false);
@@ -113,18 +132,20 @@ bool Button_OnKeyUp(Instance * self, uint32 key, uint32) {
   bool reacts = (code == KeyCode::space && !mods) || code == KeyCode::enter || code == KeyCode::keyPadEnter ||
                 (code == KeyCode::hotKey && !mods && !Button::Bit(self, ButtonBits::keyRepeat));
   if (!reacts || !Button::Press(self, P::keyPressed)) return true;
-  Button::SetPress(self, P::keyPressed, false);
+  HeldButton held(self);
   Window::OnLeftButtonUp(self, 0, 0, mods);
+  Button::SetPress(self, P::keyPressed, false);
   return code != KeyCode::hotKey;
 }
 
 /* A key-repeat button clicks once per repeated hot key. */
 bool Button_OnKeyHit(Instance * self, uint32 key, uint32) {
   if (key != KeyCode::hotKey || !Button::Bit(self, ButtonBits::keyRepeat)) return true;
+  HeldButton held(self);
   Button::SetPress(self, P::keyPressed, true);
   Window::OnLeftButtonDown(self, 0, 0, 0);
-  Button::SetPress(self, P::keyPressed, false);
   Window::OnLeftButtonUp(self, 0, 0, 0);
+  Button::SetPress(self, P::keyPressed, false);
   return false;
 }
 

@@ -112,7 +112,8 @@ bool CreateLive(Instance * self, bool wasVisible) {
   Window::SetState(self, StateFlags::created, true);
   if (!Window::OnCreate(self) || !LoadGraphics(self, true, false)) return false;
   if (!w->assignedFont) FollowParentFont(self);
-  /* Menu bar, status bar, decoration buttons and scroll bars come with the controls. */
+  if (Window::Flag(self, WindowBits::hasMenuBar)) MakeMenuBar(self);
+  if (w->statusBar) Window::Create(w->statusBar);
   SetupSystemChildren(self);
   MergeMenus(self, nullptr);
   ApplyStateLayout(self, w->state);

@@ -162,6 +162,12 @@ void SetWindowState(Instance * self, WindowState state, bool activate, uint32 mo
 void ShrinkParentArea(Instance * self);
 void RefreshScrollBars(Instance * self);
 void SetupSystemChildren(Instance * self);
+/* The window's menu bar for its `menu`, made and created when missing; destroyed and forgotten. */
+void MakeMenuBar(Instance * self);
+void DestroyMenuBar(Instance * self);
+/* The bar work of the hasMenuBar and hasStatusBar setters. */
+void SetWantsMenuBar(Instance * self, bool value);
+void SetWantsStatusBar(Instance * self, bool value);
 void MergeMenus(Instance * self, Instance * menu);
 /* Moves the focus to (or away from) the window; false when a window vetoed (windowActivation.cpp). */
 bool ChangeActivation(Instance * self, bool active, bool activateParents, bool raiseInactive, bool activateSystemWindow,

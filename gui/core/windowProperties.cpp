@@ -12,6 +12,7 @@
 #include "graphics/displaySystem.h"
 #include "graphics/display.h"
 #include "graphics/graphicsResources.h"
+#include "gui/controls/popupMenu.h"
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowModal.h"
 #include "object/modules/objectSystemModule.h"
@@ -235,19 +236,29 @@ void Window_SetIsDefault(Instance * self, bool value) {
 }
 bool Window_GetIsDefault(Instance * self) { return Window::Flag(self, WindowBits::isDefault); }
 
-/* The menu bar and the status bar are controls still to come: their flags and references are
-   kept, and nothing is made for them yet. */
-void Window_SetHasMenuBar(Instance * self, bool value) { Window::SetFlag(self, WindowBits::hasMenuBar, value); }
+void Window_SetHasMenuBar(Instance * self, bool value) {
+  SetWantsMenuBar(self, value);
+  Window::SetFlag(self, WindowBits::hasMenuBar, value);
+}
 bool Window_GetHasMenuBar(Instance * self) { return Window::Flag(self, WindowBits::hasMenuBar); }
 
 void Window_SetHasStatusBar(Instance * self, bool value) {
-  if (!value) Hold(&Window::Of(self)->statusBar, nullptr);
+  SetWantsStatusBar(self, value);
   Window::SetFlag(self, WindowBits::hasStatusBar, value);
 }
 bool Window_GetHasStatusBar(Instance * self) { return Window::Flag(self, WindowBits::hasStatusBar); }
 
+/* A bar already shown follows the new menu. */
 void Window_SetMenu(Instance * self, Instance * value) {
-  Hold(&Window::Of(self)->menu, value);
+  auto * w = Window::Of(self);
+  Hold(&w->menu, value);
+  if (!value) {
+    DestroyMenuBar(self);
+  } else if (w->menuBar) {
+    controls::PopupMenu::menu.Set(w->menuBar, value);
+  } else if (Created(self) && Window::Flag(self, WindowBits::hasMenuBar)) {
+    MakeMenuBar(self);
+  }
   if (Created(self)) MergeMenus(self, nullptr);
 }
 Instance * Window_GetMenu(Instance * self) { return Window::Of(self)->menu; }

@@ -1,9 +1,15 @@
-/* The children a window makes for itself: its scroll bars. (The decoration buttons are placed
- * by the skin and not made here yet.)
+/* The children a window makes for itself: its menu bar, its minimize, maximize and close buttons
+ * and its scroll bars. The buttons are made hidden here; the skin places and shows them (a native
+ * frame never shows them, but their hot keys still work).
  */
 #include <algorithm>
 
+#include "gui/controls/button.h"
+#include "gui/controls/menu.h"
+#include "gui/controls/popupMenu.h"
 #include "gui/controls/scrollBar.h"
+#include "gui/controls/statusBar.h"
+#include "gui/core/key.h"
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowLayout.h"
 
@@ -13,7 +19,95 @@ bool ScrollBarNotify(Instance * self, Instance * bar, controls::ScrollBarAction 
 
 namespace {
 
+using controls::Button;
 using controls::ScrollBar;
+
+constexpr unichar closeSymbol = 'X', maximizeSymbol = 24, minimizeSymbol = 25, restoreSymbol = 18;
+
+/* The button's master is the window it acts on. */
+bool CloseClicked(Instance * self, Instance *, int, int, uint32) {
+  Window::Destroy(self, 0);
+  return true;
+}
+
+bool MaximizeClicked(Instance * self, Instance *, int, int, uint32 mods) {
+  bool maximized = Window::Of(self)->state == WindowState::maximized;
+  SetWindowState(self, maximized ? WindowState::normal : WindowState::maximized, false, mods);
+  return false;
+}
+
+bool MinimizeClicked(Instance * self, Instance *, int, int, uint32 mods) {
+  if (Window::Of(self)->state == WindowState::minimized) {
+    SetWindowState(self, WindowState::normal, false, mods);
+  } else {
+    SetWindowState(self, WindowState::minimized, false, mods);
+    if (Instance * parent = Window::Of(self)->parent) Window::CycleChildren(parent, false, true, false, true);
+  }
+  return false;
+}
+
+/* Where the buttons go: the window itself, or, maximized, the menu bar of the window or of the
+   first ancestor with one reached through active clients (a maximized document shows its buttons
+   in its frame's menu bar). */
+Instance * ButtonPlace(Instance * self) {
+  if (Window::Of(self)->state != WindowState::maximized) return self;
+  for (Instance * w = self; w; w = Window::Of(w)->parent) {
+    if (Instance * bar = Window::Of(w)->menuBar) return bar;
+    if (!Window::Flag(w, WindowBits::isActiveClient)) break;
+  }
+  return self;
+}
+
+/* Alt+F4 under the desktop, Ctrl+F4 for a client window, none otherwise. */
+Key CloseHotKey(Instance * self) {
+  Instance * parent = Window::Of(self)->parent;
+  if (parent && parent == DesktopWindow()) return (Key)PredefinedKey::altF4;
+  if (Window::Flag(self, WindowBits::isActiveClient)) return (Key)PredefinedKey::ctrlF4;
+  return 0;
+}
+
+using ClickHandler = bool (*)(Instance *, Instance *, int, int, uint32);
+
+/* Keeps one decoration button as wanted at `place`: drops one no longer wanted or elsewhere, makes
+   a missing one, then sets its symbol and enabling. */
+void SetupButton(Instance * self, Instance *& button, bool wanted, Instance * place, ClickHandler clicked, Key hotKey,
+                 unichar symbol, bool enabled) {
+  if (Instance * old = button; old && (!wanted || Window::Of(old)->parent != place)) {
+    button = nullptr;
+    Window::Destroy(old, 0);
+  }
+  if (!wanted) return;
+  if (!button) {
+    if (!Button::_class) return;
+    Instance * made = Button::New();
+    if (!made) return;
+    button = made;
+    Window::parent.Set(made, place);
+    Window::master.Set(made, self);
+    Window::inactive.Set(made, true);
+    Window::nonClient.Set(made, true);
+    Window::visible.Set(made, false);
+    eInstance_SetMethod(made, "NotifyClicked", reinterpret_cast<void *>(clicked));
+    if (hotKey) Window::hotKey.Set(made, hotKey);
+    Window::Create(made);
+  }
+  Button::symbol.Set(button, symbol);
+  Window::disabled.Set(button, !enabled);
+}
+
+void SetupButtons(Instance * self) {
+  auto * w = Window::Of(self);
+  const bool hasMaximize = Window::Flag(self, WindowBits::hasMaximize);
+  const bool hasMinimize = Window::Flag(self, WindowBits::hasMinimize);
+  const bool hasClose = Window::Flag(self, WindowBits::hasClose);
+  const bool all = hasMaximize || hasMinimize;
+  Instance * place = ButtonPlace(self);
+  SetupButton(self, w->closeButton, all || hasClose, place, &CloseClicked, CloseHotKey(self), closeSymbol, hasClose);
+  SetupButton(self, w->maximizeButton, all, place, &MaximizeClicked, (Key)PredefinedKey::altEnter,
+              w->state == WindowState::maximized ? restoreSymbol : maximizeSymbol, hasMaximize);
+  SetupButton(self, w->minimizeButton, all, place, &MinimizeClicked, (Key)PredefinedKey::altM,
+              w->state == WindowState::minimized ? restoreSymbol : minimizeSymbol, hasMinimize);
+}
 
 /* Makes or destroys one of the window's bars as its flag asks; true when one was made. */
 bool SetupBar(Instance * self, bool horizontal) {
@@ -46,9 +140,75 @@ bool SetupBar(Instance * self, bool horizontal) {
 
 }  // namespace
 
+void MakeMenuBar(Instance * self) {
+  auto * w = Window::Of(self);
+  if (w->menuBar || !controls::PopupMenu::_class) return;
+  Instance * bar = controls::PopupMenu::New();
+  if (!bar) return;
+  w->menuBar = bar;
+  Window::parent.Set(bar, self);
+  controls::PopupMenu::menu.Set(bar, w->menu);
+  controls::PopupMenu::isMenuBar.Set(bar, true);
+  Window::interim.Set(bar, false);
+  Window::inactive.Set(bar, true);
+  Window::nonClient.Set(bar, true);
+  Anchor anchor{};
+  anchor.left = {AnchorValueType::offset, {1}};
+  anchor.top = {AnchorValueType::offset, {23}};
+  anchor.right = {AnchorValueType::offset, {1}};
+  Window::anchor.Set(bar, anchor);
+  Window::size.Set(bar, Size{0, 24});
+  Window::Create(bar);
+}
+
+void DestroyMenuBar(Instance * self) {
+  auto * w = Window::Of(self);
+  if (Instance * bar = w->menuBar) {
+    w->menuBar = nullptr;
+    Window::Destroy(bar, 0);
+  }
+}
+
+void SetWantsMenuBar(Instance * self, bool value) {
+  auto * w = Window::Of(self);
+  if (!value) {
+    if (Window::State(self, StateFlags::created)) DestroyMenuBar(self);
+    return;
+  }
+  if (!w->menu && controls::Menu::_class) {
+    if (Instance * menu = controls::Menu::New()) {
+      eInstance_IncRef(menu);
+      w->menu = menu;
+    }
+  }
+  if (Window::State(self, StateFlags::created)) MakeMenuBar(self);
+}
+
+void SetWantsStatusBar(Instance * self, bool value) {
+  auto * w = Window::Of(self);
+  if (!value) {
+    if (Instance * bar = w->statusBar) {
+      w->statusBar = nullptr;
+      /* A made bar is a child too: it goes with the reference, or it would stay on show unplaced. */
+      if (Window::State(bar, StateFlags::created) && !Window::State(bar, StateFlags::destroyed))
+        Window::Destroy(bar, 0);
+      eInstance_DecRef(bar);
+    }
+    return;
+  }
+  if (w->statusBar || !controls::StatusBar::_class) return;
+  Instance * bar = controls::StatusBar::New();
+  if (!bar) return;
+  eInstance_IncRef(bar);
+  w->statusBar = bar;
+  Window::parent.Set(bar, self);
+  if (Window::State(self, StateFlags::created)) Window::Create(bar);
+}
+
 void SetupSystemChildren(Instance * self) {
   auto * w = Window::Of(self);
   Point scroll = w->scroll;
+  SetupButtons(self);
   bool made = SetupBar(self, true);
   made = SetupBar(self, false) || made;
   if (made) {
