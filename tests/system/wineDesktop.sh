@@ -13,8 +13,8 @@ command -v timeout >/dev/null 2>&1 || { echo "timeout is not installed"; exit 77
 
 # The desktop processes of this prefix (a process's environment names its prefix).
 desktops() {
-  for dir in /proc/[0-9]*; do
-    tr '\0' '\n' <"$dir/cmdline" 2>/dev/null | grep -q 'explorer.exe' || continue
+  for file in $(grep -l -a 'explorer\.exe' /proc/[0-9]*/cmdline 2>/dev/null); do
+    dir=${file%/cmdline}
     tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
     echo "${dir#/proc/}"
   done 2>/dev/null
