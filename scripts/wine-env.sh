@@ -13,6 +13,7 @@ WINE64=/usr/lib/wine/wine64
 WINESERVER64=/usr/lib/wine/wineserver64
 SHEETRELAY_XVFB_PID=
 SHEETRELAY_WINESERVER_PID=
+SHEETRELAY_DESKTOP_PID=
 
 wine_env() {
   export WINEPREFIX=$SHEETRELAY_CACHE/wine/$1
@@ -65,6 +66,19 @@ wine_session_start() {
   wine_server_start
   wine_crash_exit_ensure
   "$WINE64" cmd.exe /c exit </dev/null >/dev/null 2>&1 7>&- 8>&- 9>&- || true
+  wine_desktop_start
+}
+
+# Start the desktop's process (explorer.exe /desktop) before any test. Wine starts it on demand
+# for the first program that makes a window, a new console's window too, and it inherits that
+# program's standard error, as every process Wine starts does: ctest then waits for the test's
+# output until the desktop ends, which is never while other tests keep it in use. Started here its
+# output is /dev/null, and its launcher (start.exe, which waits for it) keeps the desktop in use,
+# so it lasts until the server stops. The window made after it waits until the desktop is ready.
+wine_desktop_start() {
+  "$WINE64" explorer.exe /desktop </dev/null >/dev/null 2>&1 7>&- 8>&- 9>&- &
+  SHEETRELAY_DESKTOP_PID=$!
+  "$WINE64" rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 7>&- 8>&- 9>&- || true
 }
 
 # A program that faults must fail its test. Wine starts the debugger registered for crashes
@@ -103,6 +117,10 @@ wine_session_stop() {
     "$WINESERVER64" -k >/dev/null 2>&1 || true
     wait "$SHEETRELAY_WINESERVER_PID" 2>/dev/null || true
     SHEETRELAY_WINESERVER_PID=
+  fi
+  if [[ -n $SHEETRELAY_DESKTOP_PID ]]; then
+    wait "$SHEETRELAY_DESKTOP_PID" 2>/dev/null || true
+    SHEETRELAY_DESKTOP_PID=
   fi
   if [[ -n $SHEETRELAY_XVFB_PID ]]; then
     kill "$SHEETRELAY_XVFB_PID" 2>/dev/null || true
