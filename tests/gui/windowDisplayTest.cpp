@@ -51,18 +51,25 @@ class WindowDisplayTest : public PaintFixture {
   }
   std::vector<uint> Pixels() { return GrabbedPixels(root); }
   std::vector<uint> BackBuffer() { return BackBufferOf(root); }
-  uint PixelAt(int x, int y) { return BackBuffer()[(size_t)y * Window::Of(root)->size.w + x]; }
+  uint PixelAt(int x, int y) {
+    return BackBuffer()[(size_t)y * zovra::gfx::Display::Of(Window::Of(root)->display)->width + x];
+  }
   std::vector<uint> FullRender() { return FullRenderOf(root); }
   /* A root the system frames, with a menu bar, around a real Win32 window that is never shown,
      and a child: the root's client starts where the system puts it (25 rows lower for the bar),
      and its back buffer holds the system's client area alone, the menu bar's rows at its top. */
-  void MakeSystemFramedRoot() {
+  void MakeSystemFramedRoot(bool menuBar = true, bool scrollBars = false) {
     TestDriver().realSystemWindows = true;
     root = eInstance_New(PatternWindow::_class);
     Window::caption.Set(root, "root");
     Window::borderStyle.Set(root, BorderStyle::sizable);
     Window::nativeDecorations.Set(root, true);
-    Window::hasMenuBar.Set(root, true);
+    Window::hasMenuBar.Set(root, menuBar);
+    if (scrollBars) {
+      Window::hasHorzScroll.Set(root, true);
+      Window::hasVertScroll.Set(root, true);
+      Window::scrollArea.Set(root, {2000, 2000});
+    }
     Anchor anchor{};
     anchor.left = {AnchorValueType::offset, {40}};
     anchor.top = {AnchorValueType::offset, {30}};
@@ -85,11 +92,14 @@ class WindowDisplayTest : public PaintFixture {
     ASSERT_TRUE(ClientToScreen(hwnd, &origin));
     EXPECT_GT(origin.x - frame.left, 0);
     EXPECT_EQ(r->clientStart.x, origin.x - frame.left);
-    EXPECT_EQ(r->clientStart.y, origin.y - frame.top + 25);
+    const int bar = Window::hasMenuBar.Get(root) ? 25 : 0;
+    EXPECT_EQ(r->clientStart.y, origin.y - frame.top + bar);
     auto * d = zovra::gfx::Display::Of(r->display);
     EXPECT_EQ(d->width, client.right);
     EXPECT_EQ(d->height, client.bottom);
-    EXPECT_EQ(d->height, r->clientSize.h + 25);
+    if (!r->sbh) {
+      EXPECT_EQ(d->height, r->clientSize.h + bar);
+    }
     const std::vector<uint> back = BackBuffer();
     EXPECT_EQ(back.size(), (size_t)client.right * client.bottom);
   }
@@ -324,6 +334,28 @@ TEST_F(WindowDisplayTest, RandomChangesWithScrollsRepaintToTheFullRender) {
     const std::vector<uint> partial = Pixels();
     ASSERT_EQ(FirstDifference(partial, FullRender(), 200), "");
   });
+}
+
+/* The back buffer of a root the system frames is the system's client area, whatever the frame
+   holds: the client area below a menu bar's 25 rows, beside and above visible scroll bars. */
+TEST_F(WindowDisplayTest, ASystemFramedRootsBackBufferIsTheSystemsClientArea) {
+  const struct {
+    const char * name;
+    bool menuBar, scrollBars;
+  } cases[] = {{"plain", false, false}, {"menu bar", true, false}, {"menu bar and scroll bars", true, true}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(MakeSystemFramedRoot(c.menuBar, c.scrollBars));
+    if (c.scrollBars) {
+      ASSERT_NE(Window::Of(root)->sbv, nullptr);
+      EXPECT_FALSE(Window::Flag(Window::Of(root)->sbv, WindowBits::hidden));
+      EXPECT_FALSE(Window::Flag(Window::Of(root)->sbh, WindowBits::hidden));
+    }
+    Window::size.Set(root, {340, 250});
+    ASSERT_NO_FATAL_FAILURE(CheckBackBufferIsTheSystemsClient());
+    Window::Destroy(root, 0);
+    root = child = nullptr;
+  }
 }
 
 /* A root the system frames: after each resize its back buffer is the system's client area, and
