@@ -1,7 +1,7 @@
 /* Repainting a root on the "TestDisplay" driver, which copies scrolls and blends: which boxes each
    window draws, which boxes are scrolled and copied to the screen, and that the picture after any
    of it equals a full render; translucent children blended here and cleared on the frame buffer;
-   backgrounds at alpha 0. */
+   backgrounds at alpha 0; a root the system frames: its back buffer, exposes and grabs. */
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 /* Texts as they reach the display and the system: the caption the "Windows" skin writes in a
-   frame (its place, its cut, its colours) through the "TestDisplay" driver's log, the captions
-   a root's system window is given, and a font change reaching the windows that follow it. */
+   frame (its place, its cut, its colours) through the "TestDisplay" driver's log, a caption a
+   window writes with its hot key, the captions a root's system window is given, and a font
+   change reaching the windows that follow it. */
 #include <gtest/gtest.h>
 
 #include <cstdio>
