@@ -417,6 +417,9 @@ struct Window : RuntimeClass<Window> {
      UTF-8 character; a null format clears it. SetText is the same under its old name. */
   static void SetCaption(Instance * self, const char * format, ...) __attribute__((format(printf, 2, 3)));
   static void SetText(Instance * self, const char * format, ...) __attribute__((format(printf, 2, 3)));
+  /* Writes the caption at (x, y) of `surface` with its hot key's letter marked, greyed when the
+     window is not enabled; nothing without a caption (windowCaption.cpp). */
+  static void WriteCaption(Instance * self, Instance * surface, int x, int y);
   /* Asks for confirmation, then destroys the window and its subtree with `code` as the return
      code; true when the window is (now) destroyed. */
   static bool Destroy(Instance * self, int64 code);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gui/core/interface.h"
+#include "gui/core/keyedText.h"
 #include "gui/core/windowInternal.h"
 
 namespace zovra::gui {
@@ -111,6 +112,13 @@ void UpdateCaption(Instance * self) {
     if (!shows || IsRoot(parent)) return;
     child = parent;
   }
+}
+
+void Window::WriteCaption(Instance * self, Instance * surface, int x, int y) {
+  auto * w = Window::Of(self);
+  if (!w->caption) return;
+  const Key key = w->hotKeySlot ? (Key)w->hotKeySlot->key : (Key)0;
+  WriteKeyedTextDisabled(surface, x, y, w->caption, key, !Window::IsEnabled(self));
 }
 
 }  // namespace zovra::gui

@@ -46,6 +46,20 @@ int ScrollBarRange(Instance * bar) { return controls::ScrollBar::Of(bar)->range;
 bool Set(AnchorValueType t) { return t != AnchorValueType::none; }
 bool Visible(Instance * w) { return w && !Window::Flag(w, WindowBits::hidden); }
 
+/* What a root's back buffer holds: the whole window, or, where the system draws the frame, the
+   system's client area: the menu bar, the client area, the visible scroll bars and the status
+   bar (DisplayOffset puts the client area within it). */
+Size BackBufferSize(Instance * self) {
+  auto * w = Window::Of(self);
+  if (!Window::State(self, StateFlags::nativeDecorations) || !w->systemHandle) return w->size;
+  int64 width = w->clientSize.w, height = w->clientSize.h;
+  if (Window::Flag(self, WindowBits::hasMenuBar)) height += 25;
+  if (w->statusBar) height += 18;
+  if (Visible(w->sbv)) width += VerticalSBW();
+  if (Visible(w->sbh)) height += HorizontalSBH();
+  return {Clamp(width), Clamp(height)};
+}
+
 /* The edge an anchor value gives, from the near side; fractions to the nearest, halves away. */
 int NearEdge(const AnchorValue & v, int64 reference) {
   if (v.type == AnchorValueType::offset) return v.distance;
@@ -433,10 +447,11 @@ bool RepositionTo(Instance * self, int x, int y, int width, int height, bool for
       if (!resized) {
         result = false;
       } else if (Window::State(self, StateFlags::manageDisplay)) {
-        result = zovra::gfx::Display_Resize(w->display, w->size.w, w->size.h);
+        const Size back = BackBufferSize(self);
+        result = zovra::gfx::Display_Resize(w->display, back.w, back.h);
         if (result) {
-          zovra::gfx::Display::Of(w->display)->width = w->size.w;
-          zovra::gfx::Display::Of(w->display)->height = w->size.h;
+          zovra::gfx::Display::Of(w->display)->width = back.w;
+          zovra::gfx::Display::Of(w->display)->height = back.h;
         }
       }
       if (resized) Window::SetState(self, StateFlags::backStale, true);

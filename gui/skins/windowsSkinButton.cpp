@@ -6,7 +6,6 @@
 #include "graphics/bitmap.h"
 #include "graphics/graphicsResources.h"
 #include "gui/controls/button.h"
-#include "gui/core/keyedText.h"
 #include "gui/core/windowInternal.h"
 #include "gui/skins/windowsSkin.h"
 
@@ -30,14 +29,6 @@ Instance * Picture(Instance * resource) { return resource ? BitmapResource::Of(r
 
 void * DriverFont(Instance * fontResource) {
   return fontResource ? FontResource::Of(fontResource)->font : nullptr;
-}
-
-/* The caption with its hot key, greyed when the button is not enabled. */
-void WriteCaption(Instance * self, Instance * surface, int x, int y) {
-  auto * w = Window::Of(self);
-  if (!w->caption) return;
-  const Key key = w->hotKeySlot ? (Key)w->hotKeySlot->key : (Key)0;
-  WriteKeyedTextDisabled(surface, x, y, w->caption, key, !Window::IsEnabled(self));
 }
 
 /* Button's drawing without the skin, for radio buttons. */
@@ -141,7 +132,7 @@ void DrawText(Instance * self, Instance * surface, Instance * picture, int W, in
   Surface_TextOpacity(surface, false);
   Surface_SetForeground(surface, OpaqueColor(w->foreground));
   if ((checkBox || radio) && !bevelOver) {
-    WriteCaption(self, surface, 21, (H - textHeight - 4) / 2);
+    Window::WriteCaption(self, surface, 21, (H - textHeight - 4) / 2);
     return;
   }
   const int ph = picture ? Bitmap::Of(picture)->height : 0, pw = picture ? Bitmap::Of(picture)->width : 0;
@@ -170,7 +161,7 @@ void DrawText(Instance * self, Instance * surface, Instance * picture, int W, in
     else if (d->alignment == Alignment::center)
       x += (room - textWidth) / 2;
   }
-  WriteCaption(self, surface, x, y);
+  Window::WriteCaption(self, surface, x, y);
 }
 
 /* A dotted outline whose sides span an even number of pixels, so that the dots meet at the

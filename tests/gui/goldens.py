@@ -2,7 +2,8 @@
 """The "Windows" skin's pictures drawn in Python from the skin's numbers, independent of the C++
 drawing: frames (bevels, outlines, the caption's gradient), buttons, check boxes, see-through
 windows and the caret, on the frame-buffer rules (lines with their 16-bit pattern, areas, clears
-that overwrite alpha, premultiplied backgrounds).
+that overwrite alpha, premultiplied backgrounds) and, for the test display's see-through child,
+the blending display's rule.
 
   goldens.py make FOLDER               writes each scene's expected picture as FOLDER/NAME.png
   goldens.py test EMULATOR PROGRAM      runs PROGRAM's WindowsSkinGoldens tests under EMULATOR, which
@@ -43,6 +44,18 @@ def premultiplied(c):
     return (a << 24) | (r * a // 255) << 16 | (g * a // 255) << 8 | (b * a // 255)
 
 
+def over(c, old):
+    """c drawn over old by a display that blends: each channel c * a / 255 + old * (255 - a) / 255
+    in integers, capped at 255, and the alphas combined the same way."""
+    a = c >> 24
+
+    def mix(shift):
+        return min(255, ((c >> shift) & 0xFF) * a // 255 + ((old >> shift) & 0xFF) * (255 - a) // 255)
+
+    alpha = min(255, a + (old >> 24) * (255 - a) // 255)
+    return (alpha << 24) | mix(16) << 16 | mix(8) << 8 | mix(0)
+
+
 class Canvas:
     """A picture of w x h pixels whose origin lies at (ox, oy) of the surface drawn on, clipped to
     the surface's box (surface coordinates, inclusive)."""
@@ -72,6 +85,12 @@ class Canvas:
         for y in range(y1, y2 + 1):
             for x in range(x1, x2 + 1):
                 self.put(x, y, c)
+
+    def blend(self, x1, y1, x2, y2, c):
+        """Filled with a translucent colour over what is there, as a blending display does."""
+        for y in range(y1, y2 + 1):
+            for x in range(x1, x2 + 1):
+                self.put(x, y, over(c, self.pixels[(y + self.origin[1]) * self.w + x + self.origin[0]]))
 
     def line(self, x1, y1, x2, y2, c, pattern=0):
         """A line with its 16-bit pattern (0: solid): a pixel where bit 15 is set, the pattern
@@ -351,6 +370,11 @@ def scenes():
     c = Canvas(60, 40, STAGE)
     c.area(10, 8, 39, 27, premultiplied(0x80FF4000))
     out["translucentChildLFB"] = c
+
+    # The same child on the test display, which blends it over the stage.
+    c = Canvas(60, 40, STAGE)
+    c.blend(10, 8, 39, 27, 0x80FF4000)
+    out["translucentChildTestDisplay"] = c
 
     # A root drawn behind at alpha 0: transparent black.
     out["drawBehindRoot"] = Canvas(40, 30, premultiplied(0x00123456))

@@ -1,89 +1,29 @@
 /* Repainting a root on the "TestDisplay" driver, which copies scrolls and blends: which boxes each
    window draws, which boxes are scrolled and copied to the screen, and that the picture after any
    of it equals a full render; translucent children blended here and cleared on the frame buffer;
-   backgrounds at alpha 0. */
+   backgrounds at alpha 0; a root the system frames: its back buffer, exposes and grabs. */
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "graphics/bitmap.h"
-#include "graphics/display.h"
-#include "graphics/lfbRecords.h"
-#include "gui/core/windowInternal.h"
 #include "system/win32.h"
-#include "tests/common/fuzz.h"
-#include "tests/gui/guiFixture.h"
-#include "tests/gui/testDisplay.h"
+#include "tests/gui/paintFixture.h"
 
 using namespace zovra::com;
 using namespace zovra::gui;
 using namespace zovra::gui::testing;
+using namespace paint_test;
 using zovra::sys::Box;
 
 namespace {
 
-std::string Text(const Box & b) {
-  return "{" + std::to_string(b.left) + "," + std::to_string(b.top) + "," + std::to_string(b.right) + "," +
-         std::to_string(b.bottom) + "}";
-}
-
-std::vector<std::string> redraws;
-
-/* A picture that follows the scroll position in both directions: rows coloured by their content
-   row, every fifth content column crossed by a line of its own colour. A copy by the wrong
-   distance, or a strip not redrawn, shows. */
-void PatternRedraw(Instance * self, Instance * surface) {
-  auto * w = Window::Of(self);
-  const std::string name = w->caption ? w->caption : "?";
-  if (!surface) {
-    redraws.push_back(name + ":-");
-    return;
-  }
-  Box box;
-  zovra::gfx::Surface_GetBox(surface, &box);
-  redraws.push_back(name + ":" + Text(box));
-  const uint tint = (uint)name.size() * 0x1F;
-  for (int y = box.top; y <= box.bottom; y++) {
-    const uint row = (uint)(y + w->scroll.y);
-    zovra::gfx::Surface_SetBackground(surface, 0xFF000000u | ((row * 37) & 0xFF) << 8 | tint);
-    zovra::gfx::Surface_Area(surface, box.left, y, box.right, y);
-  }
-  for (int x = box.left; x <= box.right; x++) {
-    const int column = x + w->scroll.x;
-    if (column % 5) continue;
-    zovra::gfx::Surface_SetForeground(surface, 0xFF000000u | ((uint)(column * 53) & 0xFF) << 16);
-    zovra::gfx::Surface_DrawLine(surface, x, box.top, x, box.bottom);
-  }
-}
-
-struct PatternWindow : RuntimeClass<PatternWindow> {
-  static constexpr ClassDeclaration declaration{"PatternWindow", "zovra::gui::Window", normalClass, publicAccess};
-  static void Describe(ClassBuilder<PatternWindow> & c) { c.Override(Window::OnRedraw, PatternRedraw); }
-};
-
-/* Where two pictures of one size first differ, or "" when equal. */
-std::string FirstDifference(const std::vector<uint> & a, const std::vector<uint> & b, int width) {
-  if (a.size() != b.size()) return "sizes differ";
-  for (size_t i = 0; i < a.size(); i++)
-    if (a[i] != b[i])
-      return "at " + std::to_string(i % width) + "," + std::to_string(i / width) + ": " + std::to_string(a[i]) +
-             " vs " + std::to_string(b[i]);
-  return "";
-}
-
-class WindowDisplayTest : public GuiFixture {
+class WindowDisplayTest : public PaintFixture {
  protected:
-  void SetUp() override {
-    GuiFixture::SetUp();
-    MakeGuiApplication();
-    ASSERT_TRUE((RegisterRuntimeClasses<PatternWindow>(app)));
-    GuiApplication::Initialize(app, true);
-  }
   void TearDown() override {
     if (root) Window::Destroy(root, 0);
-    GuiFixture::TearDown();
+    PaintFixture::TearDown();
   }
   /* root 200 x 150 with child (10, 10) 100 x 80 and top (60, 50) 40 x 40 over it. */
   void MakeTree(const char * driver) {
@@ -93,26 +33,11 @@ class WindowDisplayTest : public GuiFixture {
     ASSERT_NE(Window::Of(root)->display, nullptr);
     Repaint();
   }
-  Instance * Live(Instance * parent, const char * name, int x, int y, int w, int h, const char * driver = nullptr) {
-    Instance * window = eInstance_New(PatternWindow::_class);
-    if (parent) Window::parent.Set(window, parent);
-    if (driver) Window::displayDriver.Set(window, driver);
-    Window::caption.Set(window, name);
-    Anchor anchor{};
-    anchor.left = {AnchorValueType::offset, {x}};
-    anchor.top = {AnchorValueType::offset, {y}};
-    Window::anchor.Set(window, anchor);
-    Window::size.Set(window, {w, h});
-    EXPECT_TRUE(Window::Create(window));
-    return window;
+  static Instance * Live(Instance * parent, const char * name, int x, int y, int w, int h,
+                         const char * driver = nullptr) {
+    return PaintFixture::Live(PatternWindow::_class, parent, name, x, y, w, h, driver);
   }
-  void Repaint() {
-    redraws.clear();
-    ClearTestDisplayLog();
-    zovra::gfx::Display_Lock(Window::Of(root)->display, true);
-    UpdateDisplay(root);
-    zovra::gfx::Display_Unlock(Window::Of(root)->display);
-  }
+  void Repaint() { RepaintRoot(root); }
   std::vector<std::string> Updates() {
     std::vector<std::string> boxes;
     for (const UpdateCall & u : TestDisplayCalls().updates) boxes.push_back(Text(u.box));
@@ -124,39 +49,62 @@ class WindowDisplayTest : public GuiFixture {
       scrolls.push_back(Text(s.box) + " by " + std::to_string(s.x) + "," + std::to_string(s.y));
     return scrolls;
   }
-  std::vector<uint> Pixels() {
-    Instance * bitmap = zovra::gfx::Bitmap::New();
-    EXPECT_TRUE(Grab(root, bitmap, nullptr, true));
-    auto * b = zovra::gfx::Bitmap::Of(bitmap);
-    std::vector<uint> pixels;
-    for (int y = 0; y < b->height; y++)
-      for (int x = 0; x < b->width; x++) pixels.push_back(reinterpret_cast<uint *>(b->picture)[y * b->stride + x]);
-    eInstance_DecRef(bitmap);
-    return pixels;
+  std::vector<uint> Pixels() { return GrabbedPixels(root); }
+  std::vector<uint> BackBuffer() { return BackBufferOf(root); }
+  uint PixelAt(int x, int y) {
+    return BackBuffer()[(size_t)y * zovra::gfx::Display::Of(Window::Of(root)->display)->width + x];
   }
-  /* The root's back buffer as it is, read directly. */
-  std::vector<uint> BackBuffer() {
-    auto * d = static_cast<zovra::gfx::LFBDisplay *>(zovra::gfx::Display::Of(Window::Of(root)->display)->driverData);
-    auto * b = zovra::gfx::Bitmap::Of(d->bitmap);
-    std::vector<uint> pixels;
-    for (int y = 0; y < b->height; y++)
-      for (int x = 0; x < b->width; x++) pixels.push_back(reinterpret_cast<uint *>(b->picture)[y * b->stride + x]);
-    return pixels;
-  }
-  uint PixelAt(int x, int y) { return BackBuffer()[(size_t)y * Window::Of(root)->size.w + x]; }
-  std::vector<uint> FullRender() {
-    Window::SetState(root, StateFlags::fullRender, true);
+  std::vector<uint> FullRender() { return FullRenderOf(root); }
+  /* A root the system frames, with a menu bar, around a real Win32 window that is never shown,
+     and a child: the root's client starts where the system puts it (25 rows lower for the bar),
+     and its back buffer holds the system's client area alone, the menu bar's rows at its top. */
+  void MakeSystemFramedRoot(bool menuBar = true, bool scrollBars = false) {
+    TestDriver().realSystemWindows = true;
+    root = eInstance_New(PatternWindow::_class);
+    Window::caption.Set(root, "root");
+    Window::borderStyle.Set(root, BorderStyle::sizable);
+    Window::nativeDecorations.Set(root, true);
+    Window::hasMenuBar.Set(root, menuBar);
+    if (scrollBars) {
+      Window::hasHorzScroll.Set(root, true);
+      Window::hasVertScroll.Set(root, true);
+      Window::scrollArea.Set(root, {2000, 2000});
+    }
+    Anchor anchor{};
+    anchor.left = {AnchorValueType::offset, {40}};
+    anchor.top = {AnchorValueType::offset, {30}};
+    Window::anchor.Set(root, anchor);
+    Window::size.Set(root, {300, 220});
+    ASSERT_TRUE(Window::Create(root));
+    child = Live(root, "child", 10, 10, 100, 80);
+    hwnd = static_cast<HWND>(Window::Of(root)->systemHandle);
+    ASSERT_TRUE(IsWindow(hwnd));
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    ASSERT_NO_FATAL_FAILURE(CheckBackBufferIsTheSystemsClient());
     Repaint();
-    Window::SetState(root, StateFlags::fullRender, false);
-    return Pixels();
   }
-  /* The window's content scrolled by (x, y), as the scroll position's setter asks it. */
-  void ScrollBy(Instance * w, int x, int y) {
-    Window::Of(w)->scroll.x += x;
-    Window::Of(w)->scroll.y += y;
-    Scroll(w, x, y);
+  void CheckBackBufferIsTheSystemsClient() {
+    auto * r = Window::Of(root);
+    RECT frame{}, client{};
+    POINT origin{0, 0};
+    ASSERT_TRUE(GetWindowRect(hwnd, &frame));
+    ASSERT_TRUE(GetClientRect(hwnd, &client));
+    ASSERT_TRUE(ClientToScreen(hwnd, &origin));
+    EXPECT_GT(origin.x - frame.left, 0);
+    EXPECT_EQ(r->clientStart.x, origin.x - frame.left);
+    const int bar = Window::hasMenuBar.Get(root) ? 25 : 0;
+    EXPECT_EQ(r->clientStart.y, origin.y - frame.top + bar);
+    auto * d = zovra::gfx::Display::Of(r->display);
+    EXPECT_EQ(d->width, client.right);
+    EXPECT_EQ(d->height, client.bottom);
+    if (!r->sbh) {
+      EXPECT_EQ(d->height, r->clientSize.h + bar);
+    }
+    const std::vector<uint> back = BackBuffer();
+    EXPECT_EQ(back.size(), (size_t)client.right * client.bottom);
   }
   Instance *root = nullptr, *child = nullptr, *top = nullptr;
+  HWND hwnd = nullptr;
 };
 
 TEST_F(WindowDisplayTest, RootsChooseTheDriverByName) {
@@ -381,79 +329,39 @@ TEST_F(WindowDisplayTest, TheCaretIsTwoInvertedColumns) {
 TEST_F(WindowDisplayTest, RandomChangesWithScrollsRepaintToTheFullRender) {
   MakeTree(testDisplayName);
   fuzz::Run(60, [&](fuzz::Rng & rng, uint64_t) {
-    auto coordinate = [&rng]() {
-      return rng.OneIn(8) ? (int)(rng.Next() % 200001) - 100000 : (int)rng.Below(260) - 30;
-    };
-    auto randomBox = [&]() {
-      Box b{coordinate(), coordinate(), 0, 0};
-      b.right = b.left + (int)rng.Below(120) - 10;
-      b.bottom = b.top + (int)rng.Below(120) - 10;
-      return b;
-    };
-    Instance * windows[] = {root, child, top};
-    for (int step = 0, steps = 1 + (int)rng.Below(6); step < steps; step++) {
-      Instance * w = windows[rng.Below(3)];
-      switch (rng.Below(7)) {
-      case 0: {
-        Box b = randomBox();
-        Update(w, &b);
-        break;
-      }
-      case 1: Window::visible.Set(top, !Window::visible.Get(top)); break;
-      case 2:
-        Window::SetFlag(top, WindowBits::drawBehind, rng.OneIn(2));
-        Window::Of(top)->background = ((uint)rng.Below(256) << 24) | 0xFF0000u;
-        Update(top, nullptr);
-        break;
-      case 3: {
-        Window::SetState(root, StateFlags::backStale, true);
-        HandleExpose(root, randomBox());
-        break;
-      }
-      case 4: /* windows without children: the scroll position moves no child here */
-        ScrollBy(w == root ? child : w, (int)rng.Below(41) - 20, (int)rng.Below(41) - 20);
-        break;
-      case 5: Window::size.Set(w == root ? child : w, {20 + (int)rng.Below(120), 20 + (int)rng.Below(100)}); break;
-      default: Update(w, nullptr);
-      }
-    }
+    RandomChanges(rng, root, child, top, true);
     Repaint();
     const std::vector<uint> partial = Pixels();
     ASSERT_EQ(FirstDifference(partial, FullRender(), 200), "");
   });
 }
 
-/* A root the system frames, with a menu bar, around a real Win32 window that is never shown: its
-   client starts where the system puts it (25 rows lower for the bar), its back buffer is shifted by
-   that, and after each resize exposing any box (display coordinates, far outside too) gives the
-   full render's pixels there. */
-TEST_F(WindowDisplayTest, ExposeOfASystemFramedRootGivesTheFullRender) {
-  TestDriver().realSystemWindows = true;
-  root = eInstance_New(PatternWindow::_class);
-  Window::caption.Set(root, "root");
-  Window::borderStyle.Set(root, BorderStyle::sizable);
-  Window::nativeDecorations.Set(root, true);
-  Window::hasMenuBar.Set(root, true);
-  Anchor anchor{};
-  anchor.left = {AnchorValueType::offset, {40}};
-  anchor.top = {AnchorValueType::offset, {30}};
-  Window::anchor.Set(root, anchor);
-  Window::size.Set(root, {300, 220});
-  ASSERT_TRUE(Window::Create(root));
-  child = Live(root, "child", 10, 10, 100, 80);
-  auto * r = Window::Of(root);
-  HWND hwnd = static_cast<HWND>(r->systemHandle);
-  ASSERT_TRUE(IsWindow(hwnd));
-  EXPECT_FALSE(IsWindowVisible(hwnd));
-  RECT frame{};
-  POINT origin{0, 0};
-  ASSERT_TRUE(GetWindowRect(hwnd, &frame));
-  ASSERT_TRUE(ClientToScreen(hwnd, &origin));
-  EXPECT_GT(origin.x - frame.left, 0);
-  EXPECT_EQ(r->clientStart.x, origin.x - frame.left);
-  EXPECT_EQ(r->clientStart.y, origin.y - frame.top + 25);
-  Repaint();
+/* The back buffer of a root the system frames is the system's client area, whatever the frame
+   holds: the client area below a menu bar's 25 rows, beside and above visible scroll bars. */
+TEST_F(WindowDisplayTest, ASystemFramedRootsBackBufferIsTheSystemsClientArea) {
+  const struct {
+    const char * name;
+    bool menuBar, scrollBars;
+  } cases[] = {{"plain", false, false}, {"menu bar", true, false}, {"menu bar and scroll bars", true, true}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(MakeSystemFramedRoot(c.menuBar, c.scrollBars));
+    if (c.scrollBars) {
+      ASSERT_NE(Window::Of(root)->sbv, nullptr);
+      EXPECT_FALSE(Window::Flag(Window::Of(root)->sbv, WindowBits::hidden));
+      EXPECT_FALSE(Window::Flag(Window::Of(root)->sbh, WindowBits::hidden));
+    }
+    Window::size.Set(root, {340, 250});
+    ASSERT_NO_FATAL_FAILURE(CheckBackBufferIsTheSystemsClient());
+    Window::Destroy(root, 0);
+    root = child = nullptr;
+  }
+}
 
+/* A root the system frames: after each resize its back buffer is the system's client area, and
+   exposing any box (display coordinates, far outside too) gives the full render's pixels there. */
+TEST_F(WindowDisplayTest, ExposeOfASystemFramedRootGivesTheFullRender) {
+  ASSERT_NO_FATAL_FAILURE(MakeSystemFramedRoot());
   const Box boxes[] = {{0, 0, 9, 9},       {5, 20, 150, 60},    {100, 100, 400, 400},
                        {-50, -50, 1000, 1000}, {250, 0, 330, 12}, {-100000, 3, 100000, 4}};
   int step = 0;
@@ -464,16 +372,59 @@ TEST_F(WindowDisplayTest, ExposeOfASystemFramedRootGivesTheFullRender) {
     RECT now{};
     ASSERT_TRUE(GetWindowRect(hwnd, &now));
     EXPECT_EQ(now.right - now.left, size.w);
+    ASSERT_NO_FATAL_FAILURE(CheckBackBufferIsTheSystemsClient());
     ASSERT_TRUE(Window::State(root, StateFlags::backStale));
     HandleExpose(root, box);
     const std::vector<uint> exposed = BackBuffer();
     FullRender();
     const std::vector<uint> full = BackBuffer();
-    const int width = r->size.w, height = r->size.h;
+    auto * d = zovra::gfx::Display::Of(Window::Of(root)->display);
+    const int width = d->width, height = d->height;
     ASSERT_EQ(exposed.size(), (size_t)width * height);
     for (int y = std::max(box.top, 0); y <= std::min(box.bottom, height - 1); y++)
       for (int x = std::max(box.left, 0); x <= std::min(box.right, width - 1); x++)
         ASSERT_EQ(exposed[(size_t)y * width + x], full[(size_t)y * width + x]) << x << "," << y;
+  }
+}
+
+/* A grab of a root the system frames, or of its child, takes the window's box from where the
+   back buffer keeps it: the root's client area 25
+   rows down (below the menu bar), a child at its place in that client area; a box of the client
+   coordinates moves with it. */
+TEST_F(WindowDisplayTest, GrabOfASystemFramedRootTakesItsBoxFromTheBackBuffer) {
+  ASSERT_NO_FATAL_FAILURE(MakeSystemFramedRoot());
+  FullRender();
+  auto * d = zovra::gfx::Display::Of(Window::Of(root)->display);
+  const int width = d->width;
+  const std::vector<uint> back = BackBuffer();
+  const Box someBox{3, 4, 22, 11};
+  const struct {
+    const char * name;
+    Instance ** window;
+    const Box * box;
+    bool decorations;
+    int left, top, w, h; /* where the grab lies in the back buffer */
+  } cases[] = {
+      {"the root's client", &root, nullptr, false, 0, 25, Window::Of(root)->clientSize.w,
+       Window::Of(root)->clientSize.h},
+      {"a box of the root's client", &root, &someBox, false, 3, 29, 20, 8},
+      {"a child", &child, nullptr, true, 10, 35, 100, 80},
+      {"a box of a child", &child, &someBox, true, 13, 39, 20, 8},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    Instance * bitmap = zovra::gfx::Bitmap::New();
+    eInstance_IncRef(bitmap);
+    ASSERT_TRUE(Grab(*c.window, bitmap, c.box, c.decorations));
+    auto * b = zovra::gfx::Bitmap::Of(bitmap);
+    ASSERT_EQ(b->width, c.w);
+    ASSERT_EQ(b->height, c.h);
+    for (int y = 0; y < c.h; y++)
+      for (int x = 0; x < c.w; x++)
+        ASSERT_EQ(reinterpret_cast<uint *>(b->picture)[y * b->stride + x],
+                  back[(size_t)(c.top + y) * width + c.left + x])
+            << x << "," << y;
+    eInstance_DecRef(bitmap);
   }
 }
 

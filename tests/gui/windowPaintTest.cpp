@@ -5,35 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "graphics/bitmap.h"
-#include "graphics/display.h"
-#include "gui/core/windowInternal.h"
-#include "tests/common/fuzz.h"
-#include "tests/gui/guiFixture.h"
+#include "tests/gui/paintFixture.h"
 
 using namespace zovra::com;
 using namespace zovra::gui;
+using namespace paint_test;
 using zovra::sys::Box;
 
 namespace {
 
-std::string Text(const Box & b) {
-  return "{" + std::to_string(b.left) + "," + std::to_string(b.top) + "," + std::to_string(b.right) + "," +
-         std::to_string(b.bottom) + "}";
-}
-
-/* What was drawn (window name and client box; "-" for a null surface) and copied to the screen. */
-std::vector<std::string> redraws, screenUpdates;
-
-/* Where two pictures of one size first differ, or "" when equal. */
-std::string FirstDifference(const std::vector<uint> & a, const std::vector<uint> & b, int width) {
-  if (a.size() != b.size()) return "sizes differ";
-  for (size_t i = 0; i < a.size(); i++)
-    if (a[i] != b[i])
-      return "at " + std::to_string(i % width) + "," + std::to_string(i / width) + ": " + std::to_string(a[i]) +
-             " vs " + std::to_string(b[i]);
-  return "";
-}
+/* The boxes copied to the screen. */
+std::vector<std::string> screenUpdates;
 Function originalUpdate = nullptr;
 
 void RecordingUpdate(Instance * display, Box * box) {
@@ -41,36 +23,13 @@ void RecordingUpdate(Instance * display, Box * box) {
   reinterpret_cast<void (*)(Instance *, Box *)>(originalUpdate)(display, box);
 }
 
-void RecordingRedraw(Instance * self, Instance * surface) {
-  std::string name = Window::Of(self)->caption ? Window::Of(self)->caption : "?";
-  if (!surface) {
-    redraws.push_back(name + ":-");
-    return;
-  }
-  Box box;
-  zovra::gfx::Surface_GetBox(surface, &box);
-  redraws.push_back(name + ":" + Text(box));
-  /* Something of its own, so that a box drawn in the wrong place shows in the pixels. */
-  zovra::gfx::Surface_SetForeground(surface, 0xFF000000u | (uint)(name.size() * 0x303030));
-  zovra::gfx::Surface_SetBackground(surface, 0xFF000000u | (uint)(name.size() * 0x303030));
-  zovra::gfx::Surface_Area(surface, 3, 2, 30, 12);
-}
-
-struct PaintedWindow : RuntimeClass<PaintedWindow> {
-  static constexpr ClassDeclaration declaration{"PaintedWindow", "zovra::gui::Window", normalClass, publicAccess};
-  static void Describe(ClassBuilder<PaintedWindow> & c) { c.Override(Window::OnRedraw, RecordingRedraw); }
-};
-
-class WindowPaintTest : public GuiFixture {
+class WindowPaintTest : public PaintFixture {
  protected:
   void SetUp() override {
-    GuiFixture::SetUp();
-    MakeGuiApplication();
-    ASSERT_TRUE((RegisterRuntimeClasses<PaintedWindow>(app)));
-    GuiApplication::Initialize(app, true);
-    root = Live(nullptr, "root", 30, 20, 200, 150);
-    child = Live(root, "child", 10, 10, 100, 80);
-    top = Live(root, "top", 60, 50, 40, 40);
+    PaintFixture::SetUp();
+    root = Live(PaintedWindow::_class, nullptr, "root", 30, 20, 200, 150);
+    child = Live(PaintedWindow::_class, root, "child", 10, 10, 100, 80);
+    top = Live(PaintedWindow::_class, root, "top", 60, 50, 40, 40);
     Instance * system = zovra::gfx::Display::Of(Window::Of(root)->display)->displaySystem;
     driver = zovra::gfx::DisplaySystem::Of(system)->driver;
     slot = zovra::gfx::DisplayDriver::Update.Slot();
@@ -81,45 +40,16 @@ class WindowPaintTest : public GuiFixture {
   void TearDown() override {
     driver->_vTbl[slot] = originalUpdate;
     Window::Destroy(root, 0);
-    GuiFixture::TearDown();
-  }
-  Instance * Live(Instance * parent, const char * name, int x, int y, int w, int h) {
-    Instance * window = eInstance_New(PaintedWindow::_class);
-    if (parent) Window::parent.Set(window, parent);
-    Window::caption.Set(window, name);
-    Anchor anchor{};
-    anchor.left = {AnchorValueType::offset, {x}};
-    anchor.top = {AnchorValueType::offset, {y}};
-    Window::anchor.Set(window, anchor);
-    Window::size.Set(window, {w, h});
-    EXPECT_TRUE(Window::Create(window));
-    return window;
+    PaintFixture::TearDown();
   }
   /* The root's repaint, recorded afresh. */
   void Repaint() {
-    redraws.clear();
     screenUpdates.clear();
-    zovra::gfx::Display_Lock(Window::Of(root)->display, true);
-    UpdateDisplay(root);
-    zovra::gfx::Display_Unlock(Window::Of(root)->display);
+    RepaintRoot(root);
   }
-  std::vector<uint> Pixels() {
-    Instance * bitmap = zovra::gfx::Bitmap::New();
-    EXPECT_TRUE(Grab(root, bitmap, nullptr, true));
-    auto * b = zovra::gfx::Bitmap::Of(bitmap);
-    std::vector<uint> pixels;
-    for (int y = 0; y < b->height; y++)
-      for (int x = 0; x < b->width; x++) pixels.push_back(reinterpret_cast<uint *>(b->picture)[y * b->stride + x]);
-    eInstance_DecRef(bitmap);
-    return pixels;
-  }
+  std::vector<uint> Pixels() { return GrabbedPixels(root); }
   /* The pixels a full render of the tree gives. */
-  std::vector<uint> FullRender() {
-    Window::SetState(root, StateFlags::fullRender, true);
-    Repaint();
-    Window::SetState(root, StateFlags::fullRender, false);
-    return Pixels();
-  }
+  std::vector<uint> FullRender() { return FullRenderOf(root); }
   Instance *root = nullptr, *child = nullptr, *top = nullptr;
   Class * driver = nullptr;
   int slot = -1;
@@ -131,16 +61,6 @@ struct RepaintCase {
   Box box;             /* client coordinates */
   bool topSeeThrough;  /* the top window drawBehind at half opacity */
   std::vector<std::string> redraws, screenUpdates;
-
-  /* Where two pictures of one size first differ, or "" when equal. */
-  std::string FirstDifference(const std::vector<uint> & a, const std::vector<uint> & b, int width) {
-    if (a.size() != b.size()) return "sizes differ";
-    for (size_t i = 0; i < a.size(); i++)
-      if (a[i] != b[i])
-        return "at " + std::to_string(i % width) + "," + std::to_string(i / width) + ": " + std::to_string(a[i]) +
-               " vs " + std::to_string(b[i]);
-    return "";
-  }
 };
 
 /* Only invalid boxes are drawn and copied; a see-through window's damage repaints what lies below
@@ -218,38 +138,7 @@ TEST_F(WindowPaintTest, ElevenStaleBoxesMergeIntoOne) {
    shows, opacity changes and exposes never leave the back buffer unlike a full render. */
 TEST_F(WindowPaintTest, RandomChangesRepaintToTheFullRender) {
   fuzz::Run(40, [&](fuzz::Rng & rng, uint64_t) {
-    auto coordinate = [&rng]() {
-      return rng.OneIn(8) ? (int)(rng.Next() % 200001) - 100000 : (int)rng.Below(260) - 30;
-    };
-    auto randomBox = [&]() {
-      Box b{coordinate(), coordinate(), 0, 0};
-      b.right = b.left + (int)rng.Below(120) - 10;
-      b.bottom = b.top + (int)rng.Below(120) - 10;
-      return b;
-    };
-    Instance * windows[] = {root, child, top};
-    for (int step = 0, steps = 1 + (int)rng.Below(6); step < steps; step++) {
-      Instance * w = windows[rng.Below(3)];
-      switch (rng.Below(5)) {
-      case 0: {
-        Box b = randomBox();
-        Update(w, &b);
-        break;
-      }
-      case 1: Window::visible.Set(top, !Window::visible.Get(top)); break;
-      case 2:
-        Window::SetFlag(top, WindowBits::drawBehind, rng.OneIn(2));
-        Window::Of(top)->background = ((uint)rng.Below(256) << 24) | 0xFF0000u;
-        Update(top, nullptr);
-        break;
-      case 3: {
-        Window::SetState(root, StateFlags::backStale, true);
-        HandleExpose(root, randomBox());
-        break;
-      }
-      default: Update(w, nullptr);
-      }
-    }
+    RandomChanges(rng, root, child, top, false);
     Repaint();
     const std::vector<uint> partial = Pixels();
     ASSERT_EQ(FirstDifference(partial, FullRender(), 200), "");

@@ -1,49 +1,31 @@
 /* Texts as they reach the display and the system: the caption the "Windows" skin writes in a
-   frame (its place, its cut, its colours) through the "TestDisplay" driver's log, the captions
-   a root's system window is given, and a font change reaching the windows that follow it. */
+   frame (its place, its cut, its colours) through the "TestDisplay" driver's log, a caption a
+   window writes with its hot key, the captions a root's system window is given, and a font
+   change reaching the windows that follow it. */
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "graphics/display.h"
 #include "graphics/graphicsResources.h"
-#include "gui/core/windowInternal.h"
 #include "tests/common/utf8.h"
-#include "tests/gui/guiFixture.h"
-#include "tests/gui/testDisplay.h"
+#include "tests/gui/paintFixture.h"
 
 using namespace zovra::com;
 using namespace zovra::gui;
 using namespace zovra::gui::testing;
+using namespace paint_test;
 using zovra::sys::Box;
 
 namespace {
 
-std::vector<std::string> redraws;
-
-void NamedRedraw(Instance * self, Instance * surface) {
-  const char * name = Window::Of(self)->caption;
-  redraws.push_back(std::string(name ? name : "?") + (surface ? "" : ":-"));
-}
-
-struct NamedWindow : RuntimeClass<NamedWindow> {
-  static constexpr ClassDeclaration declaration{"NamedWindow", "zovra::gui::Window", normalClass, publicAccess};
-  static void Describe(ClassBuilder<NamedWindow> & c) { c.Override(Window::OnRedraw, NamedRedraw); }
-};
-
-class WindowTextTest : public GuiFixture {
+class WindowTextTest : public PaintFixture {
  protected:
-  void SetUp() override {
-    GuiFixture::SetUp();
-    MakeGuiApplication();
-    ASSERT_TRUE((RegisterRuntimeClasses<NamedWindow>(app)));
-    GuiApplication::Initialize(app, true);
-  }
   void TearDown() override {
     for (auto it = made.rbegin(); it != made.rend(); ++it) Window::Destroy(*it, 0);
-    GuiFixture::TearDown();
+    PaintFixture::TearDown();
   }
   Instance * Root(const char * caption, BorderStyle border, int w, int h, const char * driver = testDisplayName) {
     Instance * window = eInstance_New(NamedWindow::_class);
@@ -55,33 +37,10 @@ class WindowTextTest : public GuiFixture {
     made.push_back(window);
     return window;
   }
-  Instance * Child(Instance * parent, const char * caption, int x = 0, int y = 0, int w = 50, int h = 40) {
-    Instance * window = eInstance_New(NamedWindow::_class);
-    Window::parent.Set(window, parent);
-    Window::caption.Set(window, caption);
-    Anchor anchor{};
-    anchor.left = {AnchorValueType::offset, {x}};
-    anchor.top = {AnchorValueType::offset, {y}};
-    Window::anchor.Set(window, anchor);
-    Window::size.Set(window, {w, h});
-    EXPECT_TRUE(Window::Create(window));
-    return window;
+  static Instance * Child(Instance * parent, const char * caption, int x = 0, int y = 0, int w = 50, int h = 40) {
+    return Live(NamedWindow::_class, parent, caption, x, y, w, h);
   }
-  void FullRepaint(Instance * root) {
-    redraws.clear();
-    ClearTestDisplayLog();
-    Window::SetState(root, StateFlags::fullRender, true);
-    zovra::gfx::Display_Lock(Window::Of(root)->display, true);
-    UpdateDisplay(root);
-    zovra::gfx::Display_Unlock(Window::Of(root)->display);
-    Window::SetState(root, StateFlags::fullRender, false);
-  }
-  void Repaint(Instance * root) {
-    redraws.clear();
-    zovra::gfx::Display_Lock(Window::Of(root)->display, true);
-    UpdateDisplay(root);
-    zovra::gfx::Display_Unlock(Window::Of(root)->display);
-  }
+  static void Repaint(Instance * root) { RepaintRoot(root); }
   std::vector<Instance *> made;
 };
 
@@ -189,6 +148,65 @@ TEST_F(WindowTextTest, RootsSystemWindowsGetTheShownCaption) {
       EXPECT_GE(shown.size(), 2044u);
       EXPECT_TRUE(testutf8::WholeCharacters(shown));
       EXPECT_EQ(shown, text.substr(0, shown.size()));
+    }
+  }
+}
+
+/* A window writes its caption where it is told, its hot key's letter underlined in the text's
+   colour at the text's last row; greyed when it or an ancestor is disabled: the skin's white
+   shadow one pixel right and down first, then its grey, for the text and the line alike. A
+   window without a caption writes nothing. */
+TEST_F(WindowTextTest, WriteCaptionMarksTheHotKeyAndGreysWhenDisabled) {
+  Instance * root = Root("root", BorderStyle::none, 200, 100);
+  ASSERT_TRUE(Window::Create(root));
+  Instance * panel = Child(root, "panel", 10, 10, 180, 80);
+  Instance * label = Child(panel, "Open file", 5, 5, 150, 40);
+  Window::hotKey.Set(label, KeyModifier::alt | KeyCode::f);
+  Window::Of(label)->background = 0xFF336699u;
+  /* The label's client starts at (15, 15) of the display; the caption goes to (8, 9) of it, and
+     the letter f is the sixth: 35 pixels in, 7 wide, over a text 10 high. */
+  const int x = 15 + 8, y = 15 + 9, lineLeft = x + 35, lineRight = lineLeft + 6;
+  constexpr uint ink = 0xFF112233u, grey = 0xFF808080u, shadow = 0xFFFFFFFFu;
+  const struct {
+    const char * name;
+    const char * caption;
+    bool labelDisabled, panelDisabled;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"enabled", "Open file", false, false, {"Open file at 23,24 in ff112233"}},
+      {"disabled", "Open file", true, false, {"Open file at 24,25 in ffffffff", "Open file at 23,24 in ff808080"}},
+      {"parent disabled", "Open file", false, true, {"Open file at 24,25 in ffffffff", "Open file at 23,24 in ff808080"}},
+      {"no caption", nullptr, false, false, {}},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    Window::caption.Set(label, c.caption);
+    Window::disabled.Set(label, c.labelDisabled);
+    Window::disabled.Set(panel, c.panelDisabled);
+    FullRepaint(root);
+    ClearTestDisplayLog();
+    Instance * surface = GetClientSurface(label, nullptr);
+    ASSERT_NE(surface, nullptr);
+    zovra::gfx::Surface_SetForeground(surface, ink);
+    Window::WriteCaption(label, surface, 8, 9);
+    eInstance_DecRef(surface);
+
+    std::vector<std::string> texts;
+    for (const TextCall & t : TestDisplayCalls().texts) {
+      char colour[16];
+      snprintf(colour, sizeof colour, "%08x", t.foreground);
+      texts.push_back(t.text + " at " + std::to_string(t.displayX) + "," + std::to_string(t.displayY) + " in " + colour);
+    }
+    EXPECT_EQ(texts, c.texts);
+    const std::vector<uint> pixels = BackBufferOf(root);
+    auto at = [&](int px, int py) { return pixels[(size_t)py * 200 + px]; };
+    const bool disabled = c.labelDisabled || c.panelDisabled;
+    const uint line = !c.caption ? 0xFF336699u : disabled ? grey : ink;
+    for (int px = lineLeft - 1; px <= lineRight + 2; px++) {
+      const bool under = px >= lineLeft && px <= lineRight;
+      EXPECT_EQ(at(px, y + 9), under ? line : 0xFF336699u) << px;
+      const bool shaded = c.caption && disabled && px >= lineLeft + 1 && px <= lineRight + 1;
+      EXPECT_EQ(at(px, y + 10), shaded ? shadow : 0xFF336699u) << px;
     }
   }
 }

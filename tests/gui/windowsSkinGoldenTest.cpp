@@ -16,6 +16,7 @@
 #include "object/modules/module.h"
 #include "object/text/pathUtilities.h"
 #include "tests/gui/guiFixture.h"
+#include "tests/gui/testDisplay.h"
 
 #include <windows.h>
 
@@ -61,9 +62,11 @@ class WindowsSkinGoldens : public GuiFixture {
     Window::anchor.Set(window, anchor);
     Window::size.Set(window, {w, h});
   }
-  /* A borderless root of `w` x `h` whose background is `background` (alpha included). */
-  Instance * Stage(int w, int h, uint background, bool drawBehind = false) {
+  /* A borderless root of `w` x `h` whose background is `background` (alpha included), on the
+     display driver `driver` when given. */
+  Instance * Stage(int w, int h, uint background, bool drawBehind = false, const char * driver = nullptr) {
     stage = Window::New();
+    if (driver) Window::displayDriver.Set(stage, driver);
     Window::SetState(stage, StateFlags::nativeDecorations, false);
     Window::borderStyle.Set(stage, BorderStyle::none);
     Place(stage, 0, 0, w, h);
@@ -244,6 +247,17 @@ TEST_F(WindowsSkinGoldens, TranslucentChildOnFrameBuffer) {
     Window::Of(c)->background = 0x80FF4000u;
   });
   Save("translucentChildLFB", stage);
+}
+
+/* The same child on the test display, which blends: its colour over the stage's. */
+TEST_F(WindowsSkinGoldens, TranslucentChildOnTheTestDisplay) {
+  Stage(60, 40, stageColor, false, zovra::gui::testing::testDisplayName);
+  Child(Window::_class, 10, 8, 30, 20, [](Instance * c) {
+    Window::borderStyle.Set(c, BorderStyle::none);
+    Window::SetFlag(c, WindowBits::drawBehind, true);
+    Window::Of(c)->background = 0x80FF4000u;
+  });
+  Save("translucentChildTestDisplay", stage);
 }
 
 /* A root drawn behind at alpha 0 clears to transparent black. */
