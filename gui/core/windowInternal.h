@@ -185,6 +185,13 @@ int NextClientIndex(Instance * parent, Instance * self);
 bool Window_MenuWindowNext(Instance * self, Instance * selection, uint32 mods);
 bool Window_MenuWindowPrevious(Instance * self, Instance * selection, uint32 mods);
 bool Window_MenuWindowSelectWindow(Instance * self, Instance * selection, uint32 mods);
+/* The arrangement commands (windowArrange.cpp): the visible clients tiled side by side or one
+   above the other, or cascaded, from the active child on (nothing without one); the minimized
+   clients packed into the lowest slots. */
+bool Window_MenuWindowTileVert(Instance * self, Instance * selection, uint32 mods);
+bool Window_MenuWindowTileHorz(Instance * self, Instance * selection, uint32 mods);
+bool Window_MenuWindowCascade(Instance * self, Instance * selection, uint32 mods);
+bool Window_MenuWindowArrangeIcons(Instance * self, Instance * selection, uint32 mods);
 void UpdateCaption(Instance * self);
 /* The caption shown for the window (windowCaption.cpp): at most captionBufferSize - 1 bytes of
    whole UTF-8 characters and a NUL into `buffer`. */
