@@ -449,6 +449,9 @@ struct Window : RuntimeClass<Window> {
      system window was (de)activated; a minimized window activated returns to its previous state
      (windowExternalActivation.cpp). */
   static void ExternalActivate(Instance * self, bool active, Instance * source);
+  /* Takes the place and size (x, y, width, height) the system gave a root window: the layout
+     follows without sending it back to the system (windowLayout.cpp). */
+  static void ExternalPosition(Instance * self, int x, int y, int width, int height);
   /* Activates the next child in Tab/F6 order; true when the focus moved. */
   static bool CycleChildren(Instance * self, bool backward, bool clientOnly, bool tabCycleOnly, bool cycleParents);
 

@@ -470,6 +470,10 @@ bool RepositionTo(Instance * self, int x, int y, int width, int height, bool for
   return result;
 }
 
+void Window::ExternalPosition(Instance * self, int x, int y, int width, int height) {
+  RepositionTo(self, x, y, width, height, false, true, true, false, false);
+}
+
 void ResolveAnchors(Instance *) {}
 
 void Reposition(Instance * self, bool force, bool processAnchors, bool updateScrollBars, bool thisOnly,

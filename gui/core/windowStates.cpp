@@ -47,8 +47,9 @@ void ApplyStateLayout(Instance * self, WindowState state) {
   if (previous != state) w->previousState = previous;
   w->state = state;
   Instance * parent = w->parent;
-  /* A root with native decorations is framed by the system, which reports its place back through
-     ExternalPosition; until the interface driver does, the layout places it here as well. */
+  /* A root with native decorations is framed by the system, whose driver reports the place and
+     size it gives back through ExternalPosition. The layout places the root here all the same,
+     so that its geometry is the toolkit's until that report comes (or on a driver that sends none). */
   {
     bool client = parent && VisibleClient(self);
     if (client && previous == WindowState::minimized) Window::Of(parent)->minimizedClientCount--;

@@ -28,6 +28,7 @@ namespace zovra::gui::drivers {
 using zovra::sys::Mutex;
 
 const wchar_t win32WindowClass[] = L"ZOVRA Application";
+const wchar_t win32HeldHalfProperty[] = L"ZOVRA held UTF-16 half";
 
 Win32State win32;
 
@@ -254,6 +255,7 @@ static void Win32_DestroyRootWindow(Instance * window) {
   if (big && big != reinterpret_cast<HICON>(GetClassLongPtrW(hwnd, GCLP_HICON))) DestroyIcon(big);
   ShowWindow(hwnd, SW_HIDE);
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  RemovePropW(hwnd, win32HeldHalfProperty); /* the system wants its window's properties gone first */
   DestroyWindow(hwnd);
   TakeLock(held);
   Window::Of(window)->systemHandle = nullptr;

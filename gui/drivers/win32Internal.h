@@ -32,6 +32,9 @@ struct Win32State {
 };
 extern Win32State win32;
 
+/* The window property that holds the first UTF-16 half of a character until its second comes. */
+extern const wchar_t win32HeldHalfProperty[];
+
 /* The Window a system window keeps; null before CreateRootWindow stored it. */
 Instance * WindowOfHandle(HWND hwnd);
 

@@ -5,6 +5,10 @@
  * extended twin for an extended key); a repeat of a key coded above 127 (media and other
  * special keys) is not delivered. Ctrl and Alt held for AltGr do not count as modifiers of the
  * character they type. Key messages are held back while an input-method composition runs.
+ *
+ * A character beyond U+FFFF comes as two character messages, its UTF-16 halves. The first half
+ * waits with the system window (a window property) for the second, and the window gets one key
+ * event with the whole character; a half without its partner is dropped.
  */
 #include <windowsx.h>
 
@@ -55,6 +59,24 @@ bool TranslateKey(Instance * window, UINT message, WPARAM wParam, LPARAM lParam,
   return Window::KeyMessage(window, Window::OnKeyDown, key, ch);
 }
 
+bool HighHalf(unichar ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
+bool LowHalf(unichar ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
+
+/* `ch` joined with the first half its window holds; false when there is nothing to deliver: a
+   first half now held, or a second half without one. A held half not followed by its partner
+   is let go by the window's next character. */
+bool JoinHalves(HWND hwnd, unichar * ch) {
+  const unichar held = (unichar)reinterpret_cast<uintptr_t>(RemovePropW(hwnd, win32HeldHalfProperty));
+  if (HighHalf(*ch)) {
+    SetPropW(hwnd, win32HeldHalfProperty, reinterpret_cast<HANDLE>((uintptr_t)*ch));
+    return false;
+  }
+  if (!LowHalf(*ch)) return true;
+  if (!HighHalf(held)) return false;
+  *ch = 0x10000 + ((held - 0xD800) << 10) + (*ch - 0xDC00);
+  return true;
+}
+
 /* The character message the system queued for this key message, taken out of the queue; 0 for
    none. */
 unichar TakeCharacter(HWND hwnd, UINT message) {
@@ -83,8 +105,8 @@ LRESULT Win32KeyboardMessage(HWND hwnd, Instance * window, UINT message, WPARAM 
     ch = (unichar)wParam;
   else if (keyMessage)
     ch = TakeCharacter(hwnd, message);
-  bool deliver = true;
-  if (ch && (message == WM_KEYUP || message == WM_SYSKEYUP))
+  bool deliver = !ch || JoinHalves(hwnd, &ch);
+  if (deliver && ch && (message == WM_KEYUP || message == WM_SYSKEYUP))
     deliver = TranslateKey(window, WM_KEYDOWN, wParam, repeatBit, ch);
   if (deliver) TranslateKey(window, message, wParam, lParam, ch);
   if (message == WM_CHAR && Window::State(window, StateFlags::composing) && guiApp &&

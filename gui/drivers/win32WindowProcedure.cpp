@@ -18,7 +18,6 @@
 #include "gui/core/guiApplication.h"
 #include "gui/core/interface.h"
 #include "gui/core/windowInternal.h"
-#include "gui/core/windowLayout.h"
 #include "gui/drivers/win32Internal.h"
 
 namespace zovra::gui::drivers {
@@ -157,7 +156,7 @@ void AeroSnapPosition(Instance * window, int x, int y, int w, int h) {
     if (Class * driver = InterfaceDriver())
       Interface::PositionRootWindow(driver, window, x, y, size.w, size.h, x != data->absPosition.x, true);
   }
-  RepositionTo(window, x, y, size.w, size.h, false, true, true, false, false);
+  Window::ExternalPosition(window, x, y, size.w, size.h);
 }
 
 LRESULT CALLBACK Win32WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

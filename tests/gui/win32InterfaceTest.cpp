@@ -45,6 +45,20 @@ class Win32InterfaceTest : public GuiFixture {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     }
   }
+  /* The driver's system window for `w`, its handle stored and `w` marked a root; null when the
+     driver made none. */
+  HWND MakeRoot(Instance * w) {
+    HWND hwnd = static_cast<HWND>(Interface::CreateRootWindow(Driver(), w));
+    Window::Of(w)->systemHandle = hwnd;
+    Window::Of(w)->rootWindow = w;
+    return hwnd;
+  }
+  /* Ends what MakeRoot began: the system window destroyed, the mark taken off, `w` deleted. */
+  void DropRoot(Instance * w) {
+    Interface::DestroyRootWindow(Driver(), w);
+    Window::Of(w)->rootWindow = nullptr;
+    eInstance_Delete(w);
+  }
 };
 
 /* ---- Root windows ---- */
@@ -85,9 +99,8 @@ TEST_F(Win32InterfaceTest, RootWindowStylesFollowTheWindowFlags) {
     Window::Of(w)->windowFlags = c.border;
     for (const BitField * bit : c.bits) Window::SetFlag(w, *bit, true);
     Window::SetState(w, StateFlags::nativeDecorations, c.native);
-    HWND hwnd = static_cast<HWND>(Interface::CreateRootWindow(Driver(), w));
+    HWND hwnd = MakeRoot(w);
     ASSERT_NE(hwnd, nullptr);
-    Window::Of(w)->systemHandle = hwnd;
     const DWORD style = (DWORD)GetWindowLongPtrW(hwnd, GWL_STYLE);
     const DWORD exStyle = (DWORD)GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
     const DWORD checked = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
@@ -99,7 +112,7 @@ TEST_F(Win32InterfaceTest, RootWindowStylesFollowTheWindowFlags) {
     Interface::DestroyRootWindow(Driver(), w);
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(Window::Of(w)->systemHandle, nullptr);
-    eInstance_Delete(w);
+    DropRoot(w);
   }
 }
 
@@ -107,25 +120,19 @@ TEST_F(Win32InterfaceTest, ModalWindowIsOwnedByItsMastersRootAndOthersAreNot) {
   MakeGuiApplication();
   ASSERT_TRUE(Interface::Initialize(Driver()));
   Instance * master = Window::New();
-  HWND masterHandle = static_cast<HWND>(Interface::CreateRootWindow(Driver(), master));
+  HWND masterHandle = MakeRoot(master);
   ASSERT_NE(masterHandle, nullptr);
-  Window::Of(master)->systemHandle = masterHandle;
-  Window::Of(master)->rootWindow = master;
   for (const bool modal : {true, false}) {
     Instance * w = Window::New();
     Window::Of(w)->master = master;
     Window::SetFlag(w, WindowBits::modal, modal);
-    HWND hwnd = static_cast<HWND>(Interface::CreateRootWindow(Driver(), w));
+    HWND hwnd = MakeRoot(w);
     ASSERT_NE(hwnd, nullptr);
-    Window::Of(w)->systemHandle = hwnd;
     EXPECT_EQ(GetWindow(hwnd, GW_OWNER), modal ? masterHandle : nullptr) << modal;
-    Interface::DestroyRootWindow(Driver(), w);
     Window::Of(w)->master = nullptr;
-    eInstance_Delete(w);
+    DropRoot(w);
   }
-  Interface::DestroyRootWindow(Driver(), master);
-  Window::Of(master)->rootWindow = nullptr;
-  eInstance_Delete(master);
+  DropRoot(master);
 }
 
 /* Who owns a root's system window: its master's root for a modal or interim window, nobody once
@@ -134,10 +141,8 @@ TEST_F(Win32InterfaceTest, OwnerFollowsTheWindowFlags) {
   MakeGuiApplication();
   ASSERT_TRUE(Interface::Initialize(Driver()));
   Instance * master = Window::New();
-  HWND masterHandle = static_cast<HWND>(Interface::CreateRootWindow(Driver(), master));
+  HWND masterHandle = MakeRoot(master);
   ASSERT_NE(masterHandle, nullptr);
-  Window::Of(master)->systemHandle = masterHandle;
-  Window::Of(master)->rootWindow = master;
   const struct {
     const char * name;
     bool hasMaster;
@@ -156,17 +161,13 @@ TEST_F(Win32InterfaceTest, OwnerFollowsTheWindowFlags) {
     Instance * w = Window::New();
     if (c.hasMaster) Window::Of(w)->master = master;
     for (const BitField * bit : c.bits) Window::SetFlag(w, *bit, true);
-    HWND hwnd = static_cast<HWND>(Interface::CreateRootWindow(Driver(), w));
+    HWND hwnd = MakeRoot(w);
     ASSERT_NE(hwnd, nullptr);
-    Window::Of(w)->systemHandle = hwnd;
     EXPECT_EQ(GetWindow(hwnd, GW_OWNER), c.owned ? masterHandle : nullptr);
-    Interface::DestroyRootWindow(Driver(), w);
     Window::Of(w)->master = nullptr;
-    eInstance_Delete(w);
+    DropRoot(w);
   }
-  Interface::DestroyRootWindow(Driver(), master);
-  Window::Of(master)->rootWindow = nullptr;
-  eInstance_Delete(master);
+  DropRoot(master);
 }
 
 /* Whether another thread could take the application lock now (it tries without waiting). */
@@ -201,9 +202,8 @@ TEST_F(Win32InterfaceTest, CaptionPositionAndDestructionReachTheSystemWindow) {
   MakeGuiApplication();
   ASSERT_TRUE(Interface::Initialize(Driver()));
   Instance * w = Window::New();
-  HWND hwnd = static_cast<HWND>(Interface::CreateRootWindow(Driver(), w));
+  HWND hwnd = MakeRoot(w);
   ASSERT_NE(hwnd, nullptr);
-  Window::Of(w)->systemHandle = hwnd;
   driverProcedure =
       reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchingProcedure)));
   lockDuring.clear();
@@ -233,7 +233,7 @@ TEST_F(Win32InterfaceTest, CaptionPositionAndDestructionReachTheSystemWindow) {
   EXPECT_EQ(Holds(), holdsBefore + 2) << "every hold taken back";
   GuiApplication::Unlock(guiApp);
   GuiApplication::Unlock(guiApp);
-  eInstance_Delete(w);
+  DropRoot(w);
 }
 
 /* The operations on a root, the pointer and the cursor, read back from the system. */
@@ -241,9 +241,8 @@ TEST_F(Win32InterfaceTest, OperationsReadBackFromTheSystem) {
   MakeGuiApplication();
   ASSERT_TRUE(Interface::Initialize(Driver()));
   Instance * w = Window::New();
-  HWND hwnd = static_cast<HWND>(Interface::CreateRootWindow(Driver(), w));
+  HWND hwnd = MakeRoot(w);
   ASSERT_NE(hwnd, nullptr);
-  Window::Of(w)->systemHandle = hwnd;
   Interface::PositionRootWindow(Driver(), w, 10, 10, 120, 80, true, true);
 
   Interface::OrderRootWindow(Driver(), w, true);
@@ -289,8 +288,7 @@ TEST_F(Win32InterfaceTest, OperationsReadBackFromTheSystem) {
   Interface::SetMouseCursor(Driver(), -1);
   EXPECT_EQ(drivers::Win32CurrentCursor(), nullptr);
 
-  Interface::DestroyRootWindow(Driver(), w);
-  eInstance_Delete(w);
+  DropRoot(w);
 }
 
 /* The operations the first table leaves: activation, a native maximized root, the icon, the hosted
@@ -301,9 +299,8 @@ TEST_F(Win32InterfaceTest, MoreOperationsReadBackFromTheSystem) {
   Instance * a = Window::New();
   Instance * b = Window::New();
   for (Instance * w : {a, b}) {
-    HWND hwnd = static_cast<HWND>(Interface::CreateRootWindow(Driver(), w));
+    HWND hwnd = MakeRoot(w);
     ASSERT_NE(hwnd, nullptr);
-    Window::Of(w)->systemHandle = hwnd;
     Interface::PositionRootWindow(Driver(), w, 10, 10, 120, 80, true, true);
     Interface::SetRootWindowState(Driver(), w, (int)WindowState::normal, true);
   }
@@ -351,10 +348,7 @@ TEST_F(Win32InterfaceTest, MoreOperationsReadBackFromTheSystem) {
   EXPECT_FALSE(Interface::GetMouseState(Driver(), &buttons, &x, &y));
   EXPECT_FALSE(Interface::GetJoystickState(Driver(), 0, &joystick));
 
-  for (Instance * w : {a, b}) {
-    Interface::DestroyRootWindow(Driver(), w);
-    eInstance_Delete(w);
-  }
+  for (Instance * w : {a, b}) DropRoot(w);
 }
 
 /* ---- Keys ---- */

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/display.h"
+#include "graphics/graphicsResources.h"
+#include "graphics/pixelFormat.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/interface.h"
 #include "gui/core/key.h"
@@ -99,6 +102,16 @@ bool Trace_OnActivate(Instance * self, bool active, Instance *, bool *, bool) {
   return trace.Record(self, active ? "OnActivate" : "OnDeactivate", "");
 }
 
+/* Graphics loads, kept apart from the input events the tables compare. */
+std::vector<std::string> graphics;
+bool Trace_OnLoadGraphics(Instance * self) {
+  if (trace.names.count(self)) graphics.push_back(trace.names[self] + " OnLoadGraphics");
+  return true;
+}
+void Trace_OnUnloadGraphics(Instance * self) {
+  if (trace.names.count(self)) graphics.push_back(trace.names[self] + " OnUnloadGraphics");
+}
+
 struct TraceWindow : RuntimeClass<TraceWindow> {
   static constexpr ClassDeclaration declaration{"test::Win32TraceWindow", "zovra::gui::Window", normalClass};
   static void Describe(ClassBuilder<TraceWindow> & c) {
@@ -114,6 +127,8 @@ struct TraceWindow : RuntimeClass<TraceWindow> {
     c.Override(Window::OnMiddleButtonDown, Trace_OnMiddleButtonDown);
     c.Override(Window::OnMiddleDoubleClick, Trace_OnMiddleDoubleClick);
     c.Override(Window::OnActivate, Trace_OnActivate);
+    c.Override(Window::OnLoadGraphics, Trace_OnLoadGraphics);
+    c.Override(Window::OnUnloadGraphics, Trace_OnUnloadGraphics);
   }
 };
 
@@ -267,6 +282,26 @@ TEST_F(Win32WindowProcedureTest, KeyMessagesArriveAsKeysWithTheirCharacters) {
        {VK_CONTROL, VK_MENU},
        {{WM_CHAR, 0x4E2D, KeyBits(0)}},
        Pressed("0+c+a 20013")},
+      {"a character beyond the BMP in its two halves is one character",
+       {},
+       {{WM_CHAR, 0xD83D, KeyBits(0)}, {WM_CHAR, 0xDE00, KeyBits(0)}},
+       Pressed("0 128512")},
+      {"the last character of the planes", {}, {{WM_CHAR, 0xDBFF, 1}, {WM_CHAR, 0xDFFF, 1}}, Pressed("0 1114111")},
+      {"a wheel turn between the halves does not part them",
+       {},
+       {{WM_CHAR, 0xD83D, 1}, {WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0}, {WM_CHAR, 0xDE00, 1}},
+       {hit + "259 0", "w OnKeyDown 0 128512", hit + "0 128512"}},
+      {"a second half alone is dropped", {}, {{WM_CHAR, 0xDE00, 1}}, {}},
+      /* The window keeps this half: the next row's first half takes its place. */
+      {"a first half alone is nothing", {}, {{WM_CHAR, 0xD83D, 1}}, {}},
+      {"a first half followed by a character is dropped",
+       {},
+       {{WM_CHAR, 0xD83D, 1}, {WM_CHAR, 'z', 1}, {WM_CHAR, 0xDE00, 1}},
+       Pressed("0 122")},
+      {"a first half followed by another pairs with the second",
+       {},
+       {{WM_CHAR, 0xD83D, 1}, {WM_CHAR, 0xD840, 1}, {WM_CHAR, 0xDC00, 1}},
+       Pressed("0 131072")},
       {"the wheel towards the user", {}, {{WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)-120), 0}}, {hit + "260 0"}},
       {"the wheel away, Shift held", {VK_SHIFT}, {{WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0}}, {hit + "259+s 0"}},
   };
@@ -599,6 +634,276 @@ TEST_F(Win32WindowProcedureTest, TheCompositionWindowGoesToTheCaretAndHoldsKeysB
   Gui()->caretOwner = nullptr;
 }
 
+TEST_F(Win32WindowProcedureTest, EachWindowKeepsItsOwnFirstHalf) {
+  Instance * a = Root("a", 40, 30, 200, 120);
+  Instance * b = Root("b", 300, 30, 200, 120);
+  Pump();
+  trace.events.clear();
+  const std::pair<Instance *, WPARAM> halves[] = {{a, 0xD83D}, {b, 0xD840}, {a, 0xDE00}, {b, 0xDC00}};
+  for (const auto & [window, half] : halves) ASSERT_TRUE(PostMessageW(Handle(window), WM_CHAR, half, 1));
+  Pump();
+  EXPECT_EQ(InputEvents(), (std::vector<std::string>{"a OnKeyDown 0 128512", "a OnKeyHit 0 128512",
+                                                     "b OnKeyDown 0 131072", "b OnKeyHit 0 131072"}));
+}
+
+/* ---- Moves and sizes the system makes ---- */
+
+struct PlacementCase {
+  const char * name;
+  bool native;
+  RECT placed;       /* x, y, width, height given to MoveWindow, relative to the desktop */
+  bool belowMinimum; /* the window takes its minimum client size instead */
+};
+
+TEST_F(Win32WindowProcedureTest, SystemMovesAndSizesLayTheRootOut) {
+  const PlacementCase cases[] = {
+      {"frameless, moved and sized", false, {70, 55, 260, 180}, false},
+      {"framed, moved and sized", true, {90, 45, 300, 220}, false},
+      {"frameless, sized below its minimum", false, {60, 50, 40, 30}, true},
+      /* Wider than the system's own least width for a framed window. */
+      {"framed, its left edge dragged past its minimum", true, {150, 40, 120, 60}, true},
+  };
+  for (const PlacementCase & c : cases) {
+    SCOPED_TRACE(c.name);
+    Instance * w = Root("w", 40, 30, 200, 120, c.native);
+    Window::minClientSize.Set(w, {150, 100});
+    /* A child that keeps to the bottom right corner shows the layout ran. */
+    Instance * corner = TraceWindow::New();
+    Window::parent.Set(corner, w);
+    Anchor anchor{};
+    anchor.right = {AnchorValueType::offset, {10}};
+    anchor.bottom = {AnchorValueType::offset, {10}};
+    Window::anchor.Set(corner, anchor);
+    Window::size.Set(corner, {30, 20});
+    ASSERT_TRUE(Window::Create(corner));
+    Pump();
+    int dw = 0, dh = 0;
+    Window::GetDecorationsSize(w, &dw, &dh);
+    const POINT origin = drivers::win32.desktopOrigin;
+    const int x = c.placed.left, y = c.placed.top, width = c.placed.right, height = c.placed.bottom;
+    ASSERT_TRUE(MoveWindow(Handle(w), origin.x + x, origin.y + y, width, height, TRUE));
+    /* Sized back to its limit, the window keeps its right edge where the left one was dragged. */
+    const int ew = c.belowMinimum ? 150 + dw : width, eh = c.belowMinimum ? 100 + dh : height;
+    const int ex = x == 40 ? x : x + width - ew;
+    auto * data = Window::Of(w);
+    PumpUntil([&] { return data->position.x == ex && data->position.y == y && data->size.w == ew; });
+    EXPECT_EQ(data->position.x, ex);
+    EXPECT_EQ(data->position.y, y);
+    EXPECT_EQ(data->size.w, ew);
+    EXPECT_EQ(data->size.h, eh);
+    RECT system{}, client{};
+    ASSERT_TRUE(GetWindowRect(Handle(w), &system));
+    EXPECT_EQ(system.left - origin.x, ex);
+    EXPECT_EQ(system.right - system.left, ew);
+    EXPECT_EQ(system.bottom - system.top, eh);
+    ASSERT_TRUE(GetClientRect(Handle(w), &client));
+    EXPECT_EQ(data->clientSize.w, client.right);
+    EXPECT_EQ(data->clientSize.h, client.bottom);
+    EXPECT_EQ(Window::Of(corner)->position.x, data->clientSize.w - 10 - 30);
+    EXPECT_EQ(Window::Of(corner)->position.y, data->clientSize.h - 10 - 20);
+  }
+}
+
+/* ---- Paint requests ---- */
+
+std::string BoxText(const Box & b) {
+  return "{" + std::to_string(b.left) + "," + std::to_string(b.top) + "," + std::to_string(b.right) + "," +
+         std::to_string(b.bottom) + "}";
+}
+std::vector<std::string> screenUpdates; /* the boxes the display copied to the screen */
+Function originalUpdate = nullptr;
+void RecordingUpdate(Instance * display, Box * box) {
+  screenUpdates.push_back(BoxText(*box));
+  reinterpret_cast<void (*)(Instance *, Box *)>(originalUpdate)(display, box);
+}
+
+struct PaintCase {
+  const char * name;
+  RECT invalid; /* what the system asks to be painted */
+  bool layered;
+  Box pending; /* the toolkit's own first invalid box; empty when none */
+  std::vector<std::string> updates;
+};
+
+TEST_F(Win32WindowProcedureTest, APaintRequestExposesItsRectangle) {
+  Instance * w = Root("w", 40, 30, 200, 120);
+  Pump();
+  Instance * display = Window::Of(w)->display;
+  ASSERT_NE(display, nullptr);
+  ASSERT_TRUE(Window::State(w, StateFlags::manageDisplay));
+  const bool trueColour =
+      zovra::gfx::Display::pixelFormat.Get(display) == zovra::gfx::PixelFormat::pixelFormat888;
+  const Box none{0, 0, -1, -1};
+  const PaintCase cases[] = {
+      {"the rectangle, right and bottom inclusive", {10, 20, 50, 60}, false, none, {"{10,20,49,59}"}},
+      {"one pixel", {0, 0, 1, 1}, false, none, {"{0,0,0,0}"}},
+      {"a window about to be repainted whole", {10, 20, 50, 60}, false, {0, 0, 199, 119}, {}},
+      {"a window with a part of it to repaint", {10, 20, 50, 60}, false, {0, 0, 100, 119}, {"{10,20,49,59}"}},
+      {"a layered window", {10, 20, 50, 60}, true, none, trueColour ? std::vector<std::string>{}
+                                                                     : std::vector<std::string>{"{10,20,49,59}"}},
+  };
+  Instance * system = zovra::gfx::Display::Of(display)->displaySystem;
+  Class * driver = zovra::gfx::DisplaySystem::Of(system)->driver;
+  const int slot = zovra::gfx::DisplayDriver::Update.Slot();
+  originalUpdate = driver->_vTbl[slot];
+  driver->_vTbl[slot] = reinterpret_cast<Function>(&RecordingUpdate);
+  for (const PaintCase & c : cases) {
+    SCOPED_TRACE(c.name);
+    Window::Of(w)->invalidArea.Empty();
+    if (c.pending.right >= c.pending.left) Window::Of(w)->invalidArea.AddBox(c.pending);
+    Window::SetState(w, StateFlags::alphaBlend, c.layered);
+    ValidateRect(Handle(w), nullptr);
+    screenUpdates.clear();
+    ASSERT_TRUE(InvalidateRect(Handle(w), &c.invalid, FALSE));
+    ASSERT_TRUE(UpdateWindow(Handle(w)));
+    EXPECT_EQ(screenUpdates, c.updates);
+    RECT left{};
+    EXPECT_FALSE(GetUpdateRect(Handle(w), &left, FALSE)) << "the request is answered";
+  }
+  driver->_vTbl[slot] = originalUpdate;
+  Window::SetState(w, StateFlags::alphaBlend, false);
+  Window::Of(w)->invalidArea.Empty();
+}
+
+/* ---- Display changes and the application's activation ---- */
+
+struct DisplayChangeCase {
+  const char * name;
+  WPARAM bits;
+  int width, height;
+  bool hidden; /* the toolkit's window is hidden */
+  bool handled;
+};
+
+TEST_F(Win32WindowProcedureTest, ADisplayChangeRebuildsTheDisplaysAndShowsTheRootAgain) {
+  Instance * other = Root("other", 300, 30, 100, 80);
+  Instance * w = Root("w", 40, 30, 200, 120);
+  Window::caption.Set(w, "Ward 3");
+  Pump();
+  wchar_t caption[64] = {};
+  GetWindowTextW(Handle(w), caption, 64);
+  ASSERT_NE(std::wstring(caption), L"");
+  drivers::win32.lastDisplayBits = 0;
+  drivers::win32.lastDisplaySize = 0;
+  const DisplayChangeCase cases[] = {
+      {"new values", 24, 800, 600, false, true},
+      {"the same values again", 24, 800, 600, false, false},
+      {"a new depth alone", 32, 800, 600, false, true},
+      {"a new size alone", 32, 1024, 768, false, true},
+      {"a hidden window stays hidden", 16, 640, 480, true, true},
+  };
+  for (const DisplayChangeCase & c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.hidden) Window::visible.Set(w, false);
+    ShowWindow(Handle(w), SW_HIDE);
+    SetForegroundWindow(Handle(other));
+    Pump();
+    SetWindowTextW(Handle(w), L"stale");
+    graphics.clear();
+    EXPECT_EQ(SendMessageW(Handle(w), WM_DISPLAYCHANGE, c.bits, MAKELPARAM(c.width, c.height)), 0);
+    EXPECT_FALSE(drivers::win32.displayChanging);
+    wchar_t text[64] = {};
+    GetWindowTextW(Handle(w), text, 64);
+    EXPECT_EQ(std::wstring(text), c.handled ? std::wstring(caption) : L"stale");
+    EXPECT_EQ(IsWindowVisible(Handle(w)) != FALSE, c.handled && !c.hidden);
+    EXPECT_NE(GetForegroundWindow(), Handle(w)) << "shown without activation";
+    const bool rebuilt = std::find(graphics.begin(), graphics.end(), "w OnLoadGraphics") != graphics.end();
+    EXPECT_EQ(rebuilt, c.handled);
+    EXPECT_EQ(std::find(graphics.begin(), graphics.end(), "w OnUnloadGraphics") != graphics.end(), c.handled);
+  }
+  Window::visible.Set(w, true);
+}
+
+struct ActivateAppCase {
+  const char * name;
+  bool modeSwitching, desktopActive;
+  WPARAM activated;
+  bool desktopActiveAfter, reorderPending;
+};
+
+TEST_F(Win32WindowProcedureTest, TheApplicationsActivationReachesTheDesktop) {
+  Instance * w = Root("w", 40, 30, 200, 120);
+  Pump();
+  Instance * desktop = Gui()->desktop;
+  const ActivateAppCase cases[] = {
+      {"coming back to an inactive desktop restacks the roots next", false, false, TRUE, true, true},
+      {"coming back to an active desktop", false, true, TRUE, true, false},
+      {"leaving", false, true, FALSE, false, false},
+      {"leaving an inactive desktop", false, false, FALSE, false, false},
+      {"coming back during a mode switch only follows", true, false, TRUE, true, false},
+      {"leaving during a mode switch", true, true, FALSE, false, false},
+  };
+  for (const ActivateAppCase & c : cases) {
+    SCOPED_TRACE(c.name);
+    drivers::win32.reorderPending = false;
+    Window::SetState(desktop, StateFlags::active, c.desktopActive);
+    Gui()->modeSwitching = c.modeSwitching;
+    EXPECT_EQ(SendMessageW(Handle(w), WM_ACTIVATEAPP, c.activated, 0), 0);
+    Gui()->modeSwitching = false;
+    EXPECT_EQ(Window::State(desktop, StateFlags::active), c.desktopActiveAfter);
+    EXPECT_EQ(drivers::win32.reorderPending, c.reorderPending);
+  }
+  drivers::win32.reorderPending = false;
+}
+
+/* True when `upper` is above `lower` in the system's order. */
+bool Above(HWND upper, HWND lower) {
+  for (HWND h = GetWindow(lower, GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV))
+    if (h == upper) return true;
+  return false;
+}
+
+TEST_F(Win32WindowProcedureTest, ComingBackRestacksTheRootsInTheToolkitsOrder) {
+  for (const bool inactiveBefore : {true, false}) {
+    SCOPED_TRACE(inactiveBefore ? "the desktop was inactive" : "the desktop was active");
+    Instance * a = Root("a", 40, 30, 200, 120);
+    Instance * b = Root("b", 100, 60, 200, 120);
+    Pump();
+    ChangeActivation(a, true, true, false, false, nullptr, nullptr);
+    Pump();
+    /* Another program's doing: b above a for the system only. */
+    ASSERT_TRUE(SetWindowPos(Handle(b), HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE));
+    ASSERT_TRUE(Above(Handle(b), Handle(a)));
+    Window::SetState(Gui()->desktop, StateFlags::active, !inactiveBefore);
+    drivers::win32.reorderPending = false;
+    SendMessageW(Handle(a), WM_ACTIVATEAPP, TRUE, 0);
+    SendMessageW(Handle(a), WM_NCACTIVATE, TRUE, 0);
+    EXPECT_FALSE(drivers::win32.reorderPending);
+    EXPECT_EQ(Above(Handle(a), Handle(b)), inactiveBefore);
+  }
+}
+
+TEST_F(Win32WindowProcedureTest, TheCompositionWindowTakesTheCaretOwnersFont) {
+  Instance * w = Root("w", 40, 30, 200, 120);
+  Pump();
+  Instance * font = zovra::gfx::FontResource::New();
+  zovra::gfx::FontResource::faceName.Set(font, "Tahoma");
+  zovra::gfx::FontResource::size.Set(font, 12);
+  zovra::gfx::FontResource::bold.Set(font, true);
+  zovra::gfx::FontResource::italic.Set(font, true);
+  Window::font.Set(w, font);
+  Gui()->caretOwner = w;
+  HWND hwnd = Handle(w);
+  EXPECT_EQ(SendMessageW(hwnd, WM_IME_STARTCOMPOSITION, 0, 0), 1);
+  Gui()->caretOwner = nullptr;
+  SendMessageW(hwnd, WM_IME_ENDCOMPOSITION, 0, 0);
+  HIMC context = ImmGetContext(hwnd);
+  if (!context) GTEST_SKIP() << "no input context for the window";
+  LOGFONTW logFont = {};
+  const BOOL kept = ImmGetCompositionFontW(context, &logFont);
+  ImmReleaseContext(hwnd, context);
+  if (!kept) GTEST_SKIP() << "the system keeps no composition font";
+  HDC dc = GetDC(hwnd);
+  const int pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(hwnd, dc);
+  EXPECT_EQ(logFont.lfHeight, -(LONG)(12 * pixelsPerInch / 72.0 + 0.5));
+  EXPECT_EQ(logFont.lfWeight, FW_BOLD);
+  EXPECT_TRUE(logFont.lfItalic);
+  EXPECT_FALSE(logFont.lfUnderline);
+  EXPECT_EQ(logFont.lfCharSet, DEFAULT_CHARSET);
+  EXPECT_EQ(std::wstring(logFont.lfFaceName), L"Tahoma");
+}
+
 TEST_F(Win32WindowProcedureTest, MessagesBeforeTheWindowIsStoredGoToTheSystem) {
   /* A system window of the driver's class that keeps no Window: everything is the system's. */
   HWND bare = CreateWindowExW(0, drivers::win32WindowClass, L"bare", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
@@ -657,6 +962,12 @@ TEST_F(Win32WindowProcedureTest, RandomMessagesNeverCrashOrReachAGoneWindow) {
       const LPARAM lParam = rng.OneIn(3) ? (LPARAM)(int32_t)fuzz::InterestingNumber(rng) : (LPARAM)rng.Next();
       PostMessageW(Handle(w), message, wParam, lParam);
     }
+    /* Halves of characters beyond the BMP, paired or not, among the rest. */
+    if (rng.OneIn(3)) {
+      const int halves = 1 + (int)rng.Below(3);
+      for (int i = 0; i < halves; i++)
+        PostMessageW(Handle(w), WM_CHAR, (rng.OneIn(2) ? 0xD800 : 0xDC00) + (WPARAM)rng.Below(0x400), 1);
+    }
     /* Sizing carries a rectangle the system owns: any rectangle, sent. */
     if (rng.OneIn(4)) {
       RECT r{(LONG)(int32_t)rng.Next(), (LONG)(int32_t)rng.Next(), (LONG)(int32_t)rng.Next(),
@@ -667,7 +978,14 @@ TEST_F(Win32WindowProcedureTest, RandomMessagesNeverCrashOrReachAGoneWindow) {
     Pump();
     if (Gui()->caretOwner && Window::State(Gui()->caretOwner, StateFlags::destroyed)) Gui()->caretOwner = nullptr;
     Window::ReleaseCapture(w);
-    for (const std::string & e : trace.events) EXPECT_EQ(e.rfind("w On", 0), 0u) << e;
+    for (const std::string & e : trace.events) {
+      EXPECT_EQ(e.rfind("w On", 0), 0u) << e;
+      /* A key event's character is whole: never a UTF-16 half. */
+      if (e.rfind("w OnKey", 0) == 0) {
+        const unsigned long ch = std::stoul(e.substr(e.rfind(' ') + 1));
+        EXPECT_FALSE(ch >= 0xD800 && ch <= 0xDFFF) << e;
+      }
+    }
     trace.events.clear();
   });
 }
