@@ -183,8 +183,11 @@ class Win32WindowProcedureTest : public GuiFixture {
   /* Pumps until `done` holds, for at most five seconds: what the system does through the X server
      may reach the queue a little later on a busy machine. */
   template <typename Done>
+  /* What the system does through the X server arrives when it arrives: under a loaded machine
+     seconds late. The bound only keeps a lost message from hanging the test. */
   void PumpUntil(Done done) {
-    for (int rounds = 0; rounds < 500; rounds++) {
+    const ULONGLONG end = GetTickCount64() + 30000;
+    while (GetTickCount64() < end) {
       Pump();
       if (done()) return;
       Sleep(10);
