@@ -33,4 +33,13 @@ class GuiFixture : public FileFixture {
     ASSERT_EQ(zovra::gui::guiApp, app);
   }
   zovra::gui::GuiApplication::Data * Gui() { return zovra::gui::GuiApplication::Of(app); }
+
+  /* The GuiApplication started with its desktop. With `testSkin`, windows lay out with the Test
+     skin's fixed decoration sizes and no painting. */
+  void StartGui(bool testSkin = false) {
+    MakeGuiApplication();
+    zovra::gui::GuiApplication::Initialize(app, true);
+    ASSERT_NE(Gui()->desktop, nullptr);
+    if (testSkin) Gui()->currentSkin = zovra::gui::testing::TestSkin::_class;
+  }
 };

@@ -119,9 +119,7 @@ class InputFixture : public GuiFixture {
     GuiFixture::SetUp();
     ASSERT_NE(zovra::com::RegisterRuntimeClass<input_test::InputWindow>(app), nullptr);
     RegisterMore();
-    MakeGuiApplication();
-    zovra::gui::GuiApplication::Initialize(app, true);
-    ASSERT_NE(Gui()->desktop, nullptr);
+    StartGui();
     input_test::log = {};
   }
   void TearDown() override {

@@ -47,10 +47,7 @@ class WindowArrangeTest : public GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
-    MakeGuiApplication();
-    GuiApplication::Initialize(app, true);
-    ASSERT_NE(Gui()->desktop, nullptr);
-    Gui()->currentSkin = TestSkin::_class;
+    StartGui(true);
   }
   void TearDown() override {
     Discard();

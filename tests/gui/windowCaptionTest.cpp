@@ -21,9 +21,7 @@ class WindowCaptionTest : public GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
-    MakeGuiApplication();
-    GuiApplication::Initialize(app, true);
-    ASSERT_NE(Gui()->desktop, nullptr);
+    StartGui();
   }
   Instance * NewWindow(const char * caption, const char * fileName = nullptr) {
     Instance * w = Window::New();

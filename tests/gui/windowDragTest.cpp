@@ -26,9 +26,7 @@ class WindowDragTest : public GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
-    MakeGuiApplication();
-    GuiApplication::Initialize(app, true);
-    ASSERT_NE(Gui()->desktop, nullptr);
+    StartGui();
     /* The screen, as a driver reports it. */
     GuiApplication::SetDesktopPosition(app, 0, 0, 1280, 1024, false);
   }

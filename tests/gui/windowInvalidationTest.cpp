@@ -21,9 +21,7 @@ class WindowInvalidationTest : public GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
-    MakeGuiApplication();
-    GuiApplication::Initialize(app, true);
-    ASSERT_NE(Gui()->desktop, nullptr);
+    StartGui();
     root = Live(nullptr, 30, 20, 200, 150);
     child = Live(root, 10, 10, 100, 80);
     grandchild = Live(child, 50, 40, 30, 30);

@@ -114,10 +114,7 @@ class WindowArrangeFuzzTest : public GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
-    MakeGuiApplication();
-    GuiApplication::Initialize(app, true);
-    ASSERT_NE(Gui()->desktop, nullptr);
-    Gui()->currentSkin = zovra::gui::testing::TestSkin::_class;
+    StartGui(true);
   }
 };
 

@@ -96,9 +96,7 @@ class WindowLifecycleTest : public GuiFixture {
     GuiFixture::SetUp();
     ASSERT_NE(RegisterRuntimeClass<TracedWindow>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<FontSkin>(app), nullptr);
-    MakeGuiApplication();
-    GuiApplication::Initialize(app, true);
-    ASSERT_NE(Gui()->desktop, nullptr);
+    StartGui();
     events.clear();
     names.clear();
     refuseCreate = refuseGraphics = false;

@@ -84,9 +84,7 @@ class WindowModalTest : public GuiFixture {
     ASSERT_NE(RegisterRuntimeClass<DocumentWindow>(app), nullptr);
     writes.clear();
     writesSucceed = true;
-    MakeGuiApplication();
-    GuiApplication::Initialize(app, true);
-    ASSERT_NE(Gui()->desktop, nullptr);
+    StartGui();
   }
   void TearDown() override {
     StopAllTimers(app);

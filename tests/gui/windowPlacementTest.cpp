@@ -15,9 +15,7 @@ class WindowPlacementTest : public GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
-    MakeGuiApplication();
-    GuiApplication::Initialize(app, true);
-    ASSERT_NE(Gui()->desktop, nullptr);
+    StartGui();
   }
 };
 

@@ -20,10 +20,7 @@ class WindowScrollingTest : public GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
-    MakeGuiApplication();
-    GuiApplication::Initialize(app, true);
-    ASSERT_NE(Gui()->desktop, nullptr);
-    Gui()->currentSkin = TestSkin::_class;
+    StartGui(true);
   }
 };
 
