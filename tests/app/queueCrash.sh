@@ -67,8 +67,12 @@ while [ $round -lt "$rounds" ]; do
   check
 done
 round=last
-"$emulator" "$tool" send "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY --until-empty >>"$work/log.txt" 2>&1 \
-  || fail "the last send failed"
+# Bounded, so that a queue that never empties fails here with its log rather than at ctest's time-out.
+timeout 60 "$emulator" "$tool" send "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY --until-empty >>"$work/log.txt" 2>&1
+status=$?
+[ $status -eq 124 ] && fail "the last send did not empty the queue within 60 s: $(sqlite3 "$queue/queue.sqlite" \
+  'SELECT COUNT(*) FROM StudyEntries; SELECT COUNT(*) FROM ImageEntries;' 2>&1 | tr '\n' ' ')rows left"
+[ $status -eq 0 ] || fail "the last send failed"
 [ "$(sqlite3 "$queue/queue.sqlite" 'SELECT COUNT(*) FROM StudyEntries; SELECT COUNT(*) FROM ImageEntries;' | tr '\n' ' ')" = "0 0 " ] \
   || fail "rows left"
 sleep 1
