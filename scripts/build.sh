@@ -19,6 +19,12 @@ build_configure() {
     -DSHEETRELAY_DEPS_PREFIX="$(deps_prefix "$t")"
     -DCMAKE_BUILD_TYPE="${SHEETRELAY_BUILD_TYPE:-Debug}"
     -DSHEETRELAY_WERROR="$werror")
+  # A compiler cache for work in several checkouts at once (say SHEETRELAY_COMPILER_LAUNCHER=ccache
+  # with CCACHE_BASEDIR set to their common parent); unset, nothing changes.
+  if [[ -n ${SHEETRELAY_COMPILER_LAUNCHER:-} ]]; then
+    args+=(-DCMAKE_C_COMPILER_LAUNCHER="$SHEETRELAY_COMPILER_LAUNCHER"
+      -DCMAKE_CXX_COMPILER_LAUNCHER="$SHEETRELAY_COMPILER_LAUNCHER")
+  fi
   if [[ -f $dir/build.ninja && $(cat "$dir/.configure-args" 2>/dev/null) == "${args[*]}" ]]; then
     return 0
   fi
