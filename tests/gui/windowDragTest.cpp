@@ -14,6 +14,7 @@
 #include "gui/core/windowSysMenu.h"
 #include "tests/common/fuzz.h"
 #include "tests/gui/guiFixture.h"
+#include "tests/gui/recordingWindow.h"
 
 using namespace zovra::com;
 using namespace zovra::gui;
@@ -26,7 +27,9 @@ class WindowDragTest : public GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
+    ASSERT_NE(RegisterRuntimeClass<recording::RecordingWindow>(app), nullptr);
     StartGui();
+    recording::log = {};
     /* The screen, as a driver reports it. */
     GuiApplication::SetDesktopPosition(app, 0, 0, 1280, 1024, false);
   }
@@ -36,6 +39,7 @@ class WindowDragTest : public GuiFixture {
       Window::Destroy(*it, 0);
       eInstance_DecRef(*it);
     }
+    recording::log = {};
     GuiFixture::TearDown();
   }
   Instance * NewWindow(BorderStyle border, Instance * parent = nullptr) {
