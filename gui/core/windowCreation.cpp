@@ -97,9 +97,13 @@ void UnskinInstance(Instance * self) {
 }
 
 /* Failure of Create after its lists were set up: the window stays in them, `createRequested`
-   kept, so that a later Create tries again. */
+   kept, so that a later Create tries again. What the display's set-up and the graphics' load
+   made (the root's display and system window, the loaded fonts) goes, as a destruction takes it:
+   the next attempt makes it again. */
 bool CreationFailed(Instance * self, bool wasVisible) {
   auto * w = Window::Of(self);
+  UnloadGraphics(self, true);
+  w->rootWindow = nullptr;
   Window::SetState(self, StateFlags::created, false);
   Window::SetFlag(self, WindowBits::hidden, !wasVisible);
   if (w->master && Window::Of(w->master)->modalSlave == self) Window::Of(w->master)->modalSlave = nullptr;

@@ -481,6 +481,31 @@ TEST_F(WindowLifecycleTest, CyclesGiveTheirMemoryBack) {
   EXPECT_EQ(LivePooledBlocks(), before);
 }
 
+/* A creation that fails, at whichever step, gives back all it took: a hundred windows refused one
+   after the other leave the live blocks where they were. */
+TEST_F(WindowLifecycleTest, FailedCreationsGiveTheirMemoryBack) {
+  enum Failure { onCreate, onLoadGraphics, refusedRoot };
+  for (Failure failure : {onCreate, onLoadGraphics, refusedRoot}) {
+    SCOPED_TRACE(failure);
+    auto round = [&] {
+      Instance * w = Traced("w");
+      eInstance_IncRef(w);
+      if (failure == onCreate) recording::log.refuse = {"OnCreate"};
+      if (failure == onLoadGraphics) recording::log.refuse = {"OnLoadGraphics"};
+      char * driver = Gui()->driver;
+      if (failure == refusedRoot) Gui()->driver = const_cast<char *>("NoSuchDriver");
+      EXPECT_FALSE(Window::Create(w));
+      Gui()->driver = driver;
+      recording::log.refuse.clear();
+      eInstance_DecRef(w);
+    };
+    round(); /* what a first creation makes once (the display system's shared parts) */
+    const int before = LivePooledBlocks();
+    for (int i = 0; i < 100; i++) round();
+    EXPECT_EQ(LivePooledBlocks(), before);
+  }
+}
+
 /* The lists a window is in agree with its fields. */
 void CheckTree(Instance * window, int depth = 0) {
   ASSERT_LT(depth, 64);
