@@ -143,15 +143,10 @@ bool CreateLive(Instance * self, bool wasVisible) {
     if (w->state == WindowState::minimized) Window::Of(parent)->minimizedClientCount--;
   }
   if (parent) Window::OnChildAddedOrRemoved(parent, self, false);
+  /* Shown, the window is activated or flashed as its creation asks, by the visible setter alone. */
   Window::visible.Set(self, wasVisible);
   SetRootIcon(self);
-  if (wasVisible) {
-    UpdateCaption(self);
-    if (w->creationActivation == CreationActivationOption::activate)
-      ChangeActivation(self, true, false, true, true, nullptr, nullptr);
-    else if (w->creationActivation == CreationActivationOption::flash)
-      Window::Flash(self);
-  }
+  if (wasVisible) UpdateCaption(self);
   if (!Destroyed(self) && w->rootWindow) ConsequentialMouseMove(w->rootWindow, false);
   return true;
 }
