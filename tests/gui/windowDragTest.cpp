@@ -142,6 +142,66 @@ TEST_F(WindowDragTest, DragsFollowThePointerWithinTheirBounds) {
   }
 }
 
+/* A child of a scrolled parent, dragged by its title with the mouse or moved from the keyboard,
+   moves by what the pointer moved, framed or not: it does not jump by the parent's scroll. */
+TEST_F(WindowDragTest, ChildrenOfAScrolledParentFollowThePointer) {
+  const struct Case {
+    const char * what;
+    BorderStyle border;
+    bool keyboard;
+    Point scroll;
+  } cases[] = {
+      {"a frameless child by the mouse", BorderStyle::none, false, {0, 40}},
+      {"a frameless child by the mouse, scrolled both ways", BorderStyle::none, false, {30, 40}},
+      {"a frameless child of a parent not scrolled", BorderStyle::none, false, {0, 0}},
+      {"a framed child by the mouse", BorderStyle::sizable, false, {30, 40}},
+      {"a framed child from the keyboard", BorderStyle::sizable, true, {30, 40}},
+  };
+  const int dx = 25, dy = 15;
+  for (const Case & c : cases) {
+    SCOPED_TRACE(c.what);
+    Instance * parent = NewWindow(BorderStyle::none);
+    Place(parent, 0, 0, 400, 300);
+    Window::hasHorzScroll.Set(parent, true);
+    Window::hasVertScroll.Set(parent, true);
+    ASSERT_TRUE(Window::Create(parent));
+    Window::scrollArea.Set(parent, {1000, 1000});
+    Instance * w = recording::RecordingWindow::New();
+    eInstance_IncRef(w);
+    held.push_back(w);
+    recording::log.titles = {w};
+    Window::parent.Set(w, parent);
+    Window::borderStyle.Set(w, c.border);
+    Place(w, 100, 100, 120, 80);
+    ASSERT_TRUE(Window::Create(w));
+    Window::scroll.Set(parent, c.scroll);
+    auto * d = Window::Of(w);
+    ASSERT_EQ(Window::Of(parent)->scroll.x, c.scroll.x);
+    ASSERT_EQ(Window::Of(parent)->scroll.y, c.scroll.y);
+    ASSERT_EQ(d->scrolledPosition.x, 100 - c.scroll.x);
+    ASSERT_EQ(d->scrolledPosition.y, 100 - c.scroll.y);
+    const Point before = d->scrolledPosition;
+    Modifiers mods = 0;
+    if (c.keyboard) {
+      StartKeyboardMoveSize(w, false, false);
+      ASSERT_EQ(Gui()->windowMoving, w);
+      const Point from = Gui()->movingLast;
+      DragWindow(parent, from.x + dx, from.y + dy, false);
+    } else {
+      const int x = d->absPosition.x + 20, y = d->absPosition.y + 3; /* on the title */
+      Window::MouseMessage(parent, Window::OnLeftButtonDown, x, y, &mods, false, true);
+      ASSERT_EQ(Gui()->windowMoving, w);
+      Window::MouseMessage(parent, Window::OnMouseMove, x + dx, y + dy, &mods, false, true);
+    }
+    EXPECT_EQ(d->scrolledPosition.x, before.x + dx);
+    EXPECT_EQ(d->scrolledPosition.y, before.y + dy);
+    EXPECT_EQ(d->position.x, 100 + dx) << "its place in the parent's content";
+    EXPECT_EQ(d->position.y, 100 + dy);
+    EndMoving(w);
+    recording::log.titles.clear();
+  }
+}
+
 /* Started from the system menu, the pointer is put on the dragged corner and the system told. */
 TEST_F(WindowDragTest, AMenuStartedDragWarpsThePointer) {
   Instance * w = NewWindow(BorderStyle::sizable);
