@@ -22,6 +22,8 @@ namespace zovra::sys {
 
 /* Monitor objects alive: the mutex must outlive the last of them. */
 static std::atomic<int> liveMonitors;
+/* The monitor thread's polls, begun and ended (GetFileMonitorPolls). */
+static std::atomic<uint> pollsBegun, pollsEnded;
 
 namespace {
 
@@ -361,6 +363,7 @@ static bool PollFile(Instance * monitor) {
 /* One poll of every active monitor; wakes the GUI thread when anything was queued. */
 static void PollMonitors() {
   MonitorLock lock;
+  pollsBegun++;
   bool queued = false;
   OldList & list = systemRecord.fileMonitors;
   for (Instance * monitor = static_cast<Instance *>(list.first); monitor; monitor = FileMonitor::Of(monitor)->next) {
@@ -368,8 +371,11 @@ static void PollMonitors() {
     if (!m->active) continue;
     queued |= m->watchDirectory ? PollDirectory(monitor) : PollFile(monitor);
   }
+  pollsEnded++;
   if (queued) SignalSystemEvent();
 }
+
+FileMonitorPolls GetFileMonitorPolls() { return {pollsBegun.load(), pollsEnded.load()}; }
 
 namespace {
 

@@ -114,6 +114,15 @@ void FreeFileNotify(FileNotify * notify);
    toBeReleased. Called under the mutex. */
 void FileMonitor_FreeData(Instance * monitor);
 
+/* The polls of every active monitor the monitor thread has begun and ended since the program
+   started: a poll counted in `ended` after `begun` was read began after that reading, so what was
+   on disk then has been seen. Lets a caller wait for the next poll instead of sleeping through a
+   poll period. */
+struct FileMonitorPolls {
+  uint begun, ended;
+};
+FileMonitorPolls GetFileMonitorPolls();
+
 /* Ends the monitor thread and waits for it; then, when no monitor object is left, destroys the
    file-monitor mutex. The GUI application calls it at its end; a monitor started later starts a
    new thread. */

@@ -15,11 +15,12 @@ constexpr std::array<Key, lastExtended - firstExtended + 1> MakeExtendedKeys() {
   struct Entry {
     Key scanCode, code;
   };
-  constexpr Entry entries[] = {
-      {28, KeyCode::keyPadEnter}, {29, KeyCode::rightControl}, {53, KeyCode::keyPadSlash}, {56, KeyCode::rightAlt},
-      {69, KeyCode::numLock},     {70, KeyCode::pauseBreak},   {71, KeyCode::home},        {72, KeyCode::up},
-      {73, KeyCode::pageUp},      {75, KeyCode::left},         {77, KeyCode::right},       {79, KeyCode::end},
-      {80, KeyCode::down},        {81, KeyCode::pageDown},     {82, KeyCode::insert},      {83, KeyCode::del}};
+  constexpr Entry entries[] = {{28, KeyCode::keyPadEnter}, {29, KeyCode::rightControl}, {53, KeyCode::keyPadSlash},
+                               {55, KeyCode::printScreen}, {56, KeyCode::rightAlt},     {69, KeyCode::numLock},
+                               {70, KeyCode::pauseBreak},  {71, KeyCode::home},         {72, KeyCode::up},
+                               {73, KeyCode::pageUp},      {75, KeyCode::left},         {77, KeyCode::right},
+                               {79, KeyCode::end},         {80, KeyCode::down},         {81, KeyCode::pageDown},
+                               {82, KeyCode::insert},      {83, KeyCode::del}};
   for (const Entry & e : entries) table[e.scanCode - firstExtended] = e.code;
   return table;
 }
@@ -44,7 +45,7 @@ constexpr CharacterTable MakeCharacters() {
                           {44, "zxcvbnm,./", "ZXCVBNM<>?"},
                           {55, "*", "*"},
                           {57, " ", " "},
-                          {71, "789-456+1230", "789-456+1230"},
+                          {71, "789-456+1230.", "789-456+1230."},
                           {98, "/", "/"}};
   for (const Run & run : runs)
     for (int i = 0; run.plain[i]; i++) {

@@ -1,9 +1,10 @@
 /* The scan-code tables every interface driver and control shares.
  *
  * Drivers receive PC set 1 scan codes; the extended-key table turns a code that came with the
- * extended flag into the key code of the key it stands for (the right-hand Control, the arrow
- * block, the keypad's Enter and slash), and the character table gives the character a key
- * types on a US keyboard, without and with Shift. Both are indexed by the scan code alone.
+ * extended flag into the key code of the key it stands for (the right-hand Control and Alt, the
+ * arrow block, the keypad's Enter and slash, Print Screen), and the character table gives the
+ * character a key types on a US keyboard, without and with Shift (the keypad's with NumLock on).
+ * Both are indexed by the scan code alone.
  */
 #pragma once
 

@@ -97,9 +97,13 @@ void UnskinInstance(Instance * self) {
 }
 
 /* Failure of Create after its lists were set up: the window stays in them, `createRequested`
-   kept, so that a later Create tries again. */
+   kept, so that a later Create tries again. What the display's set-up and the graphics' load
+   made (the root's display and system window, the loaded fonts) goes, as a destruction takes it:
+   the next attempt makes it again. */
 bool CreationFailed(Instance * self, bool wasVisible) {
   auto * w = Window::Of(self);
+  UnloadGraphics(self, true);
+  w->rootWindow = nullptr;
   Window::SetState(self, StateFlags::created, false);
   Window::SetFlag(self, WindowBits::hidden, !wasVisible);
   if (w->master && Window::Of(w->master)->modalSlave == self) Window::Of(w->master)->modalSlave = nullptr;
@@ -139,15 +143,10 @@ bool CreateLive(Instance * self, bool wasVisible) {
     if (w->state == WindowState::minimized) Window::Of(parent)->minimizedClientCount--;
   }
   if (parent) Window::OnChildAddedOrRemoved(parent, self, false);
+  /* Shown, the window is activated or flashed as its creation asks, by the visible setter alone. */
   Window::visible.Set(self, wasVisible);
   SetRootIcon(self);
-  if (wasVisible) {
-    UpdateCaption(self);
-    if (w->creationActivation == CreationActivationOption::activate)
-      ChangeActivation(self, true, false, true, true, nullptr, nullptr);
-    else if (w->creationActivation == CreationActivationOption::flash)
-      Window::Flash(self);
-  }
+  if (wasVisible) UpdateCaption(self);
   if (!Destroyed(self) && w->rootWindow) ConsequentialMouseMove(w->rootWindow, false);
   return true;
 }

@@ -144,7 +144,8 @@ void DragWindow(Instance *, int x, int y, bool consequential) {
     nx = AlignDown(nx, 8);
     ny = AlignDown(ny, 16);
   }
-  if (parent && !Window::Flag(self, WindowBits::nonClient) && !Fixed(self)) {
+  /* The drag ran where the window shows; its place is in the parent's content, framed or not. */
+  if (parent && !Window::Flag(self, WindowBits::nonClient)) {
     if (!Window::Flag(self, WindowBits::dontScrollHorz)) nx = Sum((int64)nx + Window::Of(parent)->scroll.x);
     if (!Window::Flag(self, WindowBits::dontScrollVert)) ny = Sum((int64)ny + Window::Of(parent)->scroll.y);
   }

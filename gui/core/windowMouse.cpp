@@ -127,7 +127,7 @@ bool StartDrags(Instance * o, const Window::MouseHandler & method, int x, int y,
       Window::Capture(o);
       app->windowMoving = o;
       app->movingPointer = app->movingLast = {x, y};
-      app->positionBefore = d->position;
+      app->positionBefore = d->scrolledPosition; /* where it shows, as a keyboard start takes it */
       if (d->rootWindow == o && InterfaceDriver()) Interface::StartMoving(InterfaceDriver(), o, 0, 0, false);
     }
   } else if (&method == &Window::OnRightButtonDown && Fixed(o)) {

@@ -344,7 +344,7 @@ TEST_F(DecorationButtonsTest, ClosingByItsButtonFreesEverything) {
       ClickThroughDriver(close);
     }
     EXPECT_TRUE(Window::State(w, StateFlags::destroyed));
-    input_test::log.names.erase(w);
+    recording::log.names.erase(w);
     eInstance_DecRef(w);
     EXPECT_EQ(LivePooledBlocks(), before) << (native ? "native" : "skinned");
   }

@@ -18,6 +18,7 @@
 #include "system/semaphore.h"
 #include "system/systemRecord.h"
 #include "system/thread.h"
+#include "tests/gui/fileDeliveryLoop.h"
 #include "tests/system/fileFixture.h"
 
 using namespace zovra::com;
@@ -106,32 +107,16 @@ class FileNotificationsTest : public FileFixture {
     eInstance_Evolve(&instance, GuiApplication::_class);
     app = static_cast<Application *>(instance);
     ASSERT_EQ(zovra::gui::guiApp, app);
-    StartLoop();
+    loop.Start(app);
   }
   void TearDown() override {
-    StopLoop();
+    loop.Stop();
     for (Instance * m : monitors) eInstance_DecRef(m);
     FileFixture::TearDown();
     EXPECT_EQ(zovra::sys::systemRecord.fileMonitorThread, nullptr);
     EXPECT_EQ(zovra::sys::systemRecord.fileMonitorMutex, nullptr);
     eSystem_SetAllocatorLock(nullptr);
     zovra::sys::Mutex::DeleteBlock(allocatorLock);
-  }
-
-  void StartLoop() {
-    loop = std::thread([this] {
-      loopThread = GetCurrentThreadId();
-      HANDLE semaphore = zovra::sys::Semaphore::Of(zovra::sys::systemRecord.eventSemaphore)->handle;
-      while (!stop) {
-        WaitForSingleObject(semaphore, 54);
-        GuiApplication::ProcessFileNotifications(app);
-      }
-    });
-    while (!loopThread) ::Sleep(1);
-  }
-  void StopLoop() {
-    stop = true;
-    if (loop.joinable()) loop.join();
   }
 
   /* A monitor reporting `changes` to the recorder, held by the test. */
@@ -144,16 +129,10 @@ class FileNotificationsTest : public FileFixture {
     return m;
   }
 
-  /* Waits one poll period and a little more, so that a change made next is seen by a later poll
-     than the one that recorded the state before it. */
-  static void NextPoll() { ::Sleep(1200); }
-
   Recorder recorder;
   std::vector<Instance *> monitors;
   void * allocatorLock = nullptr;
-  std::thread loop;
-  std::atomic<DWORD> loopThread{0};
-  std::atomic<bool> stop{false};
+  FileDeliveryLoop loop;
 };
 
 TEST_F(FileNotificationsTest, AFileIsCreatedModifiedAndDeleted) {
@@ -163,13 +142,13 @@ TEST_F(FileNotificationsTest, AFileIsCreatedModifiedAndDeleted) {
   EXPECT_STREQ(FileMonitor::fileName.Get(m), name.c_str());
   ASSERT_TRUE(WriteFileBytes(name, "one"));
   ASSERT_TRUE(recorder.Expect(FileChanges::created, ""));
-  NextPoll();
+  loop.NextPoll();
   EXPECT_EQ(recorder.Count(), 0u) << "a new file was reported again as modified";
   ASSERT_TRUE(WriteFileBytes(name, "one and two"));
   ASSERT_TRUE(recorder.Expect(FileChanges::modified, ""));
   ASSERT_TRUE(DeleteFileW(Wide(name).c_str()));
   ASSERT_TRUE(recorder.Expect(FileChanges::deleted, ""));
-  for (const Delivery & d : recorder.Taken()) EXPECT_EQ(d.thread, loopThread.load());
+  for (const Delivery & d : recorder.Taken()) EXPECT_EQ(d.thread, loop.Thread());
 }
 
 TEST_F(FileNotificationsTest, ASizeChangeUnderTheSameTimeIsModified) {
@@ -182,7 +161,7 @@ TEST_F(FileNotificationsTest, ASizeChangeUnderTheSameTimeIsModified) {
   CloseHandle(h);
   Instance * m = NewMonitor(FileChanges::any);
   FileMonitor::fileName.Set(m, name.c_str());
-  NextPoll();
+  loop.NextPoll();
   ASSERT_TRUE(WriteFileBytes(name, "123456789"));
   h = CreateFileW(Wide(name).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                   0, nullptr);
@@ -217,7 +196,7 @@ TEST_F(FileNotificationsTest, OnlyTheAskedChangesAreReported) {
   Instance * m = NewMonitor(FileChanges::deleted);
   FileMonitor::directoryName.Set(m, scratch.c_str());
   ASSERT_TRUE(WriteFileBytes(Path("a.txt"), "a"));
-  NextPoll();
+  loop.NextPoll();
   ASSERT_TRUE(DeleteFileW(Wide(Path("a.txt")).c_str()));
   ASSERT_TRUE(recorder.Expect(FileChanges::deleted, "a.txt"));
   EXPECT_EQ(recorder.Count(), 0u);
@@ -230,9 +209,9 @@ TEST_F(FileNotificationsTest, AFalseAnswerStopsTheMonitor) {
   ASSERT_TRUE(WriteFileBytes(Path("one.txt"), "1"));
   ASSERT_TRUE(WriteFileBytes(Path("two.txt"), "2"));
   ASSERT_TRUE(recorder.Expect(FileChanges::created, "one.txt"));
-  NextPoll();
+  loop.NextPoll();
   ASSERT_TRUE(WriteFileBytes(Path("three.txt"), "3"));
-  NextPoll();
+  loop.NextPoll();
   EXPECT_EQ(recorder.Count(), 0u) << "a stopped monitor went on reporting";
   EXPECT_FALSE(FileMonitor::Of(m)->active);
   EXPECT_EQ(zovra::sys::systemRecord.fileMonitors.count, 0);

@@ -12,8 +12,8 @@ the blending display's rule.
   goldens.py check EXPECTED GRABBED    compares each expected picture with the one of the same
                                        name that WindowsSkinGoldens grabbed, with ImageMagick's
                                        `compare -metric AE`; a difference leaves NAME.diff.png
-                                       beside the grabbed one; exits 77 (skipped) without
-                                       `compare`
+                                       beside the grabbed one; fails without `compare`, which
+                                       ./test installs
 
 Pixels are 0xAARRGGBB; the scenes' sizes and colours are those of
 tests/gui/windowsSkinGoldenTest.cpp.
@@ -394,8 +394,8 @@ def make(folder):
 
 def check(expected, grabbed):
     if not shutil.which("compare"):
-        print("ImageMagick's compare is not installed")
-        return 77
+        print("ImageMagick's compare is not installed: the pictures cannot be checked")
+        return 1
     failed = 0
     for name in sorted(scenes()):
         want, got = os.path.join(expected, name + ".png"), os.path.join(grabbed, name + ".png")

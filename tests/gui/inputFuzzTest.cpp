@@ -16,7 +16,7 @@
 using namespace zovra::com;
 using namespace zovra::gui;
 using namespace zovra::gui::testing;
-using input_test::log;
+using recording::log;
 
 namespace {
 

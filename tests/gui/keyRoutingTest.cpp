@@ -15,7 +15,7 @@
 
 using namespace zovra::com;
 using namespace zovra::gui;
-using input_test::log;
+using recording::log;
 
 namespace {
 
@@ -30,12 +30,12 @@ struct RecordingMenuBar : RuntimeClass<RecordingMenuBar> {
   static constexpr ClassDeclaration declaration{"test::RecordingMenuBar", "zovra::gui::controls::PopupMenu",
                                                 normalClass};
   static void Describe(ClassBuilder<RecordingMenuBar> & c) {
-    c.Override(Window::OnKeyDown, input_test::Input_OnKeyDown);
-    c.Override(Window::OnKeyHit, input_test::Input_OnKeyHit);
-    c.Override(Window::OnKeyUp, input_test::Input_OnKeyUp);
-    c.Override(Window::OnSysKeyDown, input_test::Input_OnSysKeyDown);
-    c.Override(Window::OnSysKeyHit, input_test::Input_OnSysKeyHit);
-    c.Override(Window::OnSysKeyUp, input_test::Input_OnSysKeyUp);
+    c.Override(Window::OnKeyDown, recording::Record_OnKeyDown);
+    c.Override(Window::OnKeyHit, recording::Record_OnKeyHit);
+    c.Override(Window::OnKeyUp, recording::Record_OnKeyUp);
+    c.Override(Window::OnSysKeyDown, recording::Record_OnSysKeyDown);
+    c.Override(Window::OnSysKeyHit, recording::Record_OnSysKeyHit);
+    c.Override(Window::OnSysKeyUp, recording::Record_OnSysKeyUp);
   }
 };
 
@@ -107,7 +107,7 @@ struct KeyCase {
 /* A hidden non-client button of c holding Alt+F4 for the frame, as a frame with system
    decorations keeps its close button; `isClose` names it c's close button. */
 void CloseButton(Tree & t, bool isClose) {
-  Instance * button = input_test::InputWindow::New();
+  Instance * button = recording::RecordingWindow::New();
   log.names[button] = "close";
   Window::parent.Set(button, t.c);
   Window::master.Set(button, t.frame);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gui/core/window.h"
+#include "tests/common/waitFor.h"
 #include "tests/gui/guiFixture.h"
 
 using namespace zovra::com;
@@ -196,7 +197,8 @@ TEST_F(MainLoopTest, IdlePassesSleepAndBusyOnesDoNot) {
 
 TEST_F(MainLoopTest, ASignalEndsTheLoopsLongWaitAtOnce) {
   Instance * w = NewWindow("w");
-  TestDriver().waitBoundMs = 600000; /* a wait that is not ended shows as the test's time-out */
+  /* A wait the signal does not end lasts the whole bound and shows in the signalled count. */
+  TestDriver().waitBoundMs = (unsigned)(testkit::waitBound * 1000);
   std::atomic<bool> stop{false};
   std::thread signaller([&] {
     while (!stop) {
@@ -213,6 +215,7 @@ TEST_F(MainLoopTest, ASignalEndsTheLoopsLongWaitAtOnce) {
   signaller.join();
   EXPECT_EQ(s.passes, 5);
   EXPECT_EQ(TestDriver().waits, 5);
+  EXPECT_EQ(TestDriver().signalledWaits, 5);
 }
 
 TEST_F(MainLoopTest, AnotherThreadGetsTheApplicationLockWhileTheLoopRuns) {

@@ -20,7 +20,7 @@ using namespace zovra::gui::testing;
 using zovra::gui::dialogs::MessageBox;
 using zovra::gui::dialogs::MessageBoxType;
 using zovra::gui::testing::QueueInput;
-using input_test::log;
+using recording::log;
 
 namespace {
 

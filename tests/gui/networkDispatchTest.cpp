@@ -13,6 +13,7 @@
 #include "gui/core/guiApplication.h"
 #include "gui/core/window.h"
 #include "system/systemRecord.h"
+#include "tests/common/waitFor.h"
 #include "tests/gui/testInterface.h"
 #include "tests/system/net/netFixture.h"
 #include "tests/system/net/peer.h"
@@ -117,7 +118,7 @@ class NetworkDispatchTest : public NetFixture, public ::testing::WithParamInterf
       eInstance_DecRef(window);
       GuiApplication::Unlock(app);
     });
-    while (!loopThread) ::Sleep(1);
+    ASSERT_TRUE(testkit::WaitFor([this] { return loopThread != 0; }));
   }
   void StopLoop() {
     if (!loop.joinable()) return;
@@ -132,9 +133,7 @@ class NetworkDispatchTest : public NetFixture, public ::testing::WithParamInterf
   /* Waits (bounded) until `done`, the loop dispatching meanwhile. */
   template <typename Done>
   static bool WaitFor(Done done) {
-    for (DWORD start = GetTickCount(); !done(); ::Sleep(2))
-      if (GetTickCount() - start > BOUND_MS) return false;
-    return true;
+    return testkit::WaitFor(done);
   }
 
   std::thread loop;

@@ -18,6 +18,7 @@
 #include "system/settings.h"
 #include "system/systemRecord.h"
 #include "system/thread.h"
+#include "tests/gui/fileDeliveryLoop.h"
 #include "tests/system/fileFixture.h"
 
 using namespace zovra::com;
@@ -62,19 +63,10 @@ class SettingsReloadTest : public FileFixture {
     Instance * instance = app;
     eInstance_Evolve(&instance, GuiApplication::_class);
     app = static_cast<Application *>(instance);
-    loop = std::thread([this] {
-      loopThread = GetCurrentThreadId();
-      HANDLE semaphore = Semaphore::Of(systemRecord.eventSemaphore)->handle;
-      while (!stop) {
-        WaitForSingleObject(semaphore, 54);
-        GuiApplication::ProcessFileNotifications(app);
-      }
-    });
-    while (!loopThread) ::Sleep(1);
+    loop.Start(app);
   }
   void TearDown() override {
-    stop = true;
-    if (loop.joinable()) loop.join();
+    loop.Stop();
     if (settings) eInstance_DecRef(settings);
     FileFixture::TearDown();
     eSystem_SetAllocatorLock(nullptr);
@@ -82,7 +74,7 @@ class SettingsReloadTest : public FileFixture {
   }
 
   /* Waits (bounded) until `count` requests have arrived. */
-  static bool WaitFor(int count) {
+  static bool WaitForRequests(int count) {
     std::unique_lock<std::mutex> g(requests.lock);
     return requests.arrived.wait_for(g, std::chrono::milliseconds(DELIVERY_BOUND_MS),
                                      [&] { return requests.count >= count; });
@@ -90,9 +82,7 @@ class SettingsReloadTest : public FileFixture {
 
   Instance * settings = nullptr;
   void * allocatorLock = nullptr;
-  std::thread loop;
-  std::atomic<DWORD> loopThread{0};
-  std::atomic<bool> stop{false};
+  FileDeliveryLoop loop;
 };
 
 TEST_F(SettingsReloadTest, AChangedFileAsksForAReloadOnTheGuiThread) {
@@ -105,16 +95,16 @@ TEST_F(SettingsReloadTest, AChangedFileAsksForAReloadOnTheGuiThread) {
   ASSERT_EQ(GlobalSettings::Load(settings), SettingsIOResult::success);
   requests.count = 0;
   GlobalSettings::CloseAndMonitor(settings);
-  ::Sleep(1200); /* a poll records the file as it is */
+  loop.NextPoll(); /* a poll records the file as it is */
   ASSERT_TRUE(WriteFileBytes(file, "[main]\r\nsize=12345\r\n"));
-  ASSERT_TRUE(WaitFor(1));
-  EXPECT_EQ(requests.thread, loopThread.load());
+  ASSERT_TRUE(WaitForRequests(1));
+  EXPECT_EQ(requests.thread, loop.Thread());
   /* Loading again stops the watch: a later change asks nothing. */
   ASSERT_EQ(GlobalSettings::Load(settings), SettingsIOResult::success);
   GlobalSettings::Close(settings);
-  ::Sleep(1200);
+  loop.NextPoll();
   ASSERT_TRUE(WriteFileBytes(file, "[main]\r\nsize=2\r\n"));
-  EXPECT_FALSE(WaitFor(2));
+  loop.NextPoll(); /* the poll that would have seen the change, and its delivery */
   EXPECT_EQ(requests.count, 1);
 }
 

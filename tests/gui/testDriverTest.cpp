@@ -9,6 +9,7 @@
 #include "gui/core/clipBoard.h"
 #include "gui/core/cursor.h"
 #include "gui/skins/windowsSkin.h"
+#include "tests/common/waitFor.h"
 #include "tests/gui/guiFixture.h"
 
 using namespace zovra::com;
@@ -133,17 +134,18 @@ TEST_F(TestDriverTest, TheInputScriptRunsOnTheCallingPassOneStepOrAll) {
 
 TEST_F(TestDriverTest, ASignalFromAnotherThreadEndsALongWait) {
   Start();
-  TestDriver().waitBoundMs = 600000; /* a hang would end the test by its time-out */
+  /* A wait the signal does not end lasts the whole bound and shows in the signalled count. */
+  TestDriver().waitBoundMs = (unsigned)(testkit::waitBound * 1000);
   std::thread signaller([this] {
     /* Signals until the GUI thread is asleep and has been woken. */
-    for (;;) {
+    testkit::WaitFor([this] {
       {
         std::lock_guard<std::recursive_mutex> g(TestDriver().lock);
-        if (TestDriver().signalledWaits) return;
+        if (TestDriver().signalledWaits) return true;
       }
       GuiApplication::SignalEvent(app);
-      ::Sleep(1);
-    }
+      return false;
+    });
   });
   GuiApplication::Wait(app);
   signaller.join();

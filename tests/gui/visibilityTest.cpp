@@ -13,7 +13,7 @@
 using namespace zovra::com;
 using namespace zovra::gui;
 using namespace zovra::gui::testing;
-using input_test::log;
+using recording::log;
 
 namespace {
 
@@ -186,6 +186,42 @@ TEST_F(VisibilityTest, ShowingActivatesAsCreationAsked) {
     EXPECT_EQ(ActiveChild() == a, row.activated);
     EXPECT_EQ(TestDriver().roots[frame].flashes, row.flashes);
     EXPECT_TRUE(Window::State(a, StateFlags::shown));
+  }
+}
+
+/* Creating a shown window activates or flashes it as its creation asks, once: in the activation
+   trace, one activation or flash per Create, for a root and for a child of the frame. */
+TEST_F(VisibilityTest, CreatingActivatesOrFlashesOnce) {
+  CreateWith();
+  const struct {
+    const char * what;
+    bool root;
+    CreationActivationOption option;
+    int activations, flashes;
+  } cases[] = {
+      {"a root activated", true, CreationActivationOption::activate, 1, 0},
+      {"a root flashed", true, CreationActivationOption::flash, 0, 1},
+      {"a root left alone", true, CreationActivationOption::doNothing, 0, 0},
+      {"a child activated", false, CreationActivationOption::activate, 1, 0},
+      {"a child flashed", false, CreationActivationOption::flash, 0, 1},
+      {"a child left alone", false, CreationActivationOption::doNothing, 0, 0},
+  };
+  for (auto & row : cases) {
+    SCOPED_TRACE(row.what);
+    Instance * w = Make("w", row.root ? nullptr : frame, 20, 20, 60, 40);
+    Window::creationActivation.Set(w, row.option);
+    Instance * root = row.root ? w : frame;
+    TestDriver().roots[frame].activations = TestDriver().roots[frame].flashes = 0;
+    log.events.clear();
+    ASSERT_TRUE(Window::Create(w));
+    int activations = 0;
+    for (const std::string & e : log.events) activations += e == "w OnActivate";
+    EXPECT_EQ(activations, row.activations) << ::testing::PrintToString(log.events);
+    if (row.root) {
+      EXPECT_EQ(TestDriver().roots[root].activations, row.activations);
+    }
+    EXPECT_EQ(TestDriver().roots[root].flashes, row.flashes);
+    Window::Destroy(w, 0);
   }
 }
 

@@ -7,6 +7,7 @@
 
 /* Before windows.h, whose macros would rename the file fixture's calls. */
 #include "tests/gui/guiFixture.h"
+#include "tests/gui/recordingWindow.h"
 // clang-format off
 #include <windows.h>
 #include <imm.h>
@@ -30,6 +31,8 @@
 #include "gui/drivers/win32Internal.h"
 #include "system/environment.h"
 #include "tests/common/fuzz.h"
+#include "tests/common/slotPatch.h"
+#include "tests/common/waitFor.h"
 
 using namespace zovra::com;
 using namespace zovra::gui;
@@ -37,110 +40,19 @@ using zovra::gui::drivers::Win32Interface;
 
 namespace {
 
-/* ---- A window that records its handler calls ---- */
+/* ---- The windows record their handler calls (recordingWindow.h) ---- */
 
-struct Trace {
-  std::vector<std::string> events;
-  std::map<Instance *, std::string> names;
-  std::set<std::string> consume; /* "name Handler" answered false */
+recording::Log & trace = recording::log;
 
-  bool Record(Instance * w, const char * handler, const std::string & value) {
-    auto it = names.find(w);
-    if (it == names.end()) return true;
-    const std::string call = it->second + " " + handler;
-    events.push_back(value.empty() ? call : call + " " + value);
-    return !consume.count(call);
-  }
-};
-Trace trace;
-
-/* "code", the modifiers as "+s", "+c", "+a", then the character's number. */
-std::string KeyText(uint32 key, uint32 ch) {
-  std::string text = std::to_string(KeyCodeOf(key));
-  if (key & KeyModifier::shift) text += "+s";
-  if (key & KeyModifier::ctrl) text += "+c";
-  if (key & KeyModifier::alt) text += "+a";
-  return text + " " + std::to_string(ch);
+/* An empty log that keeps the keys' and points' details, leaves the mouse's entering and leaving
+   and the system keys out of the input events, and lets the skin answer for the frame's title
+   and edges. */
+void ResetTrace() {
+  trace = {};
+  trace.details = true;
+  trace.skinHitTests = true;
+  trace.quiet = {"OnMouseOver", "OnMouseLeave", "OnSysKeyDown", "OnSysKeyHit", "OnSysKeyUp"};
 }
-
-/* "x,y" in client coordinates, then the buttons and modifiers, "side" for a consequential move. */
-std::string PointText(int x, int y, uint32 mods) {
-  std::string text = std::to_string(x) + "," + std::to_string(y);
-  const std::pair<uint32, const char *> flags[] = {{ModifierFlag::left, " L"},           {ModifierFlag::middle, " M"},
-                                                   {ModifierFlag::right, " R"},          {ModifierFlag::shift, " s"},
-                                                   {ModifierFlag::ctrl, " c"},           {ModifierFlag::alt, " a"},
-                                                   {ModifierFlag::isSideEffect, " side"}};
-  for (const auto & [flag, name] : flags)
-    if (mods & flag) text += name;
-  return text;
-}
-
-#define TRACE_KEY(Handler)                                       \
-  bool Trace_##Handler(Instance * self, uint32 key, uint32 ch) { \
-    return trace.Record(self, #Handler, KeyText(key, ch));       \
-  }
-TRACE_KEY(OnKeyDown)
-TRACE_KEY(OnKeyHit)
-TRACE_KEY(OnKeyUp)
-#undef TRACE_KEY
-
-#define TRACE_MOUSE(Handler)                                         \
-  bool Trace_##Handler(Instance * self, int x, int y, uint32 mods) { \
-    return trace.Record(self, #Handler, PointText(x, y, mods));      \
-  }
-TRACE_MOUSE(OnMouseMove)
-TRACE_MOUSE(OnLeftButtonDown)
-TRACE_MOUSE(OnLeftButtonUp)
-TRACE_MOUSE(OnLeftDoubleClick)
-TRACE_MOUSE(OnRightButtonDown)
-TRACE_MOUSE(OnRightDoubleClick)
-TRACE_MOUSE(OnMiddleButtonDown)
-TRACE_MOUSE(OnMiddleDoubleClick)
-#undef TRACE_MOUSE
-
-bool Trace_OnActivate(Instance * self, bool active, Instance *, bool *, bool) {
-  return trace.Record(self, active ? "OnActivate" : "OnDeactivate", "");
-}
-
-/* Graphics loads, kept apart from the input events the tables compare. */
-std::vector<std::string> graphics;
-bool Trace_OnLoadGraphics(Instance * self) {
-  if (trace.names.count(self)) graphics.push_back(trace.names[self] + " OnLoadGraphics");
-  return true;
-}
-void Trace_OnUnloadGraphics(Instance * self) {
-  if (trace.names.count(self)) graphics.push_back(trace.names[self] + " OnUnloadGraphics");
-}
-
-/* State changes, kept apart too: what the system did may be undone by the system a moment later
-   (a stale configure from the X server), so a test asks whether the change arrived at all. */
-std::vector<std::string> states;
-bool Trace_OnStateChange(Instance * self, WindowState state, uint32) {
-  if (trace.names.count(self)) states.push_back(trace.names[self] + " " + std::to_string((int)state));
-  return true;
-}
-bool StateArrived(const std::string & change) { return std::find(states.begin(), states.end(), change) != states.end(); }
-
-struct TraceWindow : RuntimeClass<TraceWindow> {
-  static constexpr ClassDeclaration declaration{"test::Win32TraceWindow", "zovra::gui::Window", normalClass};
-  static void Describe(ClassBuilder<TraceWindow> & c) {
-    c.Override(Window::OnKeyDown, Trace_OnKeyDown);
-    c.Override(Window::OnKeyHit, Trace_OnKeyHit);
-    c.Override(Window::OnKeyUp, Trace_OnKeyUp);
-    c.Override(Window::OnMouseMove, Trace_OnMouseMove);
-    c.Override(Window::OnLeftButtonDown, Trace_OnLeftButtonDown);
-    c.Override(Window::OnLeftButtonUp, Trace_OnLeftButtonUp);
-    c.Override(Window::OnLeftDoubleClick, Trace_OnLeftDoubleClick);
-    c.Override(Window::OnRightButtonDown, Trace_OnRightButtonDown);
-    c.Override(Window::OnRightDoubleClick, Trace_OnRightDoubleClick);
-    c.Override(Window::OnMiddleButtonDown, Trace_OnMiddleButtonDown);
-    c.Override(Window::OnMiddleDoubleClick, Trace_OnMiddleDoubleClick);
-    c.Override(Window::OnActivate, Trace_OnActivate);
-    c.Override(Window::OnLoadGraphics, Trace_OnLoadGraphics);
-    c.Override(Window::OnUnloadGraphics, Trace_OnUnloadGraphics);
-    c.Override(Window::OnStateChange, Trace_OnStateChange);
-  }
-};
 
 /* ---- The fixture: a GUI application on the Win32 driver ---- */
 
@@ -148,7 +60,7 @@ class Win32WindowProcedureTest : public GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
-    ASSERT_NE(RegisterRuntimeClass<TraceWindow>(app), nullptr);
+    ASSERT_NE(RegisterRuntimeClass<recording::RecordingWindow>(app), nullptr);
     MakeGuiApplication();
     zovra::sys::SetEnvironment("ZOVRA_DRIVER", "GDI");
     app->app.isGUIApp = true;
@@ -157,20 +69,20 @@ class Win32WindowProcedureTest : public GuiFixture {
     ASSERT_NE(Gui()->desktop, nullptr);
     SetModifiers({});
     Pump();
-    trace = {};
+    ResetTrace();
   }
   void TearDown() override {
     for (Instance * w : made)
       if (!Window::State(w, StateFlags::destroyed)) Window::Destroy(w, 0);
     made.clear();
     SetModifiers({});
-    trace = {};
+    ResetTrace();
     GuiFixture::TearDown();
   }
 
   /* A created root named `name` at (x, y) on the desktop. */
   Instance * Root(const char * name, int x, int y, int w, int h, bool native = false) {
-    Instance * window = TraceWindow::New();
+    Instance * window = recording::RecordingWindow::New();
     trace.names[window] = name;
     Window::position.Set(window, {x, y});
     Window::size.Set(window, {w, h});
@@ -190,18 +102,14 @@ class Win32WindowProcedureTest : public GuiFixture {
     for (int passes = 0; passes < 1000 && Interface::ProcessInput(Win32Interface::_class, true); passes++) {
     }
   }
-  /* Pumps until `done` holds, for at most five seconds: what the system does through the X server
-     may reach the queue a little later on a busy machine. */
+  /* Pumps until `done` holds. What the system does through the X server arrives when it arrives:
+     under a loaded machine seconds late. The bound only keeps a lost message from hanging the test. */
   template <typename Done>
-  /* What the system does through the X server arrives when it arrives: under a loaded machine
-     seconds late. The bound only keeps a lost message from hanging the test. */
   void PumpUntil(Done done) {
-    const ULONGLONG end = GetTickCount64() + 30000;
-    while (GetTickCount64() < end) {
+    testkit::WaitFor([&] {
       Pump();
-      if (done()) return;
-      Sleep(10);
-    }
+      return done();
+    });
   }
   /* The thread's key state: only the given virtual keys down. */
   static void SetModifiers(const std::vector<int> & keys) {
@@ -511,13 +419,13 @@ TEST_F(Win32WindowProcedureTest, SystemMovesAndStatesReachTheToolkit) {
   EXPECT_EQ(Window::Of(w)->position.y, 55);
   EXPECT_EQ(Window::Of(w)->size.w, before.right - before.left);
   const std::string maximized = "w " + std::to_string((int)WindowState::maximized);
-  states.clear();
+  trace.states.clear();
   ShowWindow(Handle(w), SW_MAXIMIZE);
-  PumpUntil([&] { return StateArrived(maximized); });
-  EXPECT_TRUE(StateArrived(maximized)) << ::testing::PrintToString(states);
+  PumpUntil([&] { return trace.StateArrived(maximized); });
+  EXPECT_TRUE(trace.StateArrived(maximized)) << ::testing::PrintToString(trace.states);
   ShowWindow(Handle(w), SW_RESTORE);
   PumpUntil([w] { return Window::Of(w)->state == WindowState::normal; });
-  EXPECT_EQ(Window::Of(w)->state, WindowState::normal) << ::testing::PrintToString(states);
+  EXPECT_EQ(Window::Of(w)->state, WindowState::normal) << ::testing::PrintToString(trace.states);
 }
 
 TEST_F(Win32WindowProcedureTest, ACloseFromTheSystemDestroysTheWindow) {
@@ -554,7 +462,7 @@ TEST_F(Win32WindowProcedureTest, TheSystemActivatingAMinimizedRootRestoresItFirs
 TEST_F(Win32WindowProcedureTest, TheSystemActivatingABlockedRootActivatesItsDialog) {
   Instance * other = Root("other", 500, 30, 100, 80);
   Instance * w = Root("w", 40, 30, 200, 120);
-  Instance * dialog = TraceWindow::New();
+  Instance * dialog = recording::RecordingWindow::New();
   trace.names[dialog] = "dialog";
   Window::position.Set(dialog, {60, 60});
   Window::size.Set(dialog, {100, 60});
@@ -683,7 +591,7 @@ TEST_F(Win32WindowProcedureTest, SystemMovesAndSizesLayTheRootOut) {
     Instance * w = Root("w", 40, 30, 200, 120, c.native);
     Window::minClientSize.Set(w, {150, 100});
     /* A child that keeps to the bottom right corner shows the layout ran. */
-    Instance * corner = TraceWindow::New();
+    Instance * corner = recording::RecordingWindow::New();
     Window::parent.Set(corner, w);
     Anchor anchor{};
     anchor.right = {AnchorValueType::offset, {10}};
@@ -726,10 +634,11 @@ std::string BoxText(const Box & b) {
          std::to_string(b.bottom) + "}";
 }
 std::vector<std::string> screenUpdates; /* the boxes the display copied to the screen */
-Function originalUpdate = nullptr;
+using UpdatePatch = testkit::SlotPatch<decltype(zovra::gfx::DisplayDriver::Update)>;
+UpdatePatch::Body originalUpdate = nullptr;
 void RecordingUpdate(Instance * display, Box * box) {
   screenUpdates.push_back(BoxText(*box));
-  reinterpret_cast<void (*)(Instance *, Box *)>(originalUpdate)(display, box);
+  originalUpdate(display, box);
 }
 
 struct PaintCase {
@@ -758,10 +667,9 @@ TEST_F(Win32WindowProcedureTest, APaintRequestExposesItsRectangle) {
                                                                      : std::vector<std::string>{"{10,20,49,59}"}},
   };
   Instance * system = zovra::gfx::Display::Of(display)->displaySystem;
-  Class * driver = zovra::gfx::DisplaySystem::Of(system)->driver;
-  const int slot = zovra::gfx::DisplayDriver::Update.Slot();
-  originalUpdate = driver->_vTbl[slot];
-  driver->_vTbl[slot] = reinterpret_cast<Function>(&RecordingUpdate);
+  UpdatePatch updates(zovra::gfx::DisplaySystem::Of(system)->driver, zovra::gfx::DisplayDriver::Update,
+                      RecordingUpdate);
+  originalUpdate = updates.Original();
   for (const PaintCase & c : cases) {
     SCOPED_TRACE(c.name);
     Window::Of(w)->invalidArea.Empty();
@@ -775,7 +683,6 @@ TEST_F(Win32WindowProcedureTest, APaintRequestExposesItsRectangle) {
     RECT left{};
     EXPECT_FALSE(GetUpdateRect(Handle(w), &left, FALSE)) << "the request is answered";
   }
-  driver->_vTbl[slot] = originalUpdate;
   Window::SetState(w, StateFlags::alphaBlend, false);
   Window::Of(w)->invalidArea.Empty();
 }
@@ -814,7 +721,7 @@ TEST_F(Win32WindowProcedureTest, ADisplayChangeRebuildsTheDisplaysAndShowsTheRoo
     SetForegroundWindow(Handle(other));
     Pump();
     SetWindowTextW(Handle(w), L"stale");
-    graphics.clear();
+    trace.lifecycle.clear();
     EXPECT_EQ(SendMessageW(Handle(w), WM_DISPLAYCHANGE, c.bits, MAKELPARAM(c.width, c.height)), 0);
     EXPECT_FALSE(drivers::win32.displayChanging);
     wchar_t text[64] = {};
@@ -822,9 +729,9 @@ TEST_F(Win32WindowProcedureTest, ADisplayChangeRebuildsTheDisplaysAndShowsTheRoo
     EXPECT_EQ(std::wstring(text), c.handled ? std::wstring(caption) : L"stale");
     EXPECT_EQ(IsWindowVisible(Handle(w)) != FALSE, c.handled && !c.hidden);
     EXPECT_NE(GetForegroundWindow(), Handle(w)) << "shown without activation";
-    const bool rebuilt = std::find(graphics.begin(), graphics.end(), "w OnLoadGraphics") != graphics.end();
+    const bool rebuilt = trace.Lived("w OnLoadGraphics");
     EXPECT_EQ(rebuilt, c.handled);
-    EXPECT_EQ(std::find(graphics.begin(), graphics.end(), "w OnUnloadGraphics") != graphics.end(), c.handled);
+    EXPECT_EQ(trace.Lived("w OnUnloadGraphics"), c.handled);
   }
   Window::visible.Set(w, true);
 }

@@ -14,6 +14,7 @@
 #include "gui/core/windowSysMenu.h"
 #include "tests/common/fuzz.h"
 #include "tests/gui/guiFixture.h"
+#include "tests/gui/recordingWindow.h"
 
 using namespace zovra::com;
 using namespace zovra::gui;
@@ -26,7 +27,9 @@ class WindowDragTest : public GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
+    ASSERT_NE(RegisterRuntimeClass<recording::RecordingWindow>(app), nullptr);
     StartGui();
+    recording::log = {};
     /* The screen, as a driver reports it. */
     GuiApplication::SetDesktopPosition(app, 0, 0, 1280, 1024, false);
   }
@@ -36,6 +39,7 @@ class WindowDragTest : public GuiFixture {
       Window::Destroy(*it, 0);
       eInstance_DecRef(*it);
     }
+    recording::log = {};
     GuiFixture::TearDown();
   }
   Instance * NewWindow(BorderStyle border, Instance * parent = nullptr) {
@@ -135,6 +139,66 @@ TEST_F(WindowDragTest, DragsFollowThePointerWithinTheirBounds) {
     EXPECT_EQ(d->normalAnchor.left.distance, d->position.x);
     EXPECT_EQ(d->normalSizeAnchor.size.w, d->size.w);
     EndMoving(w);
+  }
+}
+
+/* A child of a scrolled parent, dragged by its title with the mouse or moved from the keyboard,
+   moves by what the pointer moved, framed or not: it does not jump by the parent's scroll. */
+TEST_F(WindowDragTest, ChildrenOfAScrolledParentFollowThePointer) {
+  const struct Case {
+    const char * what;
+    BorderStyle border;
+    bool keyboard;
+    Point scroll;
+  } cases[] = {
+      {"a frameless child by the mouse", BorderStyle::none, false, {0, 40}},
+      {"a frameless child by the mouse, scrolled both ways", BorderStyle::none, false, {30, 40}},
+      {"a frameless child of a parent not scrolled", BorderStyle::none, false, {0, 0}},
+      {"a framed child by the mouse", BorderStyle::sizable, false, {30, 40}},
+      {"a framed child from the keyboard", BorderStyle::sizable, true, {30, 40}},
+  };
+  const int dx = 25, dy = 15;
+  for (const Case & c : cases) {
+    SCOPED_TRACE(c.what);
+    Instance * parent = NewWindow(BorderStyle::none);
+    Place(parent, 0, 0, 400, 300);
+    Window::hasHorzScroll.Set(parent, true);
+    Window::hasVertScroll.Set(parent, true);
+    ASSERT_TRUE(Window::Create(parent));
+    Window::scrollArea.Set(parent, {1000, 1000});
+    Instance * w = recording::RecordingWindow::New();
+    eInstance_IncRef(w);
+    held.push_back(w);
+    recording::log.titles = {w};
+    Window::parent.Set(w, parent);
+    Window::borderStyle.Set(w, c.border);
+    Place(w, 100, 100, 120, 80);
+    ASSERT_TRUE(Window::Create(w));
+    Window::scroll.Set(parent, c.scroll);
+    auto * d = Window::Of(w);
+    ASSERT_EQ(Window::Of(parent)->scroll.x, c.scroll.x);
+    ASSERT_EQ(Window::Of(parent)->scroll.y, c.scroll.y);
+    ASSERT_EQ(d->scrolledPosition.x, 100 - c.scroll.x);
+    ASSERT_EQ(d->scrolledPosition.y, 100 - c.scroll.y);
+    const Point before = d->scrolledPosition;
+    Modifiers mods = 0;
+    if (c.keyboard) {
+      StartKeyboardMoveSize(w, false, false);
+      ASSERT_EQ(Gui()->windowMoving, w);
+      const Point from = Gui()->movingLast;
+      DragWindow(parent, from.x + dx, from.y + dy, false);
+    } else {
+      const int x = d->absPosition.x + 20, y = d->absPosition.y + 3; /* on the title */
+      Window::MouseMessage(parent, Window::OnLeftButtonDown, x, y, &mods, false, true);
+      ASSERT_EQ(Gui()->windowMoving, w);
+      Window::MouseMessage(parent, Window::OnMouseMove, x + dx, y + dy, &mods, false, true);
+    }
+    EXPECT_EQ(d->scrolledPosition.x, before.x + dx);
+    EXPECT_EQ(d->scrolledPosition.y, before.y + dy);
+    EXPECT_EQ(d->position.x, 100 + dx) << "its place in the parent's content";
+    EXPECT_EQ(d->position.y, 100 + dy);
+    EndMoving(w);
+    recording::log.titles.clear();
   }
 }
 

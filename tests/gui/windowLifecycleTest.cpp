@@ -18,6 +18,7 @@
 #include "gui/core/windowInternal.h"
 #include "tests/common/fuzz.h"
 #include "tests/gui/guiFixture.h"
+#include "tests/gui/recordingWindow.h"
 
 using namespace zovra::com;
 using namespace zovra::gui;
@@ -26,54 +27,8 @@ using zovra::sys::OldLink;
 
 namespace {
 
-/* What the traced windows did, in order, by their names. */
-std::vector<std::string> events;
-std::map<Instance *, std::string> names;
-bool refuseCreate = false, refuseGraphics = false;
-
-std::string NameOf(Instance * w) {
-  auto it = names.find(w);
-  return it == names.end() ? "?" : it->second;
-}
-void Log(const std::string & text) { events.push_back(text); }
-
-bool Traced_OnCreate(Instance * self) {
-  Log("OnCreate " + NameOf(self));
-  return !refuseCreate;
-}
-bool Traced_OnLoadGraphics(Instance * self) {
-  Log("OnLoadGraphics " + NameOf(self));
-  return !refuseGraphics;
-}
-bool Traced_OnPostCreate(Instance * self) {
-  Log("OnPostCreate " + NameOf(self));
-  return true;
-}
-void Traced_OnApplyGraphics(Instance * self) { Log("OnApplyGraphics " + NameOf(self)); }
-void Traced_OnDestroy(Instance * self) { Log("OnDestroy " + NameOf(self)); }
-void Traced_OnDestroyed(Instance * self) { Log("OnDestroyed " + NameOf(self)); }
-void Traced_OnChildAddedOrRemoved(Instance * self, Instance * child, bool removed) {
-  if (names.count(self))
-    Log("OnChildAddedOrRemoved " + NameOf(self) + " " + NameOf(child) + (removed ? " removed" : " added"));
-}
-void Traced_NotifyDestroyed(Instance * master, Instance * window, int64 result) {
-  if (names.count(master))
-    Log("NotifyDestroyed " + NameOf(master) + " " + NameOf(window) + " " + std::to_string(result));
-}
-
-struct TracedWindow : RuntimeClass<TracedWindow> {
-  static constexpr ClassDeclaration declaration{"test::TracedWindow", "zovra::gui::Window", normalClass};
-  static void Describe(ClassBuilder<TracedWindow> & c) {
-    c.Override(Window::OnCreate, Traced_OnCreate);
-    c.Override(Window::OnLoadGraphics, Traced_OnLoadGraphics);
-    c.Override(Window::OnPostCreate, Traced_OnPostCreate);
-    c.Override(Window::OnApplyGraphics, Traced_OnApplyGraphics);
-    c.Override(Window::OnDestroy, Traced_OnDestroy);
-    c.Override(Window::OnDestroyed, Traced_OnDestroyed);
-    c.Override(Window::OnChildAddedOrRemoved, Traced_OnChildAddedOrRemoved);
-    c.Override(Window::NotifyDestroyed, Traced_NotifyDestroyed);
-  }
-};
+/* What the recording windows did in their lives, in order, by their names. */
+std::vector<std::string> & events = recording::log.lifecycle;
 
 /* A skin with fonts, so that graphics loading has a system and a caption font to keep. */
 Instance * FontSkin_Font() {
@@ -94,20 +49,19 @@ class WindowLifecycleTest : public GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
-    ASSERT_NE(RegisterRuntimeClass<TracedWindow>(app), nullptr);
+    ASSERT_NE(RegisterRuntimeClass<recording::RecordingWindow>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<FontSkin>(app), nullptr);
     StartGui();
-    events.clear();
-    names.clear();
-    refuseCreate = refuseGraphics = false;
+    recording::log = {};
+    recording::log.quiet = {"OnUnloadGraphics"};
   }
   void TearDown() override {
-    names.clear();
+    recording::log = {};
     GuiFixture::TearDown();
   }
   Instance * Traced(const char * name, Instance * parent = nullptr) {
-    Instance * w = TracedWindow::New();
-    names[w] = name;
+    Instance * w = recording::RecordingWindow::New();
+    recording::log.names[w] = name;
     if (parent) Window::parent.Set(w, parent);
     Window::size.Set(w, {100, 80});
     return w;
@@ -128,18 +82,18 @@ TEST_F(WindowLifecycleTest, EventsOfCreationAndDestructionInOrder) {
   Window::master.Set(slave, frame);
   events.clear();
   ASSERT_TRUE(Window::Create(frame));
-  EXPECT_EQ(events, (std::vector<std::string>{"OnCreate frame", "OnLoadGraphics frame", "OnCreate child",
-                                              "OnLoadGraphics child", "OnPostCreate child", "OnApplyGraphics child",
-                                              "OnChildAddedOrRemoved frame child added", "OnCreate slave",
-                                              "OnLoadGraphics slave", "OnPostCreate slave", "OnApplyGraphics slave",
-                                              "OnPostCreate frame", "OnApplyGraphics frame"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"frame OnCreate", "frame OnLoadGraphics", "child OnCreate",
+                                              "child OnLoadGraphics", "child OnPostCreate", "child OnApplyGraphics",
+                                              "frame OnChildAddedOrRemoved child added", "slave OnCreate",
+                                              "slave OnLoadGraphics", "slave OnPostCreate", "slave OnApplyGraphics",
+                                              "frame OnPostCreate", "frame OnApplyGraphics"}));
   events.clear();
   EXPECT_TRUE(Window::Destroy(frame, 7));
   /* The frame is destroyed first, so its child and slave notify no one; nobody holds them, so
      each is deleted as its destruction ends. */
-  EXPECT_EQ(events, (std::vector<std::string>{"OnDestroy frame", "OnChildAddedOrRemoved frame child removed",
-                                              "OnDestroy child", "OnDestroyed child", "OnDestroy slave",
-                                              "OnDestroyed slave", "OnDestroyed frame"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"frame OnDestroy", "frame OnChildAddedOrRemoved child removed",
+                                              "child OnDestroy", "child OnDestroyed", "slave OnDestroy",
+                                              "slave OnDestroyed", "frame OnDestroyed"}));
 }
 
 TEST_F(WindowLifecycleTest, AChildWaitsForItsParent) {
@@ -169,8 +123,8 @@ TEST_F(WindowLifecycleTest, DestroyTwiceNotifiesOnceAndTheParentDoesNotRecreate)
   events.clear();
   EXPECT_TRUE(Window::Destroy(child, 42));
   EXPECT_TRUE(Window::Destroy(child, 43));
-  EXPECT_EQ(std::count(events.begin(), events.end(), "NotifyDestroyed frame child 42"), 1);
-  EXPECT_EQ(std::count(events.begin(), events.end(), "OnDestroy child"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "frame NotifyDestroyed child 42"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "child OnDestroy"), 1);
   EXPECT_EQ(Window::Of(child)->returnCode, 42);
   /* The parent's next creation leaves it; its own Create brings it back. */
   Window::Destroy(frame, 0);
@@ -189,7 +143,7 @@ TEST_F(WindowLifecycleTest, CreatedWindowsHoldThemselvesUntilDestroyed) {
   EXPECT_EQ(w->_refCount, 1);
   events.clear();
   Window::Destroy(w, 0); /* nobody else holds it: deleted */
-  EXPECT_EQ(events, (std::vector<std::string>{"OnDestroy w", "OnDestroyed w"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"w OnDestroy", "w OnDestroyed"}));
 }
 
 /* Deleted while created, the destructor destroys it, once. */
@@ -201,8 +155,8 @@ TEST_F(WindowLifecycleTest, DeletedWhileCreatedIsDestroyedOnceByTheDestructor) {
   ASSERT_TRUE(Window::Create(w));
   events.clear();
   eInstance_Delete(w);
-  EXPECT_EQ(events, (std::vector<std::string>{"OnChildAddedOrRemoved master w removed", "NotifyDestroyed master w 0",
-                                              "OnDestroy w", "OnDestroyed w"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"master OnChildAddedOrRemoved w removed", "master NotifyDestroyed w 0",
+                                              "w OnDestroy", "w OnDestroyed"}));
   EXPECT_EQ(Window::firstChild.Get(master), nullptr);
   EXPECT_EQ(Window::firstSlave.Get(master), nullptr);
   Window::Destroy(master, 0);
@@ -218,8 +172,8 @@ TEST_F(WindowLifecycleTest, FailuresLeaveNoHalfStateAndARetrySucceeds) {
     Instance * w = Traced("w");
     eInstance_IncRef(w);
     Window::visible.Set(w, false);
-    refuseCreate = failure == onCreate;
-    refuseGraphics = failure == onLoadGraphics;
+    if (failure == onCreate) recording::log.refuse = {"OnCreate"};
+    if (failure == onLoadGraphics) recording::log.refuse = {"OnLoadGraphics"};
     char * driver = Gui()->driver;
     if (failure == refusedRoot) Gui()->driver = const_cast<char *>("NoSuchDriver");
     int live = w->_refCount;
@@ -231,7 +185,7 @@ TEST_F(WindowLifecycleTest, FailuresLeaveNoHalfStateAndARetrySucceeds) {
     EXPECT_EQ(w->_refCount, live);
     EXPECT_EQ(Window::parent.Get(w), Desktop());
     EXPECT_NE(Window::Of(Desktop())->slaves.FindLink(w), nullptr);
-    refuseCreate = refuseGraphics = false;
+    recording::log.refuse.clear();
     Window::visible.Set(w, true);
     EXPECT_TRUE(Window::Create(w));
     EXPECT_TRUE(Window::created.Get(w));
@@ -384,7 +338,7 @@ TEST_F(WindowLifecycleTest, MovedUnderAParentNotCreatedItWaitsForIt) {
   Window::parent.Set(w, later);
   EXPECT_FALSE(Window::created.Get(w));
   EXPECT_EQ(Window::parent.Get(w), later);
-  EXPECT_EQ(events.front(), "OnDestroy w");
+  EXPECT_EQ(events.front(), "w OnDestroy");
   ASSERT_TRUE(Window::Create(later));
   EXPECT_TRUE(Window::created.Get(w));
   EXPECT_EQ(Window::Of(w)->display, Window::Of(later)->display);
@@ -491,7 +445,7 @@ TEST_F(WindowLifecycleTest, ResetDisplayRebuildsTheRootsDisplay) {
   EXPECT_TRUE(Window::ResetDisplay(root));
   EXPECT_NE(Window::Of(root)->display, nullptr);
   EXPECT_EQ(Window::Of(child)->display, Window::Of(root)->display);
-  EXPECT_EQ(std::count(events.begin(), events.end(), "OnLoadGraphics child"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "child OnLoadGraphics"), 1);
   EXPECT_FALSE(Gui()->modeSwitching);
   /* Nothing is done while a mode switch runs. */
   Gui()->modeSwitching = true;
@@ -525,6 +479,31 @@ TEST_F(WindowLifecycleTest, CyclesGiveTheirMemoryBack) {
   int before = LivePooledBlocks();
   for (int i = 0; i < 100; i++) cycle();
   EXPECT_EQ(LivePooledBlocks(), before);
+}
+
+/* A creation that fails, at whichever step, gives back all it took: a hundred windows refused one
+   after the other leave the live blocks where they were. */
+TEST_F(WindowLifecycleTest, FailedCreationsGiveTheirMemoryBack) {
+  enum Failure { onCreate, onLoadGraphics, refusedRoot };
+  for (Failure failure : {onCreate, onLoadGraphics, refusedRoot}) {
+    SCOPED_TRACE(failure);
+    auto round = [&] {
+      Instance * w = Traced("w");
+      eInstance_IncRef(w);
+      if (failure == onCreate) recording::log.refuse = {"OnCreate"};
+      if (failure == onLoadGraphics) recording::log.refuse = {"OnLoadGraphics"};
+      char * driver = Gui()->driver;
+      if (failure == refusedRoot) Gui()->driver = const_cast<char *>("NoSuchDriver");
+      EXPECT_FALSE(Window::Create(w));
+      Gui()->driver = driver;
+      recording::log.refuse.clear();
+      eInstance_DecRef(w);
+    };
+    round(); /* what a first creation makes once (the display system's shared parts) */
+    const int before = LivePooledBlocks();
+    for (int i = 0; i < 100; i++) round();
+    EXPECT_EQ(LivePooledBlocks(), before);
+  }
 }
 
 /* The lists a window is in agree with its fields. */

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/waitFor.h"
 #include "tests/gui/guiFixture.h"
 /* After the fixture: the message box header takes back the name the Win32 headers define. */
 #include "gui/controls/button.h"
@@ -410,9 +411,10 @@ TEST_F(WindowModalTest, AfterAFailedSaveTheFileIsWatchedAgain) {
      that a lost change fails instead of hanging. */
   ASSERT_TRUE(WriteFileBytes(path, "changed on disk by another program"));
   zovra::gui::testing::TestDriver().waitBoundMs = 50;
-  ULONGLONG giveUp = GetTickCount64() + 10000;
-  while (!changesSeen && GetTickCount64() < giveUp)
+  testkit::WaitFor([&] {
     if (!GuiApplication::ProcessInput(app, false)) GuiApplication::Wait(app);
+    return changesSeen > 0;
+  });
   EXPECT_GE(changesSeen, 1);
   Window::SetState(doc, StateFlags::modifiedDocument, false);
   Window::Destroy(frame, 0);

@@ -2,9 +2,11 @@
    screen, and that the back buffer after a partial repaint or an expose equals a full render. */
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/common/slotPatch.h"
 #include "tests/gui/paintFixture.h"
 
 using namespace zovra::com;
@@ -16,11 +18,12 @@ namespace {
 
 /* The boxes copied to the screen. */
 std::vector<std::string> screenUpdates;
-Function originalUpdate = nullptr;
+using UpdatePatch = testkit::SlotPatch<decltype(zovra::gfx::DisplayDriver::Update)>;
+UpdatePatch::Body originalUpdate = nullptr;
 
 void RecordingUpdate(Instance * display, Box * box) {
   screenUpdates.push_back(Text(*box));
-  reinterpret_cast<void (*)(Instance *, Box *)>(originalUpdate)(display, box);
+  originalUpdate(display, box);
 }
 
 class WindowPaintTest : public PaintFixture {
@@ -31,14 +34,12 @@ class WindowPaintTest : public PaintFixture {
     child = Live(PaintedWindow::_class, root, "child", 10, 10, 100, 80);
     top = Live(PaintedWindow::_class, root, "top", 60, 50, 40, 40);
     Instance * system = zovra::gfx::Display::Of(Window::Of(root)->display)->displaySystem;
-    driver = zovra::gfx::DisplaySystem::Of(system)->driver;
-    slot = zovra::gfx::DisplayDriver::Update.Slot();
-    originalUpdate = driver->_vTbl[slot];
-    driver->_vTbl[slot] = reinterpret_cast<Function>(&RecordingUpdate);
+    updates.emplace(zovra::gfx::DisplaySystem::Of(system)->driver, zovra::gfx::DisplayDriver::Update, RecordingUpdate);
+    originalUpdate = updates->Original();
     Repaint();
   }
   void TearDown() override {
-    driver->_vTbl[slot] = originalUpdate;
+    updates.reset();
     Window::Destroy(root, 0);
     PaintFixture::TearDown();
   }
@@ -51,8 +52,7 @@ class WindowPaintTest : public PaintFixture {
   /* The pixels a full render of the tree gives. */
   std::vector<uint> FullRender() { return FullRenderOf(root); }
   Instance *root = nullptr, *child = nullptr, *top = nullptr;
-  Class * driver = nullptr;
-  int slot = -1;
+  std::optional<UpdatePatch> updates; /* the screen updates recorded */
 };
 
 struct RepaintCase {

@@ -3,6 +3,7 @@
    WriteText calls, with every character 6 pixels wide and 12 high. */
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowSkin.h"
 #include "gui/skins/windowsSkin.h"
+#include "tests/common/slotPatch.h"
 #include "tests/gui/guiFixture.h"
 
 using namespace zovra::com;
@@ -43,17 +45,13 @@ class WindowsSkinButtonTest : public GuiFixture {
     Window::size.Set(stage, {120, 60});
     ASSERT_TRUE(Window::Create(stage));
     Instance * system = zovra::gfx::Display::Of(Window::Of(stage)->display)->displaySystem;
-    driver = zovra::gfx::DisplaySystem::Of(system)->driver;
-    for (auto [slot, body] : {std::pair{zovra::gfx::DisplayDriver::WriteText.Slot(),
-                                        reinterpret_cast<Function>(&RecordingWriteText)},
-                              std::pair{zovra::gfx::DisplayDriver::TextExtent.Slot(),
-                                        reinterpret_cast<Function>(&FixedTextExtent)}}) {
-      saved.push_back({slot, driver->_vTbl[slot]});
-      driver->_vTbl[slot] = body;
-    }
+    Class * driver = zovra::gfx::DisplaySystem::Of(system)->driver;
+    writeText.emplace(driver, zovra::gfx::DisplayDriver::WriteText, RecordingWriteText);
+    textExtent.emplace(driver, zovra::gfx::DisplayDriver::TextExtent, FixedTextExtent);
   }
   void TearDown() override {
-    for (auto [slot, body] : saved) driver->_vTbl[slot] = body;
+    writeText.reset();
+    textExtent.reset();
     Window::Destroy(stage, 0);
     GuiFixture::TearDown();
   }
@@ -64,8 +62,8 @@ class WindowsSkinButtonTest : public GuiFixture {
     zovra::gfx::Display_Unlock(display);
   }
   Instance * stage = nullptr;
-  Class * driver = nullptr;
-  std::vector<std::pair<int, Function>> saved;
+  std::optional<testkit::SlotPatch<decltype(zovra::gfx::DisplayDriver::WriteText)>> writeText;
+  std::optional<testkit::SlotPatch<decltype(zovra::gfx::DisplayDriver::TextExtent)>> textExtent;
 };
 
 TEST_F(WindowsSkinButtonTest, TheSkinDrawsButtonsAndGivesTheSlotBack) {

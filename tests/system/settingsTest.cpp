@@ -406,9 +406,7 @@ TEST_F(SettingsTest, AWatchedFileAsksForAReload) {
   EXPECT_EQ(FileMonitor::Of(monitor)->userData, watched);
   /* What the GUI thread's delivery calls: the monitor's notification method on its user data. */
   reloadRequests = 0;
-  auto notify = reinterpret_cast<bool (*)(Instance *, FileChange, const char *)>(
-      monitor->_vTbl[FileMonitor::OnFileNotify.Slot()]);
-  EXPECT_TRUE(notify(watched, FileChanges::modified, nullptr));
+  EXPECT_TRUE(FileMonitor::OnFileNotify.Through(monitor, watched, FileChanges::modified, nullptr));
   EXPECT_EQ(reloadRequests, 1);
   /* Loading again stops the watch. */
   ASSERT_EQ(GlobalSettings::Load(watched), SettingsIOResult::success);
