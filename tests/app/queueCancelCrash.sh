@@ -65,7 +65,7 @@ round=0
 while [ $round -lt "$rounds" ]; do
   round=$((round + 1))
   run_killed $(( 5 + $(random 40) )) churn "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY \
-    --studies $(( 2 + $(random 5) )) --pages $pages --rows 400 --cols 301 --seed "$(random 100000)"
+    --studies $(( 2 + $(random 5) )) --pages $pages --rows 600 --cols 501 --seed "$(random 100000)"
   check
 done
 round=last
@@ -102,5 +102,5 @@ while read -r uid; do
     grep -qx "$uid.$v" "$work/received.txt" || fail "page $v of study $uid, never cancelled, did not arrive"
   done
 done <"$work/queued.txt"
-echo "$(wc -l <"$work/queued.txt") studies queued, $(wc -l <"$work/cancelling.txt") cancelled, $(wc -l <"$work/received.txt") pages received, $(ls "$queue" | grep -c '\.image$') spare files"
+echo "$(wc -l <"$work/queued.txt") studies queued, $(grep -c '^CANCELLED ' "$work/lines.txt") cancelled, $(wc -l <"$work/received.txt") pages received, $(ls "$queue" | grep -c '\.image$') spare files"
 exit 0

@@ -9,9 +9,10 @@
  *       runs the sender on the queue of DIR, printing each status change as "<status> <uid>";
  *       with --until-empty it stops once both tables are empty, else it runs until killed
  *   queuetool churn DIR HOST PORT CALLED CALLING [--studies N] [--pages P] [--rows R] [--cols C] [--seed S]
- *       runs the sender while queuing N studies (default 4) for Doe^Jane and Roe^Richard in turn,
- *       printing "PATIENT <uid> <name>" for each, and cancelling each Doe^Jane study after a
- *       seeded pause ("CANCELLING <uid>" first); then runs until the queue is empty
+ *       runs the sender while queuing N studies (default 4) for Doe^Jane (R x C pixels) and
+ *       Roe^Richard (5 x 3) in turn,
+ *       printing "PATIENT <uid> <name>" for each, and cancelling each Doe^Jane study at a seeded
+ *       moment of its sending ("CANCELLING <uid>" first); then runs until the queue is empty
  *   queuetool write DIR OUT
  *       writes each queued page's data set as the PS3.10 file OUT/<Image UID>.dcm
  *
@@ -190,8 +191,9 @@ static int Send(int argc, char ** argv) {
 }
 
 /* The sender runs while the stand-in GUI thread queues studies for two patients in turn and
-   cancels every Doe^Jane study after a pause drawn from the seed, so that cancels land before,
-   between and during the pages; then it waits until the queue is empty. */
+   cancels every Doe^Jane study at a moment drawn from the seed (queued, being associated, after
+   its first or second page), so that cancels land before, between and during the pages, and the
+   next study is queued at once; then it waits until the queue is empty. */
 static int Churn(int argc, char ** argv) {
   const int studies = atoi(Option(argc, argv, "--studies", "4")), pages = atoi(Option(argc, argv, "--pages", "3"));
   const int rows = atoi(Option(argc, argv, "--rows", "5")), cols = atoi(Option(argc, argv, "--cols", "3"));
@@ -205,12 +207,27 @@ static int Churn(int argc, char ** argv) {
   LockApplication();
   ImageQueue::Start(queue);
   for (int s = 0; s < studies; s++) {
+    /* Roe^Richard's pages are small, so that one is queued before the sender, still on a large
+       page of the Doe^Jane study cancelled just before, looks at the queue again. */
     const std::string name = s % 2 ? "Roe^Richard" : "Doe^Jane";
-    const std::string uid = QueueStudy(queue, name, pages, rows, cols);
+    const std::string uid = QueueStudy(queue, name, pages, s % 2 ? 5 : rows, s % 2 ? 3 : cols);
     if (!uid.empty()) printf("PATIENT %s %s\n", uid.c_str(), name.c_str());
+    /* The moment of the cancel: once the study shows one of these statuses (or has ended, or
+       after a few seconds), then a pause of up to 15 ms. */
+    static const char * const moments[] = {"QUEUED", "PENDING", "1/", "2/"};
     state = state * 1103515245u + 12345u;
+    const char * moment = moments[state >> 16 & 3];
+    for (int i = 0; i < 2500 && s % 2 == 0 && !uid.empty(); i++) {
+      const auto * line = static_cast<const QueueLog::Line *>(Log().FindLine(uid.c_str()));
+      if (!line || !strncmp(line->status.c_str(), moment, strlen(moment)) || line->status == "SUCCESS" ||
+          line->status == "ERROR" || line->status == "ERRCONN")
+        break;
+      UnlockApplication();
+      Sleep(2);
+      LockApplication();
+    }
     UnlockApplication();
-    Sleep(state >> 16 & 0xFF);
+    Sleep(state >> 20 & 15);
     LockApplication();
     if (s % 2 == 0 && !uid.empty()) {
       printf("CANCELLING %s\n", uid.c_str());
