@@ -243,6 +243,8 @@ void ImageQueue::Start(Instance * self) {
   d->terminate = 0;
   ResetEvent(d->ended);
   zovra::sys::Thread::Create(self);
+  /* No thread was made: none will say it ended. (One that ended already has said so.) */
+  if (!zovra::sys::Thread::created.Get(self)) SetEvent(d->ended);
   LockApplication();
 }
 
@@ -255,7 +257,8 @@ void ImageQueue::Stop(Instance * self) {
      stopped reading blocks ends, and so does a connect nobody answers. Again at each poll, for a
      connect the sender began just after a disconnect. */
   DWORD waitMs = (DWORD)(STOP_GRACE * 1000);
-  while (WaitForSingleObject(d->ended, waitMs) == WAIT_TIMEOUT) {
+  /* Only a thread that runs is waited for: without one, nothing would ever set `ended`. */
+  while (zovra::sys::Thread::created.Get(self) && WaitForSingleObject(d->ended, waitMs) == WAIT_TIMEOUT) {
     zovra::net::Socket::Disconnect(d->socket, zovra::net::remoteClosed);
     waitMs = (DWORD)(STOP_POLL * 1000);
   }

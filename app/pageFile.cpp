@@ -40,7 +40,8 @@ bool WritePageFile(const char * path, Instance * bitmap) {
 PageRead ReadPageFile(const char * path, Instance * bitmap) {
   zovra::sys::FileSize size = 0;
   Instance * file = zovra::sys::FileOpen(path, zovra::sys::FileOpenMode::read);
-  if (!file) return PageRead::missing;
+  if (!file)
+    return zovra::sys::FileExists(path) & zovra::sys::FileAttrib::isFile ? PageRead::unavailable : PageRead::missing;
   eInstance_IncRef(file);
   PageRead result = PageRead::damaged;
   byte header[PAGE_HEADER_SIZE];
@@ -55,11 +56,14 @@ PageRead ReadPageFile(const char * path, Instance * bitmap) {
                       height >= 1 && height <= MAX_PAGE_SIDE && stride >= (uint32)width;
     const uint64 bytes = sane ? (uint64)stride * (uint64)height * 4 : 0;
     /* Only a header that describes exactly the file's bytes is given any memory. */
-    if (sane && bytes == (uint64)size - PAGE_HEADER_SIZE && bytes <= zovra::gfx::maxPictureBytes &&
-        zovra::gfx::Bitmap_Allocate(bitmap, nullptr, width, height, (int)stride, (PixelFormat)format, false)) {
-      Bitmap::Data * b = Bitmap::Of(bitmap);
-      if (b->sizeBytes == bytes && File::Read(file, b->picture, 1, b->sizeBytes) == (int)b->sizeBytes)
-        result = PageRead::ok;
+    if (sane && bytes == (uint64)size - PAGE_HEADER_SIZE && bytes <= zovra::gfx::maxPictureBytes) {
+      if (!zovra::gfx::Bitmap_Allocate(bitmap, nullptr, width, height, (int)stride, (PixelFormat)format, false))
+        result = PageRead::unavailable; /* a whole page, but no memory for it now */
+      else {
+        Bitmap::Data * b = Bitmap::Of(bitmap);
+        if (b->sizeBytes == bytes && File::Read(file, b->picture, 1, b->sizeBytes) == (int)b->sizeBytes)
+          result = PageRead::ok;
+      }
     }
   }
   File::Close(file);

@@ -20,10 +20,11 @@ constexpr int MAX_PAGE_SIDE = 65535;
    when the file cannot be made or not all of it was written. */
 bool WritePageFile(const char * path, Instance * bitmap);
 
-enum class PageRead { ok, missing, damaged };
-/* Reads the page at `path` into `bitmap` (pixelFormat888). `missing` when the file cannot be
-   opened, `damaged` when its header is not a pixelFormat888 page describing exactly its bytes or
-   the picture cannot be read. */
+enum class PageRead { ok, missing, unavailable, damaged };
+/* Reads the page at `path` into `bitmap` (pixelFormat888). `missing` when there is no such file;
+   `unavailable` when the file is there but cannot be opened now (another program holds it) or
+   its picture cannot have memory now: worth another try later; `damaged` when its header is not
+   a pixelFormat888 page describing exactly its bytes or the picture cannot be read. */
 PageRead ReadPageFile(const char * path, Instance * bitmap);
 
 /* Whether `fileName` is the page file of `imageUID` directly in `folder`: the only files the

@@ -1,5 +1,13 @@
-/* The queue database: schema, id classes, typed rows and InitSchema. */
+/* The queue database: schema, id classes, typed rows and InitSchema (which also gives an older
+ * file's tables ids that are never given twice). */
 #include "app/queueDatabase.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/studyInfo.h"
 #include "data/dataTypes.h"
@@ -206,11 +214,22 @@ void ImageEntry::Describe(ClassBuilder<ImageEntry> & c) {
   c.Property<SetAt<ImageRowAt, Image_SetFileName>, GetAt<ImageRowAt, Image_GetFileName>>(fileName);
 }
 
-bool StudyQueued(uint studyID) {
+bool StudyQueued(uint studyID, const char * addedUID) {
   Instance * study = StudyRowAt(studyID);
-  const bool queued = study != nullptr;
+  const char * uid = study ? Study_GetAddedUID(study) : nullptr;
+  const bool queued = uid && addedUID && !strcmp(uid, addedUID);
+  eSystem_Delete((void *)uid);
   ReleaseRow(study);
   return queued;
+}
+
+bool DeleteSentPage(Instance * pages, uint pageID, uint studyID, const char * imageUID) {
+  RowImageEntries::_id.Set(pages, pageID);
+  if (Row::nil.Get(pages) || Image_GetId(pages) != pageID || Image_GetStudy(pages) != studyID) return false;
+  const char * uid = Image_GetUID(pages);
+  const bool same = uid && imageUID && !strcmp(uid, imageUID);
+  eSystem_Delete((void *)uid);
+  return same && Row_Delete(pages);
 }
 
 bool RollBack(Instance * db) {
@@ -227,11 +246,10 @@ bool DeleteStudyRows(Instance * db, uint studyID) {
     while (ok && FindFirstPage(pages, studyID)) ok = Row_Delete(pages);
     RowStudyEntries::_id.Set(study, studyID);
     if (ok && !Row::nil.Get(study) && RowStudyEntries::id.Get(study) == studyID) ok = Row_Delete(study);
-    /* Rows that were not all deleted are all kept. */
-    if (ok)
-      ok = Database::Commit(db);
-    else
-      RollBack(db);
+    /* Rows that were not all deleted are all kept; so are all when the commit fails, which
+       would otherwise leave the transaction open for every later change to fall into. */
+    if (ok) ok = Database::Commit(db);
+    if (!ok) RollBack(db);
   }
   ReleaseRow(pages);
   ReleaseRow(study);
@@ -257,6 +275,70 @@ static const FieldSpec fieldSpecs[] = {
     {&QueueSchema::imageEntries, &QueueSchema::study, "Study", "StudyEntry"},
     {&QueueSchema::imageEntries, &QueueSchema::fileName, "File Name", "String"},
 };
+
+/* ---- Ids never given twice ---- */
+
+/* SQLite numbers a row of a table without AUTOINCREMENT one above the largest ROWID there, so the
+   id of a study that was sent or cancelled last goes to the next study queued: a sender still
+   holding the old id would find the new study under it. With AUTOINCREMENT, ids only rise. */
+
+/* The texts of the statements answering one text column (`name` bound to the one parameter). */
+static std::vector<std::string> Texts(sqlite3 * db, const char * sql, const char * name) {
+  std::vector<std::string> texts;
+  sqlite3_stmt * statement = PrepareOne(db, sql);
+  if (!statement) return texts;
+  sqlite3_bind_text(statement, 1, name, -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    const char * text = (const char *)sqlite3_column_text(statement, 0);
+    texts.push_back(text ? text : "");
+  }
+  sqlite3_finalize(statement);
+  return texts;
+}
+
+static size_t FindWord(const std::string & text, const char * word) {
+  std::string upper = text;
+  for (char & c : upper) c = (char)toupper((unsigned char)c);
+  return upper.find(word);
+}
+
+/* The CREATE text of `table` given AUTOINCREMENT under the name `newName`; empty when it has
+   it already or is not of the shape the driver writes: "CREATE TABLE <name>(" and one column
+   "INTEGER PRIMARY KEY" followed by a comma or the closing parenthesis. */
+static std::string AutoIncrementCreate(const std::string & create, const std::string & newName) {
+  const char * const key = "INTEGER PRIMARY KEY";
+  const size_t at = FindWord(create, key), open = create.find('(');
+  if (FindWord(create, "AUTOINCREMENT") != std::string::npos || FindWord(create, "CREATE TABLE ") != 0 ||
+      at == std::string::npos || open == std::string::npos || open > at)
+    return "";
+  const size_t end = at + strlen(key);
+  if (end >= create.size() || (create[end] != ',' && create[end] != ')')) return "";
+  if (FindWord(create.substr(end), "PRIMARY KEY") != std::string::npos) return "";
+  return "CREATE TABLE " + newName + create.substr(open, end - open) + " AUTOINCREMENT" + create.substr(end);
+}
+
+/* Rebuilds `table` with AUTOINCREMENT inside the open transaction, all or nothing (a savepoint):
+   a new table from the old CREATE text, the rows copied with their ids, the old one dropped,
+   the new one renamed, the indexes made again. The meta rows name the table, so they stay
+   right. True when the table has AUTOINCREMENT now. */
+static bool NumberWithAutoIncrement(sqlite3 * db, const char * table) {
+  const std::vector<std::string> creates =
+      Texts(db, "SELECT sql FROM sqlite_master WHERE type='table' AND name=?;", table);
+  if (creates.size() != 1) return false;
+  if (FindWord(creates[0], "AUTOINCREMENT") != std::string::npos) return true;
+  const std::string T = QuoteName(table), rebuilt = QuoteName((std::string("zda_rebuilt_") + table).c_str());
+  const std::string create = AutoIncrementCreate(creates[0], rebuilt);
+  if (create.empty()) return false;
+  const std::vector<std::string> indexes =
+      Texts(db, "SELECT sql FROM sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL;", table);
+  if (!RunOne(db, "SAVEPOINT numbering;")) return false;
+  bool ok = RunOne(db, create) && RunOne(db, "INSERT INTO " + rebuilt + " SELECT * FROM " + T + ";") &&
+            RunOne(db, "DROP TABLE " + T + ";") && RunOne(db, "ALTER TABLE " + rebuilt + " RENAME TO " + T + ";");
+  for (size_t i = 0; ok && i < indexes.size(); i++) ok = RunOne(db, indexes[i]);
+  if (!ok) RunOne(db, "ROLLBACK TO numbering;");
+  RunOne(db, "RELEASE numbering;");
+  return ok;
+}
 
 Instance * InitSchema(Instance * ds, const char * dbName) {
   if (schemaOpened) return nullptr;
@@ -288,9 +370,12 @@ Instance * InitSchema(Instance * ds, const char * dbName) {
     FieldIndex imageKey{s.imageID, IndexOrder::ascending, nullptr, nullptr, nullptr};
     Table_Index(s.studyEntries, 1, &studyKey);
     Table_Index(s.imageEntries, 1, &imageKey);
+    /* A table left without AUTOINCREMENT is still used: the sender names studies and pages by
+       their UIDs, never by their ids alone. */
+    for (const char * table : {"StudyEntries", "ImageEntries"}) NumberWithAutoIncrement(ConnectionOf(db), table);
     complete = Database::Commit(db);
-  } else
-    RollBack(db);
+  }
+  if (!complete) RollBack(db);
   queueSchema = complete ? s : QueueSchema{};
   return complete ? db : nullptr;
 }

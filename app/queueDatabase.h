@@ -89,8 +89,12 @@ void ReleaseRow(Instance * row);
 bool FindFirstPage(Instance * pages, uint studyID);
 /* Moves `study` to the study whose "Added UID" is `addedUID`; false when there is none. */
 bool FindStudy(Instance * study, const char * addedUID);
-/* Whether the study `studyID` is still queued (not sent, dropped or cancelled meanwhile). */
-bool StudyQueued(uint studyID);
+/* Whether the study `studyID` is still queued as the study `addedUID` (not sent, dropped or
+   cancelled meanwhile). The "Added UID" is what names a study; the id only finds its row. */
+bool StudyQueued(uint studyID, const char * addedUID);
+/* Deletes the page row `pageID` when it is still the page `imageUID` of study `studyID`; false
+   (nothing deleted) otherwise. */
+bool DeleteSentPage(Instance * pages, uint pageID, uint studyID, const char * imageUID);
 /* Undoes the open transaction of `db`; false when the engine cannot (the queue's is SQLite). */
 bool RollBack(Instance * db);
 /* Deletes every page row of the study, then the study row, in one transaction; false when any
@@ -99,7 +103,11 @@ bool DeleteStudyRows(Instance * db, uint studyID);
 
 /* Opens or creates the queue database `dbName` of `ds` with both tables, their fields and their
    "ID" indexes in one transaction. Null when no database can be had, when a table or one of the
-   eight fields is missing or of another class, and on every call after the first. */
+   eight fields is missing or of another class, and on every call after the first.
+   Record ids are never given twice: both tables number their rows with AUTOINCREMENT. A table of
+   an older file, numbered without it, is rebuilt with it in the same transaction (rows,
+   indexes and the file's meta rows kept); one of a shape the rebuild does not know stays as it
+   is and is used as it is. */
 Instance * InitSchema(Instance * ds, const char * dbName);
 /* Forgets the tables and fields and the run-once mark (the data source that owned them is being
    released; tests start over with it). */

@@ -2,8 +2,16 @@
  *
  * The thread serves its socket alone (processAlone), in polls of at most 0.2 s, so it looks at
  * `terminate` between polls; every wait for the archive (the association, a C-STORE-RSP, the
- * release) also ends after the socket's answer time-out. Statuses are shown only while the study
- * is still queued, checked under the queue mutex, so a cancelled study keeps "CANCELLED".
+ * release) also ends after the socket's answer time-out. A page exchange that fails (a send, or
+ * an answer that does not come) ends the association and the connection; the study is taken
+ * again on a fresh one after the pause.
+ *
+ * The queue mutex is released while a page is read and sent, and the operator may cancel the
+ * study meanwhile and queue another. So the sender holds its study by its "Added UID": before
+ * each page, before deleting a sent page's row and before each status it checks, under the
+ * mutex, that the row it started from still has that UID, and it sends only pages whose Image
+ * UID is one of that study's. Ids are never given twice either (queueDatabase.h), but the UID is
+ * what is checked. A cancelled study keeps "CANCELLED".
  */
 #include <string>
 #include <vector>
@@ -12,6 +20,7 @@
 #include "app/pageFile.h"
 #include "app/queueDatabase.h"
 #include "app/queueLog.h"
+#include "app/queueUIDs.h"
 #include "app/secondaryCapture.h"
 #include "app/studyInfo.h"
 #include "dicom/dicomObject.h"
@@ -88,17 +97,34 @@ static void EndAssociation(Instance * self) {
   if (Socket::connected.Get(s)) Socket::Disconnect(s, zovra::net::remoteClosed);
 }
 
-/* What one call of SendStudy knows of its study. */
+/* Ends the association after a failed exchange and closes the connection, so that the study is
+   taken again on a fresh association after the pause, never on one whose state nobody knows.
+   After a send that failed, the stream may stop inside a PDU, where an A-ABORT would be read as
+   part of it (and a peer that stopped reading would not take it): the connection is closed
+   without one, which the peer sees as the abort (PS3.8). After an answer that did not come, the
+   stream is whole and an A-ABORT goes first. */
+static void AbortAssociation(Instance * self, bool streamWhole) {
+  Instance * s = ImageQueue::Of(self)->socket;
+  if (streamWhole && Associated(s)) DICOMSocket::Abort(s, ABORT_REASON_NOT_SPECIFIED);
+  if (Socket::connected.Get(s)) Socket::Disconnect(s, zovra::net::remoteClosed);
+  MyDICOMSocket::Of(s)->associated = false;
+}
+
+/* What one call of SendStudy knows of its study. Its values were read from the row of `studyID`
+   together with `addedUID`; they are used only while that row still has that "Added UID". */
 struct StudySend {
   Instance * self;
   uint studyID;
   std::string addedUID;
   void * line; /* the log line, or null */
 
+  /* Whether the study is still queued (not sent, dropped or cancelled meanwhile). Holding the
+     queue mutex. */
+  bool Queued() const { return StudyQueued(studyID, addedUID.c_str()); }
   /* Shows `status` when the study is still queued; takes the queue mutex for the check. */
   void Status(const char * status) const {
     Mutex::Wait(ImageQueue::Of(self)->mutex);
-    if (StudyQueued(studyID)) {
+    if (Queued()) {
       LockApplication();
       if (line) Log().SetStatus(line, status);
       Log().Redraw();
@@ -121,15 +147,18 @@ static int CountPages(uint studyID) {
   return count;
 }
 
-/* Sends the C-STORE-RQ of one page and waits for its answer. True when an answer came. */
-static bool SendPage(Instance * self, const StudyValues & values, const char * imageUID, int instanceNumber,
-                     Instance * bitmap, std::vector<byte> & pixels) {
+/* How the exchange of one page ended. */
+enum class PageSent { answered, sendFailed, noAnswer };
+
+/* Sends the C-STORE-RQ of one page and waits for its answer. */
+static PageSent SendPage(Instance * self, const StudyValues & values, const char * imageUID, int instanceNumber,
+                         Instance * bitmap, std::vector<byte> & pixels) {
   ImageQueue::Data * d = ImageQueue::Of(self);
   Instance * s = d->socket;
   MyDICOMSocket::Data * sd = MyDICOMSocket::Of(s);
   if (!d->dataSet) {
     d->dataSet = DICOMObject::Make(false, false);
-    if (!d->dataSet) return false;
+    if (!d->dataSet) return PageSent::sendFailed;
     eInstance_IncRef(d->dataSet);
   }
   FillPageDataSet(d->dataSet, DICOMSocket::explicitVR.Get(s), values, imageUID, instanceNumber, bitmap, pixels);
@@ -145,11 +174,9 @@ static bool SendPage(Instance * self, const StudyValues & values, const char * i
   eInstance_IncRef(d->dataSet);
   const bool sent =
       DICOMSocket::TransferData(s, command, sd->contextID) && DICOMSocket::TransferData(s, d->dataSet, sd->contextID);
-  if (!sent) return false;
-  const bool answered = Serve(self, [&] { return sd->lastCommandField != 0 || !sd->associated; });
-  /* An archive that does not answer in time loses the association; the study stays queued. */
-  if (!answered && !Terminating(self) && Associated(s)) DICOMSocket::Abort(s, ABORT_REASON_NOT_SPECIFIED);
-  return sd->lastCommandField != 0;
+  if (!sent) return PageSent::sendFailed;
+  Serve(self, [&] { return sd->lastCommandField != 0 || !sd->associated; });
+  return sd->lastCommandField != 0 ? PageSent::answered : PageSent::noAnswer;
 }
 
 /* Drops the study after a failed or unreadable page: all its rows in one transaction; its page
@@ -222,62 +249,72 @@ static void SendStudy(Instance * self, Instance * row) {
   Instance * page = NewImageRow();
   int sent = 1;
   Mutex::Wait(d->mutex);
-  while (!Terminating(self) && Associated(s) && FindFirstPage(page, study.studyID)) {
+  /* Each page is taken only while the study is still the one whose values are held, and only
+     when its Image UID is one of that study's. */
+  while (!Terminating(self) && Associated(s) && study.Queued() && FindFirstPage(page, study.studyID)) {
     const uint pageID = RowImageEntries::id.Get(page);
     const char * fileName = RowImageEntries::fileName.Get(page);
     const char * imageUID = RowImageEntries::imgUID.Get(page);
     const std::string name = fileName ? fileName : "", imageText = imageUID ? imageUID : "";
-    const bool plausible = IsQueuePageName(d->folder, imageUID, fileName);
+    /* The instance number is the page's number, the last component of its UID. */
+    const int instanceNumber = PageNumberOf(imageUID, study.addedUID.c_str());
+    const bool plausible = instanceNumber > 0 && IsQueuePageName(d->folder, imageUID, fileName);
     ::eSystem_Delete((void *)fileName);
     ::eSystem_Delete((void *)imageUID);
-    /* The instance number is the page's number, the last component of its UID. */
-    const size_t dot = imageText.rfind('.');
-    const int instanceNumber = dot == std::string::npos ? 0 : atoi(imageText.c_str() + dot + 1);
     Mutex::Release(d->mutex);
 
-    const bool loaded = plausible && ReadPageFile(name.c_str(), bitmap) == PageRead::ok;
-    if (!loaded) {
-      /* Dropped before the pause, so that a stop meanwhile does not leave it to be taken again. */
-      study.Status("LOADERR");
-      Mutex::Wait(d->mutex);
-      if (StudyQueued(study.studyID)) DropStudy(study);
-      Mutex::Release(d->mutex);
-      Pause(self, RETRY_PAGE_PAUSE);
-      Mutex::Wait(d->mutex);
-      break;
-    }
-    const bool answered = SendPage(self, values, imageText.c_str(), instanceNumber, bitmap, pixels);
-    const MyDICOMSocket::Data * sd = MyDICOMSocket::Of(s);
-    if (!answered || sd->lastCommandField != zovra::dicom::C_STORE_RSP) {
+    const PageRead read = plausible ? ReadPageFile(name.c_str(), bitmap) : PageRead::damaged;
+    if (read == PageRead::unavailable) {
+      /* Held by another program, or no memory for it now: the same page after the pause. */
       if (!Terminating(self)) {
         study.Status("ERROR");
         Pause(self, RETRY_PAGE_PAUSE);
       }
       Mutex::Wait(d->mutex);
-      continue; /* the same page again while associated; else the study is taken again */
+      continue;
+    }
+    if (read != PageRead::ok) {
+      /* Dropped before the pause, so that a stop meanwhile does not leave it to be taken again. */
+      study.Status("LOADERR");
+      Mutex::Wait(d->mutex);
+      if (study.Queued()) DropStudy(study);
+      Mutex::Release(d->mutex);
+      Pause(self, RETRY_PAGE_PAUSE);
+      Mutex::Wait(d->mutex);
+      break;
+    }
+    const PageSent outcome = SendPage(self, values, imageText.c_str(), instanceNumber, bitmap, pixels);
+    const MyDICOMSocket::Data * sd = MyDICOMSocket::Of(s);
+    if (outcome != PageSent::answered || sd->lastCommandField != zovra::dicom::C_STORE_RSP) {
+      AbortAssociation(self, outcome != PageSent::sendFailed);
+      if (!Terminating(self)) {
+        study.Status("ERROR");
+        Pause(self, RETRY_PAGE_PAUSE);
+      }
+      Mutex::Wait(d->mutex);
+      break; /* the study is taken again, on a fresh association */
     }
     if (!StoredStatus(sd->lastStatus)) {
       study.Status("FAILED");
       Mutex::Wait(d->mutex);
-      if (StudyQueued(study.studyID)) DropStudy(study);
+      if (study.Queued()) DropStudy(study);
       Mutex::Release(d->mutex);
       Pause(self, RETRY_PAGE_PAUSE);
       Mutex::Wait(d->mutex);
       break;
     }
     Mutex::Wait(d->mutex);
-    if (!StudyQueued(study.studyID)) continue; /* cancelled meanwhile: it keeps "CANCELLED" */
+    if (!study.Queued()) break; /* cancelled meanwhile: it keeps "CANCELLED" */
     char progress[32];
     snprintf(progress, sizeof progress, "%d/%d", sent++, total);
     study.Status(progress);
     /* The row goes before the file: a crash between them leaves a spare file, not a row
        naming a missing one. */
-    RowImageEntries::_id.Set(page, pageID);
-    if (RowImageEntries::id.Get(page) == pageID && zda::Row_Delete(page)) zovra::sys::DeleteFile(name.c_str());
+    if (DeleteSentPage(page, pageID, study.studyID, imageText.c_str())) zovra::sys::DeleteFile(name.c_str());
   }
   /* Holding the mutex. A study with no page left is done; one whose association was lost, or
      that the thread left on `terminate`, stays queued. */
-  if (!Terminating(self) && !FindFirstPage(page, study.studyID) && StudyQueued(study.studyID)) {
+  if (!Terminating(self) && study.Queued() && !FindFirstPage(page, study.studyID)) {
     study.Status("SUCCESS");
     DropStudy(study);
   }

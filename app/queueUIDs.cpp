@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace zovra::app {
 
@@ -31,5 +32,20 @@ void FormatAddedUID(char * uid, uint32_t node, const zovra::sys::DateTime & t, i
 }
 
 void FormatImageUID(char * uid, const char * addedUID, int page) { snprintf(uid, UID_SIZE, "%s.%d", addedUID, page); }
+
+int PageNumberOf(const char * imageUID, const char * addedUID) {
+  if (!imageUID || !addedUID || !addedUID[0]) return 0;
+  const size_t n = strlen(addedUID);
+  if (strncmp(imageUID, addedUID, n) || imageUID[n] != '.') return 0;
+  const char * digits = imageUID + n + 1;
+  /* At most nine digits: the number fits an int, and FormatImageUID writes no more. */
+  int number = 0, count = 0;
+  for (; digits[count] >= '0' && digits[count] <= '9'; count++) {
+    if (count == 9) return 0;
+    number = number * 10 + (digits[count] - '0');
+  }
+  if (count == 0 || digits[count] || digits[0] == '0') return 0;
+  return number;
+}
 
 }  // namespace zovra::app

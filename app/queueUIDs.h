@@ -28,5 +28,9 @@ void ComputerName(char * name, size_t size);
 void FormatAddedUID(char * uid, uint32_t node, const zovra::sys::DateTime & time, int milliseconds);
 /* The "Image UID" of page `page` of the study `addedUID` into `uid` (UID_SIZE bytes). */
 void FormatImageUID(char * uid, const char * addedUID, int page);
+/* The page number `imageUID` carries when it is an "Image UID" of the study `addedUID` (the
+   "Added UID", a full stop and a number from 1 without a leading zero); 0 when it is not one of
+   that study's. Both are outside data (the queue database). */
+int PageNumberOf(const char * imageUID, const char * addedUID);
 
 }  // namespace zovra::app

@@ -3,6 +3,7 @@
  * name's display form.
  */
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "object/text/stringUtilities.h"
 #include "object/types/dataTypesInternal.h"
@@ -77,6 +78,137 @@ TEST_F(QueueDatabaseTest, RefusesATextFileAndARetypedOrMissingField) {
     EXPECT_EQ(Open(), nullptr);
     EXPECT_EQ(queueSchema.studyEntries, nullptr);
   }
+}
+
+/* The tables as the driver wrote them before they were numbered with AUTOINCREMENT, with a study
+   of id 7 (the largest) and its two pages; `KEY` stands for the "ID" columns' constraint. */
+std::string OlderQueueScript(const std::string & key) {
+  return "CREATE TABLE zda_table_fields(Table_Name TEXT, Name TEXT, Type TEXT, Length INT);\n"
+         "CREATE TABLE `StudyEntries`(`ID` INTEGER " +
+         key +
+         ", `Info` TEXT, `Added Time` TEXT, `Added UID` TEXT);\n"
+         "CREATE TABLE `ImageEntries`(`ID` INTEGER " +
+         key +
+         ", `Image UID` TEXT, `Study` INTEGER REFERENCES `StudyEntries`(`ID`), `File Name` TEXT);\n"
+         "CREATE INDEX `index_ImageEntries_Study+` ON `ImageEntries` (`Study` ASC);\n"
+         "INSERT INTO zda_table_fields "
+         "VALUES('StudyEntries','ID','StudyEntry',0),('StudyEntries','Info','StudyInfo',0),"
+         "('StudyEntries','Added Time','DateTime',0),('StudyEntries','Added UID','String',0),"
+         "('ImageEntries','ID','ImageEntry',0),('ImageEntries','Image UID','String',0),"
+         "('ImageEntries','Study','StudyEntry',0),('ImageEntries','File Name','String',0);\n"
+         "INSERT INTO StudyEntries(ID, `Added UID`) VALUES(1, '1.2.1'), (7, '1.2.7');\n"
+         "INSERT INTO ImageEntries VALUES(1, '1.2.7.1', 7, 'a'), (2, '1.2.7.2', 7, 'b');\n";
+}
+
+/* Adds a row to `table` (a new row of its class from `make`); answers its id. */
+uint AddRow(Instance * (*make)(), PropertyRef<uint> & id) {
+  Instance * row = make();
+  const uint added = Row_Add(row) ? id.Get(row) : 0;
+  ReleaseRow(row);
+  return added;
+}
+/* Deletes the row of `table` whose "ID" is `id`. */
+bool DeleteRow(Instance * (*make)(), PropertyRef<uint> & goTo, PropertyRef<uint> & id, uint value) {
+  Instance * row = make();
+  goTo.Set(row, value);
+  const bool deleted = !Row::nil.Get(row) && id.Get(row) == value && Row_Delete(row);
+  ReleaseRow(row);
+  return deleted;
+}
+
+/* An id that went is never given again: not to the next row when the row with the largest id
+   went, nor after a reopen. A new queue numbers so, and an older file's tables are rebuilt to,
+   their rows, ids and indexes kept; a table of a shape the rebuild does not know is used as it
+   is. */
+TEST_F(QueueDatabaseTest, IdsThatWentAreNeverGivenAgain) {
+  const struct {
+    const char * name;
+    std::string script; /* empty: a new queue */
+    bool numbered;      /* the tables number with AUTOINCREMENT */
+  } cases[] = {
+      {"a new queue", "", true},
+      {"an older file", OlderQueueScript("PRIMARY KEY"), true},
+      {"an older file of another shape", OlderQueueScript("PRIMARY KEY ASC"), false},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    CloseDataSource();
+    DeleteFileW(Wide(Path("queue.sqlite")).c_str());
+    if (!c.script.empty()) {
+      ASSERT_EQ(Shell(c.script), "");
+    }
+    OpenDataSource();
+    ASSERT_NE(Open(), nullptr);
+    uint study = 7, page = 2; /* the largest ids */
+    if (c.script.empty()) {
+      for (int i = 0; i < 2; i++) study = AddRow(NewStudyRow, RowStudyEntries::id);
+      for (int i = 0; i < 2; i++) page = AddRow(NewImageRow, RowImageEntries::id);
+      ASSERT_EQ(study, 2u);
+      ASSERT_EQ(page, 2u);
+    }
+    for (const char * when : {"at once", "after a reopen"}) {
+      SCOPED_TRACE(when);
+      ASSERT_TRUE(DeleteRow(NewStudyRow, RowStudyEntries::_id, RowStudyEntries::id, study));
+      ASSERT_TRUE(DeleteRow(NewImageRow, RowImageEntries::_id, RowImageEntries::id, page));
+      const uint nextStudy = AddRow(NewStudyRow, RowStudyEntries::id);
+      const uint nextPage = AddRow(NewImageRow, RowImageEntries::id);
+      if (c.numbered) {
+        EXPECT_EQ(nextStudy, study + 1);
+        EXPECT_EQ(nextPage, page + 1);
+      }
+      EXPECT_NE(nextStudy, 0u);
+      EXPECT_NE(nextPage, 0u);
+      study = nextStudy, page = nextPage;
+      CloseDataSource();
+      OpenDataSource();
+      ASSERT_NE(Open(), nullptr);
+    }
+    CloseDataSource();
+    const std::string schema = Shell("SELECT sql FROM sqlite_master WHERE name IN ('StudyEntries', 'ImageEntries');\n");
+    EXPECT_EQ(schema.find("AUTOINCREMENT") != std::string::npos, c.numbered) << schema;
+    if (!c.script.empty()) {
+      /* What the older file held is still there, with its ids and its index. */
+      EXPECT_EQ(Shell("SELECT ID, `Added UID` FROM StudyEntries WHERE ID = 1;\n"), "1|1.2.1\n");
+      EXPECT_EQ(Shell("SELECT ID, `Image UID`, Study FROM ImageEntries WHERE ID = 1;\n"), "1|1.2.7.1|7\n");
+      EXPECT_EQ(Shell("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'ImageEntries';\n"),
+                "index_ImageEntries_Study+\n");
+    }
+    OpenDataSource();
+  }
+}
+
+/* A COMMIT that fails (here a deferred constraint the engine checks only then) leaves no
+   transaction open: the rows are all back, and the next deletion has a transaction of its own. */
+TEST_F(QueueDatabaseTest, AFailedCommitOfAStudysDeletionRollsBack) {
+  Instance * db = Open();
+  ASSERT_NE(db, nullptr);
+  Instance * row = NewStudyRow();
+  ASSERT_TRUE(Row_Add(row));
+  const uint study = RowStudyEntries::id.Get(row);
+  ReleaseRow(row);
+  for (int v = 0; v < 2; v++) {
+    row = NewImageRow();
+    ASSERT_TRUE(Row_Add(row));
+    RowImageEntries::study.Set(row, study);
+    ReleaseRow(row);
+  }
+  sqlite3 * connection = ConnectionOf(db);
+  for (const char * sql :
+       {"PRAGMA foreign_keys = ON;", "CREATE TABLE Parent(ID INTEGER PRIMARY KEY);",
+        "CREATE TABLE Child(Ref INTEGER REFERENCES Parent(ID) DEFERRABLE INITIALLY DEFERRED);",
+        "CREATE TRIGGER Refuse AFTER DELETE ON StudyEntries BEGIN INSERT INTO Child VALUES(1); END;"})
+    ASSERT_TRUE(RunOne(connection, sql)) << sql;
+  bool deleted = true;
+  OutputOf([&] { deleted = DeleteStudyRows(db, study); });
+  EXPECT_FALSE(deleted);
+  EXPECT_TRUE(sqlite3_get_autocommit(connection)); /* no transaction left open */
+  EXPECT_EQ(Table::GetRowsCount(queueSchema.studyEntries), 1u);
+  EXPECT_EQ(Table::GetRowsCount(queueSchema.imageEntries), 2u);
+  ASSERT_TRUE(RunOne(connection, "DROP TRIGGER Refuse;"));
+  EXPECT_TRUE(DeleteStudyRows(db, study));
+  EXPECT_TRUE(sqlite3_get_autocommit(connection));
+  EXPECT_EQ(Table::GetRowsCount(queueSchema.studyEntries), 0u);
+  EXPECT_EQ(Table::GetRowsCount(queueSchema.imageEntries), 0u);
 }
 
 TEST_F(QueueDatabaseTest, TheRecordIsStoredInItsSerialisedForm) {

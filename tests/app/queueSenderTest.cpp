@@ -5,8 +5,11 @@
  */
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
 #include <thread>
 
+#include "app/pageFile.h"
 #include "tests/app/imageQueueFixture.h"
 #include "tests/app/scriptedPacs.h"
 #include "tests/system/net/fullBacklog.h"
@@ -18,11 +21,17 @@ namespace {
 
 class QueueSenderTest : public ImageQueueFixture {
  protected:
-  /* Queues a study of `pages` pages of `side` x `side`; answers its "Added UID". */
-  std::string Queue(int pages, int side = 3) {
+  /* Queues a study of `pages` pages of `side` x `side` for the patient `last`^`first`; answers
+     its "Added UID". */
+  std::string Queue(int pages, int side = 3, const char * last = "Doe", const char * first = "Jane") {
     Instance * list = NewPageList();
     for (int v = 1; v <= pages; v++) AddPage(list, v, side, side);
     Instance * info = NewStudyInfo();
+    StudyInfo::Data * record = StudyInfo::Of(info);
+    eSystem_Delete(record->lastName);
+    eSystem_Delete(record->firstName);
+    record->lastName = zovra::sys::CopyString(last);
+    record->firstName = zovra::sys::CopyString(first);
     LockApplication();
     EXPECT_TRUE(ImageQueue::AddImages(queue, list, info));
     UnlockApplication();
@@ -65,6 +74,45 @@ class QueueSenderTest : public ImageQueueFixture {
     std::vector<std::string> copy = log.changes;
     UnlockApplication();
     return copy;
+  }
+  /* Waits (at most `seconds`) until `condition` holds. */
+  template <typename Condition>
+  static bool WaitUntil(Condition condition, int seconds = 20) {
+    for (int i = 0; i < seconds * 50; i++) {
+      if (condition()) return true;
+      Sleep(20);
+    }
+    return condition();
+  }
+  /* The last status change of the study `uid`, as "<status> <uid>". */
+  std::string LastChangeOf(const std::string & uid) {
+    std::string last;
+    for (const std::string & change : Changes())
+      if (change.size() > uid.size() &&
+          change.compare(change.size() - uid.size() - 1, std::string::npos, " " + uid) == 0)
+        last = change;
+    return last;
+  }
+  /* The page numbers of study `uid` the archive answered, in order of arrival. */
+  static std::vector<std::string> AnsweredPagesOf(ScriptedPacs & pacs, const std::string & uid) {
+    std::vector<std::string> pages;
+    for (const ReceivedPage & page : pacs.Received())
+      if (page.answered && page.sopInstanceUID.rfind(uid + ".", 0) == 0)
+        pages.push_back(page.sopInstanceUID.substr(uid.size() + 1));
+    return pages;
+  }
+  /* Checks that every page the archive received went under its own study's values: its SOP
+     Instance UID is one of the study's whose Added UID the Series and Study Instance UIDs carry,
+     and the patient is that study's (`patients`: Added UID to patient name). */
+  static void ExpectEachPageUnderItsOwnStudy(ScriptedPacs & pacs, const std::map<std::string, std::string> & patients) {
+    for (const ReceivedPage & page : pacs.Received()) {
+      SCOPED_TRACE("request " + std::to_string(page.request) + ": " + page.sopInstanceUID);
+      const std::string study = page.sopInstanceUID.substr(0, page.sopInstanceUID.rfind('.'));
+      EXPECT_EQ(page.seriesUID, study + ".0");
+      EXPECT_EQ(page.studyUID, study);
+      const auto patient = patients.find(study);
+      EXPECT_EQ(page.patientName, patient == patients.end() ? "(no such study)" : patient->second);
+    }
   }
   /* Rows and page files, read under the queue mutex. */
   std::string Left() {
@@ -219,6 +267,149 @@ TEST_F(QueueSenderTest, TheGuiThreadQueuesAndCancelsWhileTheSenderWorks) {
   StopSender();
   EXPECT_LT(slowest, 1000u);
   EXPECT_EQ(Left(), "0/0 0");
+}
+
+/* The operator cancels study A while the sender works on it and queues study B at once: every
+   page reaches the archive under its own patient and study or not at all, A ends "CANCELLED", B
+   "SUCCESS", and nothing of B is left behind or lost. */
+TEST_F(QueueSenderTest, CancelAndQueueAgainWhileSendingKeepsEachPageWithItsOwnStudy) {
+  enum class Moment { association, answerWait, afterAnswer };
+  const struct {
+    const char * name;
+    Moment moment;
+  } cases[] = {
+      {"before the first page (the association is being answered)", Moment::association},
+      {"during the answer wait of page 1", Moment::answerWait},
+      {"between pages (page 1 answered)", Moment::afterAnswer},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    log.changes.clear();
+    std::string a, b;
+    bool cancelled = false;
+    std::atomic<bool> acted{false}, queuedAgain{false};
+    /* On the archive's thread, standing in for the GUI thread. */
+    auto cancelAndQueueAgain = [&] {
+      if (acted.exchange(true)) return;
+      LockApplication();
+      cancelled = ImageQueue::CancelStudy(queue, a.c_str());
+      UnlockApplication();
+      b = Queue(3, 3, "Roe", "Richard");
+      queuedAgain = true;
+    };
+    ScriptedPacs pacs([&](int request) {
+      if (c.moment == Moment::answerWait && request == 1) cancelAndQueueAgain();
+      return 0;
+    });
+    if (c.moment == Moment::association) pacs.onAssociate = cancelAndQueueAgain;
+    if (c.moment == Moment::afterAnswer)
+      pacs.afterAnswer = [&](int request) {
+        if (request == 1) cancelAndQueueAgain();
+      };
+    a = Queue(3);
+    StartSender(pacs.Port());
+    ASSERT_TRUE(WaitUntil([&] { return queuedAgain.load(); }));
+    EXPECT_TRUE(WaitForChange("SUCCESS " + b));
+    StopSender();
+    EXPECT_TRUE(cancelled);
+    ExpectEachPageUnderItsOwnStudy(pacs, {{a, "Doe^Jane"}, {b, "Roe^Richard"}});
+    EXPECT_EQ(AnsweredPagesOf(pacs, b), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(LastChangeOf(a), "CANCELLED " + a);
+    EXPECT_EQ(LastChangeOf(b), "SUCCESS " + b);
+    EXPECT_EQ(Left(), "0/0 0");
+  }
+}
+
+/* The connection is reset in the middle of a page's data set, after a page's request, or between
+   pages: the sender ends that association and a second one carries the rest of the study. */
+TEST_F(QueueSenderTest, AResetConnectionIsLeftAndTheStudyGoesOnAFreshAssociation) {
+  const struct {
+    const char * name;
+    int side;             /* of the pages */
+    int resetAtCommand;   /* the archive resets on this command's arrival; 0: never */
+    int resetAtRequest;   /* it resets instead of answering this request; 0: never */
+    int resetAfterAnswer; /* it resets after answering this request; 0: never */
+  } cases[] = {
+      {"during a page's data set", 2000, 2, 0, 0},
+      {"during the answer wait", 3, 0, 2, 0},
+      {"between pages", 3, 0, 0, 1},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    log.changes.clear();
+    ScriptedPacs pacs(
+        [&](int request) {
+          if (request == c.resetAtRequest) return ScriptedPacs::reset;
+          return request == c.resetAfterAnswer ? ScriptedPacs::AnswerThenReset(0) : 0;
+        },
+        false, 2);
+    pacs.resetAtCommand = c.resetAtCommand;
+    const std::string uid = Queue(3, c.side);
+    StartSender(pacs.Port());
+    EXPECT_TRUE(WaitForChange("SUCCESS " + uid));
+    StopSender();
+    EXPECT_EQ(pacs.associations, 2);
+    std::vector<std::string> pages = AnsweredPagesOf(pacs, uid);
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(pages, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Left(), "0/0 0");
+  }
+}
+
+/* An archive that does not answer a page within the answer time-out loses the association (an
+   A-ABORT, the connection closed); the study is taken again on a fresh one. */
+TEST_F(QueueSenderTest, AnArchiveThatStopsAnsweringIsAbortedAndTheStudyRetaken) {
+  ScriptedPacs pacs([&](int request) { return request == 1 ? ScriptedPacs::silent : 0; }, false, 2);
+  zovra::dicom::MyDICOMSocket::answerTimeOut.Set(ImageQueue::Of(queue)->socket, 1.0);
+  const std::string uid = Queue(2);
+  StartSender(pacs.Port());
+  EXPECT_TRUE(WaitForChange("SUCCESS " + uid));
+  StopSender();
+  const std::vector<std::string> changes = Changes();
+  EXPECT_NE(std::find(changes.begin(), changes.end(), "ERROR " + uid), changes.end());
+  EXPECT_EQ(pacs.associations, 2);
+  EXPECT_EQ(AnsweredPagesOf(pacs, uid), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(Left(), "0/0 0");
+}
+
+/* A page file another program holds open exclusively cannot be read now: "ERROR", the study
+   kept whole, and sent once the file is let go. */
+TEST_F(QueueSenderTest, APageFileHeldByAnotherProgramIsTriedAgainLater) {
+  ScriptedPacs pacs([](int) { return 0; });
+  const std::string uid = Queue(2);
+  const std::string path = Path(uid + ".1.image");
+  HANDLE held = CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Instance * bitmap = zovra::gfx::Bitmap::New();
+  eInstance_IncRef(bitmap);
+  EXPECT_EQ(ReadPageFile(path.c_str(), bitmap), PageRead::unavailable);
+  EXPECT_EQ(ReadPageFile(Path("missing.image").c_str(), bitmap), PageRead::missing);
+  eInstance_DecRef(bitmap);
+  StartSender(pacs.Port());
+  EXPECT_TRUE(WaitForChange("ERROR " + uid));
+  EXPECT_EQ(Left(), "1/2 2");
+  CloseHandle(held);
+  EXPECT_TRUE(WaitForChange("SUCCESS " + uid));
+  StopSender();
+  EXPECT_EQ(AnsweredPagesOf(pacs, uid), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(Left(), "0/0 0");
+}
+
+/* Stop returns when no sender thread runs: never started, or started when the system made no
+   thread (the state Start leaves then is made here by hand). */
+TEST_F(QueueSenderTest, StopEndsWhenNoSenderThreadRuns) {
+  for (bool threadRefused : {false, true}) {
+    SCOPED_TRACE(threadRefused ? "the thread was refused" : "never started");
+    if (threadRefused) ResetEvent(ImageQueue::Of(queue)->ended);
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+      StopSender();
+      stopped = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return stopped.load(); }, 10));
+    SetEvent(ImageQueue::Of(queue)->ended); /* lets a Stop that would wait for ever go */
+    stopper.join();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "dicom/characterSet.h"
 #include "app/queueUIDs.h"
+#include "tests/common/fuzz.h"
 
 using namespace zovra::app;
 
@@ -36,6 +37,58 @@ TEST(QueueUIDs, AddedUIDsHaveNoLeadingZeroInAnyComponent) {
   FormatImageUID(image, uid, 65535);
   EXPECT_STREQ(image, "1.1.2.3.5.8.13.21.34.55.4294967295.20211231.235959.999.65535");
   EXPECT_LE(strlen(image), 64u);
+}
+
+TEST(QueueUIDs, APageBelongsToTheStudyWhoseAddedUIDItExtends) {
+  const char * const study = "1.2.3.20210302.93005.17";
+  const struct {
+    const char * imageUID;
+    int page; /* 0: not a page of the study */
+  } cases[] = {
+      {"1.2.3.20210302.93005.17.1", 1},
+      {"1.2.3.20210302.93005.17.65535", 65535},
+      {"1.2.3.20210302.93005.17.999999999", 999999999},
+      {"1.2.3.20210302.93005.17.1000000000", 0}, /* past what an int and FormatImageUID hold */
+      {"1.2.3.20210302.93005.17", 0},
+      {"1.2.3.20210302.93005.17.", 0},
+      {"1.2.3.20210302.93005.17.0", 0},
+      {"1.2.3.20210302.93005.17.01", 0},
+      {"1.2.3.20210302.93005.17.1.2", 0},
+      {"1.2.3.20210302.93005.17.1 ", 0},
+      {"1.2.3.20210302.93005.171.1", 0}, /* another study whose UID starts alike */
+      {"1.2.3.20210302.93005.1.1", 0},
+      {"", 0},
+      {nullptr, 0},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.imageUID ? c.imageUID : "(null)");
+    EXPECT_EQ(PageNumberOf(c.imageUID, study), c.page);
+  }
+  EXPECT_EQ(PageNumberOf("1.1", nullptr), 0);
+  EXPECT_EQ(PageNumberOf(".1", ""), 0);
+}
+
+/* The page UIDs come from the queue database: any text reads as a page of the study only when
+   FormatImageUID makes exactly it. */
+TEST(QueueUIDs, PageNumberOfAnyTextAgreesWithFormatImageUID) {
+  const char * const study = "1.2.3.20210302.93005.17";
+  std::vector<fuzz::Bytes> corpus;
+  for (int page : {1, 2, 10, 65535}) {
+    char uid[UID_SIZE];
+    FormatImageUID(uid, study, page);
+    corpus.emplace_back(uid, uid + strlen(uid));
+  }
+  fuzz::Run(20000, [&](fuzz::Rng & rng, uint64_t) {
+    fuzz::Bytes input = fuzz::Input(rng, corpus);
+    const std::string text = std::string(input.begin(), input.end()).c_str(); /* as a text column reads */
+    const int page = PageNumberOf(text.c_str(), study);
+    if (page > 0) {
+      char uid[UID_SIZE];
+      FormatImageUID(uid, study, page);
+      EXPECT_EQ(text, uid);
+    } else
+      EXPECT_EQ(page, 0);
+  });
 }
 
 TEST(QueueUIDs, TheNodeIsTheFnv1aOfComputerZeroFolder) {

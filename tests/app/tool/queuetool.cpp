@@ -8,6 +8,11 @@
  *   queuetool send DIR HOST PORT CALLED CALLING [--until-empty]
  *       runs the sender on the queue of DIR, printing each status change as "<status> <uid>";
  *       with --until-empty it stops once both tables are empty, else it runs until killed
+ *   queuetool churn DIR HOST PORT CALLED CALLING [--studies N] [--pages P] [--rows R] [--cols C] [--seed S]
+ *       runs the sender while queuing N studies (default 4) for Doe^Jane (R x C pixels) and
+ *       Roe^Richard (5 x 3) in turn,
+ *       printing "PATIENT <uid> <name>" for each, and cancelling each Doe^Jane study at a seeded
+ *       moment of its sending ("CANCELLING <uid>" first); then runs until the queue is empty
  *   queuetool write DIR OUT
  *       writes each queued page's data set as the PS3.10 file OUT/<Image UID>.dcm
  *
@@ -99,46 +104,53 @@ static const char * Option(int argc, char ** argv, const char * name, const char
   return fallback;
 }
 
+/* Queues one study of `pages` pages of `rows` x `cols` for the patient `name` ("Last^First"),
+   holding the application lock; answers its "Added UID", empty when it was not queued. */
+static std::string QueueStudy(Instance * queue, const std::string & name, int pages, int rows, int cols) {
+  Instance * list = eInstance_New(eSystem_FindClass(app, "zovra::com::List<zovra::gfx::Bitmap>"));
+  eInstance_IncRef(list);
+  for (int v = 1; v <= pages; v++) {
+    Instance * b = zovra::gfx::Bitmap::New();
+    eInstance_IncRef(b);
+    zovra::gfx::Bitmap_Allocate(b, nullptr, cols, rows, cols, zovra::gfx::PixelFormat::pixelFormat888, false);
+    uint32_t * pixels = (uint32_t *)zovra::gfx::Bitmap::Of(b)->picture;
+    for (int r = 0; pixels && r < rows; r++)
+      for (int c = 0; c < cols; c++) pixels[(size_t)r * cols + c] = PagePixel(v, r, c);
+    Container::Add(list, Element_FromPointer(b));
+  }
+  Instance * info = StudyInfo::New();
+  eInstance_IncRef(info);
+  StudyInfo::Data * d = StudyInfo::Of(info);
+  const size_t caret = name.find('^');
+  d->lastName = zovra::sys::CopyString(name.substr(0, caret).c_str());
+  d->firstName = zovra::sys::CopyString(caret == std::string::npos ? "" : name.substr(caret + 1).c_str());
+  d->patientID = zovra::sys::CopyString("P123");
+  d->accessionNumber = zovra::sys::CopyString("A42");
+  d->description = zovra::sys::CopyString("Scanned pages");
+  d->modality = zovra::sys::CopyString("OT");
+  d->year = 2021, d->month = 2, d->day = 2, d->hour = 9, d->minute = 30, d->second = 5;
+  d->bdYear = 1970, d->bdMonth = 1, d->bdDay = 2, d->sex = 'F';
+  std::string uid;
+  if (ImageQueue::AddImages(queue, list, info) && d->studyUID) uid = d->studyUID;
+  eInstance_DecRef(info);
+  Container_Free(list);
+  eInstance_DecRef(list);
+  return uid;
+}
+
 static int Add(int argc, char ** argv) {
   const int studies = atoi(Option(argc, argv, "--studies", "1")), pages = atoi(Option(argc, argv, "--pages", "2"));
   const int rows = atoi(Option(argc, argv, "--rows", "5")), cols = atoi(Option(argc, argv, "--cols", "3"));
   const std::string name = Option(argc, argv, "--name", "Doe^Jane");
   if (studies < 1 || pages < 1 || rows < 1 || cols < 1) return 2;
   Instance * queue = NewQueue(argv[0]);
-  Instance * listClassed = nullptr;
   int failed = 0;
   LockApplication(); /* the stand-in GUI thread holds the application lock */
   for (int s = 0; s < studies; s++) {
-    listClassed = eInstance_New(eSystem_FindClass(app, "zovra::com::List<zovra::gfx::Bitmap>"));
-    eInstance_IncRef(listClassed);
-    for (int v = 1; v <= pages; v++) {
-      Instance * b = zovra::gfx::Bitmap::New();
-      eInstance_IncRef(b);
-      zovra::gfx::Bitmap_Allocate(b, nullptr, cols, rows, cols, zovra::gfx::PixelFormat::pixelFormat888, false);
-      uint32_t * pixels = (uint32_t *)zovra::gfx::Bitmap::Of(b)->picture;
-      for (int r = 0; pixels && r < rows; r++)
-        for (int c = 0; c < cols; c++) pixels[(size_t)r * cols + c] = PagePixel(v, r, c);
-      Container::Add(listClassed, Element_FromPointer(b));
-    }
-    Instance * info = StudyInfo::New();
-    eInstance_IncRef(info);
-    StudyInfo::Data * d = StudyInfo::Of(info);
-    const size_t caret = name.find('^');
-    d->lastName = zovra::sys::CopyString(name.substr(0, caret).c_str());
-    d->firstName = zovra::sys::CopyString(caret == std::string::npos ? "" : name.substr(caret + 1).c_str());
-    d->patientID = zovra::sys::CopyString("P123");
-    d->accessionNumber = zovra::sys::CopyString("A42");
-    d->description = zovra::sys::CopyString("Scanned pages");
-    d->modality = zovra::sys::CopyString("OT");
-    d->year = 2021, d->month = 2, d->day = 2, d->hour = 9, d->minute = 30, d->second = 5;
-    d->bdYear = 1970, d->bdMonth = 1, d->bdDay = 2, d->sex = 'F';
-    if (!ImageQueue::AddImages(queue, listClassed, info)) {
+    if (QueueStudy(queue, name, pages, rows, cols).empty()) {
       printf("queuetool: study %d was not queued\n", s + 1);
       failed++;
     }
-    eInstance_DecRef(info);
-    Container_Free(listClassed);
-    eInstance_DecRef(listClassed);
   }
   UnlockApplication();
   eInstance_DecRef(queue);
@@ -169,6 +181,63 @@ static int Send(int argc, char ** argv) {
     UnlockApplication();
     Sleep(20);
     const bool empty = untilEmpty && QueuedRows(queue) == 0;
+    LockApplication();
+    if (empty) break;
+  }
+  ImageQueue::Stop(queue);
+  UnlockApplication();
+  eInstance_DecRef(queue);
+  return 0;
+}
+
+/* The sender runs while the stand-in GUI thread queues studies for two patients in turn and
+   cancels every Doe^Jane study at a moment drawn from the seed (queued, being associated, after
+   its first or second page), so that cancels land before, between and during the pages, and the
+   next study is queued at once; then it waits until the queue is empty. */
+static int Churn(int argc, char ** argv) {
+  const int studies = atoi(Option(argc, argv, "--studies", "4")), pages = atoi(Option(argc, argv, "--pages", "3"));
+  const int rows = atoi(Option(argc, argv, "--rows", "5")), cols = atoi(Option(argc, argv, "--cols", "3"));
+  uint32_t state = (uint32_t)strtoul(Option(argc, argv, "--seed", "45"), nullptr, 10);
+  if (studies < 1 || pages < 1 || rows < 1 || cols < 1) return 2;
+  Instance * queue = NewQueue(argv[0]);
+  ImageQueue::ipAddress.Set(queue, argv[1]);
+  ImageQueue::Of(queue)->port = atoi(argv[2]);
+  ImageQueue::aeTitle.Set(queue, argv[3]);
+  ImageQueue::thisAETitle.Set(queue, argv[4]);
+  LockApplication();
+  ImageQueue::Start(queue);
+  for (int s = 0; s < studies; s++) {
+    /* Roe^Richard's pages are small, so that one is queued before the sender, still on a large
+       page of the Doe^Jane study cancelled just before, looks at the queue again. */
+    const std::string name = s % 2 ? "Roe^Richard" : "Doe^Jane";
+    const std::string uid = QueueStudy(queue, name, pages, s % 2 ? 5 : rows, s % 2 ? 3 : cols);
+    if (!uid.empty()) printf("PATIENT %s %s\n", uid.c_str(), name.c_str());
+    /* The moment of the cancel: once the study shows one of these statuses (or has ended, or
+       after a few seconds), then a pause of up to 15 ms. */
+    static const char * const moments[] = {"QUEUED", "PENDING", "1/", "2/"};
+    state = state * 1103515245u + 12345u;
+    const char * moment = moments[state >> 16 & 3];
+    for (int i = 0; i < 2500 && s % 2 == 0 && !uid.empty(); i++) {
+      const auto * line = static_cast<const QueueLog::Line *>(Log().FindLine(uid.c_str()));
+      if (!line || !strncmp(line->status.c_str(), moment, strlen(moment)) || line->status == "SUCCESS" ||
+          line->status == "ERROR" || line->status == "ERRCONN")
+        break;
+      UnlockApplication();
+      Sleep(2);
+      LockApplication();
+    }
+    UnlockApplication();
+    Sleep(state >> 20 & 15);
+    LockApplication();
+    if (s % 2 == 0 && !uid.empty()) {
+      printf("CANCELLING %s\n", uid.c_str());
+      ImageQueue::CancelStudy(queue, uid.c_str());
+    }
+  }
+  for (;;) {
+    UnlockApplication();
+    Sleep(20);
+    const bool empty = QueuedRows(queue) == 0;
     LockApplication();
     if (empty) break;
   }
@@ -222,10 +291,11 @@ int main(int argc, char ** argv) {
     return 2;
   }
   const std::string command = argc > 1 ? argv[1] : "";
-  if (argc < 3 || (command != "add" && command != "send" && command != "write")) {
+  if (argc < 3 || (command != "add" && command != "send" && command != "churn" && command != "write")) {
     printf(
         "usage: queuetool add DIR [--studies N] [--pages P] [--rows R] [--cols C] [--name L^F] | send DIR HOST "
-        "PORT CALLED CALLING [--until-empty] | write DIR OUT\n");
+        "PORT CALLED CALLING [--until-empty] | churn DIR HOST PORT CALLED CALLING [--studies N] [--pages P] "
+        "[--rows R] [--cols C] [--seed S] | write DIR OUT\n");
     return 2;
   }
   if (!OpenQueue(argv[2])) {
@@ -237,6 +307,8 @@ int main(int argc, char ** argv) {
     result = Add(argc - 2, argv + 2);
   else if (command == "send" && argc >= 7)
     result = Send(argc - 2, argv + 2);
+  else if (command == "churn" && argc >= 7)
+    result = Churn(argc - 2, argv + 2);
   else if (command == "write" && argc >= 4)
     result = Write(argv + 2);
   eInstance_DecRef(ds);
