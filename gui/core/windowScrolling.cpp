@@ -260,7 +260,7 @@ void SetScrollPosition(Instance * self, int x, int y) {
 
 /* The NotifyScrolling of a window's own bars, run on the window. A range change only repaints,
    so that a refresh never enters the layout again. */
-bool ScrollBarNotify(Instance * self, Instance * bar, controls::ScrollBarAction action, int position, uint32 key) {
+void ScrollBarNotify(Instance * self, Instance * bar, controls::ScrollBarAction action, int position, uint32 key) {
   auto * w = Window::Of(self);
   if (action == ScrollBarAction::setRange) {
     for (auto * c = static_cast<Instance *>(w->children.first); c; c = Window::Of(c)->next)
@@ -275,7 +275,6 @@ bool ScrollBarNotify(Instance * self, Instance * bar, controls::ScrollBarAction 
     if ((horizontal ? w->scroll.x : w->scroll.y) != before && LayOutScrollingChildren(self)) Update(self, nullptr);
   }
   UpdateCaret(self);
-  return true;
 }
 
 void ShrinkParentArea(Instance * self) {

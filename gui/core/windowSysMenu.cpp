@@ -46,7 +46,7 @@ void AddEntry(Instance * self, Instance * menu, const SysMenuEntry & e, Key acce
   if (bold) MenuItem::bold.Set(item, true);
   if (e.icon >= 0)
     if (Instance * bitmap = GetIcon(e.icon)) MenuItem::bitmap.Set(item, bitmap);
-  eInstance_SetMethod(item, "NotifySelect", reinterpret_cast<void *>(e.handler));
+  MenuItem::NotifySelect.SetOn(item, e.handler);
   MenuItem::parent.Set(item, menu);
 }
 

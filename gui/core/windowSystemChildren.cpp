@@ -15,7 +15,7 @@
 
 namespace zovra::gui {
 
-bool ScrollBarNotify(Instance * self, Instance * bar, controls::ScrollBarAction action, int position, uint32 key);
+void ScrollBarNotify(Instance * self, Instance * bar, controls::ScrollBarAction action, int position, uint32 key);
 
 namespace {
 
@@ -87,7 +87,7 @@ void SetupButton(Instance * self, Instance *& button, bool wanted, Instance * pl
     Window::inactive.Set(made, true);
     Window::nonClient.Set(made, true);
     Window::visible.Set(made, false);
-    eInstance_SetMethod(made, "NotifyClicked", reinterpret_cast<void *>(clicked));
+    Button::NotifyClicked.SetOn(made, clicked);
     if (hotKey) Window::hotKey.Set(made, hotKey);
     Window::Create(made);
   }
@@ -133,7 +133,7 @@ bool SetupBar(Instance * self, bool horizontal) {
   Window::inactive.Set(made, true);
   Window::nonClient.Set(made, true);
   ScrollBar::snap.Set(made, (horizontal ? ScrollFlagsClass::snapX : ScrollFlagsClass::snapY).Get(w->scrollFlags));
-  eInstance_SetMethod(made, "NotifyScrolling", reinterpret_cast<void *>(&ScrollBarNotify));
+  ScrollBar::NotifyScrolling.SetOn(made, &ScrollBarNotify);
   Window::Create(made);
   return true;
 }

@@ -99,7 +99,7 @@ bool MessageBox_OnPostCreate(Instance * self) {
     anchor.horz.distance = b.offset;
     anchor.bottom = {AnchorValueType::offset, {buttonBottom}};
     Window::anchor.Set(button, anchor);
-    eInstance_SetMethod(button, "NotifyClicked", reinterpret_cast<void *>(&Window_ButtonCloseDialog));
+    Button::NotifyClicked.SetOn(button, &Window_ButtonCloseDialog);
     Window::Create(button);
   }
   return true;
