@@ -5,7 +5,7 @@
 #include "gui/controls/button.h"
 
 #include "gui/core/key.h"
-#include "gui/core/windowInternal.h"
+#include "gui/core/control.h"
 
 namespace zovra::gui::controls {
 
@@ -41,7 +41,7 @@ struct HeldButton {
 };
 
 void Redraw(Instance * self) {
-  if (!Window::State(self, StateFlags::destroyed)) Update(self, nullptr);
+  if (!Window::State(self, StateFlags::destroyed)) Window_Update(self, nullptr);
 }
 
 bool Button_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
@@ -71,7 +71,7 @@ bool Button_OnLeftButtonUp(Instance * self, int x, int y, uint32 mods) {
   auto * d = Button::Of(self);
   if (Button::Press(self, P::captured)) {
     Button::SetPress(self, P::captured, false);
-    ReleaseWindowCapture(self);
+    Window::ReleaseCapture(self);
   }
   bool released = Notify(Button::NotifyReleased, self, x, y, mods);
   if (!Button::Press(self, P::pressed)) return true;
@@ -95,7 +95,7 @@ bool Button_OnActivate(Instance * self, bool active, Instance *, bool *, bool) {
   if (!active && !Button::Bit(self, ButtonBits::toggle)) {
     if (Button::Press(self, P::captured)) {
       Button::SetPress(self, P::captured, false);
-      ReleaseWindowCapture(self);
+      Window::ReleaseCapture(self);
     }
     if (Button::Press(self, P::pressed) && Notify(Button::NotifyReleased, self, 0, 0, 0u)) {
       Button::SetPress(self, P::pressed, false);

@@ -169,6 +169,10 @@ struct GuiApplication : RuntimeClass<GuiApplication> {
 /* The first GuiApplication constructed, while it exists; null otherwise. */
 extern Instance * guiApp;
 
+/* guiApp's desktop window and interface driver class; null without them. */
+Instance * DesktopWindow();
+Class * InterfaceDriver();
+
 /* ORDER GuiErrorCode: the codes of GUI errors, level veryFatal; the text of a code is in
    guiErrorTexts at the code plus one. */
 enum GuiErrorCode : uint32 {

@@ -20,6 +20,9 @@
 
 namespace zovra::gui {
 
+/* Longest master chain or ancestry a walk follows; a longer one is a loop nobody should build. */
+constexpr int maxChainSteps = 100000;
+
 /* A window's single-bit state flags: four bytes, byte 1 in bits 0-7 (StateFlags below). */
 struct StateFlags {
   static constexpr BitField active{"active", "bool", 1, 0};

@@ -119,7 +119,7 @@ void BringForward(Instance * parent, Instance * c) {
     p->orderList.Remove(item);
     p->orderList.Add(item);
   }
-  Update(c, nullptr);
+  Window_Update(c, nullptr);
 }
 
 void Tile(Instance * self, AnchorValueType type, uint32 mods) {

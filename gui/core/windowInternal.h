@@ -4,12 +4,10 @@
  */
 #pragma once
 
-#include "gui/core/window.h"
+#include "gui/core/control.h"
+#include "gui/core/guiApplication.h"
 
 namespace zovra::gui {
-
-/* Longest master chain or ancestry a walk follows; a longer one is a loop nobody should build. */
-constexpr int maxChainSteps = 100000;
 
 /* Properties (windowProperties.cpp). */
 void Window_SetParent(Instance * self, Instance * value);
@@ -119,10 +117,6 @@ bool Window_IsOpaque(Instance * self);
 /* "(Desktop)" for the active designer, else the window's name or "". */
 const char * Window_OnGetString(Class * cls, Instance * self, char * tempString, void * fieldData, bool * needClass);
 
-/* The application's desktop window and interface driver class; null without them. */
-Instance * DesktopWindow();
-Class * InterfaceDriver();
-
 /* Creation and destruction (windowCreation.cpp). */
 int NextUntitledNumber(Instance * parent);
 bool CloseConfirmation(Instance * self, bool parentClosing);
@@ -193,44 +187,22 @@ bool Window_MenuWindowTileHorz(Instance * self, Instance * selection, uint32 mod
 bool Window_MenuWindowCascade(Instance * self, Instance * selection, uint32 mods);
 bool Window_MenuWindowArrangeIcons(Instance * self, Instance * selection, uint32 mods);
 void UpdateCaption(Instance * self);
-/* The caption shown for the window (windowCaption.cpp): at most captionBufferSize - 1 bytes of
-   whole UTF-8 characters and a NUL into `buffer`. */
-constexpr size_t captionBufferSize = 2048;
 /* Length of `text` (`length` bytes) cut to `limit` bytes without splitting a UTF-8 character: a
    cut inside a character (its lead at most three bytes back) drops that character
    (windowCaptionFormat.cpp). */
 size_t CutOnCharacter(const char * text, size_t length, size_t limit);
-void GetCaptionText(Instance * self, char * buffer);
-/* The caret (windowCaret.cpp): shows, moves or, with `erase`, erases the caret of the caret
-   owner; the one-argument form neither forces nor erases. SetCaret gives a window its caret
-   position and height (0: none). */
-void UpdateCaret(Instance * self);
-void UpdateCaret(Instance * self, bool forceUpdate, bool erase);
-void SetCaret(Instance * self, int x, int y, int size);
-/* Invalidation (windowInvalidation.cpp): `box` in client coordinates, null for the whole window;
-   Scroll records a scroll of the client area for the next repaint to copy, or invalidates it;
-   UpdateDecorations invalidates the strips around the client area. */
-void Update(Instance * self, const Box * box);
-void Scroll(Instance * self, int x, int y);
-void UpdateDecorations(Instance * self);
 /* Painting (windowPaint.cpp). UpdateDisplay repaints the window's root: the invalid boxes drawn
    front to back into the back buffer, only those copied to the screen. DisplayOffset is where the
    window's corner lies in its root's back buffer; without a system frame it is the offset from
-   the root, with one the system client area's. Surfaces take boxes in window coordinates. */
+   the root, with one the system client area's. */
 void UpdateDisplay(Instance * self);
 Point DisplayOffset(Instance * self);
 Box WholeDisplay(Instance * display);
-Instance * GetClientSurface(Instance * self, const Box * box);
-Instance * GetWindowSurface(Instance * self, const Box * box);
 /* Paint areas of the tree (`restrict`, display coordinates: only that, no scrolling), then the
    drawing of them, collecting what was drawn in display coordinates when `rendered` is given. */
 void ComputePaintAreas(Instance * root, const Extent * restrict);
 void RenderWindowTree(Instance * self, Extent * rendered);
-/* A system paint request of a root (`box` in display coordinates), an invalidation repainted at
-   once from a system move or resize loop (`region` in client coordinates, null: all), and the
-   window's pixels into `bitmap` (windowExpose.cpp). */
-void HandleExpose(Instance * self, const Box & box);
-void RepaintNow(Instance * self, const Box * region);
+/* The window's pixels into `bitmap` (windowExpose.cpp). */
 bool Grab(Instance * self, Instance * bitmap, const Box * box, bool decorations);
 void SetShown(Instance * self, bool shown);
 void SetScrollPosition(Instance * self, int x, int y);
@@ -239,7 +211,6 @@ void SetRootIcon(Instance * self);
 void ConsequentialMouseMove(Instance * self, bool keep);
 void AcquireWindowInput(Instance * self, bool state);
 void EndMoving(Instance * self);
-void ReleaseWindowCapture(Instance * self);
 
 /* What input routing asks of controls and of steps written elsewhere (windowInputControls.cpp). */
 bool IsPopupMenu(Instance * window);
@@ -248,9 +219,6 @@ bool MenuBarHasFocus(Instance * menuBar);
 /* One step of a scroll bar, down or up, by the wheel or a key; true when its position changed. */
 bool ScrollBarStep(Instance * bar, bool down, bool wheel, Key key);
 void ScrollBarSetPosition(Instance * bar, int position);
-/* Pops up the system menu at the desktop point (x, y) (windowSysMenu.cpp). */
-void ShowSysMenu(Instance * self, int x, int y);
-void UpdateDecorations(Instance * self);
 /* Lets a window moved, sized or scrolled by a drag follow the pointer (desktop coordinates)
    (windowDrag.cpp). */
 void DragWindow(Instance * self, int x, int y, bool consequential);

@@ -390,7 +390,7 @@ void StoreGeometry(Instance * self, int x, int y, int width, int height, bool up
       StoreGeometry(c, cd->position.x, cd->position.y, cd->size.w, cd->size.h, false, true, depth + 1);
     }
   }
-  UpdateCaret(self);
+  Window_UpdateCaret(self);
 }
 
 bool RepositionTo(Instance * self, int x, int y, int width, int height, bool force, bool processAnchors,
@@ -408,10 +408,10 @@ bool RepositionTo(Instance * self, int x, int y, int width, int height, bool for
     const int64 dx = (int64)w->scrolledPosition.x - start.x, dy = (int64)w->scrolledPosition.y - start.y;
     Box covered{Clamp(w->windowArea.left + dx), Clamp(w->windowArea.top + dy), Clamp(w->windowArea.right + dx),
                 Clamp(w->windowArea.bottom + dy)};
-    Update(w->parent, &covered);
+    Window_Update(w->parent, &covered);
   }
   StoreGeometry(self, x, y, width, height, true, updateScrollBars, 0);
-  if (!isRoot && w->display) Update(self, nullptr); /* and the place it takes */
+  if (!isRoot && w->display) Window_Update(self, nullptr); /* and the place it takes */
   bool clientResized = force || oldClient.w != w->clientSize.w || oldClient.h != w->clientSize.h;
   if (Window::State(self, StateFlags::positioning)) return false;
   Window::SetState(self, StateFlags::positioning, true);
@@ -455,7 +455,7 @@ bool RepositionTo(Instance * self, int x, int y, int width, int height, bool for
         }
       }
       if (resized) Window::SetState(self, StateFlags::backStale, true);
-      Update(self, nullptr);
+      Window_Update(self, nullptr);
     } else if (!w->display) {
       result = false;
     }

@@ -160,7 +160,7 @@ uint32 Window_GetHotKey(Instance * self) {
 void Window_SetBackground(Instance * self, uint32 value) {
   auto * w = Window::Of(self);
   w->background = (w->background & 0xFF000000u) | (value & 0xFFFFFFu);
-  Update(self, nullptr);
+  Window_Update(self, nullptr);
 }
 uint32 Window_GetBackground(Instance * self) { return Window::Of(self)->background & 0xFFFFFFu; }
 

@@ -237,7 +237,7 @@ bool LoadGraphics(Instance * self, bool thisOnly, bool resetAnchors) {
     ApplyStateLayout(self, w->state);
     if (w->rootWindow == self && !Window::Flag(self, WindowBits::hidden))
       Interface::SetRootWindowState(InterfaceDriver(), self, (int)WindowState::normal, true);
-    Update(self, nullptr);
+    Window_Update(self, nullptr);
   }
   if (!thisOnly) {
     if (w->menuBar) ok &= LoadGraphics(w->menuBar, false, resetAnchors);

@@ -255,7 +255,7 @@ void SetScrollPosition(Instance * self, int x, int y) {
         self, false,
         ClampedPosition(y, w->clientSize.h, w->virtualArea.h, s.y, ScrollFlagsClass::snapY.Get(w->scrollFlags)),
         ScrollBarAction::setPosition, 0);
-  if (!w->sbh || !w->sbv) UpdateCaret(self);
+  if (!w->sbh || !w->sbv) Window_UpdateCaret(self);
 }
 
 /* The NotifyScrolling of a window's own bars, run on the window. A range change only repaints,
@@ -265,16 +265,16 @@ void ScrollBarNotify(Instance * self, Instance * bar, controls::ScrollBarAction 
   if (action == ScrollBarAction::setRange) {
     for (auto * c = static_cast<Instance *>(w->children.first); c; c = Window::Of(c)->next)
       if (Scrolls(c)) {
-        Update(self, nullptr);
+        Window_Update(self, nullptr);
         break;
       }
   } else if (bar == w->sbh || bar == w->sbv) {
     bool horizontal = bar == w->sbh;
     int before = horizontal ? w->scroll.x : w->scroll.y;
     ApplyPosition(self, horizontal, position, action, key);
-    if ((horizontal ? w->scroll.x : w->scroll.y) != before && LayOutScrollingChildren(self)) Update(self, nullptr);
+    if ((horizontal ? w->scroll.x : w->scroll.y) != before && LayOutScrollingChildren(self)) Window_Update(self, nullptr);
   }
-  UpdateCaret(self);
+  Window_UpdateCaret(self);
 }
 
 void ShrinkParentArea(Instance * self) {

@@ -52,7 +52,7 @@ void AddEntry(Instance * self, Instance * menu, const SysMenuEntry & e, Key acce
 
 }  // namespace
 
-void ShowSysMenu(Instance * self, int x, int y) {
+void Window_ShowSysMenu(Instance * self, int x, int y) {
   if (!self || Window::State(self, StateFlags::destroyed) || !PopupMenu::_class || !Menu::_class) return;
   auto * w = Window::Of(self);
   const bool fixed = BorderBitsClass::fixed.Get(Border(self));

@@ -76,7 +76,7 @@ void Hide(Instance * self) {
       area.left -= p->clientStart.x, area.right -= p->clientStart.x;
       area.top -= p->clientStart.y, area.bottom -= p->clientStart.y;
     }
-    Update(parent, &area);
+    Window_Update(parent, &area);
   }
   if (Has(self, WindowBits::modal) && w->master && Window::Of(w->master)->modalSlave == self)
     Window::Of(w->master)->modalSlave = nullptr;
@@ -123,7 +123,7 @@ void Show(Instance * self) {
   else if (w->creationActivation == CreationActivationOption::flash && !w->designerObject)
     Window::Flash(self);
   if (!Is(self, StateFlags::destroyed)) {
-    Update(self, nullptr);
+    Window_Update(self, nullptr);
     ConsequentialMouseMove(self, false);
   }
   eInstance_DecRef(self);
@@ -192,7 +192,7 @@ void SetStayOnTop(Instance * self, bool value) {
     }
     p->children.Move(self, below);
   }
-  Update(self, nullptr);
+  Window_Update(self, nullptr);
 }
 
 bool Window_MenuWindowNext(Instance * self, Instance *, uint32) {
