@@ -285,6 +285,10 @@ void RemoveResource(Instance * self, Instance * resource) {
 
 void SetScrollLineStep(Instance * self, int stepX, int stepY) { Window::Of(self)->scrollLineStep = {stepX, stepY}; }
 
+void SetRootIcon(Instance * self) {
+  if (InterfaceDriver()) Interface::SetIcon(InterfaceDriver(), self, Window::Of(self)->icon);
+}
+
 Instance * GetIcon(int iconID) {
   Class * skin = guiApp ? GuiApplication::Of(guiApp)->currentSkin : nullptr;
   return skin ? Skin::GetBitmap(skin, (SkinBitmap)iconID) : nullptr;
