@@ -1,6 +1,7 @@
-/* Functions the window module's files share: the properties' setters and getters and the
- * default bodies the declaration names (window.h), and the layout, activation and painting steps
- * that the window's own code calls (windowStaged.cpp).
+/* What the window's own files (gui/core/window*.cpp) share: the properties' setters and getters
+ * and the default bodies the declaration names (window.h), and the steps of creation, layout,
+ * activation, scrolling and painting one file calls in another, each group under the file that
+ * defines it. A control, a skin or a driver includes control.h instead (a test holds to that).
  */
 #pragma once
 
@@ -8,6 +9,10 @@
 #include "gui/core/guiApplication.h"
 
 namespace zovra::gui {
+
+namespace controls {
+enum class ScrollBarAction : int;
+}
 
 /* Properties (windowProperties.cpp). */
 void Window_SetParent(Instance * self, Instance * value);
@@ -147,14 +152,25 @@ bool IsSelfOrAncestor(Instance * ancestor, Instance * self);
 /* The controller's `window` property set through the window's `controller` (windowController.cpp). */
 void SetWindowController(Instance * self, Instance * controller);
 
-/* Steps of layout, state, activation, caption and painting (windowStaged.cpp). */
+/* Layout (windowLayout.cpp; its placement steps are windowLayout.h's). */
 void ResolveAnchors(Instance * self);
 void Reposition(Instance * self, bool force, bool processAnchors, bool updateScrollBars, bool thisOnly,
                 bool changeRootWindow);
+/* States (windowStates.cpp). */
 void ApplyStateLayout(Instance * self, WindowState state);
 void SetWindowState(Instance * self, WindowState state, bool activate, uint32 mods);
+/* Scrolling (windowScrolling.cpp). RefreshScrollBars sets the bars' amounts and visibility, the
+   client size they leave and the scroll position kept inside the area; `reposition` lays the
+   window out again when a bar appears or goes; the one-argument form resizes the bars and does not
+   lay out again. ScrollBarNotify is the NotifyScrolling body of the window's own bars. */
 void ShrinkParentArea(Instance * self);
 void RefreshScrollBars(Instance * self);
+void RefreshScrollBars(Instance * self, bool resizeBars, bool reposition);
+void SetScrollPosition(Instance * self, int x, int y);
+void SetScrollArea(Instance * self, int width, int height, bool snap);
+void ScrollBarNotify(Instance * self, Instance * bar, controls::ScrollBarAction action, int position, uint32 key);
+/* The children a window makes for itself (windowSystemChildren.cpp): decoration buttons and
+   scroll bars as its flags ask. */
 void SetupSystemChildren(Instance * self);
 /* The window's menu bar for its `menu`, made and created when missing; destroyed and forgotten. */
 void MakeMenuBar(Instance * self);
@@ -162,6 +178,7 @@ void DestroyMenuBar(Instance * self);
 /* The bar work of the hasMenuBar and hasStatusBar setters. */
 void SetWantsMenuBar(Instance * self, bool value);
 void SetWantsStatusBar(Instance * self, bool value);
+/* Merges a document's menu into its frame's menu bar (nothing yet). */
 void MergeMenus(Instance * self, Instance * menu);
 /* Moves the focus to (or away from) the window; false when a window vetoed (windowActivation.cpp). */
 bool ChangeActivation(Instance * self, bool active, bool activateParents, bool raiseInactive, bool activateSystemWindow,
@@ -186,6 +203,7 @@ bool Window_MenuWindowTileVert(Instance * self, Instance * selection, uint32 mod
 bool Window_MenuWindowTileHorz(Instance * self, Instance * selection, uint32 mods);
 bool Window_MenuWindowCascade(Instance * self, Instance * selection, uint32 mods);
 bool Window_MenuWindowArrangeIcons(Instance * self, Instance * selection, uint32 mods);
+/* A changed caption shown: the root's system window and the frames showing it (windowCaption.cpp). */
 void UpdateCaption(Instance * self);
 /* Length of `text` (`length` bytes) cut to `limit` bytes without splitting a UTF-8 character: a
    cut inside a character (its lead at most three bytes back) drops that character
@@ -204,10 +222,11 @@ void ComputePaintAreas(Instance * root, const Extent * restrict);
 void RenderWindowTree(Instance * self, Extent * rendered);
 /* The window's pixels into `bitmap` (windowExpose.cpp). */
 bool Grab(Instance * self, Instance * bitmap, const Box * box, bool decorations);
+/* The shown flag down the tree (windowShown.cpp). */
 void SetShown(Instance * self, bool shown);
-void SetScrollPosition(Instance * self, int x, int y);
-void SetScrollArea(Instance * self, int width, int height, bool snap);
+/* The root's icon given to its system window (windowRoots.cpp). */
 void SetRootIcon(Instance * self);
+/* The pointer's routing (windowMouse.cpp). */
 void ConsequentialMouseMove(Instance * self, bool keep);
 void AcquireWindowInput(Instance * self, bool state);
 void EndMoving(Instance * self);

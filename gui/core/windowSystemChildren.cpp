@@ -15,8 +15,6 @@
 
 namespace zovra::gui {
 
-void ScrollBarNotify(Instance * self, Instance * bar, controls::ScrollBarAction action, int position, uint32 key);
-
 namespace {
 
 using controls::Button;
