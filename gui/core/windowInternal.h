@@ -196,9 +196,16 @@ int NextClientIndex(Instance * parent, Instance * self);
 bool Window_MenuWindowNext(Instance * self, Instance * selection, uint32 mods);
 bool Window_MenuWindowPrevious(Instance * self, Instance * selection, uint32 mods);
 bool Window_MenuWindowSelectWindow(Instance * self, Instance * selection, uint32 mods);
-/* The arrangement commands (windowArrange.cpp): the visible clients tiled side by side or one
-   above the other, or cascaded, from the active child on (nothing without one); the minimized
-   clients packed into the lowest slots. */
+/* Activates the client numbered `id` among the visible ones, counted in cycling order from the
+   active client; nothing for a number past them (windowVisibility.cpp). */
+void ActivateVisibleClient(Instance * self, uint64 id);
+/* The arrangements (windowArrange.cpp): the visible clients tiled side by side (vTiled) or one
+   above the other (hTiled), or cascaded, from the active child on (nothing without one); the
+   minimized clients packed into the lowest slots. */
+void TileClients(Instance * self, AnchorValueType type, uint32 mods);
+void CascadeClients(Instance * self, uint32 mods);
+void PackMinimizedClients(Instance * self, uint32 mods);
+/* Their commands. */
 bool Window_MenuWindowTileVert(Instance * self, Instance * selection, uint32 mods);
 bool Window_MenuWindowTileHorz(Instance * self, Instance * selection, uint32 mods);
 bool Window_MenuWindowCascade(Instance * self, Instance * selection, uint32 mods);

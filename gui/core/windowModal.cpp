@@ -231,13 +231,15 @@ bool Window_MenuWindowClose(Instance * self, Instance *, uint32) {
   return true;
 }
 
-bool Window_MenuWindowCloseAll(Instance * self, Instance *, uint32) {
+bool CloseClients(Instance * self) {
   /* A client that stays open and shown (its user cancelled) ends the command. */
   return WalkChildrenHeld(self, [](Instance * c) {
     return !Window::Flag(c, WindowBits::isActiveClient) || Window::Destroy(c, 0) ||
            Window::Flag(c, WindowBits::hidden);
   });
 }
+
+bool Window_MenuWindowCloseAll(Instance * self, Instance *, uint32) { return CloseClients(self); }
 
 bool Window_MenuWindowWindows(Instance * self, Instance *, uint32 mods) {
   Instance * dialog = dialogs::WindowList::New();

@@ -205,10 +205,9 @@ bool Window_MenuWindowPrevious(Instance * self, Instance *, uint32) {
   return true;
 }
 
-bool Window_MenuWindowSelectWindow(Instance * self, Instance * selection, uint32) {
+void ActivateVisibleClient(Instance * self, uint64 id) {
   auto * w = Window::Of(self);
-  if (!selection || !w->activeClient || !Window::Of(w->activeClient)->cycleItem) return true;
-  uint64 id = controls::MenuItem::Of(selection)->id;
+  if (!w->activeClient || !Window::Of(w->activeClient)->cycleItem) return;
   OldLink * start = Window::Of(w->activeClient)->cycleItem;
   OldLink * link = start;
   uint64 count = 0;
@@ -225,6 +224,10 @@ bool Window_MenuWindowSelectWindow(Instance * self, Instance * selection, uint32
     link = link->next;
     if (link == start) break;
   }
+}
+
+bool Window_MenuWindowSelectWindow(Instance * self, Instance * selection, uint32) {
+  if (selection) ActivateVisibleClient(self, controls::MenuItem::Of(selection)->id);
   return true;
 }
 
