@@ -177,24 +177,4 @@ void PackMinimizedClients(Instance * self, uint32 mods) {
   eInstance_DecRef(self);
 }
 
-bool Window_MenuWindowTileVert(Instance * self, Instance *, uint32 mods) {
-  TileClients(self, AnchorValueType::vTiled, mods);
-  return true;
-}
-
-bool Window_MenuWindowTileHorz(Instance * self, Instance *, uint32 mods) {
-  TileClients(self, AnchorValueType::hTiled, mods);
-  return true;
-}
-
-bool Window_MenuWindowCascade(Instance * self, Instance *, uint32 mods) {
-  CascadeClients(self, mods);
-  return true;
-}
-
-bool Window_MenuWindowArrangeIcons(Instance * self, Instance *, uint32 mods) {
-  PackMinimizedClients(self, mods);
-  return true;
-}
-
 }  // namespace zovra::gui

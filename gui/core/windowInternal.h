@@ -190,12 +190,6 @@ bool NotifyActivation(Instance * self, bool active, Instance * previous, bool * 
 void ShowWindow(Instance * self, bool visible);
 void SetStayOnTop(Instance * self, bool value);
 int NextClientIndex(Instance * parent, Instance * self);
-/* The Window menu's commands (NotifySelect bodies run on the frame): next and previous client,
-   the client numbered by the item's id among the visible ones. The stacking flag's command is
-   the system menu's (windowSysMenu.h). */
-bool Window_MenuWindowNext(Instance * self, Instance * selection, uint32 mods);
-bool Window_MenuWindowPrevious(Instance * self, Instance * selection, uint32 mods);
-bool Window_MenuWindowSelectWindow(Instance * self, Instance * selection, uint32 mods);
 /* Activates the client numbered `id` among the visible ones, counted in cycling order from the
    active client; nothing for a number past them (windowVisibility.cpp). */
 void ActivateVisibleClient(Instance * self, uint64 id);
@@ -205,11 +199,6 @@ void ActivateVisibleClient(Instance * self, uint64 id);
 void TileClients(Instance * self, AnchorValueType type, uint32 mods);
 void CascadeClients(Instance * self, uint32 mods);
 void PackMinimizedClients(Instance * self, uint32 mods);
-/* Their commands. */
-bool Window_MenuWindowTileVert(Instance * self, Instance * selection, uint32 mods);
-bool Window_MenuWindowTileHorz(Instance * self, Instance * selection, uint32 mods);
-bool Window_MenuWindowCascade(Instance * self, Instance * selection, uint32 mods);
-bool Window_MenuWindowArrangeIcons(Instance * self, Instance * selection, uint32 mods);
 /* A changed caption shown: the root's system window and the frames showing it (windowCaption.cpp). */
 void UpdateCaption(Instance * self);
 /* Length of `text` (`length` bytes) cut to `limit` bytes without splitting a UTF-8 character: a

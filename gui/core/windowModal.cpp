@@ -9,7 +9,6 @@
 #include "gui/core/windowInternal.h"
 #include "gui/dialogs/fileDialog.h"
 #include "gui/dialogs/messageBox.h"
-#include "gui/dialogs/windowList.h"
 #include "runtime/translations.h"
 #include "system/fileMonitor.h"
 
@@ -226,41 +225,12 @@ bool Window_MenuFileExit(Instance * self, Instance *, uint32) {
   return true;
 }
 
-bool Window_MenuWindowClose(Instance * self, Instance *, uint32) {
-  if (Window::Flag(self, WindowBits::hasClose)) Window::Destroy(self, 0);
-  return true;
-}
-
 bool CloseClients(Instance * self) {
   /* A client that stays open and shown (its user cancelled) ends the command. */
   return WalkChildrenHeld(self, [](Instance * c) {
     return !Window::Flag(c, WindowBits::isActiveClient) || Window::Destroy(c, 0) ||
            Window::Flag(c, WindowBits::hidden);
   });
-}
-
-bool Window_MenuWindowCloseAll(Instance * self, Instance *, uint32) { return CloseClients(self); }
-
-bool Window_MenuWindowWindows(Instance * self, Instance *, uint32 mods) {
-  Instance * dialog = dialogs::WindowList::New();
-  if (!dialog) return true;
-  Window::master.Set(dialog, self);
-  int64 answer = Window_Modal(dialog);
-  /* The answer is a window only when it is one of this window's children: a code given to
-     Destroy by anyone else is not taken for a pointer. */
-  Instance * chosen = nullptr;
-  int steps = 0;
-  for (auto * c = static_cast<Instance *>(Window::Of(self)->children.first); c && answer && steps < maxChainSteps;
-       c = Window::Of(c)->next, steps++)
-    if ((int64)(intptr_t)c == answer) chosen = c;
-  if (!chosen || Window::State(chosen, StateFlags::destroyed)) return true;
-  Instance * active = Window::Of(self)->activeChild;
-  if (active && Window::Of(active)->state == WindowState::maximized)
-    SetWindowState(chosen, WindowState::maximized, false, mods);
-  else if (Window::Of(chosen)->state == WindowState::minimized)
-    SetWindowState(chosen, WindowState::normal, false, mods);
-  ChangeActivation(chosen, true, true, false, true, nullptr, nullptr);
-  return true;
 }
 
 void SetDocumentFileName(Instance * self, const char * value) {

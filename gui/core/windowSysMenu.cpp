@@ -1,14 +1,13 @@
 /* The system menu: a pop-up of the window commands, each enabled as the window's frame and state
  * allow, and the commands themselves.
  */
-#include "gui/core/windowSysMenu.h"
+#include "gui/core/windowMenuCommands.h"
 
 #include "gui/controls/menu.h"
 #include "gui/controls/popupMenu.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/skin.h"
 #include "gui/core/windowInternal.h"
-#include "gui/core/windowModal.h"
 #include "runtime/translations.h"
 
 namespace zovra::gui {
@@ -98,40 +97,6 @@ void Window_ShowSysMenu(Instance * self, int x, int y) {
     eInstance_DecRef(popup);
   }
   eInstance_DecRef(menu);
-}
-
-bool Window_MenuWindowRestore(Instance * self, Instance *, uint32) {
-  if (Window::Of(self)->state != WindowState::normal) SetWindowState(self, WindowState::normal, false, 0);
-  return true;
-}
-
-bool Window_MenuWindowMinimize(Instance * self, Instance *, uint32) {
-  if (Window::Flag(self, WindowBits::hasMinimize) && Window::Of(self)->state != WindowState::minimized) {
-    SetWindowState(self, WindowState::minimized, false, 0);
-    if (Instance * parent = Window::Of(self)->parent) Window::CycleChildren(parent, false, true, false, true);
-  }
-  return true;
-}
-
-bool Window_MenuWindowMaximize(Instance * self, Instance *, uint32) {
-  if (Window::Flag(self, WindowBits::hasMaximize) && Window::Of(self)->state != WindowState::maximized)
-    SetWindowState(self, WindowState::maximized, false, 0);
-  return true;
-}
-
-bool Window_MenuWindowMove(Instance * self, Instance * selection, uint32) {
-  StartKeyboardMoveSize(self, false, selection != nullptr);
-  return true;
-}
-
-bool Window_MenuWindowSize(Instance * self, Instance *, uint32) {
-  StartKeyboardMoveSize(self, true, true);
-  return true;
-}
-
-bool Window_MenuWindowStayOnTop(Instance * self, Instance *, uint32) {
-  Window::stayOnTop.Set(self, !Window::Flag(self, WindowBits::stayOnTop));
-  return true;
 }
 
 }  // namespace zovra::gui

@@ -9,7 +9,6 @@
  */
 #include <vector>
 
-#include "gui/controls/menu.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/interface.h"
 #include "gui/core/windowInternal.h"
@@ -195,16 +194,6 @@ void SetStayOnTop(Instance * self, bool value) {
   Window_Update(self, nullptr);
 }
 
-bool Window_MenuWindowNext(Instance * self, Instance *, uint32) {
-  Window::CycleChildren(self, false, true, false, true);
-  return true;
-}
-
-bool Window_MenuWindowPrevious(Instance * self, Instance *, uint32) {
-  Window::CycleChildren(self, true, true, false, true);
-  return true;
-}
-
 void ActivateVisibleClient(Instance * self, uint64 id) {
   auto * w = Window::Of(self);
   if (!w->activeClient || !Window::Of(w->activeClient)->cycleItem) return;
@@ -224,11 +213,6 @@ void ActivateVisibleClient(Instance * self, uint64 id) {
     link = link->next;
     if (link == start) break;
   }
-}
-
-bool Window_MenuWindowSelectWindow(Instance * self, Instance * selection, uint32) {
-  if (selection) ActivateVisibleClient(self, controls::MenuItem::Of(selection)->id);
-  return true;
 }
 
 }  // namespace zovra::gui

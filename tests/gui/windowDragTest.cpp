@@ -11,7 +11,7 @@
 #include "gui/core/window.h"
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowModal.h"
-#include "gui/core/windowSysMenu.h"
+#include "gui/core/windowMenuCommands.h"
 #include "tests/common/fuzz.h"
 #include "tests/gui/guiFixture.h"
 
