@@ -14,31 +14,32 @@
 namespace zovra::gui::controls {
 
 /* ORDER ScrollBarAction: "up" is towards position 0, "down" towards the end. */
-enum class ScrollBarAction : int {
-  none = 0,
-  up = 1,
-  down = 2,
-  pageDown = 3,
-  pageUp = 4,
-  setPosition = 5,
-  home = 6,
-  end = 7,
-  setRange = 8,
-  wheelUp = 9,
-  wheelDown = 10
-};
-enum class ScrollDirection : int { horizontal = 0, vertical = 1 };
+#define ZOVRA_SCROLL_BAR_ACTIONS(X) \
+  X(none, 0)                        \
+  X(up, 1)                          \
+  X(down, 2)                        \
+  X(pageDown, 3)                    \
+  X(pageUp, 4)                      \
+  X(setPosition, 5)                 \
+  X(home, 6)                        \
+  X(end, 7)                         \
+  X(setRange, 8)                    \
+  X(wheelUp, 9)                     \
+  X(wheelDown, 10)
+enum class ScrollBarAction : int { ZOVRA_SCROLL_BAR_ACTIONS(ZOVRA_ENUMERATOR) };
+#define ZOVRA_SCROLL_DIRECTIONS(X) \
+  X(horizontal, 0)                 \
+  X(vertical, 1)
+enum class ScrollDirection : int { ZOVRA_SCROLL_DIRECTIONS(ZOVRA_ENUMERATOR) };
 
 struct ScrollDirectionClass : RuntimeClass<ScrollDirectionClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::controls::ScrollDirection", "", enumClass, publicAccess};
-  static constexpr EnumEntry values[] = {{"horizontal", 0}, {"vertical", 1}};
+  static constexpr EnumEntry values[] = {ZOVRA_SCROLL_DIRECTIONS(ZOVRA_ENUM_ENTRY)};
 };
 
 struct ScrollBarActionClass : RuntimeClass<ScrollBarActionClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::controls::ScrollBarAction", "", enumClass, publicAccess};
-  static constexpr EnumEntry values[] = {{"none", 0},     {"up", 1},          {"down", 2},      {"pageDown", 3},
-                                         {"pageUp", 4},   {"setPosition", 5}, {"home", 6},      {"end", 7},
-                                         {"setRange", 8}, {"wheelUp", 9},     {"wheelDown", 10}};
+  static constexpr EnumEntry values[] = {ZOVRA_SCROLL_BAR_ACTIONS(ZOVRA_ENUM_ENTRY)};
 };
 
 struct ScrollBarBits : RuntimeClass<ScrollBarBits> {
