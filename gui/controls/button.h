@@ -3,8 +3,9 @@
  *
  * A press by the mouse or by a key (space, the hot key, the default key) ends in NotifyClicked
  * on the button's master. Built so far: the record in its final form, the construction values,
- * the properties stored, plain press and release and the keys that press; measuring, drawing,
- * radio groups, hover states and arrow-key moves are not built yet.
+ * the properties stored, plain press and release, the keys that press and the pointer's hover
+ * flag; the "Windows" skin draws it (WindowsSkin_Button). Its drawing without a skin, measuring,
+ * radio groups and arrow-key moves are not built yet.
  */
 #pragma once
 

@@ -1,7 +1,7 @@
 /* MessageBox: a dialog that shows a message and answers the DialogResult of the button pressed.
  *
  * `type` chooses the buttons made when the box is created (the table in messageBox.cpp); each
- * closes the box through Window::ButtonCloseDialog with its id as the result, and the close box
+ * closes the box through Window_ButtonCloseDialog (windowModal.h) with its id as the result, and the close box
  * ends it with `cancel`. Built so far: the record, `type`, `contents` split into lines, and the
  * buttons; measuring and drawing the lines are not built yet.
  */
