@@ -6,6 +6,7 @@
 
 #include "gui/core/key.h"
 #include "gui/core/control.h"
+#include "gui/core/windowControls.h"
 
 namespace zovra::gui::controls {
 
@@ -295,7 +296,32 @@ void Button::Describe(ClassBuilder<Button> & c) {
   c.Property<&Data::bitmapAlignment>(bitmapAlignment).Category("Appearance");
 }
 
+namespace {
+
+/* What the window core asks of its decoration buttons (gui/core/windowControls.h). */
+Instance * MakeDecorationButton(Instance ** slot, Instance * window, Instance * place,
+                                DecorationButtonCalls::NotifyClickedBody clicked, Key hotKey) {
+  if (!Button::_class) return nullptr;
+  Instance * made = Button::New();
+  if (!made) return nullptr;
+  *slot = made;
+  Window::parent.Set(made, place);
+  Window::master.Set(made, window);
+  Window::inactive.Set(made, true);
+  Window::nonClient.Set(made, true);
+  Window::visible.Set(made, false);
+  Button::NotifyClicked.SetOn(made, clicked);
+  if (hotKey) Window::hotKey.Set(made, hotKey);
+  return made;
+}
+void SetDecorationSymbol(Instance * button, unichar symbol) { Button::symbol.Set(button, symbol); }
+
+constexpr DecorationButtonCalls decorationButtonCalls{MakeDecorationButton, SetDecorationSymbol};
+
+}  // namespace
+
 bool RegisterButtonModule(Module * module) {
+  windowControls.decorationButtons = &decorationButtonCalls;
   return RegisterRuntimeClasses<ButtonBits, ButtonStateClass, BoxAlignmentClass, Button>(module);
 }
 

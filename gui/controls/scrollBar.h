@@ -10,23 +10,10 @@
 #pragma once
 
 #include "gui/core/commonControl.h"
+#include "gui/core/scrollBarAction.h"
 
 namespace zovra::gui::controls {
 
-/* ORDER ScrollBarAction: "up" is towards position 0, "down" towards the end. */
-#define ZOVRA_SCROLL_BAR_ACTIONS(X) \
-  X(none, 0)                        \
-  X(up, 1)                          \
-  X(down, 2)                        \
-  X(pageDown, 3)                    \
-  X(pageUp, 4)                      \
-  X(setPosition, 5)                 \
-  X(home, 6)                        \
-  X(end, 7)                         \
-  X(setRange, 8)                    \
-  X(wheelUp, 9)                     \
-  X(wheelDown, 10)
-enum class ScrollBarAction : int { ZOVRA_SCROLL_BAR_ACTIONS(ZOVRA_ENUMERATOR) };
 #define ZOVRA_SCROLL_DIRECTIONS(X) \
   X(horizontal, 0)                 \
   X(vertical, 1)

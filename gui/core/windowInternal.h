@@ -1,18 +1,16 @@
 /* What the window's own files (gui/core/window*.cpp) share: the properties' setters and getters
  * and the default bodies the declaration names (window.h), and the steps of creation, layout,
  * activation, scrolling and painting one file calls in another, each group under the file that
- * defines it. A control, a skin or a driver includes control.h instead (a test holds to that).
+ * defines it. A control, a skin or a driver includes control.h instead (a test holds to that);
+ * the core reaches the controls and dialogs it makes through windowControls.h.
  */
 #pragma once
 
 #include "gui/core/control.h"
+#include "gui/core/scrollBarAction.h"
 #include "gui/core/guiApplication.h"
 
 namespace zovra::gui {
-
-namespace controls {
-enum class ScrollBarAction : int;
-}
 
 /* Properties (windowProperties.cpp). */
 void Window_SetParent(Instance * self, Instance * value);

@@ -11,10 +11,10 @@
 #include <cmath>
 
 #include "graphics/display.h"
-#include "gui/controls/scrollBar.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/interface.h"
 #include "gui/core/skin.h"
+#include "gui/core/windowControls.h"
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowLayout.h"
 
@@ -41,7 +41,7 @@ Class * CurrentSkin() { return guiApp ? GuiApplication::Of(guiApp)->currentSkin 
 int VerticalSBW() { return CurrentSkin() ? Skin::VerticalSBW(CurrentSkin()) : 0; }
 int HorizontalSBH() { return CurrentSkin() ? Skin::HorizontalSBH(CurrentSkin()) : 0; }
 
-int ScrollBarRange(Instance * bar) { return controls::ScrollBar::Of(bar)->range; }
+int ScrollBarRange(Instance * bar) { return windowControls.scrollBars ? windowControls.scrollBars->range(bar) : 1; }
 
 bool Set(AnchorValueType t) { return t != AnchorValueType::none; }
 bool Visible(Instance * w) { return w && !Window::Flag(w, WindowBits::hidden); }

@@ -3,10 +3,9 @@
  */
 #include "gui/core/windowMenuCommands.h"
 
-#include "gui/controls/menu.h"
+#include "gui/core/windowControls.h"
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowModal.h"
-#include "gui/dialogs/windowList.h"
 
 namespace zovra::gui {
 
@@ -52,7 +51,7 @@ bool Window_MenuWindowClose(Instance * self, Instance *, uint32) {
 bool Window_MenuWindowCloseAll(Instance * self, Instance *, uint32) { return CloseClients(self); }
 
 bool Window_MenuWindowWindows(Instance * self, Instance *, uint32 mods) {
-  Instance * dialog = dialogs::WindowList::New();
+  Instance * dialog = windowControls.windowLists ? windowControls.windowLists->newDialog() : nullptr;
   if (!dialog) return true;
   Window::master.Set(dialog, self);
   int64 answer = Window_Modal(dialog);
@@ -84,7 +83,7 @@ bool Window_MenuWindowPrevious(Instance * self, Instance *, uint32) {
 }
 
 bool Window_MenuWindowSelectWindow(Instance * self, Instance * selection, uint32) {
-  if (selection) ActivateVisibleClient(self, controls::MenuItem::Of(selection)->id);
+  if (selection && windowControls.menus) ActivateVisibleClient(self, windowControls.menus->itemId(selection));
   return true;
 }
 

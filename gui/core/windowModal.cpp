@@ -4,11 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "gui/controls/menu.h"
 #include "gui/core/guiApplication.h"
+#include "gui/core/windowControls.h"
 #include "gui/core/windowInternal.h"
-#include "gui/dialogs/fileDialog.h"
-#include "gui/dialogs/messageBox.h"
 #include "runtime/translations.h"
 #include "system/fileMonitor.h"
 
@@ -59,13 +57,9 @@ const char * Translated(Instance * self, const char * text) {
 
 /* A yes/no/cancel box over `master`, run modally; its answer. */
 int64 Ask(Instance * master, const char * caption, const char * contents) {
-  using namespace dialogs;
-  Instance * box = MessageBox::New();
+  Instance * box =
+      windowControls.messageBoxes ? windowControls.messageBoxes->question(master, caption, contents) : nullptr;
   if (!box) return (int64)DialogResult::cancel;
-  Window::master.Set(box, master);
-  MessageBox::type.Set(box, MessageBoxType::yesNoCancel);
-  Window::caption.Set(box, caption);
-  MessageBox::contents.Set(box, contents);
   return Window_Modal(box);
 }
 
@@ -112,16 +106,17 @@ int64 Window_DoModalEnd(Instance * self) {
    tells whether the document reached a file, which the answer alone does not (No to "Save as a
    different file?" answers true). */
 bool SaveDocumentAs(Instance * self, bool * written) {
-  using namespace dialogs;
+  const FileDialogCalls * files = windowControls.fileDialogs;
+  if (!files) return true;
   auto * w = Window::Of(self);
-  Instance * dialog = w->saveDialog ? w->saveDialog : FileDialog::New();
+  Instance * dialog = w->saveDialog ? w->saveDialog : files->newDialog();
   if (!dialog) return true;
   eInstance_IncRef(dialog);
   char untitled[32];
   snprintf(untitled, sizeof untitled, "Untitled %d", w->documentID);
-  FileDialog::filePath.Set(dialog, w->fileName ? w->fileName : untitled);
+  files->setFilePath(dialog, w->fileName ? w->fileName : untitled);
   Watch(self, nullptr);
-  FileDialog::type.Set(dialog, FileDialogType::save);
+  files->setSaving(dialog);
   Window::caption.Set(dialog, Translated(self, "Save As"));
   bool answer = true;
   for (;;) {
@@ -132,7 +127,7 @@ bool SaveDocumentAs(Instance * self, bool * written) {
       answer = false;
       break;
     }
-    std::string path = FileDialog::filePath.Get(dialog) ? FileDialog::filePath.Get(dialog) : "";
+    std::string path = files->filePath(dialog) ? files->filePath(dialog) : "";
     Window::SetState(self, StateFlags::saving, true);
     if (Window::OnSaveFile(self, path.c_str())) {
       Window::SetState(self, StateFlags::saving, false);
@@ -236,9 +231,9 @@ bool CloseClients(Instance * self) {
 void SetDocumentFileName(Instance * self, const char * value) {
   auto * w = Window::Of(self);
   if (value && !*value) value = nullptr;
-  if (w->menu && !w->fileName != !value) {
-    if (Instance * item = controls::Menu::FindItem(w->menu, Window_MenuFileSave, 0))
-      controls::MenuItem::disabled.Set(item, value && !Window::State(self, StateFlags::modifiedDocument));
+  if (w->menu && !w->fileName != !value && windowControls.menus) {
+    if (Instance * item = windowControls.menus->findItem(w->menu, Window_MenuFileSave, 0))
+      windowControls.menus->setItemDisabled(item, value && !Window::State(self, StateFlags::modifiedDocument));
   }
   char * copy = value ? zovra::sys::CopyString(value) : nullptr;
   eSystem_Delete(w->fileName);

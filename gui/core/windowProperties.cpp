@@ -12,7 +12,7 @@
 #include "graphics/displaySystem.h"
 #include "graphics/display.h"
 #include "graphics/graphicsResources.h"
-#include "gui/controls/popupMenu.h"
+#include "gui/core/windowControls.h"
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowModal.h"
 #include "object/modules/objectSystemModule.h"
@@ -255,7 +255,7 @@ void Window_SetMenu(Instance * self, Instance * value) {
   if (!value) {
     DestroyMenuBar(self);
   } else if (w->menuBar) {
-    controls::PopupMenu::menu.Set(w->menuBar, value);
+    if (windowControls.menus) windowControls.menus->setShown(w->menuBar, value);
   } else if (Created(self) && Window::Flag(self, WindowBits::hasMenuBar)) {
     MakeMenuBar(self);
   }

@@ -3,10 +3,9 @@
  */
 #include "gui/core/windowMenuCommands.h"
 
-#include "gui/controls/menu.h"
-#include "gui/controls/popupMenu.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/skin.h"
+#include "gui/core/windowControls.h"
 #include "gui/core/windowInternal.h"
 #include "runtime/translations.h"
 
@@ -14,17 +13,12 @@ namespace zovra::gui {
 
 namespace {
 
-using controls::Menu;
-using controls::MenuDivider;
-using controls::MenuItem;
-using controls::PopupMenu;
-
 uint32 Border(Instance * w) { return WindowBits::borderBits.Get(Window::Of(w)->windowFlags); }
 
 struct SysMenuEntry {
   const char * text;
   Key hotKey;
-  Menu::NotifySelectBody handler;
+  MenuEntry::NotifySelectBody handler;
   bool disabled;
   int icon; /* a SkinBitmap, or -1 */
 };
@@ -32,27 +26,23 @@ struct SysMenuEntry {
 /* One item of `menu`, held by the menu alone. */
 void AddEntry(Instance * self, Instance * menu, const SysMenuEntry & e, Key accelerator, bool checkable, bool checked,
               bool bold) {
-  Instance * item = MenuItem::New();
-  if (!item) return;
-  MenuItem::text.Set(item, GetTranslatedString(self->_class->module, e.text, nullptr));
-  MenuItem::hotKey.Set(item, e.hotKey);
-  MenuItem::disabled.Set(item, e.disabled);
-  if (accelerator) MenuItem::accelerator.Set(item, accelerator);
-  if (checkable) {
-    MenuItem::checkable.Set(item, true);
-    MenuItem::checked.Set(item, checked);
-  }
-  if (bold) MenuItem::bold.Set(item, true);
-  if (e.icon >= 0)
-    if (Instance * bitmap = GetIcon(e.icon)) MenuItem::bitmap.Set(item, bitmap);
-  MenuItem::NotifySelect.SetOn(item, e.handler);
-  MenuItem::parent.Set(item, menu);
+  const MenuEntry entry{GetTranslatedString(self->_class->module, e.text, nullptr),
+                        e.hotKey,
+                        e.handler,
+                        e.disabled,
+                        e.icon >= 0 ? GetIcon(e.icon) : nullptr,
+                        accelerator,
+                        checkable,
+                        checked,
+                        bold};
+  windowControls.menus->add(menu, entry);
 }
 
 }  // namespace
 
 void Window_ShowSysMenu(Instance * self, int x, int y) {
-  if (!self || Window::State(self, StateFlags::destroyed) || !PopupMenu::_class || !Menu::_class) return;
+  const MenuCalls * menus = windowControls.menus;
+  if (!self || Window::State(self, StateFlags::destroyed) || !menus) return;
   auto * w = Window::Of(self);
   const bool fixed = BorderBitsClass::fixed.Get(Border(self));
   const bool sizable = BorderBitsClass::sizable.Get(Border(self));
@@ -60,7 +50,7 @@ void Window_ShowSysMenu(Instance * self, int x, int y) {
   const bool hasMinimize = Window::Flag(self, WindowBits::hasMinimize);
   const WindowState state = w->state;
 
-  Instance * menu = Menu::New();
+  Instance * menu = menus->newMenu();
   if (!menu) return;
   eInstance_IncRef(menu);
   const SysMenuEntry entries[] = {
@@ -76,7 +66,7 @@ void Window_ShowSysMenu(Instance * self, int x, int y) {
   for (const SysMenuEntry & e : entries) AddEntry(self, menu, e, 0, false, false, false);
   AddEntry(self, menu, {"Stay On Top", KeyCode::t, Window_MenuWindowStayOnTop, !fixed, -1}, 0, true,
            Window::Flag(self, WindowBits::stayOnTop), false);
-  if (Instance * divider = MenuDivider::New()) MenuItem::parent.Set(divider, menu);
+  menus->add(menu, MenuEntry{});
   Key closeKey = w->parent && w->parent == DesktopWindow()            ? (Key)PredefinedKey::altF4
                  : Window::Flag(self, WindowBits::isActiveClient) ? (Key)PredefinedKey::ctrlF4
                                                                       : 0;
@@ -85,17 +75,8 @@ void Window_ShowSysMenu(Instance * self, int x, int y) {
             (int)SkinBitmap::close},
            closeKey, false, false, true);
 
-  Instance * popup = PopupMenu::New();
-  if (popup) {
-    eInstance_IncRef(popup);
-    Window::master.Set(popup, self);
-    Window::interim.Set(popup, true);
-    Point origin = DesktopWindow() ? Window::Of(DesktopWindow())->position : Point{0, 0};
-    Window::position.Set(popup, Point{(int)((int64)x - origin.x + 1), (int)((int64)y - origin.y + 1)});
-    PopupMenu::menu.Set(popup, menu);
-    Window::Create(popup);
-    eInstance_DecRef(popup);
-  }
+  Point origin = DesktopWindow() ? Window::Of(DesktopWindow())->position : Point{0, 0};
+  menus->popUp(self, menu, Point{(int)((int64)x - origin.x + 1), (int)((int64)y - origin.y + 1)});
   eInstance_DecRef(menu);
 }
 
