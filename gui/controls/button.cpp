@@ -5,7 +5,8 @@
 #include "gui/controls/button.h"
 
 #include "gui/core/key.h"
-#include "gui/core/windowInternal.h"
+#include "gui/core/control.h"
+#include "gui/core/windowControls.h"
 
 namespace zovra::gui::controls {
 
@@ -41,7 +42,7 @@ struct HeldButton {
 };
 
 void Redraw(Instance * self) {
-  if (!Window::State(self, StateFlags::destroyed)) Update(self, nullptr);
+  if (!Window::State(self, StateFlags::destroyed)) Window_Update(self, nullptr);
 }
 
 bool Button_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
@@ -71,7 +72,7 @@ bool Button_OnLeftButtonUp(Instance * self, int x, int y, uint32 mods) {
   auto * d = Button::Of(self);
   if (Button::Press(self, P::captured)) {
     Button::SetPress(self, P::captured, false);
-    ReleaseWindowCapture(self);
+    Window::ReleaseCapture(self);
   }
   bool released = Notify(Button::NotifyReleased, self, x, y, mods);
   if (!Button::Press(self, P::pressed)) return true;
@@ -95,7 +96,7 @@ bool Button_OnActivate(Instance * self, bool active, Instance *, bool *, bool) {
   if (!active && !Button::Bit(self, ButtonBits::toggle)) {
     if (Button::Press(self, P::captured)) {
       Button::SetPress(self, P::captured, false);
-      ReleaseWindowCapture(self);
+      Window::ReleaseCapture(self);
     }
     if (Button::Press(self, P::pressed) && Notify(Button::NotifyReleased, self, 0, 0, 0u)) {
       Button::SetPress(self, P::pressed, false);
@@ -295,7 +296,32 @@ void Button::Describe(ClassBuilder<Button> & c) {
   c.Property<&Data::bitmapAlignment>(bitmapAlignment).Category("Appearance");
 }
 
+namespace {
+
+/* What the window core asks of its decoration buttons (gui/core/windowControls.h). */
+Instance * MakeDecorationButton(Instance ** slot, Instance * window, Instance * place,
+                                DecorationButtonCalls::NotifyClickedBody clicked, Key hotKey) {
+  if (!Button::_class) return nullptr;
+  Instance * made = Button::New();
+  if (!made) return nullptr;
+  *slot = made;
+  Window::parent.Set(made, place);
+  Window::master.Set(made, window);
+  Window::inactive.Set(made, true);
+  Window::nonClient.Set(made, true);
+  Window::visible.Set(made, false);
+  Button::NotifyClicked.SetOn(made, clicked);
+  if (hotKey) Window::hotKey.Set(made, hotKey);
+  return made;
+}
+void SetDecorationSymbol(Instance * button, unichar symbol) { Button::symbol.Set(button, symbol); }
+
+constexpr DecorationButtonCalls decorationButtonCalls{MakeDecorationButton, SetDecorationSymbol};
+
+}  // namespace
+
 bool RegisterButtonModule(Module * module) {
+  windowControls.decorationButtons = &decorationButtonCalls;
   return RegisterRuntimeClasses<ButtonBits, ButtonStateClass, BoxAlignmentClass, Button>(module);
 }
 

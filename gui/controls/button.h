@@ -3,8 +3,9 @@
  *
  * A press by the mouse or by a key (space, the hot key, the default key) ends in NotifyClicked
  * on the button's master. Built so far: the record in its final form, the construction values,
- * the properties stored, plain press and release and the keys that press; measuring, drawing,
- * radio groups, hover states and arrow-key moves are not built yet.
+ * the properties stored, plain press and release, the keys that press and the pointer's hover
+ * flag; the "Windows" skin draws it (WindowsSkin_Button). Its drawing without a skin, measuring,
+ * radio groups and arrow-key moves are not built yet.
  */
 #pragma once
 
@@ -14,17 +15,23 @@
 namespace zovra::gui::controls {
 
 /* ORDER ButtonState: the checked variants are the plain state plus 4. */
-enum class ButtonState : int {
-  up = 0,
-  down = 1,
-  over = 2,
-  disabled = 3,
-  upChecked = 4,
-  downChecked = 5,
-  overChecked = 6,
-  disabledChecked = 7
-};
-enum class BoxAlignment : int { center = 0, left = 1, right = 2, top = 3, bottom = 4 };
+#define ZOVRA_BUTTON_STATES(X) \
+  X(up, 0)                     \
+  X(down, 1)                   \
+  X(over, 2)                   \
+  X(disabled, 3)               \
+  X(upChecked, 4)              \
+  X(downChecked, 5)            \
+  X(overChecked, 6)            \
+  X(disabledChecked, 7)
+enum class ButtonState : int { ZOVRA_BUTTON_STATES(ZOVRA_ENUMERATOR) };
+#define ZOVRA_BOX_ALIGNMENTS(X) \
+  X(center, 0)                  \
+  X(left, 1)                    \
+  X(right, 2)                   \
+  X(top, 3)                     \
+  X(bottom, 4)
+enum class BoxAlignment : int { ZOVRA_BOX_ALIGNMENTS(ZOVRA_ENUMERATOR) };
 constexpr int buttonStateCount = 8;
 
 struct ButtonBits : RuntimeClass<ButtonBits> {
@@ -46,14 +53,12 @@ struct ButtonBits : RuntimeClass<ButtonBits> {
 
 struct ButtonStateClass : RuntimeClass<ButtonStateClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::controls::ButtonState", "", enumClass, publicAccess};
-  static constexpr EnumEntry values[] = {{"up", 0},          {"down", 1},           {"over", 2},
-                                         {"disabled", 3},    {"upChecked", 4},      {"downChecked", 5},
-                                         {"overChecked", 6}, {"disabledChecked", 7}};
+  static constexpr EnumEntry values[] = {ZOVRA_BUTTON_STATES(ZOVRA_ENUM_ENTRY)};
 };
 
 struct BoxAlignmentClass : RuntimeClass<BoxAlignmentClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::controls::BoxAlignment", "", enumClass, publicAccess};
-  static constexpr EnumEntry values[] = {{"center", 0}, {"left", 1}, {"right", 2}, {"top", 3}, {"bottom", 4}};
+  static constexpr EnumEntry values[] = {ZOVRA_BOX_ALIGNMENTS(ZOVRA_ENUM_ENTRY)};
 };
 
 /* The press flags of a button, one bit each (the record's last word). */

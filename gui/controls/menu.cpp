@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "gui/controls/popupMenu.h"
+#include "gui/core/windowControls.h"
 #include "object/memory/memory.h"
 #include "object/text/stringUtilities.h"
 
@@ -239,7 +240,83 @@ bool MenuDivider::Construct(Instance * self) {
   return true;
 }
 
+namespace {
+
+/* What the window core asks of menus (gui/core/windowControls.h). */
+Instance * NewMenu() { return Menu::_class ? Menu::New() : nullptr; }
+
+void AddEntry(Instance * menu, const MenuEntry & e) {
+  if (!e.text) {
+    if (Instance * divider = MenuDivider::_class ? MenuDivider::New() : nullptr) MenuItem::parent.Set(divider, menu);
+    return;
+  }
+  Instance * item = MenuItem::_class ? MenuItem::New() : nullptr;
+  if (!item) return;
+  MenuItem::text.Set(item, e.text);
+  MenuItem::hotKey.Set(item, e.hotKey);
+  MenuItem::disabled.Set(item, e.disabled);
+  if (e.accelerator) MenuItem::accelerator.Set(item, e.accelerator);
+  if (e.checkable) {
+    MenuItem::checkable.Set(item, true);
+    MenuItem::checked.Set(item, e.checked);
+  }
+  if (e.bold) MenuItem::bold.Set(item, true);
+  if (e.bitmap) MenuItem::bitmap.Set(item, e.bitmap);
+  MenuItem::NotifySelect.SetOn(item, e.handler);
+  MenuItem::parent.Set(item, menu);
+}
+
+Instance * FindItemWith(Instance * menu, MenuEntry::NotifySelectBody handler, uint64 id) {
+  return Menu::FindItem(menu, handler, id);
+}
+void SetItemDisabled(Instance * item, bool disabled) { MenuItem::disabled.Set(item, disabled); }
+uint64 ItemId(Instance * item) { return MenuItem::Of(item)->id; }
+
+Instance * MakeMenuBar(Instance ** slot, Instance * window, Instance * menu) {
+  if (!PopupMenu::_class) return nullptr;
+  Instance * bar = PopupMenu::New();
+  if (!bar) return nullptr;
+  *slot = bar;
+  Window::parent.Set(bar, window);
+  PopupMenu::menu.Set(bar, menu);
+  PopupMenu::isMenuBar.Set(bar, true);
+  Window::interim.Set(bar, false);
+  Window::inactive.Set(bar, true);
+  Window::nonClient.Set(bar, true);
+  Anchor anchor{};
+  anchor.left = {AnchorValueType::offset, {1}};
+  anchor.top = {AnchorValueType::offset, {23}};
+  anchor.right = {AnchorValueType::offset, {1}};
+  Window::anchor.Set(bar, anchor);
+  Window::size.Set(bar, Size{0, 24});
+  return bar;
+}
+
+void SetShownMenu(Instance * popup, Instance * menu) { PopupMenu::menu.Set(popup, menu); }
+
+bool IsPopupMenu(Instance * window) { return PopupMenu::_class && eClass_IsDerived(window->_class, PopupMenu::_class); }
+
+bool MenuBarHasFocus(Instance * menuBar) { return IsPopupMenu(menuBar) && PopupMenu::Of(menuBar)->focus; }
+
+void PopUp(Instance * window, Instance * menu, Point position) {
+  Instance * popup = PopupMenu::_class ? PopupMenu::New() : nullptr;
+  if (!popup) return;
+  eInstance_IncRef(popup);
+  Window::master.Set(popup, window);
+  Window::interim.Set(popup, true);
+  Window::position.Set(popup, position);
+  PopupMenu::menu.Set(popup, menu);
+  Window::Create(popup);
+  eInstance_DecRef(popup);
+}
+
+constexpr MenuCalls menuCalls{NewMenu,     AddEntry,     FindItemWith, SetItemDisabled, ItemId,
+                              MakeMenuBar, SetShownMenu, IsPopupMenu,  MenuBarHasFocus, PopUp};
+
+}  // namespace
+
 bool RegisterMenuModule(Module * module) {
+  windowControls.menus = &menuCalls;
   return RegisterRuntimeClasses<InsertedFlags, ItemPtrClass, MenuItem, MenuDivider, Menu, PopupMenu>(module);
 }
 

@@ -5,6 +5,8 @@
  */
 #include "gui/controls/scrollBar.h"
 
+#include "gui/core/windowControls.h"
+
 #include <algorithm>
 
 #include "gui/controls/button.h"
@@ -249,7 +251,50 @@ void ScrollBar::Describe(ClassBuilder<ScrollBar> & c) {
   c.Property<SetThumbPosition, nullptr>(thumbPosition).Category("Behavior");
 }
 
+namespace {
+
+/* What the window core asks of its own bars (gui/core/windowControls.h). */
+Instance * MakeWindowBar(Instance ** slot, Instance * window, bool horizontal, bool snapping,
+                         ScrollBarCalls::NotifyScrollingBody notify) {
+  if (!ScrollBar::_class) return nullptr;
+  Instance * made = ScrollBar::New();
+  if (!made) return nullptr;
+  *slot = made;
+  Window::parent.Set(made, window);
+  Window::master.Set(made, window);
+  ScrollBar::direction.Set(made, horizontal ? ScrollDirection::horizontal : ScrollDirection::vertical);
+  ScrollBar::windowOwned.Set(made, true);
+  Window::inactive.Set(made, true);
+  Window::nonClient.Set(made, true);
+  ScrollBar::snap.Set(made, snapping);
+  ScrollBar::NotifyScrolling.SetOn(made, notify);
+  return made;
+}
+int WindowBarRange(Instance * bar) { return ScrollBar::Of(bar)->range; }
+int WindowBarPosition(Instance * bar) { return ScrollBar::Of(bar)->scrollPos; }
+bool WindowBarAction(Instance * bar, ScrollBarAction action, int position, Key key) {
+  return ScrollBar::Action(bar, action, position, key);
+}
+void SetWindowBarAmounts(Instance * bar, int seen, int total) {
+  SBSetSeen(bar, seen);
+  SBSetTotal(bar, total);
+}
+void SetWindowBarSeenAndTotal(Instance * bar, int seen, int total) {
+  ScrollBar::seen.Set(bar, seen);
+  ScrollBar::total.Set(bar, total);
+}
+void SetWindowBarLineStep(Instance * bar, int step) { ScrollBar::lineStep.Set(bar, step); }
+void SetWindowBarPageStep(Instance * bar, int step) { ScrollBar::pageStep.Set(bar, step); }
+void SetWindowBarThumbPosition(Instance * bar, int position) { ScrollBar::thumbPosition.Set(bar, position); }
+
+constexpr ScrollBarCalls windowBarCalls{MakeWindowBar,        WindowBarRange,       WindowBarPosition,
+                                        WindowBarAction,      SetWindowBarAmounts,  SetWindowBarSeenAndTotal,
+                                        SetWindowBarLineStep, SetWindowBarPageStep, SetWindowBarThumbPosition};
+
+}  // namespace
+
 bool RegisterScrollBarModule(Module * module) {
+  windowControls.scrollBars = &windowBarCalls;
   bool ok = RegisterRuntimeClasses<ScrollDirectionClass, ScrollBarActionClass, ScrollBarBits, ScrollBar>(module);
   ok &= PublishFunction("zovra::gui::controls::SBSetSeen",
                         "void zovra::gui::controls::SBSetSeen(zovra::gui::controls::ScrollBar sb, int value)",

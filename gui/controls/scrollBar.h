@@ -10,35 +10,23 @@
 #pragma once
 
 #include "gui/core/commonControl.h"
+#include "gui/core/scrollBarAction.h"
 
 namespace zovra::gui::controls {
 
-/* ORDER ScrollBarAction: "up" is towards position 0, "down" towards the end. */
-enum class ScrollBarAction : int {
-  none = 0,
-  up = 1,
-  down = 2,
-  pageDown = 3,
-  pageUp = 4,
-  setPosition = 5,
-  home = 6,
-  end = 7,
-  setRange = 8,
-  wheelUp = 9,
-  wheelDown = 10
-};
-enum class ScrollDirection : int { horizontal = 0, vertical = 1 };
+#define ZOVRA_SCROLL_DIRECTIONS(X) \
+  X(horizontal, 0)                 \
+  X(vertical, 1)
+enum class ScrollDirection : int { ZOVRA_SCROLL_DIRECTIONS(ZOVRA_ENUMERATOR) };
 
 struct ScrollDirectionClass : RuntimeClass<ScrollDirectionClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::controls::ScrollDirection", "", enumClass, publicAccess};
-  static constexpr EnumEntry values[] = {{"horizontal", 0}, {"vertical", 1}};
+  static constexpr EnumEntry values[] = {ZOVRA_SCROLL_DIRECTIONS(ZOVRA_ENUM_ENTRY)};
 };
 
 struct ScrollBarActionClass : RuntimeClass<ScrollBarActionClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::controls::ScrollBarAction", "", enumClass, publicAccess};
-  static constexpr EnumEntry values[] = {{"none", 0},     {"up", 1},          {"down", 2},      {"pageDown", 3},
-                                         {"pageUp", 4},   {"setPosition", 5}, {"home", 6},      {"end", 7},
-                                         {"setRange", 8}, {"wheelUp", 9},     {"wheelDown", 10}};
+  static constexpr EnumEntry values[] = {ZOVRA_SCROLL_BAR_ACTIONS(ZOVRA_ENUM_ENTRY)};
 };
 
 struct ScrollBarBits : RuntimeClass<ScrollBarBits> {

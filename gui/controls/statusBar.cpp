@@ -3,6 +3,8 @@
  */
 #include "gui/controls/statusBar.h"
 
+#include "gui/core/windowControls.h"
+
 namespace zovra::gui::controls {
 
 bool StatusBar::Construct(Instance * self) {
@@ -17,6 +19,17 @@ bool StatusBar::Construct(Instance * self) {
   return true;
 }
 
-bool RegisterStatusBarModule(Module * module) { return RegisterRuntimeClasses<StatusBar>(module); }
+namespace {
+
+Instance * NewStatusBar() { return StatusBar::_class ? StatusBar::New() : nullptr; }
+
+constexpr StatusBarCalls statusBarCalls{NewStatusBar};
+
+}  // namespace
+
+bool RegisterStatusBarModule(Module * module) {
+  windowControls.statusBars = &statusBarCalls;
+  return RegisterRuntimeClasses<StatusBar>(module);
+}
 
 }  // namespace zovra::gui::controls

@@ -21,15 +21,15 @@
 
 namespace zovra::gui {
 
-enum class AnchorValueType : int32_t {
-  none = 0,
-  offset = 1,         /* distance pixels from the parent's edge */
-  relative = 2,       /* percent of the parent's size (0.5: half) from the edge */
-  middleRelative = 3, /* centred at percent of the parent's size (horz and vert only) */
-  cascade = 4,
-  vTiled = 5,
-  hTiled = 6
-};
+#define ZOVRA_ANCHOR_VALUE_TYPES(X)                                                       \
+  X(none, 0)                                                                              \
+  X(offset, 1)         /* distance pixels from the parent's edge */                       \
+  X(relative, 2)       /* percent of the parent's size (0.5: half) from the edge */       \
+  X(middleRelative, 3) /* centred at percent of the parent's size (horz and vert only) */ \
+  X(cascade, 4)                                                                           \
+  X(vTiled, 5)                                                                            \
+  X(hTiled, 6)
+enum class AnchorValueType : int32_t { ZOVRA_ANCHOR_VALUE_TYPES(ZOVRA_ENUMERATOR) };
 
 /* One edge. */
 struct AnchorValue {
@@ -70,8 +70,7 @@ static_assert(sizeof(AnchorValue) == 8 && sizeof(MiddleAnchorValue) == 8 && size
 struct AnchorValueTypeClass : RuntimeClass<AnchorValueTypeClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::AnchorValueType", "", enumClass, publicAccess};
   /* ORDER AnchorValueType */
-  static constexpr EnumEntry values[] = {{"none", 0},    {"offset", 1}, {"relative", 2}, {"middleRelative", 3},
-                                         {"cascade", 4}, {"vTiled", 5}, {"hTiled", 6}};
+  static constexpr EnumEntry values[] = {ZOVRA_ANCHOR_VALUE_TYPES(ZOVRA_ENUM_ENTRY)};
 };
 
 struct AnchorValueClass : RuntimeClass<AnchorValueClass> {

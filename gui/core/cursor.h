@@ -12,23 +12,22 @@
 namespace zovra::gui {
 
 /* ORDER SystemCursor: the registered values; the application's systemCursors index. */
-enum class SystemCursor : int32_t {
-  arrow = 0,
-  iBeam = 1,
-  cross = 2,
-  moving = 3,
-  sizeNESW = 4,
-  sizeNS = 5,
-  sizeNWSE = 6,
-  sizeWE = 7,
-  hand = 8
-};
+#define ZOVRA_SYSTEM_CURSORS(X) \
+  X(arrow, 0)                   \
+  X(iBeam, 1)                   \
+  X(cross, 2)                   \
+  X(moving, 3)                  \
+  X(sizeNESW, 4)                \
+  X(sizeNS, 5)                  \
+  X(sizeNWSE, 6)                \
+  X(sizeWE, 7)                  \
+  X(hand, 8)
+enum class SystemCursor : int32_t { ZOVRA_SYSTEM_CURSORS(ZOVRA_ENUMERATOR) };
 constexpr int systemCursorCount = 9;
 
 struct SystemCursorClass : RuntimeClass<SystemCursorClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::SystemCursor", "", enumClass, publicAccess};
-  static constexpr EnumEntry values[] = {{"arrow", 0},  {"iBeam", 1},    {"cross", 2},  {"moving", 3}, {"sizeNESW", 4},
-                                         {"sizeNS", 5}, {"sizeNWSE", 6}, {"sizeWE", 7}, {"hand", 8}};
+  static constexpr EnumEntry values[] = {ZOVRA_SYSTEM_CURSORS(ZOVRA_ENUM_ENTRY)};
 };
 
 struct Cursor : RuntimeClass<Cursor> {

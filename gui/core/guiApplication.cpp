@@ -38,6 +38,9 @@ using zovra::sys::systemRecord;
 
 Instance * guiApp = nullptr;
 
+Instance * DesktopWindow() { return guiApp ? GuiApplication::Of(guiApp)->desktop : nullptr; }
+Class * InterfaceDriver() { return guiApp ? GuiApplication::Of(guiApp)->interfaceDriver : nullptr; }
+
 /* The application's name until a program names itself (translated). */
 static const char defaultAppName[] = "ZOVRA Application";
 

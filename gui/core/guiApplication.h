@@ -169,19 +169,22 @@ struct GuiApplication : RuntimeClass<GuiApplication> {
 /* The first GuiApplication constructed, while it exists; null otherwise. */
 extern Instance * guiApp;
 
+/* guiApp's desktop window and interface driver class; null without them. */
+Instance * DesktopWindow();
+Class * InterfaceDriver();
+
 /* ORDER GuiErrorCode: the codes of GUI errors, level veryFatal; the text of a code is in
    guiErrorTexts at the code plus one. */
-enum GuiErrorCode : uint32 {
-  driverNotSupported = 0,
-  windowCreationFailed = 1,
-  graphicsLoadingFailed = 2,
-  modeSwitchFailed = 3,
-};
+#define ZOVRA_GUI_ERROR_CODES(X) \
+  X(driverNotSupported, 0)       \
+  X(windowCreationFailed, 1)     \
+  X(graphicsLoadingFailed, 2)    \
+  X(modeSwitchFailed, 3)
+enum GuiErrorCode : uint32 { ZOVRA_GUI_ERROR_CODES(ZOVRA_ENUMERATOR) };
 struct GuiErrorCodeClass : RuntimeClass<GuiErrorCodeClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::GuiErrorCode", "zovra::sys::ErrorCode", enumClass,
                                                 publicAccess};
-  static constexpr EnumEntry values[] = {
-      {"driverNotSupported", 0}, {"windowCreationFailed", 1}, {"graphicsLoadingFailed", 2}, {"modeSwitchFailed", 3}};
+  static constexpr EnumEntry values[] = {ZOVRA_GUI_ERROR_CODES(ZOVRA_ENUM_ENTRY)};
 };
 
 /* Registers zovra::gui::GuiApplication into `module`. */

@@ -130,7 +130,7 @@ void UpdateDesktopDisplay(Instance * app) {
     if (Window::State(desktop, StateFlags::active)) {
       zovra::gfx::Display_Lock(d->display, true);
       if (Window::State(desktop, StateFlags::needsUpdate) || g->cursorUpdate) {
-        if (RepaintsWhole(d->display)) Update(desktop, nullptr);
+        if (RepaintsWhole(d->display)) Window_Update(desktop, nullptr);
         UpdateDisplay(desktop);
         Window::SetState(desktop, StateFlags::needsUpdate, false);
         g->cursorUpdate = false;
@@ -182,7 +182,7 @@ bool PlaceDesktop(Instance * app, int x, int y, int w, int h, bool moveChildren)
   if (sizeChanged) {
     answer = zovra::gfx::Display_Resize(display, w, h);
     Window::SetState(desktop, StateFlags::needsUpdate, true);
-    if (!RepaintsWhole(display)) Update(desktop, nullptr);
+    if (!RepaintsWhole(display)) Window_Update(desktop, nullptr);
   }
   if (!g->fullScreenMode && !g->modeSwitching) UpdateDisplay(desktop);
   zovra::gfx::Display_Unlock(display);
@@ -211,7 +211,7 @@ void ActivateDesktop(Instance * app, bool fullScreen) {
 }
 
 void RepaintDesktop(Instance * app) {
-  if (Instance * desktop = DesktopOf(app)) Update(desktop, nullptr);
+  if (Instance * desktop = DesktopOf(app)) Window_Update(desktop, nullptr);
 }
 
 void ApplyWindowSkin(const char * name) { ApplySkin(Window::_class, name, nullptr); }

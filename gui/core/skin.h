@@ -19,11 +19,16 @@ using zovra::gfx::Color;
 using zovra::sys::MinMaxValue;
 
 /* ORDER SkinBitmap: the registered values. */
-enum class SkinBitmap : int32_t { minimize = 0, maximize = 1, restore = 2, close = 3 };
+#define ZOVRA_SKIN_BITMAPS(X) \
+  X(minimize, 0)              \
+  X(maximize, 1)              \
+  X(restore, 2)               \
+  X(close, 3)
+enum class SkinBitmap : int32_t { ZOVRA_SKIN_BITMAPS(ZOVRA_ENUMERATOR) };
 
 struct SkinBitmapClass : RuntimeClass<SkinBitmapClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::SkinBitmap", "", enumClass, publicAccess};
-  static constexpr EnumEntry values[] = {{"minimize", 0}, {"maximize", 1}, {"restore", 2}, {"close", 3}};
+  static constexpr EnumEntry values[] = {ZOVRA_SKIN_BITMAPS(ZOVRA_ENUM_ENTRY)};
 };
 
 struct Skin : RuntimeClass<Skin> {

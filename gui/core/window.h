@@ -4,8 +4,9 @@
  * its 57 virtual methods in slot order and its 104 properties, all declared once here and
  * registered by the window module (windowModule.cpp) in its fixed order. Where the fields are
  * used is told by the files that do the work: the properties' effects in windowProperties.cpp,
- * the default bodies of the slots in windowSlots.cpp, and the steps of layout, activation and
- * painting that later work fills in windowStaged.cpp.
+ * the default bodies of the slots in windowSlots.cpp, and the steps of creation, layout,
+ * activation, scrolling and painting in the window*.cpp file each is named after
+ * (windowInternal.h lists them by file). What a control asks of the core is control.h's.
  *
  * Ownership: a window holds one reference on its menu, status bar, icon, assigned and system
  * fonts, file monitor, save dialog and controller; children and slaves are linked, not held.
@@ -19,6 +20,9 @@
 #include "object/form/runtime.h"
 
 namespace zovra::gui {
+
+/* Longest master chain or ancestry a walk follows; a longer one is a loop nobody should build. */
+constexpr int maxChainSteps = 100000;
 
 /* A window's single-bit state flags: four bytes, byte 1 in bits 0-7 (StateFlags below). */
 struct StateFlags {

@@ -48,7 +48,7 @@ void Raise(Instance * self) {
       }
   }
   if (above != self) p->children.Move(self, above);
-  Update(self, nullptr);
+  Window_Update(self, nullptr);
   if (w->orderItem) {
     p->orderList.Remove(w->orderItem);
     p->orderList.Add(w->orderItem);
@@ -66,7 +66,7 @@ bool CloseInterims(Instance * self) {
   while (i && i != self && steps++ < maxChainSteps) {
     Instance * successor = Window::MasterOf(i);
     app->interimWindow = nullptr;
-    if (app->caretOwner) UpdateCaret(app->caretOwner);
+    if (app->caretOwner) Window_UpdateCaret(app->caretOwner);
     bool goOn = true;
     eInstance_IncRef(i);
     if (!NotifyActivation(i, false, self, &goOn, true)) ok = false;
@@ -90,7 +90,7 @@ bool Activate(Instance * self, bool activateParents, bool raiseInactive, bool ac
   if (!ok) changed = false;
   if (interim) {
     app->interimWindow = self;
-    UpdateCaret(self, false, true); /* an interim window shows no caret */
+    Window_UpdateCaret(self, false, true); /* an interim window shows no caret */
   }
   Instance * d = previous;
   if (changed) {
@@ -166,7 +166,7 @@ bool Deactivate(Instance * self, Instance * previous) {
   }
   if (app->interimWindow == self) {
     app->interimWindow = nullptr;
-    if (app->caretOwner) UpdateCaret(app->caretOwner);
+    if (app->caretOwner) Window_UpdateCaret(app->caretOwner);
   }
   bool goOn = true;
   return NotifyActivation(self, false, previous, &goOn, true) && goOn;
@@ -195,8 +195,8 @@ bool ChangeActivation(Instance * self, bool active, bool activateParents, bool r
       result = Activate(self, activateParents, raiseInactive, activateSystemWindow, skipSystemWindow, previous);
   }
   if (result && !Is(self, StateFlags::destroyed)) {
-    UpdateDecorations(previous && active ? previous : self);
-    if (!(previous && active) && previous) UpdateDecorations(previous);
+    Window_UpdateDecorations(previous && active ? previous : self);
+    if (!(previous && active) && previous) Window_UpdateDecorations(previous);
     if (active && Window::Of(self)->rootWindow != self) ConsequentialMouseMove(self, false);
   }
   eInstance_DecRef(self);
@@ -212,16 +212,16 @@ void TakeCaret(Instance * self) {
     auto * o = Window::Of(owner);
     int x = o->caretPosition.x - o->scroll.x, y = o->caretPosition.y - o->scroll.y;
     Box column{x + 1, y, x + 2, y + o->caretSize - 1};
-    Update(owner, &column);
+    Window_Update(owner, &column);
   }
   if (Is(self, StateFlags::shown) || !app->caretOwner) app->caretOwner = self;
-  UpdateCaret(self);
+  Window_UpdateCaret(self);
 }
 
 void DropCaret(Instance * self) {
   auto * app = App();
   if (app->caretOwner != self) return;
-  UpdateCaret(self, false, true); /* erased while it is still the owner's */
+  Window_UpdateCaret(self, false, true); /* erased while it is still the owner's */
   app->caretOwner = nullptr;
   if (InterfaceDriver()) Interface::SetCaret(InterfaceDriver(), 0, 0, 0);
   app->caretVisible = false;
@@ -239,7 +239,7 @@ bool NotifyActivation(Instance * self, bool active, Instance * previous, bool * 
   } else if (parent == DesktopWindow() || Is(parent, StateFlags::active)) {
     Window::SetState(self, StateFlags::active, active);
   }
-  UpdateDecorations(self);
+  Window_UpdateDecorations(self);
   if (!Window::OnActivate(self, active, previous, goOn, direct) || !*goOn) {
     Window::SetState(self, StateFlags::active, !active);
     return false;

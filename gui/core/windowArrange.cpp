@@ -1,4 +1,4 @@
-/* The Window menu's arrangement commands, run on the parent of the documents: tiling side by side
+/* The arrangements of the Window menu's commands, run on the parent of the documents: tiling side by side
  * or one above the other, cascading, and packing the minimized documents into the lowest slots.
  *
  * Tiling and cascading number the documents they place (clientIndex) in the order they visit
@@ -119,10 +119,12 @@ void BringForward(Instance * parent, Instance * c) {
     p->orderList.Remove(item);
     p->orderList.Add(item);
   }
-  Update(c, nullptr);
+  Window_Update(c, nullptr);
 }
 
-void Tile(Instance * self, AnchorValueType type, uint32 mods) {
+}  // namespace
+
+void TileClients(Instance * self, AnchorValueType type, uint32 mods) {
   if (!Window::Of(self)->activeChild) return;
   eInstance_IncRef(self);
   {
@@ -140,20 +142,8 @@ void Tile(Instance * self, AnchorValueType type, uint32 mods) {
   eInstance_DecRef(self);
 }
 
-}  // namespace
-
-bool Window_MenuWindowTileVert(Instance * self, Instance *, uint32 mods) {
-  Tile(self, AnchorValueType::vTiled, mods);
-  return true;
-}
-
-bool Window_MenuWindowTileHorz(Instance * self, Instance *, uint32 mods) {
-  Tile(self, AnchorValueType::hTiled, mods);
-  return true;
-}
-
-bool Window_MenuWindowCascade(Instance * self, Instance *, uint32 mods) {
-  if (!Window::Of(self)->activeChild) return true;
+void CascadeClients(Instance * self, uint32 mods) {
+  if (!Window::Of(self)->activeChild) return;
   eInstance_IncRef(self);
   {
     Held clients;
@@ -170,10 +160,9 @@ bool Window_MenuWindowCascade(Instance * self, Instance *, uint32 mods) {
     if (last && StillUnder(last, self)) ChangeActivation(last, true, true, true, true, nullptr, nullptr);
   }
   eInstance_DecRef(self);
-  return true;
 }
 
-bool Window_MenuWindowArrangeIcons(Instance * self, Instance *, uint32 mods) {
+void PackMinimizedClients(Instance * self, uint32 mods) {
   eInstance_IncRef(self);
   {
     Held minimized; /* hidden ones too: they keep a slot */
@@ -186,7 +175,6 @@ bool Window_MenuWindowArrangeIcons(Instance * self, Instance *, uint32 mods) {
         SetWindowState(c, WindowState::minimized, false, mods);
   }
   eInstance_DecRef(self);
-  return true;
 }
 
 }  // namespace zovra::gui

@@ -59,13 +59,13 @@ bool IsRoot(Instance * w) { return Window::Of(w)->rootWindow == w && w != Deskto
 void PushRootCaption(Instance * root) {
   if (!InterfaceDriver()) return;
   char text[captionBufferSize];
-  GetCaptionText(root, text);
+  Window_GetCaptionText(root, text);
   Interface::SetRootWindowCaption(InterfaceDriver(), root, text);
 }
 
 }  // namespace
 
-void GetCaptionText(Instance * self, char * buffer) {
+void Window_GetCaptionText(Instance * self, char * buffer) {
   CaptionBuilder caption{buffer};
   buffer[0] = 0;
   auto * w = Window::Of(self);
@@ -101,14 +101,14 @@ void GetCaptionText(Instance * self, char * buffer) {
 void UpdateCaption(Instance * self) {
   if (!Window::State(self, StateFlags::created)) return;
   if (IsRoot(self)) PushRootCaption(self);
-  UpdateDecorations(self);
+  Window_UpdateDecorations(self);
   Instance * child = self;
   for (int steps = 0; steps < maxChainSteps; steps++) {
     Instance * parent = Window::Of(child)->parent;
     if (!parent || parent == DesktopWindow()) return;
     const bool shows = Window::Of(parent)->activeClient == child;
     if (shows && IsRoot(parent)) PushRootCaption(parent);
-    UpdateDecorations(parent);
+    Window_UpdateDecorations(parent);
     if (!shows || IsRoot(parent)) return;
     child = parent;
   }

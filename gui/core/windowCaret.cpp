@@ -22,9 +22,9 @@ void HideSystemCaret() {
 
 }  // namespace
 
-void UpdateCaret(Instance * self) { UpdateCaret(self, false, false); }
+void Window_UpdateCaret(Instance * self) { Window_UpdateCaret(self, false, false); }
 
-void UpdateCaret(Instance * self, bool forceUpdate, bool erase) {
+void Window_UpdateCaret(Instance * self, bool forceUpdate, bool erase) {
   if (!guiApp) return;
   auto * app = GuiApplication::Of(guiApp);
   if (app->caretOwner != self) return;
@@ -49,11 +49,11 @@ void UpdateCaret(Instance * self, bool forceUpdate, bool erase) {
   if (same)
     box = {std::min(lastCaret.x + 1, x + 1), std::min(lastCaret.y, y), std::max(lastCaret.x + 2, x + 2),
            std::max(y + w->caretSize - 1, lastCaret.y + lastCaret.size - 1)};
-  Update(app->caretOwner, &box);
+  Window_Update(app->caretOwner, &box);
   if (!erase) lastCaret = {self, x, y, w->caretSize};
 }
 
-void SetCaret(Instance * self, int x, int y, int size) {
+void Window_SetCaret(Instance * self, int x, int y, int size) {
   if (Window::State(self, StateFlags::destroyed) || !guiApp) return;
   auto * app = GuiApplication::Of(guiApp);
   auto * w = Window::Of(self);
@@ -64,13 +64,13 @@ void SetCaret(Instance * self, int x, int y, int size) {
     const bool takes = Window::State(self, StateFlags::shown) || !app->caretOwner;
     if (size) {
       if (takes) app->caretOwner = self;
-      UpdateCaret(self, false, false);
+      Window_UpdateCaret(self, false, false);
       return;
     }
     /* The drawn caret is erased while the window still owns it: an owner cleared first would
        make the erase pass it by and leave the old column on the screen. */
     HideSystemCaret();
-    UpdateCaret(self, false, true);
+    Window_UpdateCaret(self, false, true);
     app->caretVisible = false;
     if (takes) app->caretOwner = nullptr;
     return;
@@ -78,7 +78,7 @@ void SetCaret(Instance * self, int x, int y, int size) {
     return;
   }
   HideSystemCaret();
-  UpdateCaret(self, false, true);
+  Window_UpdateCaret(self, false, true);
   app->caretVisible = false;
 }
 

@@ -276,7 +276,7 @@ bool Window::DestroyTree(Instance * self, int64 code) {
   }
   if (app->caretOwner == self) {
     Interface::SetCaret(InterfaceDriver(), 0, 0, 0);
-    UpdateCaret(self);
+    Window_UpdateCaret(self);
     app->caretVisible = false;
   }
   Instance * candidate = ActivationCandidate(self);
@@ -318,8 +318,8 @@ bool Window::DestroyTree(Instance * self, int64 code) {
   if (parent) {
     if (!app->caretOwner && Of(parent)->caretSize) {
       app->caretOwner = parent;
-      UpdateCaret(parent);
-      Update(parent, nullptr);
+      Window_UpdateCaret(parent);
+      Window_Update(parent, nullptr);
     }
     ShrinkParentArea(self);
   }
@@ -336,7 +336,7 @@ bool Window::DestroyTree(Instance * self, int64 code) {
     NotifyDestroyed.Through(self, w->master, self, w->returnCode);
   StopWindowTimers(self);
   if (app->windowMoving == self) EndMoving(self);
-  if (app->windowCaptured == self) ReleaseWindowCapture(self);
+  if (app->windowCaptured == self) Window::ReleaseCapture(self);
   if (w->rootWindow && w->rootWindow != self) ConsequentialMouseMove(w->rootWindow, false);
   w->rootWindow = nullptr;
   OnDestroy(self);
@@ -372,7 +372,7 @@ bool Window::DestroyTree(Instance * self, int64 code) {
       covered.top -= Of(parent)->clientStart.y;
       covered.bottom -= Of(parent)->clientStart.y;
     }
-    Update(parent, &covered);
+    Window_Update(parent, &covered);
   }
   UnskinInstance(self);
   eInstance_DecRef(self);

@@ -186,7 +186,7 @@ void StartKeyboardMoveSize(Instance * self, bool resize, bool warp) {
     app->movingLast = {Sum((int64)w->absPosition.x + w->size.w - 1), Sum((int64)w->absPosition.y + w->size.h - 1)};
   app->positionBefore = w->scrolledPosition;
   app->sizeBefore = w->size;
-  UpdateDecorations(self);
+  Window_UpdateDecorations(self);
 
   Class * driver = InterfaceDriver();
   if (warp) {

@@ -75,7 +75,7 @@ void UpdateFromBackBuffer(Instance * root, const Box & box) {
 
 }  // namespace
 
-void HandleExpose(Instance * self, const Box & box) {
+void Window_HandleExpose(Instance * self, const Box & box) {
   auto * w = Window::Of(self);
   if (!Window::State(self, StateFlags::manageDisplay)) {
     Window::OnRedraw(self, nullptr);
@@ -86,7 +86,7 @@ void HandleExpose(Instance * self, const Box & box) {
   if (DesktopInactiveFullScreen() || (g && g->modeSwitching)) return;
   zovra::gfx::Display_Lock(w->display, true);
   if (SystemFlags(w->display) & zovra::gfx::displayFlipping) {
-    Update(self, nullptr);
+    Window_Update(self, nullptr);
     UpdateDisplay(w->rootWindow ? w->rootWindow : self);
   } else {
     UpdateFromBackBuffer(self, box);
@@ -95,7 +95,7 @@ void HandleExpose(Instance * self, const Box & box) {
   zovra::gfx::Display_Unlock(w->display);
 }
 
-void RepaintNow(Instance * self, const Box * region) {
+void Window_RepaintNow(Instance * self, const Box * region) {
   auto * g = App();
   if (!g || !g->driver) return;
   Instance * desktop = g->desktop;
@@ -104,10 +104,10 @@ void RepaintNow(Instance * self, const Box * region) {
     auto * d = Window::Of(desktop);
     if (d->displayMutex) zovra::sys::Mutex::Wait(d->displayMutex);
     zovra::gfx::Display_Lock(d->display, true);
-    Update(self, region);
+    Window_Update(self, region);
     if (Window::State(desktop, StateFlags::active) &&
         (Window::State(desktop, StateFlags::needsUpdate) || g->cursorUpdate)) {
-      if (SystemFlags(d->display) & zovra::gfx::displayFlipping) Update(desktop, nullptr);
+      if (SystemFlags(d->display) & zovra::gfx::displayFlipping) Window_Update(desktop, nullptr);
       UpdateDisplay(desktop);
     }
     g->cursorUpdate = false;
@@ -121,7 +121,7 @@ void RepaintNow(Instance * self, const Box * region) {
   auto * r = Window::Of(root);
   if (r->displayMutex) zovra::sys::Mutex::Wait(r->displayMutex);
   const bool locked = r->display && zovra::gfx::Display_Lock(r->display, true);
-  Update(self, region);
+  Window_Update(self, region);
   if (g->waiting) {
     GuiApplication::SignalEvent(guiApp);
   } else {
@@ -160,7 +160,7 @@ bool Grab(Instance * self, Instance * bitmap, const Box * box, bool decorations)
     grab = {grab.left + offset.x, grab.top + offset.y, grab.right + offset.x, grab.bottom + offset.y};
     if (SystemFlags(w->display) & zovra::gfx::displayFlipping) {
       Instance * root = w->rootWindow ? w->rootWindow : self;
-      Update(root, nullptr);
+      Window_Update(root, nullptr);
       UpdateDisplay(root);
     }
     result = zovra::gfx::Display_Grab(w->display, bitmap, grab.left, grab.top, grab.right - grab.left + 1,

@@ -1,15 +1,16 @@
-/* Functions the window module's files share: the properties' setters and getters and the
- * default bodies the declaration names (window.h), and the layout, activation and painting steps
- * that the window's own code calls (windowStaged.cpp).
+/* What the window's own files (gui/core/window*.cpp) share: the properties' setters and getters
+ * and the default bodies the declaration names (window.h), and the steps of creation, layout,
+ * activation, scrolling and painting one file calls in another, each group under the file that
+ * defines it. A control, a skin or a driver includes control.h instead (a test holds to that);
+ * the core reaches the controls and dialogs it makes through windowControls.h.
  */
 #pragma once
 
-#include "gui/core/window.h"
+#include "gui/core/control.h"
+#include "gui/core/scrollBarAction.h"
+#include "gui/core/guiApplication.h"
 
 namespace zovra::gui {
-
-/* Longest master chain or ancestry a walk follows; a longer one is a loop nobody should build. */
-constexpr int maxChainSteps = 100000;
 
 /* Properties (windowProperties.cpp). */
 void Window_SetParent(Instance * self, Instance * value);
@@ -119,10 +120,6 @@ bool Window_IsOpaque(Instance * self);
 /* "(Desktop)" for the active designer, else the window's name or "". */
 const char * Window_OnGetString(Class * cls, Instance * self, char * tempString, void * fieldData, bool * needClass);
 
-/* The application's desktop window and interface driver class; null without them. */
-Instance * DesktopWindow();
-Class * InterfaceDriver();
-
 /* Creation and destruction (windowCreation.cpp). */
 int NextUntitledNumber(Instance * parent);
 bool CloseConfirmation(Instance * self, bool parentClosing);
@@ -153,14 +150,25 @@ bool IsSelfOrAncestor(Instance * ancestor, Instance * self);
 /* The controller's `window` property set through the window's `controller` (windowController.cpp). */
 void SetWindowController(Instance * self, Instance * controller);
 
-/* Steps of layout, state, activation, caption and painting (windowStaged.cpp). */
+/* Layout (windowLayout.cpp; its placement steps are windowLayout.h's). */
 void ResolveAnchors(Instance * self);
 void Reposition(Instance * self, bool force, bool processAnchors, bool updateScrollBars, bool thisOnly,
                 bool changeRootWindow);
+/* States (windowStates.cpp). */
 void ApplyStateLayout(Instance * self, WindowState state);
 void SetWindowState(Instance * self, WindowState state, bool activate, uint32 mods);
+/* Scrolling (windowScrolling.cpp). RefreshScrollBars sets the bars' amounts and visibility, the
+   client size they leave and the scroll position kept inside the area; `reposition` lays the
+   window out again when a bar appears or goes; the one-argument form resizes the bars and does not
+   lay out again. ScrollBarNotify is the NotifyScrolling body of the window's own bars. */
 void ShrinkParentArea(Instance * self);
 void RefreshScrollBars(Instance * self);
+void RefreshScrollBars(Instance * self, bool resizeBars, bool reposition);
+void SetScrollPosition(Instance * self, int x, int y);
+void SetScrollArea(Instance * self, int width, int height, bool snap);
+void ScrollBarNotify(Instance * self, Instance * bar, controls::ScrollBarAction action, int position, uint32 key);
+/* The children a window makes for itself (windowSystemChildren.cpp): decoration buttons and
+   scroll bars as its flags ask. */
 void SetupSystemChildren(Instance * self);
 /* The window's menu bar for its `menu`, made and created when missing; destroyed and forgotten. */
 void MakeMenuBar(Instance * self);
@@ -168,6 +176,7 @@ void DestroyMenuBar(Instance * self);
 /* The bar work of the hasMenuBar and hasStatusBar setters. */
 void SetWantsMenuBar(Instance * self, bool value);
 void SetWantsStatusBar(Instance * self, bool value);
+/* Merges a document's menu into its frame's menu bar (nothing yet). */
 void MergeMenus(Instance * self, Instance * menu);
 /* Moves the focus to (or away from) the window; false when a window vetoed (windowActivation.cpp). */
 bool ChangeActivation(Instance * self, bool active, bool activateParents, bool raiseInactive, bool activateSystemWindow,
@@ -179,67 +188,42 @@ bool NotifyActivation(Instance * self, bool active, Instance * previous, bool * 
 void ShowWindow(Instance * self, bool visible);
 void SetStayOnTop(Instance * self, bool value);
 int NextClientIndex(Instance * parent, Instance * self);
-/* The Window menu's commands (NotifySelect bodies run on the frame): next and previous client,
-   the client numbered by the item's id among the visible ones. The stacking flag's command is
-   the system menu's (windowSysMenu.h). */
-bool Window_MenuWindowNext(Instance * self, Instance * selection, uint32 mods);
-bool Window_MenuWindowPrevious(Instance * self, Instance * selection, uint32 mods);
-bool Window_MenuWindowSelectWindow(Instance * self, Instance * selection, uint32 mods);
-/* The arrangement commands (windowArrange.cpp): the visible clients tiled side by side or one
-   above the other, or cascaded, from the active child on (nothing without one); the minimized
-   clients packed into the lowest slots. */
-bool Window_MenuWindowTileVert(Instance * self, Instance * selection, uint32 mods);
-bool Window_MenuWindowTileHorz(Instance * self, Instance * selection, uint32 mods);
-bool Window_MenuWindowCascade(Instance * self, Instance * selection, uint32 mods);
-bool Window_MenuWindowArrangeIcons(Instance * self, Instance * selection, uint32 mods);
+/* Activates the client numbered `id` among the visible ones, counted in cycling order from the
+   active client; nothing for a number past them (windowVisibility.cpp). */
+void ActivateVisibleClient(Instance * self, uint64 id);
+/* The arrangements (windowArrange.cpp): the visible clients tiled side by side (vTiled) or one
+   above the other (hTiled), or cascaded, from the active child on (nothing without one); the
+   minimized clients packed into the lowest slots. */
+void TileClients(Instance * self, AnchorValueType type, uint32 mods);
+void CascadeClients(Instance * self, uint32 mods);
+void PackMinimizedClients(Instance * self, uint32 mods);
+/* A changed caption shown: the root's system window and the frames showing it (windowCaption.cpp). */
 void UpdateCaption(Instance * self);
-/* The caption shown for the window (windowCaption.cpp): at most captionBufferSize - 1 bytes of
-   whole UTF-8 characters and a NUL into `buffer`. */
-constexpr size_t captionBufferSize = 2048;
 /* Length of `text` (`length` bytes) cut to `limit` bytes without splitting a UTF-8 character: a
    cut inside a character (its lead at most three bytes back) drops that character
    (windowCaptionFormat.cpp). */
 size_t CutOnCharacter(const char * text, size_t length, size_t limit);
-void GetCaptionText(Instance * self, char * buffer);
-/* The caret (windowCaret.cpp): shows, moves or, with `erase`, erases the caret of the caret
-   owner; the one-argument form neither forces nor erases. SetCaret gives a window its caret
-   position and height (0: none). */
-void UpdateCaret(Instance * self);
-void UpdateCaret(Instance * self, bool forceUpdate, bool erase);
-void SetCaret(Instance * self, int x, int y, int size);
-/* Invalidation (windowInvalidation.cpp): `box` in client coordinates, null for the whole window;
-   Scroll records a scroll of the client area for the next repaint to copy, or invalidates it;
-   UpdateDecorations invalidates the strips around the client area. */
-void Update(Instance * self, const Box * box);
-void Scroll(Instance * self, int x, int y);
-void UpdateDecorations(Instance * self);
 /* Painting (windowPaint.cpp). UpdateDisplay repaints the window's root: the invalid boxes drawn
    front to back into the back buffer, only those copied to the screen. DisplayOffset is where the
    window's corner lies in its root's back buffer; without a system frame it is the offset from
-   the root, with one the system client area's. Surfaces take boxes in window coordinates. */
+   the root, with one the system client area's. */
 void UpdateDisplay(Instance * self);
 Point DisplayOffset(Instance * self);
 Box WholeDisplay(Instance * display);
-Instance * GetClientSurface(Instance * self, const Box * box);
-Instance * GetWindowSurface(Instance * self, const Box * box);
 /* Paint areas of the tree (`restrict`, display coordinates: only that, no scrolling), then the
    drawing of them, collecting what was drawn in display coordinates when `rendered` is given. */
 void ComputePaintAreas(Instance * root, const Extent * restrict);
 void RenderWindowTree(Instance * self, Extent * rendered);
-/* A system paint request of a root (`box` in display coordinates), an invalidation repainted at
-   once from a system move or resize loop (`region` in client coordinates, null: all), and the
-   window's pixels into `bitmap` (windowExpose.cpp). */
-void HandleExpose(Instance * self, const Box & box);
-void RepaintNow(Instance * self, const Box * region);
+/* The window's pixels into `bitmap` (windowExpose.cpp). */
 bool Grab(Instance * self, Instance * bitmap, const Box * box, bool decorations);
+/* The shown flag down the tree (windowShown.cpp). */
 void SetShown(Instance * self, bool shown);
-void SetScrollPosition(Instance * self, int x, int y);
-void SetScrollArea(Instance * self, int width, int height, bool snap);
+/* The root's icon given to its system window (windowRoots.cpp). */
 void SetRootIcon(Instance * self);
+/* The pointer's routing (windowMouse.cpp). */
 void ConsequentialMouseMove(Instance * self, bool keep);
 void AcquireWindowInput(Instance * self, bool state);
 void EndMoving(Instance * self);
-void ReleaseWindowCapture(Instance * self);
 
 /* What input routing asks of controls and of steps written elsewhere (windowInputControls.cpp). */
 bool IsPopupMenu(Instance * window);
@@ -248,9 +232,6 @@ bool MenuBarHasFocus(Instance * menuBar);
 /* One step of a scroll bar, down or up, by the wheel or a key; true when its position changed. */
 bool ScrollBarStep(Instance * bar, bool down, bool wheel, Key key);
 void ScrollBarSetPosition(Instance * bar, int position);
-/* Pops up the system menu at the desktop point (x, y) (windowSysMenu.cpp). */
-void ShowSysMenu(Instance * self, int x, int y);
-void UpdateDecorations(Instance * self);
 /* Lets a window moved, sized or scrolled by a drag follow the pointer (desktop coordinates)
    (windowDrag.cpp). */
 void DragWindow(Instance * self, int x, int y, bool consequential);

@@ -30,7 +30,7 @@ Box Invalidate(Instance * self, const Box * region);
    damage then reaches the scrolled window, which redraws that part instead of copying it). */
 void RedrawSeeThroughOver(Instance * self) {
   for (Instance * c = static_cast<Instance *>(Window::Of(self)->children.first); c; c = Window::Of(c)->next)
-    if (!Window::IsOpaque(c)) Update(c, nullptr);
+    if (!Window::IsOpaque(c)) Window_Update(c, nullptr);
   for (Instance * w = self; w && Window::Of(w)->rootWindow != w; w = Window::Of(w)->parent)
     for (Instance * above = Window::Of(w)->next; above; above = Window::Of(above)->next)
       if (!Window::IsOpaque(above)) Invalidate(above, nullptr);
@@ -55,7 +55,7 @@ Box Invalidate(Instance * self, const Box * region) {
     }
     if ((DisplayFlagsOf(self) & zovra::gfx::displayFlipping) && root && !Window::State(root, StateFlags::needsUpdate)) {
       if (root != self) {
-        Update(root, nullptr);
+        Window_Update(root, nullptr);
         return none;
       }
       region = nullptr;
@@ -89,12 +89,12 @@ Box Invalidate(Instance * self, const Box * region) {
     for (Instance * child = static_cast<Instance *>(w->children.first); child; child = Window::Of(child)->next) {
       if (Window::State(child, StateFlags::is3D)) continue;
       if (!region) {
-        Update(child, nullptr);
+        Window_Update(child, nullptr);
         continue;
       }
       auto * c = Window::Of(child);
       Box moved = Moved(*region, w->absPosition.x - c->absPosition.x, w->absPosition.y - c->absPosition.y);
-      Update(child, &moved);
+      Window_Update(child, &moved);
     }
   }
   return none;
@@ -105,7 +105,7 @@ Box Invalidate(Instance * self, const Box * region) {
 /* Besides the window and the children the box covers, the windows one can see through above it
    (later siblings of it and of its ancestors up to the root) redraw what they cover of the box:
    what lies under them is drawn again, and their picture over it with it. */
-void Update(Instance * self, const Box * region) {
+void Window_Update(Instance * self, const Box * region) {
   const Box box = Invalidate(self, region);
   if (box.right < box.left || box.bottom < box.top) return;
   auto * s = Window::Of(self);
@@ -122,7 +122,7 @@ void Update(Instance * self, const Box * region) {
     }
 }
 
-void Scroll(Instance * self, int x, int y) {
+void Window_Scroll(Instance * self, int x, int y) {
   auto * w = Window::Of(self);
   const bool seeThrough = Window::Flag(self, WindowBits::drawBehind) && (w->background >> 24) == 0;
   if (!seeThrough && w->display && (DisplayFlagsOf(self) & zovra::gfx::displayScrolling)) {
@@ -132,12 +132,12 @@ void Scroll(Instance * self, int x, int y) {
     RedrawSeeThroughOver(self);
   } else {
     Box client = w->clientArea;
-    Update(self, &client);
+    Window_Update(self, &client);
   }
   if (w->rootWindow) Window::SetState(w->rootWindow, StateFlags::needsUpdate, true);
 }
 
-void UpdateDecorations(Instance * self) {
+void Window_UpdateDecorations(Instance * self) {
   auto * w = Window::Of(self);
   const int left = -w->clientStart.x, top = -w->clientStart.y;
   const int right = w->size.w - w->clientStart.x - 1;
@@ -147,7 +147,7 @@ void UpdateDecorations(Instance * self) {
       {left, 0, -1, w->clientSize.h - 1},
       {w->clientSize.w, 0, right, w->clientSize.h - 1},
   };
-  for (const Box & strip : strips) Update(self, &strip);
+  for (const Box & strip : strips) Window_Update(self, &strip);
 }
 
 }  // namespace zovra::gui

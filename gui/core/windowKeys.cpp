@@ -55,7 +55,7 @@ bool RouteToMenuBar(Instance * menuBar, const Window::KeyHandler & method, Key k
     Window::OnKeyHit(menuBar, KeyCode::escape, 0);
   }
   if (!MenuBarHasFocus(menuBar) && guiApp && GuiApplication::Of(guiApp)->caretOwner)
-    UpdateCaret(GuiApplication::Of(guiApp)->caretOwner);
+    Window_UpdateCaret(GuiApplication::Of(guiApp)->caretOwner);
   return consumed;
 }
 
@@ -101,7 +101,7 @@ bool RouteMoveKeys(Instance * self, Instance * receiver, const Window::KeyHandle
     return true;
   }
   if (key == altSpace && Fixed(self)) {
-    ShowSysMenu(receiver, Window::Of(self)->absPosition.x, Window::Of(self)->absPosition.y);
+    Window_ShowSysMenu(receiver, Window::Of(self)->absPosition.x, Window::Of(self)->absPosition.y);
     return true;
   }
   return false;
@@ -128,7 +128,7 @@ bool RouteCycling(Instance * self, Instance * receiver, const Window::KeyHandler
   auto * app = GuiApplication::Of(guiApp);
   auto * w = Window::Of(self);
   if (&method == &Window::OnKeyDown && key == altMinus && Fixed(self)) {
-    ShowSysMenu(receiver, w->absPosition.x, w->absPosition.y);
+    Window_ShowSysMenu(receiver, w->absPosition.x, w->absPosition.y);
     return true;
   }
   if (Is(self, StateFlags::destroyed) || Minimized(self)) return false;

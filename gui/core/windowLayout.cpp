@@ -11,10 +11,10 @@
 #include <cmath>
 
 #include "graphics/display.h"
-#include "gui/controls/scrollBar.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/interface.h"
 #include "gui/core/skin.h"
+#include "gui/core/windowControls.h"
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowLayout.h"
 
@@ -41,7 +41,7 @@ Class * CurrentSkin() { return guiApp ? GuiApplication::Of(guiApp)->currentSkin 
 int VerticalSBW() { return CurrentSkin() ? Skin::VerticalSBW(CurrentSkin()) : 0; }
 int HorizontalSBH() { return CurrentSkin() ? Skin::HorizontalSBH(CurrentSkin()) : 0; }
 
-int ScrollBarRange(Instance * bar) { return controls::ScrollBar::Of(bar)->range; }
+int ScrollBarRange(Instance * bar) { return windowControls.scrollBars ? windowControls.scrollBars->range(bar) : 1; }
 
 bool Set(AnchorValueType t) { return t != AnchorValueType::none; }
 bool Visible(Instance * w) { return w && !Window::Flag(w, WindowBits::hidden); }
@@ -390,7 +390,7 @@ void StoreGeometry(Instance * self, int x, int y, int width, int height, bool up
       StoreGeometry(c, cd->position.x, cd->position.y, cd->size.w, cd->size.h, false, true, depth + 1);
     }
   }
-  UpdateCaret(self);
+  Window_UpdateCaret(self);
 }
 
 bool RepositionTo(Instance * self, int x, int y, int width, int height, bool force, bool processAnchors,
@@ -408,10 +408,10 @@ bool RepositionTo(Instance * self, int x, int y, int width, int height, bool for
     const int64 dx = (int64)w->scrolledPosition.x - start.x, dy = (int64)w->scrolledPosition.y - start.y;
     Box covered{Clamp(w->windowArea.left + dx), Clamp(w->windowArea.top + dy), Clamp(w->windowArea.right + dx),
                 Clamp(w->windowArea.bottom + dy)};
-    Update(w->parent, &covered);
+    Window_Update(w->parent, &covered);
   }
   StoreGeometry(self, x, y, width, height, true, updateScrollBars, 0);
-  if (!isRoot && w->display) Update(self, nullptr); /* and the place it takes */
+  if (!isRoot && w->display) Window_Update(self, nullptr); /* and the place it takes */
   bool clientResized = force || oldClient.w != w->clientSize.w || oldClient.h != w->clientSize.h;
   if (Window::State(self, StateFlags::positioning)) return false;
   Window::SetState(self, StateFlags::positioning, true);
@@ -455,7 +455,7 @@ bool RepositionTo(Instance * self, int x, int y, int width, int height, bool for
         }
       }
       if (resized) Window::SetState(self, StateFlags::backStale, true);
-      Update(self, nullptr);
+      Window_Update(self, nullptr);
     } else if (!w->display) {
       result = false;
     }

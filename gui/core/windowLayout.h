@@ -26,8 +26,4 @@ bool RepositionTo(Instance * self, int x, int y, int width, int height, bool for
 /* The virtual area computed from the children, while automatic and the window has a bar. */
 void ComputeVirtualArea(Instance * self);
 
-/* The bars' amounts and visibility, the client size they leave and the scroll position kept
-   inside the area; `reposition` lays the window out again when a bar appears or goes. */
-void RefreshScrollBars(Instance * self, bool resizeBars, bool reposition);
-
 }  // namespace zovra::gui

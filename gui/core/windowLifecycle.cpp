@@ -37,7 +37,7 @@ bool Window::Construct(Instance * self) {
     w->fileMonitor = monitor;
     zovra::sys::FileMonitor::Of(monitor)->userData = self;
     zovra::sys::FileMonitor::Of(monitor)->fileChange = zovra::sys::FileChanges::modified;
-    eInstance_SetMethod(monitor, "OnFileNotify", (void *)Window_OnFileNotify);
+    zovra::sys::FileMonitor::OnFileNotify.SetOn(monitor, &Window_OnFileNotify);
   }
   if (guiApp) GuiApplication::Initialize(guiApp, true);
   SkinInstance(self);

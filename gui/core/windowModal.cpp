@@ -4,12 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "gui/controls/menu.h"
 #include "gui/core/guiApplication.h"
+#include "gui/core/windowControls.h"
 #include "gui/core/windowInternal.h"
-#include "gui/dialogs/fileDialog.h"
-#include "gui/dialogs/messageBox.h"
-#include "gui/dialogs/windowList.h"
 #include "runtime/translations.h"
 #include "system/fileMonitor.h"
 
@@ -60,13 +57,9 @@ const char * Translated(Instance * self, const char * text) {
 
 /* A yes/no/cancel box over `master`, run modally; its answer. */
 int64 Ask(Instance * master, const char * caption, const char * contents) {
-  using namespace dialogs;
-  Instance * box = MessageBox::New();
+  Instance * box =
+      windowControls.messageBoxes ? windowControls.messageBoxes->question(master, caption, contents) : nullptr;
   if (!box) return (int64)DialogResult::cancel;
-  Window::master.Set(box, master);
-  MessageBox::type.Set(box, MessageBoxType::yesNoCancel);
-  Window::caption.Set(box, caption);
-  MessageBox::contents.Set(box, contents);
   return Window_Modal(box);
 }
 
@@ -113,16 +106,17 @@ int64 Window_DoModalEnd(Instance * self) {
    tells whether the document reached a file, which the answer alone does not (No to "Save as a
    different file?" answers true). */
 bool SaveDocumentAs(Instance * self, bool * written) {
-  using namespace dialogs;
+  const FileDialogCalls * files = windowControls.fileDialogs;
+  if (!files) return true;
   auto * w = Window::Of(self);
-  Instance * dialog = w->saveDialog ? w->saveDialog : FileDialog::New();
+  Instance * dialog = w->saveDialog ? w->saveDialog : files->newDialog();
   if (!dialog) return true;
   eInstance_IncRef(dialog);
   char untitled[32];
   snprintf(untitled, sizeof untitled, "Untitled %d", w->documentID);
-  FileDialog::filePath.Set(dialog, w->fileName ? w->fileName : untitled);
+  files->setFilePath(dialog, w->fileName ? w->fileName : untitled);
   Watch(self, nullptr);
-  FileDialog::type.Set(dialog, FileDialogType::save);
+  files->setSaving(dialog);
   Window::caption.Set(dialog, Translated(self, "Save As"));
   bool answer = true;
   for (;;) {
@@ -133,7 +127,7 @@ bool SaveDocumentAs(Instance * self, bool * written) {
       answer = false;
       break;
     }
-    std::string path = FileDialog::filePath.Get(dialog) ? FileDialog::filePath.Get(dialog) : "";
+    std::string path = files->filePath(dialog) ? files->filePath(dialog) : "";
     Window::SetState(self, StateFlags::saving, true);
     if (Window::OnSaveFile(self, path.c_str())) {
       Window::SetState(self, StateFlags::saving, false);
@@ -226,12 +220,7 @@ bool Window_MenuFileExit(Instance * self, Instance *, uint32) {
   return true;
 }
 
-bool Window_MenuWindowClose(Instance * self, Instance *, uint32) {
-  if (Window::Flag(self, WindowBits::hasClose)) Window::Destroy(self, 0);
-  return true;
-}
-
-bool Window_MenuWindowCloseAll(Instance * self, Instance *, uint32) {
+bool CloseClients(Instance * self) {
   /* A client that stays open and shown (its user cancelled) ends the command. */
   return WalkChildrenHeld(self, [](Instance * c) {
     return !Window::Flag(c, WindowBits::isActiveClient) || Window::Destroy(c, 0) ||
@@ -239,34 +228,12 @@ bool Window_MenuWindowCloseAll(Instance * self, Instance *, uint32) {
   });
 }
 
-bool Window_MenuWindowWindows(Instance * self, Instance *, uint32 mods) {
-  Instance * dialog = dialogs::WindowList::New();
-  if (!dialog) return true;
-  Window::master.Set(dialog, self);
-  int64 answer = Window_Modal(dialog);
-  /* The answer is a window only when it is one of this window's children: a code given to
-     Destroy by anyone else is not taken for a pointer. */
-  Instance * chosen = nullptr;
-  int steps = 0;
-  for (auto * c = static_cast<Instance *>(Window::Of(self)->children.first); c && answer && steps < maxChainSteps;
-       c = Window::Of(c)->next, steps++)
-    if ((int64)(intptr_t)c == answer) chosen = c;
-  if (!chosen || Window::State(chosen, StateFlags::destroyed)) return true;
-  Instance * active = Window::Of(self)->activeChild;
-  if (active && Window::Of(active)->state == WindowState::maximized)
-    SetWindowState(chosen, WindowState::maximized, false, mods);
-  else if (Window::Of(chosen)->state == WindowState::minimized)
-    SetWindowState(chosen, WindowState::normal, false, mods);
-  ChangeActivation(chosen, true, true, false, true, nullptr, nullptr);
-  return true;
-}
-
 void SetDocumentFileName(Instance * self, const char * value) {
   auto * w = Window::Of(self);
   if (value && !*value) value = nullptr;
-  if (w->menu && !w->fileName != !value) {
-    if (Instance * item = controls::Menu::FindItem(w->menu, Window_MenuFileSave, 0))
-      controls::MenuItem::disabled.Set(item, value && !Window::State(self, StateFlags::modifiedDocument));
+  if (w->menu && !w->fileName != !value && windowControls.menus) {
+    if (Instance * item = windowControls.menus->findItem(w->menu, Window_MenuFileSave, 0))
+      windowControls.menus->setItemDisabled(item, value && !Window::State(self, StateFlags::modifiedDocument));
   }
   char * copy = value ? zovra::sys::CopyString(value) : nullptr;
   eSystem_Delete(w->fileName);

@@ -41,13 +41,8 @@ bool Window_MenuFileSaveAll(Instance * self, Instance * selection, uint32 mods);
 bool Window_MenuFileClose(Instance * self, Instance * selection, uint32 mods);
 /* Closes the window itself; true. */
 bool Window_MenuFileExit(Instance * self, Instance * selection, uint32 mods);
-/* Closes the window when it has a close box; true. */
-bool Window_MenuWindowClose(Instance * self, Instance * selection, uint32 mods);
 /* Closes each client child in child order; stops at a visible one that refuses and answers false. */
-bool Window_MenuWindowCloseAll(Instance * self, Instance * selection, uint32 mods);
-/* Runs the window list over the window and brings the chosen child forward: maximized when the
-   active child is, restored when it was minimized, then activated; true. */
-bool Window_MenuWindowWindows(Instance * self, Instance * selection, uint32 mods);
+bool CloseClients(Instance * self);
 
 /* The fileName setter: the Save item's enabling when the window gains or loses a name, the
    caption (through the parent's menus when the window is its active client) and the file

@@ -132,7 +132,7 @@ bool StartDrags(Instance * o, const Window::MouseHandler & method, int x, int y,
     }
   } else if (&method == &Window::OnRightButtonDown && Fixed(o)) {
     if (altClick || Window::IsMouseMoving(o, wx, wy, d->size.w, d->size.h)) {
-      ShowSysMenu(o, x, y);
+      Window_ShowSysMenu(o, x, y);
       return false;
     }
   } else if (&method == &Window::OnMiddleButtonDown && (d->sbv || d->sbh)) {
@@ -158,7 +158,7 @@ void ConfineMove(Instance * o) {
     Window::SetMouseRangeToWindow(parent);
   else
     Window::SetMouseRangeToClient(parent);
-  UpdateDecorations(o);
+  Window_UpdateDecorations(o);
 }
 
 }  // namespace
@@ -194,7 +194,7 @@ bool Window::MouseMessage(Instance * self, const MouseHandler & method, int x, i
       if (IsEnabled(captured))
         o = captured;
       else
-        ReleaseWindowCapture(captured);
+        Window::ReleaseCapture(captured);
     }
 
     bool altClick = false;
@@ -246,7 +246,7 @@ bool Window::MouseMessage(Instance * self, const MouseHandler & method, int x, i
     } else if (&method == &OnMiddleButtonUp) {
       if (Instance * scrolling = app->windowScrolling) {
         app->windowScrolling = nullptr;
-        ReleaseWindowCapture(scrolling);
+        Window::ReleaseCapture(scrolling);
       }
     }
 
@@ -323,7 +323,7 @@ void ConsequentialMouseMove(Instance * self, bool evenWhileMoving) {
   }
 }
 
-void ReleaseWindowCapture(Instance * self) {
+void Window::ReleaseCapture(Instance * self) {
   if (!guiApp || App()->windowCaptured != self) return;
   App()->windowCaptured = nullptr;
   App()->prevWindow = nullptr;
@@ -333,18 +333,16 @@ void ReleaseWindowCapture(Instance * self) {
   Release(self);
 }
 
-void Window::ReleaseCapture(Instance * self) { ReleaseWindowCapture(self); }
-
 void EndMoving(Instance * self) {
   if (!guiApp || App()->windowMoving != self) return;
   auto * app = App();
   app->windowMoving = nullptr;
-  UpdateDecorations(self);
+  Window_UpdateDecorations(self);
   Window::SetMouseRange(self, nullptr);
   Instance * root = Window::Of(self)->rootWindow;
   if (root && Window::State(root, StateFlags::active) && InterfaceDriver())
     Interface::StopMoving(InterfaceDriver(), root);
-  ReleaseWindowCapture(self);
+  Window::ReleaseCapture(self);
   app->resizing = app->resizeX = app->resizeEndX = app->resizeY = app->resizeEndY = false;
 }
 

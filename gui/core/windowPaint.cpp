@@ -167,10 +167,10 @@ void DrawDecorations(Instance * self, const Box & box, bool before) {
   Instance * root = w->rootWindow;
   if (root == self && Window::State(self, StateFlags::nativeDecorations)) return;
   if (!Window::State(self, StateFlags::shown) || self == DesktopWindow()) return;
-  Instance * surface = GetWindowSurface(self, &box);
+  Instance * surface = Window_GetWindowSurface(self, &box);
   if (!surface) return;
   char caption[captionBufferSize];
-  GetCaptionText(self, caption);
+  Window_GetCaptionText(self, caption);
   auto * g = guiApp ? GuiApplication::Of(guiApp) : nullptr;
   const bool moving = g && g->windowMoving == self;
   auto * font = static_cast<Instance *>(DriverFont(w->captionFont));
@@ -189,7 +189,7 @@ void PaintBox(Instance * self, const Box & box) {
     return;
   }
   DrawDecorations(self, box, true);
-  Instance * surface = GetClientSurface(self, &box);
+  Instance * surface = Window_GetClientSurface(self, &box);
   if (!surface) return;
   using namespace zovra::gfx;
   const ColorAlpha b = w->background;
@@ -224,7 +224,7 @@ void PaintBox(Instance * self, const Box & box) {
 void PaintOverChildren(Instance * self, const Box & box) {
   auto * w = Window::Of(self);
   using namespace zovra::gfx;
-  if (Instance * surface = GetClientSurface(self, &box)) {
+  if (Instance * surface = Window_GetClientSurface(self, &box)) {
     Surface_DrawingChar(surface, ' ');
     Surface_SetBackground(surface, w->background);
     Surface_SetForeground(surface, w->foreground | 0xFF000000u);
@@ -269,7 +269,7 @@ Point DisplayOffset(Instance * self) {
   return offset;
 }
 
-Instance * GetClientSurface(Instance * self, const Box * box) {
+Instance * Window_GetClientSurface(Instance * self, const Box * box) {
   auto * w = Window::Of(self);
   Box client = w->clientArea;
   Window::SetBox(self, client);
@@ -279,7 +279,7 @@ Instance * GetClientSurface(Instance * self, const Box * box) {
   return SurfaceAt(self, w->clientStart, clip);
 }
 
-Instance * GetWindowSurface(Instance * self, const Box * box) {
+Instance * Window_GetWindowSurface(Instance * self, const Box * box) {
   auto * w = Window::Of(self);
   Box clip = box ? *box : w->windowArea;
   clip.Clip(&w->windowArea);

@@ -12,7 +12,7 @@
 #include "graphics/displaySystem.h"
 #include "graphics/display.h"
 #include "graphics/graphicsResources.h"
-#include "gui/controls/popupMenu.h"
+#include "gui/core/windowControls.h"
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowModal.h"
 #include "object/modules/objectSystemModule.h"
@@ -160,7 +160,7 @@ uint32 Window_GetHotKey(Instance * self) {
 void Window_SetBackground(Instance * self, uint32 value) {
   auto * w = Window::Of(self);
   w->background = (w->background & 0xFF000000u) | (value & 0xFFFFFFu);
-  Update(self, nullptr);
+  Window_Update(self, nullptr);
 }
 uint32 Window_GetBackground(Instance * self) { return Window::Of(self)->background & 0xFFFFFFu; }
 
@@ -255,7 +255,7 @@ void Window_SetMenu(Instance * self, Instance * value) {
   if (!value) {
     DestroyMenuBar(self);
   } else if (w->menuBar) {
-    controls::PopupMenu::menu.Set(w->menuBar, value);
+    if (windowControls.menus) windowControls.menus->setShown(w->menuBar, value);
   } else if (Created(self) && Window::Flag(self, WindowBits::hasMenuBar)) {
     MakeMenuBar(self);
   }

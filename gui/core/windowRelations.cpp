@@ -86,7 +86,7 @@ static void OnParentFont(void * object, void *) {
   auto * w = Window::Of(self);
   if (w->assignedFont || !w->parent) return;
   ChooseFontUnder(self, w->parent);
-  Update(self, nullptr);
+  Window_Update(self, nullptr);
 }
 
 void FollowParentFont(Instance * self) {
@@ -222,7 +222,7 @@ static void MoveUnder(Instance * self, Instance * parent, Instance * old, bool c
     auto * o = Window::Of(old);
     o->children.Remove(self);
     Box covered = CoveredBox(self, old);
-    Update(old, &covered);
+    Window_Update(old, &covered);
     if (Window::Flag(self, WindowBits::isDocument)) {
       o->documentCount--;
       w->documentID = NextUntitledNumber(parent);
@@ -310,7 +310,7 @@ void SetWindowFont(Instance * self, Instance * font) {
     w->usedFont = w->systemFont;
   }
   if (old) eInstance_DecRef(old);
-  Update(self, nullptr);
+  Window_Update(self, nullptr);
 }
 
 void SetAnchor(Instance * self, const Anchor & anchor) {

@@ -237,7 +237,7 @@ bool LoadGraphics(Instance * self, bool thisOnly, bool resetAnchors) {
     ApplyStateLayout(self, w->state);
     if (w->rootWindow == self && !Window::Flag(self, WindowBits::hidden))
       Interface::SetRootWindowState(InterfaceDriver(), self, (int)WindowState::normal, true);
-    Update(self, nullptr);
+    Window_Update(self, nullptr);
   }
   if (!thisOnly) {
     if (w->menuBar) ok &= LoadGraphics(w->menuBar, false, resetAnchors);
@@ -284,6 +284,10 @@ void RemoveResource(Instance * self, Instance * resource) {
 }
 
 void SetScrollLineStep(Instance * self, int stepX, int stepY) { Window::Of(self)->scrollLineStep = {stepX, stepY}; }
+
+void SetRootIcon(Instance * self) {
+  if (InterfaceDriver()) Interface::SetIcon(InterfaceDriver(), self, Window::Of(self)->icon);
+}
 
 Instance * GetIcon(int iconID) {
   Class * skin = guiApp ? GuiApplication::Of(guiApp)->currentSkin : nullptr;

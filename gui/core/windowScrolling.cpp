@@ -7,9 +7,9 @@
  */
 #include <algorithm>
 
-#include "gui/controls/scrollBar.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/skin.h"
+#include "gui/core/windowControls.h"
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowLayout.h"
 
@@ -17,8 +17,18 @@ namespace zovra::gui {
 
 namespace {
 
-using controls::ScrollBar;
 using controls::ScrollBarAction;
+
+/* The bars are the scroll bar module's: a window has bars only when it is registered. */
+const ScrollBarCalls & Bars() {
+  static const ScrollBarCalls none{};
+  return windowControls.scrollBars ? *windowControls.scrollBars : none;
+}
+int Range(Instance * bar) { return Bars().range ? Bars().range(bar) : 1; }
+int BarPosition(Instance * bar) { return Bars().position ? Bars().position(bar) : 0; }
+void Act(Instance * bar, ScrollBarAction action, int position, uint32 key) {
+  if (Bars().action) Bars().action(bar, action, position, key);
+}
 
 bool TextMode() { return guiApp && GuiApplication::Of(guiApp)->textMode; }
 Class * CurrentSkin() { return guiApp ? GuiApplication::Of(guiApp)->currentSkin : nullptr; }
@@ -84,8 +94,7 @@ void ApplyPosition(Instance * self, bool horizontal, int position, ScrollBarActi
 }
 
 void SetBarAmounts(Instance * bar, int seen, int total) {
-  controls::SBSetSeen(bar, seen);
-  controls::SBSetTotal(bar, total);
+  if (Bars().setAmounts) Bars().setAmounts(bar, seen, total);
 }
 
 }  // namespace
@@ -143,39 +152,38 @@ void RefreshScrollBars(Instance * self, bool resizeBars, bool reposition) {
     Window::SetWindowArea(self, &start.x, &start.y, &size.w, &size.h, &client.w, &client.h);
     int cw = client.w, ch = client.h;
     if (!ScrollFlagsClass::dontHide.Get(w->scrollFlags)) {
-      int rangeH = sbh ? ScrollBar::Of(sbh)->range : 1, rangeV = sbv ? ScrollBar::Of(sbv)->range : 1;
-      int posH = sbh ? ScrollBar::Of(sbh)->scrollPos : 0, posV = sbv ? ScrollBar::Of(sbv)->scrollPos : 0;
+      int rangeH = sbh ? Range(sbh) : 1, rangeV = sbv ? Range(sbv) : 1;
+      int posH = sbh ? BarPosition(sbh) : 0, posV = sbv ? BarPosition(sbv) : 0;
       if (sbh) {
         SetBarAmounts(sbh, cw, rw);
-        if (ScrollBar::Of(sbh)->range > 1) ch -= HorizontalSBH();
+        if (Range(sbh) > 1) ch -= HorizontalSBH();
       }
       if (sbv) {
         SetBarAmounts(sbv, ch, rh);
-        if (ScrollBar::Of(sbv)->range > 1) {
+        if (Range(sbv) > 1) {
           cw -= VerticalSBW();
           if (sbh) {
-            bool before = ScrollBar::Of(sbh)->range > 1;
+            bool before = Range(sbh) > 1;
             SetBarAmounts(sbh, cw, rw);
-            if (!before && ScrollBar::Of(sbh)->range > 1) {
+            if (!before && Range(sbh) > 1) {
               ch -= HorizontalSBH();
               SetBarAmounts(sbv, ch, rh);
             }
           }
         }
-        if (sbh && ScrollBar::Of(sbh)->range != rangeH) ScrollBar::Action(sbh, ScrollBarAction::setRange, posH, 0);
-        if (ScrollBar::Of(sbv)->range != rangeV) ScrollBar::Action(sbv, ScrollBarAction::setRange, posV, 0);
+        if (sbh && Range(sbh) != rangeH) Act(sbh, ScrollBarAction::setRange, posH, 0);
+        if (Range(sbv) != rangeV) Act(sbv, ScrollBarAction::setRange, posV, 0);
       }
-      if (sbh) toggleH = Hidden(sbh) == (ScrollBar::Of(sbh)->range >= 2);
-      if (sbv) toggleV = Hidden(sbv) == (ScrollBar::Of(sbv)->range >= 2);
+      if (sbh) toggleH = Hidden(sbh) == (Range(sbh) >= 2);
+      if (sbv) toggleV = Hidden(sbv) == (Range(sbv) >= 2);
     } else {
       if (sbv) cw -= VerticalSBW();
       if (sbh) ch -= HorizontalSBH();
       for (Instance * bar : {sbh, sbv}) {
         if (!bar) continue;
         bool horizontal = bar == sbh;
-        ScrollBar::seen.Set(bar, horizontal ? cw : ch);
-        ScrollBar::total.Set(bar, horizontal ? rw : rh);
-        Window::disabled.Set(bar, ScrollBar::Of(bar)->range < 2);
+        if (Bars().setSeenAndTotal) Bars().setSeenAndTotal(bar, horizontal ? cw : ch, horizontal ? rw : rh);
+        Window::disabled.Set(bar, Range(bar) < 2);
       }
       toggleH = sbh && Hidden(sbh);
       toggleV = sbv && Hidden(sbv);
@@ -195,15 +203,15 @@ void RefreshScrollBars(Instance * self, bool resizeBars, bool reposition) {
     }
   }
   w->scrollArea = {std::max(w->clientSize.w, w->virtualArea.w), std::max(w->clientSize.h, w->virtualArea.h)};
-  if (sbh) ScrollBar::pageStep.Set(sbh, w->clientSize.w);
-  if (sbv) ScrollBar::pageStep.Set(sbv, w->clientSize.h);
+  if (sbh && Bars().setPageStep) Bars().setPageStep(sbh, w->clientSize.w);
+  if (sbv && Bars().setPageStep) Bars().setPageStep(sbv, w->clientSize.h);
   Point s = Steps(self);
   for (bool horizontal : {true, false}) {
     Instance * bar = horizontal ? sbh : sbv;
     int current = horizontal ? w->scroll.x : w->scroll.y;
     int position;
     if (bar) {
-      position = ScrollBar::Of(bar)->scrollPos;
+      position = BarPosition(bar);
       if (position != current) barPositionChanged = true;
     } else {
       position = horizontal ? ClampedPosition(current, w->clientSize.w, w->virtualArea.w, s.x,
@@ -242,40 +250,39 @@ void SetScrollPosition(Instance * self, int x, int y) {
   auto * w = Window::Of(self);
   Point s = Steps(self);
   if (w->sbh)
-    ScrollBar::Action(w->sbh, ScrollBarAction::setPosition, x, 0);
+    Act(w->sbh, ScrollBarAction::setPosition, x, 0);
   else
     ApplyPosition(
         self, true,
         ClampedPosition(x, w->clientSize.w, w->virtualArea.w, s.x, ScrollFlagsClass::snapX.Get(w->scrollFlags)),
         ScrollBarAction::setPosition, 0);
   if (w->sbv)
-    ScrollBar::Action(w->sbv, ScrollBarAction::setPosition, y, 0);
+    Act(w->sbv, ScrollBarAction::setPosition, y, 0);
   else
     ApplyPosition(
         self, false,
         ClampedPosition(y, w->clientSize.h, w->virtualArea.h, s.y, ScrollFlagsClass::snapY.Get(w->scrollFlags)),
         ScrollBarAction::setPosition, 0);
-  if (!w->sbh || !w->sbv) UpdateCaret(self);
+  if (!w->sbh || !w->sbv) Window_UpdateCaret(self);
 }
 
 /* The NotifyScrolling of a window's own bars, run on the window. A range change only repaints,
    so that a refresh never enters the layout again. */
-bool ScrollBarNotify(Instance * self, Instance * bar, controls::ScrollBarAction action, int position, uint32 key) {
+void ScrollBarNotify(Instance * self, Instance * bar, controls::ScrollBarAction action, int position, uint32 key) {
   auto * w = Window::Of(self);
   if (action == ScrollBarAction::setRange) {
     for (auto * c = static_cast<Instance *>(w->children.first); c; c = Window::Of(c)->next)
       if (Scrolls(c)) {
-        Update(self, nullptr);
+        Window_Update(self, nullptr);
         break;
       }
   } else if (bar == w->sbh || bar == w->sbv) {
     bool horizontal = bar == w->sbh;
     int before = horizontal ? w->scroll.x : w->scroll.y;
     ApplyPosition(self, horizontal, position, action, key);
-    if ((horizontal ? w->scroll.x : w->scroll.y) != before && LayOutScrollingChildren(self)) Update(self, nullptr);
+    if ((horizontal ? w->scroll.x : w->scroll.y) != before && LayOutScrollingChildren(self)) Window_Update(self, nullptr);
   }
-  UpdateCaret(self);
-  return true;
+  Window_UpdateCaret(self);
 }
 
 void ShrinkParentArea(Instance * self) {

@@ -11,7 +11,7 @@ void SetShown(Instance * self, bool shown) {
   for (Instance * child = static_cast<Instance *>(Window::Of(self)->children.first); child;
        child = Window::Of(child)->next)
     SetShown(child, shown);
-  Update(self, nullptr);
+  Window_Update(self, nullptr);
   ConsequentialMouseMove(self, false);
   Instance * parent = Window::Of(self)->parent;
   if (parent && !Window::Flag(self, WindowBits::nonClient)) Window::OnChildVisibilityToggled(parent, self, shown);

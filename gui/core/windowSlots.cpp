@@ -33,9 +33,6 @@ const char * Window_OnGetString(Class *, Instance * self, char *, void *, bool *
   return name ? name : "";
 }
 
-Instance * DesktopWindow() { return guiApp ? GuiApplication::Of(guiApp)->desktop : nullptr; }
-Class * InterfaceDriver() { return guiApp ? GuiApplication::Of(guiApp)->interfaceDriver : nullptr; }
-
 bool Window::Capture(Instance * self) {
   if (!guiApp || !InterfaceDriver()) return false;
   auto * app = GuiApplication::Of(guiApp);

@@ -1,31 +1,24 @@
 /* The system menu: a pop-up of the window commands, each enabled as the window's frame and state
  * allow, and the commands themselves.
  */
-#include "gui/core/windowSysMenu.h"
+#include "gui/core/windowMenuCommands.h"
 
-#include "gui/controls/menu.h"
-#include "gui/controls/popupMenu.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/skin.h"
+#include "gui/core/windowControls.h"
 #include "gui/core/windowInternal.h"
-#include "gui/core/windowModal.h"
 #include "runtime/translations.h"
 
 namespace zovra::gui {
 
 namespace {
 
-using controls::Menu;
-using controls::MenuDivider;
-using controls::MenuItem;
-using controls::PopupMenu;
-
 uint32 Border(Instance * w) { return WindowBits::borderBits.Get(Window::Of(w)->windowFlags); }
 
 struct SysMenuEntry {
   const char * text;
   Key hotKey;
-  Menu::NotifySelectBody handler;
+  MenuEntry::NotifySelectBody handler;
   bool disabled;
   int icon; /* a SkinBitmap, or -1 */
 };
@@ -33,27 +26,23 @@ struct SysMenuEntry {
 /* One item of `menu`, held by the menu alone. */
 void AddEntry(Instance * self, Instance * menu, const SysMenuEntry & e, Key accelerator, bool checkable, bool checked,
               bool bold) {
-  Instance * item = MenuItem::New();
-  if (!item) return;
-  MenuItem::text.Set(item, GetTranslatedString(self->_class->module, e.text, nullptr));
-  MenuItem::hotKey.Set(item, e.hotKey);
-  MenuItem::disabled.Set(item, e.disabled);
-  if (accelerator) MenuItem::accelerator.Set(item, accelerator);
-  if (checkable) {
-    MenuItem::checkable.Set(item, true);
-    MenuItem::checked.Set(item, checked);
-  }
-  if (bold) MenuItem::bold.Set(item, true);
-  if (e.icon >= 0)
-    if (Instance * bitmap = GetIcon(e.icon)) MenuItem::bitmap.Set(item, bitmap);
-  eInstance_SetMethod(item, "NotifySelect", reinterpret_cast<void *>(e.handler));
-  MenuItem::parent.Set(item, menu);
+  const MenuEntry entry{GetTranslatedString(self->_class->module, e.text, nullptr),
+                        e.hotKey,
+                        e.handler,
+                        e.disabled,
+                        e.icon >= 0 ? GetIcon(e.icon) : nullptr,
+                        accelerator,
+                        checkable,
+                        checked,
+                        bold};
+  windowControls.menus->add(menu, entry);
 }
 
 }  // namespace
 
-void ShowSysMenu(Instance * self, int x, int y) {
-  if (!self || Window::State(self, StateFlags::destroyed) || !PopupMenu::_class || !Menu::_class) return;
+void Window_ShowSysMenu(Instance * self, int x, int y) {
+  const MenuCalls * menus = windowControls.menus;
+  if (!self || Window::State(self, StateFlags::destroyed) || !menus) return;
   auto * w = Window::Of(self);
   const bool fixed = BorderBitsClass::fixed.Get(Border(self));
   const bool sizable = BorderBitsClass::sizable.Get(Border(self));
@@ -61,7 +50,7 @@ void ShowSysMenu(Instance * self, int x, int y) {
   const bool hasMinimize = Window::Flag(self, WindowBits::hasMinimize);
   const WindowState state = w->state;
 
-  Instance * menu = Menu::New();
+  Instance * menu = menus->newMenu();
   if (!menu) return;
   eInstance_IncRef(menu);
   const SysMenuEntry entries[] = {
@@ -77,7 +66,7 @@ void ShowSysMenu(Instance * self, int x, int y) {
   for (const SysMenuEntry & e : entries) AddEntry(self, menu, e, 0, false, false, false);
   AddEntry(self, menu, {"Stay On Top", KeyCode::t, Window_MenuWindowStayOnTop, !fixed, -1}, 0, true,
            Window::Flag(self, WindowBits::stayOnTop), false);
-  if (Instance * divider = MenuDivider::New()) MenuItem::parent.Set(divider, menu);
+  menus->add(menu, MenuEntry{});
   Key closeKey = w->parent && w->parent == DesktopWindow()            ? (Key)PredefinedKey::altF4
                  : Window::Flag(self, WindowBits::isActiveClient) ? (Key)PredefinedKey::ctrlF4
                                                                       : 0;
@@ -86,52 +75,9 @@ void ShowSysMenu(Instance * self, int x, int y) {
             (int)SkinBitmap::close},
            closeKey, false, false, true);
 
-  Instance * popup = PopupMenu::New();
-  if (popup) {
-    eInstance_IncRef(popup);
-    Window::master.Set(popup, self);
-    Window::interim.Set(popup, true);
-    Point origin = DesktopWindow() ? Window::Of(DesktopWindow())->position : Point{0, 0};
-    Window::position.Set(popup, Point{(int)((int64)x - origin.x + 1), (int)((int64)y - origin.y + 1)});
-    PopupMenu::menu.Set(popup, menu);
-    Window::Create(popup);
-    eInstance_DecRef(popup);
-  }
+  Point origin = DesktopWindow() ? Window::Of(DesktopWindow())->position : Point{0, 0};
+  menus->popUp(self, menu, Point{(int)((int64)x - origin.x + 1), (int)((int64)y - origin.y + 1)});
   eInstance_DecRef(menu);
-}
-
-bool Window_MenuWindowRestore(Instance * self, Instance *, uint32) {
-  if (Window::Of(self)->state != WindowState::normal) SetWindowState(self, WindowState::normal, false, 0);
-  return true;
-}
-
-bool Window_MenuWindowMinimize(Instance * self, Instance *, uint32) {
-  if (Window::Flag(self, WindowBits::hasMinimize) && Window::Of(self)->state != WindowState::minimized) {
-    SetWindowState(self, WindowState::minimized, false, 0);
-    if (Instance * parent = Window::Of(self)->parent) Window::CycleChildren(parent, false, true, false, true);
-  }
-  return true;
-}
-
-bool Window_MenuWindowMaximize(Instance * self, Instance *, uint32) {
-  if (Window::Flag(self, WindowBits::hasMaximize) && Window::Of(self)->state != WindowState::maximized)
-    SetWindowState(self, WindowState::maximized, false, 0);
-  return true;
-}
-
-bool Window_MenuWindowMove(Instance * self, Instance * selection, uint32) {
-  StartKeyboardMoveSize(self, false, selection != nullptr);
-  return true;
-}
-
-bool Window_MenuWindowSize(Instance * self, Instance *, uint32) {
-  StartKeyboardMoveSize(self, true, true);
-  return true;
-}
-
-bool Window_MenuWindowStayOnTop(Instance * self, Instance *, uint32) {
-  Window::stayOnTop.Set(self, !Window::Flag(self, WindowBits::stayOnTop));
-  return true;
 }
 
 }  // namespace zovra::gui

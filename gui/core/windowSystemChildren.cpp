@@ -4,23 +4,14 @@
  */
 #include <algorithm>
 
-#include "gui/controls/button.h"
-#include "gui/controls/menu.h"
-#include "gui/controls/popupMenu.h"
-#include "gui/controls/scrollBar.h"
-#include "gui/controls/statusBar.h"
 #include "gui/core/key.h"
+#include "gui/core/windowControls.h"
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowLayout.h"
 
 namespace zovra::gui {
 
-bool ScrollBarNotify(Instance * self, Instance * bar, controls::ScrollBarAction action, int position, uint32 key);
-
 namespace {
-
-using controls::Button;
-using controls::ScrollBar;
 
 constexpr unichar closeSymbol = 'X', maximizeSymbol = 24, minimizeSymbol = 25, restoreSymbol = 18;
 
@@ -66,7 +57,7 @@ Key CloseHotKey(Instance * self) {
   return 0;
 }
 
-using ClickHandler = bool (*)(Instance *, Instance *, int, int, uint32);
+using ClickHandler = DecorationButtonCalls::NotifyClickedBody;
 
 /* Keeps one decoration button as wanted at `place`: drops one no longer wanted or elsewhere, makes
    a missing one, then sets its symbol and enabling. */
@@ -77,21 +68,14 @@ void SetupButton(Instance * self, Instance *& button, bool wanted, Instance * pl
     Window::Destroy(old, 0);
   }
   if (!wanted) return;
+  const DecorationButtonCalls * buttons = windowControls.decorationButtons;
+  if (!buttons) return;
   if (!button) {
-    if (!Button::_class) return;
-    Instance * made = Button::New();
+    Instance * made = buttons->make(&button, self, place, clicked, hotKey);
     if (!made) return;
-    button = made;
-    Window::parent.Set(made, place);
-    Window::master.Set(made, self);
-    Window::inactive.Set(made, true);
-    Window::nonClient.Set(made, true);
-    Window::visible.Set(made, false);
-    eInstance_SetMethod(made, "NotifyClicked", reinterpret_cast<void *>(clicked));
-    if (hotKey) Window::hotKey.Set(made, hotKey);
     Window::Create(made);
   }
-  Button::symbol.Set(button, symbol);
+  buttons->setSymbol(button, symbol);
   Window::disabled.Set(button, !enabled);
 }
 
@@ -121,19 +105,10 @@ bool SetupBar(Instance * self, bool horizontal) {
     }
     return false;
   }
-  if (bar || !ScrollBar::_class) return false;
-  Instance * made = ScrollBar::New();
+  if (bar || !windowControls.scrollBars) return false;
+  const bool snap = (horizontal ? ScrollFlagsClass::snapX : ScrollFlagsClass::snapY).Get(w->scrollFlags);
+  Instance * made = windowControls.scrollBars->make(&bar, self, horizontal, snap, &ScrollBarNotify);
   if (!made) return false;
-  bar = made;
-  Window::parent.Set(made, self);
-  Window::master.Set(made, self);
-  ScrollBar::direction.Set(made,
-                           horizontal ? controls::ScrollDirection::horizontal : controls::ScrollDirection::vertical);
-  ScrollBar::windowOwned.Set(made, true);
-  Window::inactive.Set(made, true);
-  Window::nonClient.Set(made, true);
-  ScrollBar::snap.Set(made, (horizontal ? ScrollFlagsClass::snapX : ScrollFlagsClass::snapY).Get(w->scrollFlags));
-  eInstance_SetMethod(made, "NotifyScrolling", reinterpret_cast<void *>(&ScrollBarNotify));
   Window::Create(made);
   return true;
 }
@@ -142,22 +117,9 @@ bool SetupBar(Instance * self, bool horizontal) {
 
 void MakeMenuBar(Instance * self) {
   auto * w = Window::Of(self);
-  if (w->menuBar || !controls::PopupMenu::_class) return;
-  Instance * bar = controls::PopupMenu::New();
+  if (w->menuBar || !windowControls.menus) return;
+  Instance * bar = windowControls.menus->makeMenuBar(&w->menuBar, self, w->menu);
   if (!bar) return;
-  w->menuBar = bar;
-  Window::parent.Set(bar, self);
-  controls::PopupMenu::menu.Set(bar, w->menu);
-  controls::PopupMenu::isMenuBar.Set(bar, true);
-  Window::interim.Set(bar, false);
-  Window::inactive.Set(bar, true);
-  Window::nonClient.Set(bar, true);
-  Anchor anchor{};
-  anchor.left = {AnchorValueType::offset, {1}};
-  anchor.top = {AnchorValueType::offset, {23}};
-  anchor.right = {AnchorValueType::offset, {1}};
-  Window::anchor.Set(bar, anchor);
-  Window::size.Set(bar, Size{0, 24});
   Window::Create(bar);
 }
 
@@ -169,14 +131,17 @@ void DestroyMenuBar(Instance * self) {
   }
 }
 
+/* Merging a document's menu into its frame's: nothing yet. */
+void MergeMenus(Instance *, Instance *) {}
+
 void SetWantsMenuBar(Instance * self, bool value) {
   auto * w = Window::Of(self);
   if (!value) {
     if (Window::State(self, StateFlags::created)) DestroyMenuBar(self);
     return;
   }
-  if (!w->menu && controls::Menu::_class) {
-    if (Instance * menu = controls::Menu::New()) {
+  if (!w->menu && windowControls.menus) {
+    if (Instance * menu = windowControls.menus->newMenu()) {
       eInstance_IncRef(menu);
       w->menu = menu;
     }
@@ -196,8 +161,8 @@ void SetWantsStatusBar(Instance * self, bool value) {
     }
     return;
   }
-  if (w->statusBar || !controls::StatusBar::_class) return;
-  Instance * bar = controls::StatusBar::New();
+  if (w->statusBar || !windowControls.statusBars) return;
+  Instance * bar = windowControls.statusBars->newBar();
   if (!bar) return;
   eInstance_IncRef(bar);
   w->statusBar = bar;
@@ -213,14 +178,16 @@ void SetupSystemChildren(Instance * self) {
   made = SetupBar(self, false) || made;
   if (made) {
     SetScrollLineStep(self, w->scrollLineStep.x, w->scrollLineStep.y);
-    if (w->sbh) ScrollBar::lineStep.Set(w->sbh, std::max(1, w->scrollLineStep.x));
-    if (w->sbv) ScrollBar::lineStep.Set(w->sbv, std::max(1, w->scrollLineStep.y));
+    const ScrollBarCalls * bars = windowControls.scrollBars;
+    if (w->sbh) bars->setLineStep(w->sbh, std::max(1, w->scrollLineStep.x));
+    if (w->sbv) bars->setLineStep(w->sbv, std::max(1, w->scrollLineStep.y));
     RefreshScrollBars(self, true, true);
   }
   Window::UpdateNonClient(self);
   if (made) {
-    if (w->sbh) ScrollBar::thumbPosition.Set(w->sbh, scroll.x);
-    if (w->sbv) ScrollBar::thumbPosition.Set(w->sbv, scroll.y);
+    const ScrollBarCalls * bars = windowControls.scrollBars;
+    if (w->sbh) bars->setThumbPosition(w->sbh, scroll.x);
+    if (w->sbv) bars->setThumbPosition(w->sbv, scroll.y);
   }
 }
 

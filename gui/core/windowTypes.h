@@ -24,28 +24,41 @@ constexpr int MINIMIZED_WIDTH = 160;
 constexpr int CASCADE_SPACE = 16;
 
 /* A modal window's result: any 64-bit value; these four are named. */
-enum class DialogResult : int64 { cancel = 0, yes = 1, no = 2, ok = 3 };
-enum class BorderStyle : uint32 {
-  none = 0,
-  contour = 1,
-  fixed = 3,
-  sizable = 7,
-  thin = 35,
-  sizableThin = 39,
-  deep = 8,
-  bevel = 16,
-  sizableDeep = 15,
-  sizableBevel = 23,
-  fixedDeep = 11,
-  fixedBevel = 19,
-  deepContour = 9
-};
-enum class CreationActivationOption : int { activate = 0, flash = 1, doNothing = 2 };
-enum class WindowState : int { normal = 0, minimized = 1, maximized = 2 };
+#define ZOVRA_DIALOG_RESULTS(X) \
+  X(cancel, 0)                  \
+  X(yes, 1)                     \
+  X(no, 2)                      \
+  X(ok, 3)
+enum class DialogResult : int64 { ZOVRA_DIALOG_RESULTS(ZOVRA_ENUMERATOR) };
+#define ZOVRA_BORDER_STYLES(X) \
+  X(none, 0)                   \
+  X(contour, 1)                \
+  X(fixed, 3)                  \
+  X(sizable, 7)                \
+  X(thin, 35)                  \
+  X(sizableThin, 39)           \
+  X(deep, 8)                   \
+  X(bevel, 16)                 \
+  X(sizableDeep, 15)           \
+  X(sizableBevel, 23)          \
+  X(fixedDeep, 11)             \
+  X(fixedBevel, 19)            \
+  X(deepContour, 9)
+enum class BorderStyle : uint32 { ZOVRA_BORDER_STYLES(ZOVRA_ENUMERATOR) };
+#define ZOVRA_CREATION_ACTIVATION_OPTIONS(X) \
+  X(activate, 0)                             \
+  X(flash, 1)                                \
+  X(doNothing, 2)
+enum class CreationActivationOption : int { ZOVRA_CREATION_ACTIVATION_OPTIONS(ZOVRA_ENUMERATOR) };
+#define ZOVRA_WINDOW_STATES(X) \
+  X(normal, 0)                 \
+  X(minimized, 1)              \
+  X(maximized, 2)
+enum class WindowState : int { ZOVRA_WINDOW_STATES(ZOVRA_ENUMERATOR) };
 
 struct DialogResultClass : RuntimeClass<DialogResultClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::DialogResult", "int64", enumClass, publicAccess};
-  static constexpr EnumEntry values[] = {{"cancel", 0}, {"yes", 1}, {"no", 2}, {"ok", 3}};
+  static constexpr EnumEntry values[] = {ZOVRA_DIALOG_RESULTS(ZOVRA_ENUM_ENTRY)};
 };
 
 struct MouseButtonsClass : RuntimeClass<MouseButtonsClass> {
@@ -128,20 +141,17 @@ struct WindowBits : RuntimeClass<WindowBits> {
 struct BorderStyleClass : RuntimeClass<BorderStyleClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::BorderStyle", "zovra::gui::BorderBits", enumClass,
                                                 publicAccess};
-  static constexpr EnumEntry values[] = {
-      {"none", 0},         {"contour", 1},     {"fixed", 3},      {"sizable", 7},      {"thin", 35},
-      {"sizableThin", 39}, {"deep", 8},        {"bevel", 16},     {"sizableDeep", 15}, {"sizableBevel", 23},
-      {"fixedDeep", 11},   {"fixedBevel", 19}, {"deepContour", 9}};
+  static constexpr EnumEntry values[] = {ZOVRA_BORDER_STYLES(ZOVRA_ENUM_ENTRY)};
 };
 
 struct CreationActivationOptionClass : RuntimeClass<CreationActivationOptionClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::CreationActivationOption", "", enumClass, publicAccess};
-  static constexpr EnumEntry values[] = {{"activate", 0}, {"flash", 1}, {"doNothing", 2}};
+  static constexpr EnumEntry values[] = {ZOVRA_CREATION_ACTIVATION_OPTIONS(ZOVRA_ENUM_ENTRY)};
 };
 
 struct WindowStateClass : RuntimeClass<WindowStateClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::WindowState", "", enumClass, publicAccess};
-  static constexpr EnumEntry values[] = {{"normal", 0}, {"minimized", 1}, {"maximized", 2}};
+  static constexpr EnumEntry values[] = {ZOVRA_WINDOW_STATES(ZOVRA_ENUM_ENTRY)};
 };
 
 /* A resource a window added (AddResource): one reference held on `resource`; `loaded` is the

@@ -9,7 +9,6 @@
  */
 #include <vector>
 
-#include "gui/controls/menu.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/interface.h"
 #include "gui/core/windowInternal.h"
@@ -76,7 +75,7 @@ void Hide(Instance * self) {
       area.left -= p->clientStart.x, area.right -= p->clientStart.x;
       area.top -= p->clientStart.y, area.bottom -= p->clientStart.y;
     }
-    Update(parent, &area);
+    Window_Update(parent, &area);
   }
   if (Has(self, WindowBits::modal) && w->master && Window::Of(w->master)->modalSlave == self)
     Window::Of(w->master)->modalSlave = nullptr;
@@ -123,7 +122,7 @@ void Show(Instance * self) {
   else if (w->creationActivation == CreationActivationOption::flash && !w->designerObject)
     Window::Flash(self);
   if (!Is(self, StateFlags::destroyed)) {
-    Update(self, nullptr);
+    Window_Update(self, nullptr);
     ConsequentialMouseMove(self, false);
   }
   eInstance_DecRef(self);
@@ -192,23 +191,12 @@ void SetStayOnTop(Instance * self, bool value) {
     }
     p->children.Move(self, below);
   }
-  Update(self, nullptr);
+  Window_Update(self, nullptr);
 }
 
-bool Window_MenuWindowNext(Instance * self, Instance *, uint32) {
-  Window::CycleChildren(self, false, true, false, true);
-  return true;
-}
-
-bool Window_MenuWindowPrevious(Instance * self, Instance *, uint32) {
-  Window::CycleChildren(self, true, true, false, true);
-  return true;
-}
-
-bool Window_MenuWindowSelectWindow(Instance * self, Instance * selection, uint32) {
+void ActivateVisibleClient(Instance * self, uint64 id) {
   auto * w = Window::Of(self);
-  if (!selection || !w->activeClient || !Window::Of(w->activeClient)->cycleItem) return true;
-  uint64 id = controls::MenuItem::Of(selection)->id;
+  if (!w->activeClient || !Window::Of(w->activeClient)->cycleItem) return;
   OldLink * start = Window::Of(w->activeClient)->cycleItem;
   OldLink * link = start;
   uint64 count = 0;
@@ -225,7 +213,6 @@ bool Window_MenuWindowSelectWindow(Instance * self, Instance * selection, uint32
     link = link->next;
     if (link == start) break;
   }
-  return true;
 }
 
 }  // namespace zovra::gui

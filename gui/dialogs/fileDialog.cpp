@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "gui/core/windowControls.h"
 #include "object/memory/memory.h"
 #include "runtime/translations.h"
 
@@ -70,7 +71,20 @@ void FileDialog::Describe(ClassBuilder<FileDialog> & c) {
   c.Property<SetFilePath, GetFilePath>(filePath);
 }
 
+namespace {
+
+/* The window core's save dialog (gui/core/windowControls.h). */
+Instance * NewFileDialog() { return FileDialog::_class ? FileDialog::New() : nullptr; }
+void SetSaving(Instance * dialog) { FileDialog::type.Set(dialog, FileDialogType::save); }
+void SetSavePath(Instance * dialog, const char * path) { FileDialog::filePath.Set(dialog, path); }
+const char * FilePath(Instance * dialog) { return FileDialog::filePath.Get(dialog); }
+
+constexpr FileDialogCalls fileDialogCalls{NewFileDialog, SetSaving, SetSavePath, FilePath};
+
+}  // namespace
+
 bool RegisterFileDialogModule(Module * module) {
+  windowControls.fileDialogs = &fileDialogCalls;
   return RegisterRuntimeClasses<FileDialogTypeClass, FileDialog>(module);
 }
 

@@ -10,7 +10,11 @@
 
 namespace zovra::gui::dialogs {
 
-enum class FileDialogType : int { open = 0, save = 1, selectDir = 2 };
+#define ZOVRA_FILE_DIALOG_TYPES(X) \
+  X(open, 0)                       \
+  X(save, 1)                       \
+  X(selectDir, 2)
+enum class FileDialogType : int { ZOVRA_FILE_DIALOG_TYPES(ZOVRA_ENUMERATOR) };
 enum class FileDialogSelectFrom : int { fromEditBox = 0, fromListBox = 1 };
 
 constexpr int fileDialogIconCount = 27;
@@ -19,7 +23,7 @@ constexpr int maxFilePath = 797;  /* the longest path it answers */
 
 struct FileDialogTypeClass : RuntimeClass<FileDialogTypeClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::dialogs::FileDialogType", "", enumClass, publicAccess};
-  static constexpr EnumEntry values[] = {{"open", 0}, {"save", 1}, {"selectDir", 2}};
+  static constexpr EnumEntry values[] = {ZOVRA_FILE_DIALOG_TYPES(ZOVRA_ENUM_ENTRY)};
 };
 
 /* A filter of the filter box: a description and a comma-separated extension list. */

@@ -10,6 +10,7 @@
 
 #include "gui/controls/button.h"
 #include "gui/core/keyCodes.h"
+#include "gui/core/windowControls.h"
 #include "gui/core/windowModal.h"
 #include "object/memory/memory.h"
 #include "runtime/translations.h"
@@ -99,7 +100,7 @@ bool MessageBox_OnPostCreate(Instance * self) {
     anchor.horz.distance = b.offset;
     anchor.bottom = {AnchorValueType::offset, {buttonBottom}};
     Window::anchor.Set(button, anchor);
-    eInstance_SetMethod(button, "NotifyClicked", reinterpret_cast<void *>(&Window_ButtonCloseDialog));
+    Button::NotifyClicked.SetOn(button, &Window_ButtonCloseDialog);
     Window::Create(button);
   }
   return true;
@@ -130,7 +131,25 @@ void MessageBox::Describe(ClassBuilder<MessageBox> & c) {
   c.Property<SetContents, nullptr>(contents);
 }
 
+namespace {
+
+/* The window core's question before closing a modified document (gui/core/windowControls.h). */
+Instance * Question(Instance * master, const char * caption, const char * contents) {
+  Instance * box = MessageBox::_class ? MessageBox::New() : nullptr;
+  if (!box) return nullptr;
+  Window::master.Set(box, master);
+  MessageBox::type.Set(box, MessageBoxType::yesNoCancel);
+  Window::caption.Set(box, caption);
+  MessageBox::contents.Set(box, contents);
+  return box;
+}
+
+constexpr MessageBoxCalls messageBoxCalls{Question};
+
+}  // namespace
+
 bool RegisterMessageBoxModule(Module * module) {
+  windowControls.messageBoxes = &messageBoxCalls;
   return RegisterRuntimeClasses<MessageBoxTypeClass, MsgLineClass, MessageBox>(module);
 }
 

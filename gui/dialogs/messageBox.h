@@ -1,7 +1,7 @@
 /* MessageBox: a dialog that shows a message and answers the DialogResult of the button pressed.
  *
  * `type` chooses the buttons made when the box is created (the table in messageBox.cpp); each
- * closes the box through Window::ButtonCloseDialog with its id as the result, and the close box
+ * closes the box through Window_ButtonCloseDialog (windowModal.h) with its id as the result, and the close box
  * ends it with `cancel`. Built so far: the record, `type`, `contents` split into lines, and the
  * buttons; measuring and drawing the lines are not built yet.
  */
@@ -16,11 +16,16 @@
 
 namespace zovra::gui::dialogs {
 
-enum class MessageBoxType : int { ok = 0, yesNo = 1, okCancel = 2, yesNoCancel = 3 };
+#define ZOVRA_MESSAGE_BOX_TYPES(X) \
+  X(ok, 0)                         \
+  X(yesNo, 1)                      \
+  X(okCancel, 2)                   \
+  X(yesNoCancel, 3)
+enum class MessageBoxType : int { ZOVRA_MESSAGE_BOX_TYPES(ZOVRA_ENUMERATOR) };
 
 struct MessageBoxTypeClass : RuntimeClass<MessageBoxTypeClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::dialogs::MessageBoxType", "", enumClass, publicAccess};
-  static constexpr EnumEntry values[] = {{"ok", 0}, {"yesNo", 1}, {"okCancel", 2}, {"yesNoCancel", 3}};
+  static constexpr EnumEntry values[] = {ZOVRA_MESSAGE_BOX_TYPES(ZOVRA_ENUM_ENTRY)};
 };
 
 /* One line of the message: an owned copy without its line feed. */

@@ -1,6 +1,7 @@
 /* WindowList's construction values. */
 #include "gui/dialogs/windowList.h"
 
+#include "gui/core/windowControls.h"
 #include "runtime/translations.h"
 
 namespace zovra::gui::dialogs {
@@ -15,6 +16,18 @@ bool WindowList::Construct(Instance * self) {
   return true;
 }
 
-bool RegisterWindowListModule(Module * module) { return RegisterRuntimeClasses<WindowList>(module); }
+namespace {
+
+/* The window core's Windows... command (gui/core/windowControls.h). */
+Instance * NewWindowList() { return WindowList::_class ? WindowList::New() : nullptr; }
+
+constexpr WindowListCalls windowListCalls{NewWindowList};
+
+}  // namespace
+
+bool RegisterWindowListModule(Module * module) {
+  windowControls.windowLists = &windowListCalls;
+  return RegisterRuntimeClasses<WindowList>(module);
+}
 
 }  // namespace zovra::gui::dialogs

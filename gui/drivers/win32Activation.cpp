@@ -9,7 +9,7 @@
  */
 #include "graphics/display.h"
 #include "gui/core/guiApplication.h"
-#include "gui/core/windowInternal.h"
+#include "gui/core/control.h"
 #include "gui/drivers/win32Internal.h"
 
 namespace zovra::gui::drivers {
@@ -66,7 +66,7 @@ LRESULT Win32ActivateApp(HWND hwnd, Instance * window, WPARAM wParam) {
         const Size client = Window::Of(window)->clientSize;
         zovra::gfx::Display_Resize(display, client.w, client.h);
       }
-      Update(window, nullptr);
+      Window_Update(window, nullptr);
     } else {
       SetDesktopActive(false);
       ::ShowWindow(hwnd, SW_MINIMIZE);

@@ -17,7 +17,7 @@
 #include "graphics/pixelFormat.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/interface.h"
-#include "gui/core/windowInternal.h"
+#include "gui/core/control.h"
 #include "gui/drivers/win32Internal.h"
 
 namespace zovra::gui::drivers {
@@ -71,7 +71,7 @@ LRESULT OnSize(HWND hwnd, Instance * window, UINT message, WPARAM wParam, LPARAM
     if (state != WindowState::normal && Window::visible.Get(window)) Window::state.Set(window, WindowState::normal);
   }
   SnapToSystemRectangle(hwnd, window);
-  if (!ModeSwitching()) RepaintNow(window, nullptr);
+  if (!ModeSwitching()) Window_RepaintNow(window, nullptr);
   return 0;
 }
 
@@ -97,7 +97,7 @@ LRESULT OnPaint(HWND hwnd, Instance * window) {
   if (!BeginPaint(hwnd, &paint)) return 0;
   const RECT & r = paint.rcPaint;
   if (r.right > r.left && r.bottom > r.top && !WhollyInvalid(window))
-    HandleExpose(window, Box{r.left, r.top, r.right - 1, r.bottom - 1});
+    Window_HandleExpose(window, Box{r.left, r.top, r.right - 1, r.bottom - 1});
   EndPaint(hwnd, &paint);
   return 0;
 }
@@ -117,7 +117,7 @@ LRESULT OnDisplayChange(HWND hwnd, Instance * window, WPARAM wParam, LPARAM lPar
   if (desktop && Window::ResetDisplay(desktop) && !Window::Flag(window, WindowBits::hidden))
     ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
   char caption[captionBufferSize];
-  GetCaptionText(window, caption);
+  Window_GetCaptionText(window, caption);
   if (Class * driver = InterfaceDriver()) Interface::SetRootWindowCaption(driver, window, caption);
   win32.displayChanging = false;
   return 0;

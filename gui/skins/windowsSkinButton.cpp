@@ -6,7 +6,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/graphicsResources.h"
 #include "gui/controls/button.h"
-#include "gui/core/windowInternal.h"
+#include "gui/core/window.h"
 #include "gui/skins/windowsSkin.h"
 
 namespace zovra::gui::skins {

@@ -4,7 +4,7 @@
 
 #include "graphics/graphicsResources.h"
 #include "gui/controls/button.h"
-#include "gui/core/windowInternal.h"
+#include "gui/core/control.h"
 #include "object/registry/registry.h"
 
 #include <windows.h>

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "graphics/surface.h"
-#include "gui/core/windowInternal.h"
+#include "gui/core/window.h"
 #include "gui/skins/windowsSkin.h"
 
 namespace zovra::gui::skins {

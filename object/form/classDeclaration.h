@@ -50,6 +50,15 @@ struct EnumEntry {
   int value;
 };
 
+/* An enumeration written once: a list macro that calls X(name, value) for each value, in the
+   registry's order, makes both the C++ enumerators and the `values` table, so the two cannot
+   drift apart (gui/core/keyCodes.h does the same for the key codes):
+     #define ZOVRA_WINDOW_STATES(X) X(normal, 0) X(minimized, 1) X(maximized, 2)
+     enum class WindowState : int { ZOVRA_WINDOW_STATES(ZOVRA_ENUMERATOR) };
+     static constexpr EnumEntry values[] = {ZOVRA_WINDOW_STATES(ZOVRA_ENUM_ENTRY)};  // in the class */
+#define ZOVRA_ENUMERATOR(name, value) name = value,
+#define ZOVRA_ENUM_ENTRY(name, value) {#name, (int)(value)},
+
 /* One field of a bit class: `width` bits from bit `position` (0 is the least significant). */
 struct BitField {
   const char * name;

@@ -102,6 +102,14 @@ struct VirtualMethod<Result(Instance *, Args...)> : SlotHandle {
     return ((Body)body)(self, args...);
   }
 
+  /* Gives `instance` its own body for this slot (its table becomes a private copy, as
+     eInstance_SetMethod makes); null puts the empty slot back. The body's type is the slot's, so
+     a body with other parameters or another result does not compile, where a cast to void *
+     would. */
+  void SetOn(Instance * instance, Body body) const {
+    eInstance_SetMethod(instance, name, body ? reinterpret_cast<void *>(body) : nullptr);
+  }
+
   /* Calls the body in `tableOwner`'s table with `object` as the object it runs on: for methods
      whose object is not the instance that holds them (a file monitor's notifications run on the
      monitor's userData). An empty slot answers as above. */

@@ -116,7 +116,7 @@ struct NamedWindow : zovra::com::RuntimeClass<NamedWindow> {
 inline void ScrollBy(Instance * w, int x, int y) {
   Window::Of(w)->scroll.x += x;
   Window::Of(w)->scroll.y += y;
-  zovra::gui::Scroll(w, x, y);
+  zovra::gui::Window_Scroll(w, x, y);
 }
 
 /* A GuiApplication on the Test driver with the recording window classes registered. */
@@ -209,24 +209,24 @@ inline void RandomChanges(fuzz::Rng & rng, Instance * root, Instance * child, In
     switch (kind) {
     case 0: {
       Box b = RandomBox(rng);
-      zovra::gui::Update(w, &b);
+      zovra::gui::Window_Update(w, &b);
       break;
     }
     case 1: Window::visible.Set(top, !Window::visible.Get(top)); break;
     case 2:
       Window::SetFlag(top, zovra::gui::WindowBits::drawBehind, rng.OneIn(2));
       Window::Of(top)->background = ((uint)rng.Below(256) << 24) | 0xFF0000u;
-      zovra::gui::Update(top, nullptr);
+      zovra::gui::Window_Update(top, nullptr);
       break;
     case 3:
       Window::SetState(root, zovra::gui::StateFlags::backStale, true);
-      zovra::gui::HandleExpose(root, RandomBox(rng));
+      zovra::gui::Window_HandleExpose(root, RandomBox(rng));
       break;
     case 4: /* windows without children: the scroll position moves no child here */
       ScrollBy(w == root ? child : w, (int)rng.Below(41) - 20, (int)rng.Below(41) - 20);
       break;
     case 5: Window::size.Set(w == root ? child : w, {20 + (int)rng.Below(120), 20 + (int)rng.Below(100)}); break;
-    default: zovra::gui::Update(w, nullptr);
+    default: zovra::gui::Window_Update(w, nullptr);
     }
   }
 }

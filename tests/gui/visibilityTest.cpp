@@ -7,7 +7,7 @@
 
 #include "gui/controls/menu.h"
 #include "gui/core/guiApplication.h"
-#include "gui/core/windowSysMenu.h"
+#include "gui/core/windowMenuCommands.h"
 #include "tests/gui/inputFixture.h"
 
 using namespace zovra::com;

@@ -10,7 +10,7 @@
 
 #include "gui/core/window.h"
 #include "gui/core/windowInternal.h"
-#include "gui/core/windowSysMenu.h"
+#include "gui/core/windowMenuCommands.h"
 #include "tests/gui/guiFixture.h"
 
 using namespace zovra::com;

@@ -32,7 +32,7 @@ class WindowCaptionTest : public GuiFixture {
   std::string CaptionOf(Instance * w) {
     char buffer[captionBufferSize];
     memset(buffer, 'x', sizeof buffer);
-    GetCaptionText(w, buffer);
+    Window_GetCaptionText(w, buffer);
     return buffer;
   }
 };

@@ -58,29 +58,29 @@ class WindowCaretTest : public GuiFixture {
 
 TEST_F(WindowCaretTest, MovesInvalidateTheOldAndNewColumnsTogether) {
   ASSERT_EQ(Window::Of(window)->clientStart.x, 0);
-  SetCaret(window, 10, 20, 12);
+  Window_SetCaret(window, 10, 20, 12);
   EXPECT_EQ(Gui()->caretOwner, window);
   EXPECT_TRUE(Gui()->caretVisible);
   EXPECT_EQ(SystemCaret(), At(10, 20, 12));
   EXPECT_EQ(Invalid(), "{11,20,12,31}");
 
   Clean();
-  SetCaret(window, 30, 15, 12);
+  Window_SetCaret(window, 30, 15, 12);
   EXPECT_EQ(SystemCaret(), At(30, 15, 12));
   EXPECT_EQ(Invalid(), "{11,15,32,31}");
 
   /* The same place and height again: nothing to redraw, unless forced. */
   Clean();
-  SetCaret(window, 30, 15, 12);
+  Window_SetCaret(window, 30, 15, 12);
   EXPECT_EQ(Invalid(), "");
-  UpdateCaret(window, true, false);
+  Window_UpdateCaret(window, true, false);
   EXPECT_EQ(Invalid(), "{31,15,32,26}");
 }
 
 TEST_F(WindowCaretTest, HeightZeroHidesAndErases) {
-  SetCaret(window, 10, 20, 12);
+  Window_SetCaret(window, 10, 20, 12);
   Clean();
-  SetCaret(window, 10, 20, 0);
+  Window_SetCaret(window, 10, 20, 0);
   EXPECT_EQ(SystemCaret(), "0,0,0");
   EXPECT_FALSE(Gui()->caretVisible);
   EXPECT_EQ(Gui()->caretOwner, nullptr);
@@ -88,14 +88,14 @@ TEST_F(WindowCaretTest, HeightZeroHidesAndErases) {
 }
 
 TEST_F(WindowCaretTest, ScrolledOutOfTheClientAreaHidesAndBackShows) {
-  SetCaret(window, 10, 20, 12);
+  Window_SetCaret(window, 10, 20, 12);
   Window::Of(window)->scroll = {0, 40};
-  UpdateCaret(window);
+  Window_UpdateCaret(window);
   EXPECT_EQ(SystemCaret(), "0,0,0");
   EXPECT_FALSE(Gui()->caretVisible);
   Window::Of(window)->scroll = {0, 5};
   Clean();
-  UpdateCaret(window);
+  Window_UpdateCaret(window);
   EXPECT_EQ(SystemCaret(), At(10, 15, 12));
   EXPECT_TRUE(Gui()->caretVisible);
   EXPECT_EQ(Invalid(), "{11,15,12,26}");
@@ -108,7 +108,7 @@ TEST_F(WindowCaretTest, OnlyTheOwnerShowsItsCaret) {
   Window::Of(window)->caretPosition = {10, 20};
   Window::Of(window)->caretSize = 12;
   TestDriver().caretSize = 99;
-  UpdateCaret(window);
+  Window_UpdateCaret(window);
   EXPECT_EQ(TestDriver().caretSize, 99);
   EXPECT_EQ(Invalid(), "");
 }

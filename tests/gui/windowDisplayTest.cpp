@@ -146,7 +146,7 @@ TEST_F(WindowDisplayTest, ScrollsCopyAndRedrawOnlyTheStrips) {
   for (const auto & c : cases) {
     SCOPED_TRACE(c.name);
     Window::visible.Set(top, c.topShown);
-    Update(root, nullptr);
+    Window_Update(root, nullptr);
     Repaint();
     for (const Step & s : c.steps) ScrollBy(child, s.x, s.y);
     Repaint();
@@ -188,7 +188,7 @@ TEST_F(WindowDisplayTest, AMovedOrResizedChildRepaintsBothPlaces) {
     anchor.left = {AnchorValueType::offset, {10}};
     anchor.top = {AnchorValueType::offset, {10}};
     Window::anchor.Set(child, anchor);
-    Update(root, nullptr);
+    Window_Update(root, nullptr);
     Repaint();
     anchor.left.distance = c.x;
     anchor.top.distance = c.y;
@@ -208,14 +208,14 @@ TEST_F(WindowDisplayTest, WindowsNotManagingTheirDisplayAreAskedToPaint) {
   MakeTree(testDisplayName);
   Window::SetState(root, StateFlags::manageDisplay, false);
   Repaint();
-  HandleExpose(root, {0, 0, 50, 50});
+  Window_HandleExpose(root, {0, 0, 50, 50});
   Window::SetState(root, StateFlags::manageDisplay, true);
   EXPECT_EQ(redraws, (std::vector<std::string>{"root:-", "root:-"}));
   EXPECT_TRUE(Updates().empty());
 
   Instance * display = Window::Of(root)->display;
   Window::Of(root)->display = nullptr;
-  Update(child, nullptr);
+  Window_Update(child, nullptr);
   redraws.clear();
   ClearTestDisplayLog();
   UpdateDisplay(root);
@@ -231,7 +231,7 @@ TEST_F(WindowDisplayTest, ASeeThroughWindowsScrollRedrawsIt) {
   Window::visible.Set(top, false);
   Window::SetFlag(child, WindowBits::drawBehind, true);
   Window::Of(child)->background = 0x00FFFFFFu;
-  Update(root, nullptr);
+  Window_Update(root, nullptr);
   Repaint();
   ScrollBy(child, 0, 5);
   Repaint();
@@ -282,7 +282,7 @@ TEST_F(WindowDisplayTest, BackgroundsBlendOrCopyByTheDisplay) {
     const std::vector<uint> full = FullRender();
     EXPECT_EQ(PixelAt(5, 5), c.rootPixel);
     EXPECT_EQ(PixelAt(40, 30), c.childPixel);
-    Update(child, nullptr);
+    Window_Update(child, nullptr);
     Repaint();
     EXPECT_EQ(FirstDifference(Pixels(), full, 120), "");
     Window::Destroy(root, 0);
@@ -306,7 +306,7 @@ TEST_F(WindowDisplayTest, TheCaretIsTwoInvertedColumns) {
   } steps[] = {{10, 5, 12}, {30, 20, 8}, {30, 20, 0}};
   for (const auto & step : steps) {
     SCOPED_TRACE(std::to_string(step.x) + "," + std::to_string(step.y) + " " + std::to_string(step.size));
-    SetCaret(root, step.x, step.y, step.size);
+    Window_SetCaret(root, step.x, step.y, step.size);
     EXPECT_EQ(TestDriver().caretSize, step.size);
     if (step.size) {
       EXPECT_EQ(TestDriver().caretX, Window::Of(root)->absPosition.x + step.x);
@@ -374,7 +374,7 @@ TEST_F(WindowDisplayTest, ExposeOfASystemFramedRootGivesTheFullRender) {
     EXPECT_EQ(now.right - now.left, size.w);
     ASSERT_NO_FATAL_FAILURE(CheckBackBufferIsTheSystemsClient());
     ASSERT_TRUE(Window::State(root, StateFlags::backStale));
-    HandleExpose(root, box);
+    Window_HandleExpose(root, box);
     const std::vector<uint> exposed = BackBuffer();
     FullRender();
     const std::vector<uint> full = BackBuffer();

@@ -11,7 +11,7 @@
 #include "gui/core/window.h"
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowModal.h"
-#include "gui/core/windowSysMenu.h"
+#include "gui/core/windowMenuCommands.h"
 #include "tests/common/fuzz.h"
 #include "tests/gui/guiFixture.h"
 #include "tests/gui/recordingWindow.h"
@@ -297,7 +297,7 @@ TEST_F(WindowDragTest, SystemMenuItemsFollowTheFrameAndState) {
     ASSERT_TRUE(Window::Create(w));
     Window::state.Set(w, row.state);
 
-    ShowSysMenu(w, 70, 50);
+    Window_ShowSysMenu(w, 70, 50);
     Instance * popup = nullptr;
     for (auto * c = static_cast<Instance *>(Window::Of(Gui()->desktop)->children.first); c; c = Window::Of(c)->next)
       if (eClass_IsDerived(c->_class, PopupMenu::_class) && Window::Of(c)->master == w) popup = c;

@@ -83,7 +83,7 @@ std::string Listed(const Extent & extent) {
    back-buffer area in root coordinates. */
 TEST_F(WindowInvalidationTest, ARegionSpreadsToCoveredChildrenAndTheRoot) {
   Box region{40, 30, 500, 60};
-  Update(child, &region);
+  Window_Update(child, &region);
   EXPECT_TRUE(NeedsUpdate());
   EXPECT_EQ(Listed(Window::Of(child)->invalidArea), "{40,30,99,60}");
   EXPECT_EQ(Listed(Window::Of(grandchild)->invalidArea), "{0,0,29,20}");
@@ -97,16 +97,16 @@ TEST_F(WindowInvalidationTest, WindowsNotShownIgnoreIt) {
   Clean();
   for (Instance * w : {child, grandchild}) {
     Box region{0, 0, 5, 5};
-    Update(w, &region);
-    Update(w, nullptr);
+    Window_Update(w, &region);
+    Window_Update(w, nullptr);
   }
   EXPECT_FALSE(NeedsUpdate());
   for (Instance * w : {root, child, grandchild})
     EXPECT_TRUE(Boxes(Window::Of(w)->invalidArea).empty() && Boxes(Window::Of(w)->staleBack).empty());
   /* Empty and outside boxes add nothing either. */
   Box empty{10, 10, 9, 20}, outside{300, 300, 310, 310};
-  Update(sibling, &empty);
-  Update(sibling, &outside);
+  Window_Update(sibling, &empty);
+  Window_Update(sibling, &outside);
   EXPECT_TRUE(Boxes(Window::Of(sibling)->invalidArea).empty());
   EXPECT_TRUE(Boxes(Window::Of(root)->staleBack).empty());
   /* Shown again down the tree, the grandchild marks its boxes again. */
@@ -114,19 +114,19 @@ TEST_F(WindowInvalidationTest, WindowsNotShownIgnoreIt) {
   EXPECT_TRUE(Window::State(grandchild, StateFlags::shown));
   Clean();
   Box region{0, 0, 5, 5};
-  Update(grandchild, &region);
+  Window_Update(grandchild, &region);
   EXPECT_EQ(Listed(Window::Of(root)->staleBack), "{60,50,65,55}");
 }
 
 /* A root already wholly invalid only asks for the repaint again. */
 TEST_F(WindowInvalidationTest, AWhollyInvalidRootOnlyAsksForTheRepaint) {
   Window::Of(root)->invalidArea.AddBox(Window::Of(root)->windowArea);
-  Update(root, nullptr);
+  Window_Update(root, nullptr);
   EXPECT_TRUE(NeedsUpdate());
   EXPECT_TRUE(Boxes(Window::Of(root)->staleBack).empty());
   EXPECT_TRUE(Boxes(Window::Of(child)->invalidArea).empty());
   Clean();
-  Update(root, nullptr);
+  Window_Update(root, nullptr);
   EXPECT_EQ(Listed(Window::Of(root)->invalidArea), "{0,0,199,149}");
   EXPECT_EQ(Listed(Window::Of(child)->invalidArea), "{0,0,99,79}");
   EXPECT_EQ(Listed(Window::Of(sibling)->invalidArea), "{0,0,39,39}");
@@ -136,7 +136,7 @@ TEST_F(WindowInvalidationTest, DecorationStripsLeaveTheClientArea) {
   auto * w = Window::Of(child);
   w->clientStart = {4, 24};
   w->clientSize = {92, 52};
-  UpdateDecorations(child);
+  Window_UpdateDecorations(child);
   for (auto [x, y, covered] :
        {std::tuple{0, 0, true}, std::tuple{99, 79, true}, std::tuple{3, 40, true}, std::tuple{96, 40, true},
         std::tuple{50, 23, true}, std::tuple{50, 76, true}, std::tuple{4, 24, false}, std::tuple{95, 75, false}})
@@ -161,8 +161,8 @@ TEST_F(WindowInvalidationTest, ScrollsAreRecordedOrInvalidated) {
     auto * w = Window::Of(child);
     const uint32 background = w->background;
     if (row.seeThrough) w->background &= 0xFFFFFF;
-    Scroll(child, 3, -2);
-    Scroll(child, 1, 5);
+    Window_Scroll(child, 3, -2);
+    Window_Scroll(child, 1, 5);
     const bool recorded = row.scrolling && !row.seeThrough;
     EXPECT_TRUE(NeedsUpdate());
     EXPECT_EQ(w->pendingScroll.x, recorded ? 4 : 0);

@@ -13,6 +13,7 @@
 #include "gui/core/window.h"
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowLayout.h"
+#include "gui/core/windowMenuCommands.h"
 #include "tests/common/fuzz.h"
 #include "tests/common/runtimeModules.h"
 #include "tests/gui/guiFixture.h"

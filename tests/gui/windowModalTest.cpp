@@ -14,6 +14,7 @@
 #include "gui/controls/button.h"
 #include "gui/core/timer.h"
 #include "gui/core/windowInternal.h"
+#include "gui/core/windowMenuCommands.h"
 #include "gui/core/windowModal.h"
 #include "gui/controls/menu.h"
 #include "gui/dialogs/fileDialog.h"

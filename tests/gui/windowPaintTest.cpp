@@ -76,11 +76,11 @@ TEST_F(WindowPaintTest, RepaintDrawsAndCopiesOnlyTheDamage) {
     SCOPED_TRACE(c.name);
     Window::SetFlag(top, WindowBits::drawBehind, c.topSeeThrough);
     Window::Of(top)->background = c.topSeeThrough ? 0x80FF0000u : 0xFFFF0000u;
-    Update(top, nullptr);
+    Window_Update(top, nullptr);
     Repaint();
     const std::vector<uint> full = FullRender();
     Instance * target = std::string(c.window) == "child" ? child : top;
-    Update(target, &c.box);
+    Window_Update(target, &c.box);
     Repaint();
     EXPECT_EQ(redraws, c.redraws);
     EXPECT_EQ(screenUpdates, c.screenUpdates);
@@ -110,13 +110,13 @@ TEST_F(WindowPaintTest, AWindowNotManagingItsDisplayGetsANullSurface) {
 TEST_F(WindowPaintTest, ExposeRendersOnlyTheStalePart) {
   const std::vector<uint> full = FullRender();
   Box stale{0, 0, 19, 19};
-  Update(root, &stale);
+  Window_Update(root, &stale);
   Window::Of(root)->invalidArea.Empty();
   Window::Of(child)->invalidArea.Empty();
   Window::SetState(root, StateFlags::backStale, true);
   redraws.clear();
   screenUpdates.clear();
-  HandleExpose(root, {5, 5, 100, 100});
+  Window_HandleExpose(root, {5, 5, 100, 100});
   EXPECT_EQ(redraws, (std::vector<std::string>{"root:{5,5,19,19}", "child:{0,0,9,9}"}));
   EXPECT_EQ(screenUpdates, (std::vector<std::string>{"{5,5,100,100}"}));
   EXPECT_FALSE(Window::State(root, StateFlags::backStale));
@@ -128,7 +128,7 @@ TEST_F(WindowPaintTest, ElevenStaleBoxesMergeIntoOne) {
   staleBack.Empty();
   for (int i = 0; i < 12; i++) staleBack.AddBox({i * 15, i * 10, i * 15 + 3, i * 10 + 3});
   Window::SetState(root, StateFlags::backStale, true);
-  HandleExpose(root, {0, 0, 3, 3});
+  Window_HandleExpose(root, {0, 0, 3, 3});
   ASSERT_NE(staleBack.first, nullptr);
   EXPECT_EQ(staleBack.first, staleBack.last);
   EXPECT_EQ(Text(static_cast<BoxItem *>(staleBack.first)->box), "{15,10,168,113}");
@@ -154,7 +154,7 @@ TEST_F(WindowPaintTest, RepaintNowLeavesTheRepaintToASleepingLoop) {
     redraws.clear();
     screenUpdates.clear();
     const Box box{0, 0, 9, 9};
-    RepaintNow(child, &box);
+    Window_RepaintNow(child, &box);
     Gui()->waiting = false;
     EXPECT_EQ(Window::State(root, StateFlags::needsUpdate), waiting);
     EXPECT_EQ(redraws, waiting ? std::vector<std::string>{} : std::vector<std::string>{"child:{0,0,9,9}"});

@@ -185,7 +185,7 @@ TEST_F(WindowTextTest, WriteCaptionMarksTheHotKeyAndGreysWhenDisabled) {
     Window::disabled.Set(panel, c.panelDisabled);
     FullRepaint(root);
     ClearTestDisplayLog();
-    Instance * surface = GetClientSurface(label, nullptr);
+    Instance * surface = Window_GetClientSurface(label, nullptr);
     ASSERT_NE(surface, nullptr);
     zovra::gfx::Surface_SetForeground(surface, ink);
     Window::WriteCaption(label, surface, 8, 9);

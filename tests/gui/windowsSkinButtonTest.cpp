@@ -119,7 +119,7 @@ TEST_F(WindowsSkinButtonTest, TextPlacement) {
     ASSERT_TRUE(Window::Create(button));
     Button::buttonState.Set(button, c.state);
     Window::disabled.Set(button, !c.enabled);
-    Update(button, nullptr);
+    Window_Update(button, nullptr);
     written.clear();
     Repaint();
     EXPECT_EQ(written, c.written);

@@ -278,7 +278,7 @@ TEST_F(WindowsSkinGoldens, Caret) {
   w->caretSize = 10;
   Gui()->caretOwner = field;
   Gui()->caretVisible = true;
-  Update(field, nullptr);
+  Window_Update(field, nullptr);
   Save("caret", field);
 }
 

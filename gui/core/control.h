@@ -1,0 +1,53 @@
+/* What a control, a skin or an interface driver asks of the window core.
+ *
+ * The window's record, slots, properties and its public calls (Create, Destroy, Capture,
+ * ReleaseCapture, the mouse range, ExternalActivate and ExternalPosition) are in window.h; the
+ * decoration and bar hooks a skin or a bar fills are slots there too (SetWindowArea,
+ * GetDecorationsSize, ShowDecorations, IsMouseMoving, IsMouseResizing, UpdateNonClient). Timers
+ * are timer.h's. This header adds the core's calls a control makes from its own code: invalidation,
+ * the caret, surfaces, the system menu; and the few an interface driver makes when the system
+ * asks for a repaint or a caption. Everything else the window's own files share stays in
+ * windowInternal.h, which nothing outside gui/core includes.
+ */
+#pragma once
+
+#include <cstddef>
+
+#include "gui/core/timer.h"
+#include "gui/core/window.h"
+
+namespace zovra::gui {
+
+/* Invalidation (windowInvalidation.cpp): `box` in client coordinates, null for the whole window;
+   Window_Scroll records a scroll of the client area for the next repaint to copy, or invalidates
+   it; Window_UpdateDecorations invalidates the strips around the client area. */
+void Window_Update(Instance * self, const Box * box);
+void Window_Scroll(Instance * self, int x, int y);
+void Window_UpdateDecorations(Instance * self);
+
+/* The caret (windowCaret.cpp): Window_UpdateCaret shows, moves or, with `erase`, erases the caret
+   of the caret owner; the one-argument form neither forces nor erases. Window_SetCaret gives a
+   window its caret position and height (0: none). */
+void Window_UpdateCaret(Instance * self);
+void Window_UpdateCaret(Instance * self, bool forceUpdate, bool erase);
+void Window_SetCaret(Instance * self, int x, int y, int size);
+
+/* Surfaces to draw on outside OnRedraw (windowPaint.cpp), `box` in window coordinates (null: all):
+   the client area's and the whole window's. */
+Instance * Window_GetClientSurface(Instance * self, const Box * box);
+Instance * Window_GetWindowSurface(Instance * self, const Box * box);
+
+/* Pops up the system menu at the desktop point (x, y) (windowSysMenu.cpp). */
+void Window_ShowSysMenu(Instance * self, int x, int y);
+
+/* For the interface drivers. A system paint request of a root (`box` in display coordinates) and
+   an invalidation repainted at once from a system move or resize loop (`region` in client
+   coordinates, null: all) (windowExpose.cpp); the caption shown for the window: at most
+   captionBufferSize - 1 bytes of whole UTF-8 characters and a NUL into `buffer`
+   (windowCaption.cpp). */
+void Window_HandleExpose(Instance * self, const Box & box);
+void Window_RepaintNow(Instance * self, const Box * region);
+constexpr size_t captionBufferSize = 2048;
+void Window_GetCaptionText(Instance * self, char * buffer);
+
+}  // namespace zovra::gui
