@@ -10,7 +10,7 @@
 #include "gui/dialogs/fileDialog.h"
 #include "gui/dialogs/messageBox.h"
 #include "gui/dialogs/windowList.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 #include "system/fileMonitor.h"
 
 namespace zovra::gui {

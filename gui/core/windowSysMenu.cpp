@@ -9,7 +9,7 @@
 #include "gui/core/skin.h"
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowModal.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 
 namespace zovra::gui {
 

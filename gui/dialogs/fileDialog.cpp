@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "object/memory/memory.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 
 namespace zovra::gui::dialogs {
 

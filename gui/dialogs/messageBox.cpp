@@ -12,7 +12,7 @@
 #include "gui/core/keyCodes.h"
 #include "gui/core/windowModal.h"
 #include "object/memory/memory.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 
 namespace zovra::gui::dialogs {
 

@@ -1,7 +1,7 @@
 /* WindowList's construction values. */
 #include "gui/dialogs/windowList.h"
 
-#include "runtime/translations.h"
+#include "system/translations.h"
 
 namespace zovra::gui::dialogs {
 

@@ -17,7 +17,7 @@
 #include "object/containers/container.h"
 #include "object/modules/module.h"
 #include "object/modules/objectSystemModule.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 #include "object/text/pathUtilities.h"
 #include "system/bufferedFile.h"
 #include "system/date.h"
