@@ -13,7 +13,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/bitmapFormat.h"
 #include "graphics/displayDriver.h"
-#include "gui/core/extent.h"
+#include "graphics/extent.h"
 #include "object/containers/container.h"
 #include "object/modules/module.h"
 #include "object/modules/objectSystemModule.h"
