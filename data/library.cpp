@@ -18,7 +18,7 @@
 #include "object/modules/module.h"
 #include "runtime/runtimeLibrary.h"
 #include "object/serialization/serialization.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 #include "system/mutex.h"
 
 namespace zda {

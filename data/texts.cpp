@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "data/dataAccessInternal.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 #include "system/errorLog.h"
 
 namespace zda {

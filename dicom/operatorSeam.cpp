@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "runtime/translations.h"
+#include "system/translations.h"
 
 namespace zovra::dicom {
 

@@ -21,6 +21,9 @@ void Bitmap_Free(Instance * self) {
     eSystem_Delete(b->picture);
     b->picture = nullptr;
   }
+  /* Nothing reads the released picture by the sizes it had. */
+  b->width = b->height = 0;
+  b->stride = b->size = b->sizeBytes = 0;
 }
 
 void Bitmap::Destruct(Instance * self) { Bitmap_Free(self); }

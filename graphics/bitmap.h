@@ -69,8 +69,8 @@ using BitmapData = Bitmap::Data;
    allocation; `displaySystem` stays as it was. */
 bool Bitmap_Allocate(Instance * self, const char * driverName, int width, int height, int stride, PixelFormat format,
                      bool allocatePalette);
-/* Releases the picture (and an owned palette) through the driver; the bitmap may be allocated
-   again. */
+/* Releases the picture (and an owned palette) through the driver and leaves the width, height,
+   stride and sizes 0; the bitmap may be allocated again. */
 void Bitmap_Free(Instance * self);
 /* This bitmap becomes a copy of `source` with a picture of its own, and a palette of its own when
    the source owns one (the default palette stays shared). False, the bitmap freed, when memory

@@ -11,7 +11,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/display.h"
 #include "graphics/gdiDriver.h"
-#include "gui/core/extent.h"
+#include "graphics/extent.h"
 #include "object/memory/memory.h"
 #include "system/errorLog.h"
 

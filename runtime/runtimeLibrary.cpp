@@ -64,7 +64,7 @@
 #include "object/containers/oldListModule.h"
 #include "object/serialization/serialization.h"
 #include "object/text/stringModule.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 #include "object/types/units.h"
 #include "system/archive.h"
 #include "system/archiveFileSystem.h"

@@ -170,10 +170,17 @@ const char * MonthText(Month month) { return month >= january && month <= decemb
 
 /* ---- Printing ---- */
 
+/* The largest year a date text holds: its numbers have nine digits at most. */
+static constexpr int maxDateYear = 999999999;
+
 char * PrintDate(const Date & date, char * buffer, int size) {
   if (!buffer) return nullptr;
   if (size > 0) buffer[0] = '\0';
   if (!date.day || !date.year || date.month < january || date.month > december) return buffer;
+  /* Only what ParseDate reads back as this date is written: no day beyond its month, no year
+     before 1 (whose '-' the reader would take for a separator) and none of ten digits. */
+  if (date.year < 0 || date.year > maxDateYear || date.day < 0 || date.day > DaysInMonth(date.year, date.month))
+    return buffer;
   snprintf(buffer, (size_t)(size > 0 ? size : 0), "%s, %s %2d, %04d", localWeekDayNames[date.GetDayOfTheWeek()],
            localMonthNames[date.month], date.day, date.year);
   return buffer;
@@ -212,8 +219,8 @@ static bool NextWord(const char ** input, char * word, int max, bool * hasLetter
   return length > 0;
 }
 
-/* A number of the text: its value (as atoi reads it, kept below a billion) and its length in
-   characters. */
+/* A number of the text: its value (as atoi reads it; -1, which no field takes, for a number of a
+   billion or more) and its length in characters. */
 struct DateNumber {
   int value;
   int length;
@@ -221,8 +228,8 @@ struct DateNumber {
 
 static DateNumber ReadNumber(const char * word) {
   DateNumber number = {0, 0};
-  for (const char * s = word; *s >= '0' && *s <= '9'; s++)
-    if (number.value < 100000000) number.value = number.value * 10 + (*s - '0');
+  for (const char * s = word; *s >= '0' && *s <= '9' && number.value >= 0; s++)
+    number.value = number.value < 100000000 ? number.value * 10 + (*s - '0') : -1;
   for (const char * s = word; *s; s++)
     if (((unsigned char)*s & 0xC0) != 0x80) number.length++;
   return number;
@@ -339,7 +346,8 @@ bool ParseDate(Date & date, const char * text) {
   int yearLength = 0;
   if (!DecideFields(ReadDateWords(text), now.year, parsed, &yearLength)) return false;
   if (yearLength == 2 && parsed.year <= 99) parsed.year = WidenYear(parsed.year, now.year);
-  if (parsed.day < 1 || parsed.day > DaysInMonth(parsed.year, parsed.month)) return false;
+  /* A year of 0 would be no date, like a day of 0. */
+  if (parsed.year < 1 || parsed.day < 1 || parsed.day > DaysInMonth(parsed.year, parsed.month)) return false;
   date = parsed;
   return true;
 }

@@ -130,8 +130,9 @@ const char * MonthText(Month month);
 
 /* Writes "Friday, March  8, 2024" (local names; the day padded to two places, the year to four
    digits, so that "0043" reads back as 43 and not as a two-digit year of this century) into
-   `buffer` of `size` bytes, cut when longer; an empty text when the day or the year is 0 or the
-   month lies outside 0-11. Answers `buffer`; null for a null buffer. */
+   `buffer` of `size` bytes, cut when longer; an empty text when the month lies outside 0-11, the
+   day outside its month or the year outside 1-999999999, as ParseDate would not read it back. Answers
+   `buffer`; null for a null buffer. */
 char * PrintDate(const Date & date, char * buffer, int size);
 
 /* Parses a typed date: the relative words today, now, tomorrow and yesterday (or their
@@ -139,8 +140,9 @@ char * PrintDate(const Date & date, char * buffer, int size);
    03/08/2024, March 8, 2024, 8 March 2024; a month-first reading wins over a day-first one, so
    8/3/2024 is August 3); two numbers or a month name and one number mean the current year; a
    two-digit year is taken in the hundred years around the current one. An empty text gives the
-   empty date. False, `date` unchanged, for null, for a text that fits no form and for a day that
-   does not exist in its month (a day of 0 with a month name included). */
+   empty date. False, `date` unchanged, for null, for a text that fits no form, for a day that
+   does not exist in its month (a day of 0 with a month name included), for a year of 0 and for a
+   number of ten digits or more. */
 bool ParseDate(Date & date, const char * text);
 
 /* Registers Month and Date with their members, property and text methods into `module`. */

@@ -8,6 +8,7 @@
  */
 #include "system/dateTime.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -267,6 +268,12 @@ char * PrintDateTime(const DateTime & dt, char * buffer, int size) {
   if (!dt.year && !dt.day && !dt.month && !dt.hour && !dt.minute && !dt.second) return buffer;
   if (dt.dayOfTheWeek < sunday || dt.dayOfTheWeek > saturday || dt.month < january || dt.month > december)
     return buffer;
+  /* Only what the reader reads back as the same value is written. A year before 0 would print a
+     '-', which the reader takes for a date separator: no one enters such a year, and the texts
+     go to people and to DICOM, which has none, so the writer refuses it. */
+  if (dt.year < 0 || dt.day < 1 || dt.day > 31 || dt.hour < 0 || dt.hour > 23 || dt.minute < 0 || dt.minute > 59 ||
+      dt.second < 0 || dt.second > 59)
+    return buffer;
   const int hour12 = dt.hour > 12 ? dt.hour - 12 : dt.hour == 0 ? 12 : dt.hour;
   snprintf(buffer, SizeOf(size), "%s %s %2d %2d:%02d:%02d %s %04d", localShortWeekDayNames[dt.dayOfTheWeek],
            localShortMonthNames[dt.month], dt.day, hour12, dt.minute, dt.second, dt.hour >= 12 ? "PM" : "AM", dt.year);
@@ -314,12 +321,13 @@ char * PrintTime(Time time, char * buffer, int size) {
 
 /* ---- Parsing ---- */
 
-/* atoi, with values beyond int clamped. */
-static int ToInt(const char * text) {
-  const long long value = strtoll(text, nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return (int)value;
+/* atoi into `value`; false, with `value` untouched, for a number beyond int. */
+static bool ToInt(const char * text, int & value) {
+  errno = 0;
+  const long long number = strtoll(text, nullptr, 10);
+  if (errno == ERANGE || number > INT_MAX || number < INT_MIN) return false;
+  value = (int)number;
+  return true;
 }
 
 static bool IsWord(const char * text, const char * english) {
@@ -365,6 +373,7 @@ struct DateTimeFields {
   int year, day, hour, minute, second;
   int weekday;   /* -1 when none was named */
   bool dateSeen; /* a token with / or - was met: plain numbers no longer count */
+  bool refused;  /* a number beyond int, or a field outside its range */
 };
 
 /* A time token (it holds a colon): hour, minute and second in order, am and pm wherever they
@@ -385,8 +394,8 @@ static void ReadTimeToken(const char * token, const char * next, DateTimeFields 
         am = true;
       else if (DateWordEquals(piece, "pm"))
         pm = true;
-      else if (count < 3)
-        *parts[count++] = ToInt(piece);
+      else if (count < 3 && !ToInt(piece, *parts[count++]))
+        f.refused = true;
     }
     s = *end ? end + 1 : end;
   }
@@ -394,8 +403,10 @@ static void ReadTimeToken(const char * token, const char * next, DateTimeFields 
   if (next && DateWordEquals(next, "pm")) pm = true;
   if (am && f.hour == 12)
     f.hour = 0;
-  else if (pm && f.hour < 12)
+  else if (pm && f.hour >= 0 && f.hour < 12)
     f.hour += 12;
+  /* Only what the writer writes reads back: a clock time of the day. */
+  if (f.hour < 0 || f.hour > 23 || f.minute < 0 || f.minute > 59 || f.second < 0 || f.second > 59) f.refused = true;
 }
 
 static void ReadToken(const DateTimeTokens & tokens, int i, DateTime & dt, DateTimeFields & f) {
@@ -421,7 +432,11 @@ static void ReadToken(const DateTimeTokens & tokens, int i, DateTime & dt, DateT
     }
     return;
   }
-  const int number = ToInt(token);
+  int number = 0;
+  if (!ToInt(token, number)) {
+    f.refused = true;
+    return;
+  }
   /* Years are printed with four digits: "0009" is the year 9, never the day. */
   if (number > 31 || strspn(token, "0123456789") >= 4)
     f.year = number;
@@ -437,12 +452,15 @@ static DateTime NowPlusDays(int days) {
   return now;
 }
 
-bool ParseDateTime(DateTime & dt, const char * text) {
+bool ParseDateTime(DateTime & result, const char * text) {
   if (!text) return false;
   DateTimeTokens tokens;
   SplitAtSpaces(text, tokens);
-  DateTimeFields f = {0, 0, 0, 0, 0, -1, false};
+  DateTimeFields f = {0, 0, 0, 0, 0, -1, false, false};
+  /* A refused text leaves the value as it was, the month a token named included. */
+  DateTime dt = result;
   for (int i = 0; i < tokens.count; i++) ReadToken(tokens, i, dt, f);
+  if (f.refused || f.year < 0) return false;
 
   if (f.day) {
     dt.year = f.year;
@@ -462,9 +480,10 @@ bool ParseDateTime(DateTime & dt, const char * text) {
   } else if (IsWord(text, "yesterday")) {
     dt = NowPlusDays(-1);
   } else if (!*text) {
-    dt = {};
+    result = {};
     return true;
   }
+  result = dt;
   return dt.day != 0;
 }
 

@@ -119,8 +119,9 @@ constexpr int DATE_TIME_STRING_SIZE = 256;
 
 /* Writes "Fri Mar  8  2:05:09 PM 2024" (local short names, the 12-hour clock) into `buffer` of
    `size` bytes, cut when longer; an empty text when year, month, day, hour, minute and second are
-   all 0, or when the weekday or the month lies outside its range. Answers `buffer` (null for a
-   null buffer). */
+   all 0, or when a field lies outside its range (weekday, month, day 1-31, hour 0-23, minute and
+   second 0-59, a year before 0), as ParseDateTime would not read it back. Answers `buffer` (null
+   for a null buffer). */
 char * PrintDateTime(const DateTime & dateTime, char * buffer, int size);
 /* The printed form of an instant, broken down without time zone (a TimeStamp32 widened as a signed
    32-bit value, so values of 2^31 and above print as dates before 1970). */
@@ -135,7 +136,8 @@ char * PrintTime(Time time, char * buffer, int size);
    or one of four digits or more, as "0009") and a day; a weekday alone means its next occurrence
    after today at the current time of day; today, now, tomorrow and yesterday (or their
    translations); an empty text empties every field. Answers whether `dateTime` holds a date (day
-   not 0) afterwards; a null text answers false and changes nothing. */
+   not 0) afterwards; a null text, a number beyond int or a time outside 0:00:00-23:59:59 answers
+   false and changes nothing. */
 bool ParseDateTime(DateTime & dateTime, const char * text);
 
 /* Registers Time, Seconds, SecSince1970, TimeStamp32, TimeStamp, DayOfTheWeek and DateTime with

@@ -3,8 +3,10 @@
  * The pipes are made inheritable so that the child receives its ends; the parent keeps
  * non-inheritable duplicates of its own ends, and closes the child's ends once the child has
  * started, so that a read ends when the child (and whatever it started with those handles) has
- * closed its output. When the caller has set the File's own streams, File's operations serve
- * those directions instead (Read and Eof always work on the pipe).
+ * closed its output. The child inherits its three standard handles only (an explicit handle
+ * list), never the ends of pipes another thread is opening at the same time. When the caller has
+ * set the File's own streams, File's operations serve those directions instead (Read and Eof
+ * always work on the pipe).
  */
 #include "system/dualPipe.h"
 
@@ -14,6 +16,7 @@
 
 #include "object/memory/memory.h"
 #include "object/registry/registry.h"
+#include "system/ownHandles.h"
 #include "system/wideText.h"
 #include "system/win32.h"
 
@@ -60,18 +63,24 @@ static HANDLE ParentEnd(HANDLE & handle) {
   return own;
 }
 
-static HANDLE StandardHandle(DWORD which) {
+/* An inheritable duplicate of this process's standard handle for the child (a handle list takes
+   inheritable handles only); null when there is none. */
+static HANDLE InheritableStandardHandle(DWORD which) {
   HANDLE h = GetStdHandle(which);
-  return h == INVALID_HANDLE_VALUE ? nullptr : h;
+  HANDLE copy = nullptr;
+  HANDLE process = GetCurrentProcess();
+  if (h && h != INVALID_HANDLE_VALUE && !DuplicateHandle(process, h, process, &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+    copy = nullptr;
+  return copy;
 }
 
 Instance * DualPipeOpenEnv(PipeOpenMode mode, const char * env, const char * commandLine) {
   if (!commandLine || !DualPipe::_class) return nullptr;
   const bool wantOutput = mode & PipeOpen::output, wantError = mode & PipeOpen::error,
              wantInput = mode & PipeOpen::input;
-  HANDLE parentError = wantError ? nullptr : StandardHandle(STD_ERROR_HANDLE);
-  HANDLE parentInput = wantInput ? nullptr : StandardHandle(STD_INPUT_HANDLE);
-  HANDLE parentOutput = wantOutput ? nullptr : StandardHandle(STD_OUTPUT_HANDLE);
+  HANDLE parentError = wantError ? nullptr : InheritableStandardHandle(STD_ERROR_HANDLE);
+  HANDLE parentInput = wantInput ? nullptr : InheritableStandardHandle(STD_INPUT_HANDLE);
+  HANDLE parentOutput = wantOutput ? nullptr : InheritableStandardHandle(STD_OUTPUT_HANDLE);
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr, inRead = nullptr,
@@ -108,11 +117,11 @@ Instance * DualPipeOpenEnv(PipeOpenMode mode, const char * env, const char * com
     wchar_t * environment = WideEnvironmentBlock(env);
     /* CreateProcessW may write into the command line: WideText's copy is ours. */
     ok = line && (!env || environment) &&
-         CreateProcessW(nullptr, const_cast<wchar_t *>(line.get()), nullptr, nullptr, TRUE,
-                        environment ? CREATE_UNICODE_ENVIRONMENT : 0, environment, nullptr, &startup, &info);
+         CreateProcessWithOwnHandles(const_cast<wchar_t *>(line.get()), environment ? CREATE_UNICODE_ENVIRONMENT : 0,
+                                     environment, startup, info);
     eSystem_Delete(environment);
   }
-  for (HANDLE h : {outWrite, errWrite, inRead, childError})
+  for (HANDLE h : {outWrite, errWrite, inRead, childError, parentOutput, parentInput, parentError})
     if (h) CloseHandle(h);
 
   Instance * pipe = ok ? DualPipe::New() : nullptr;

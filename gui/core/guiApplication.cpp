@@ -21,7 +21,7 @@
 #include "object/registry/registry.h"
 #include "object/text/stringUtilities.h"
 #include "object/text/textConversion.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 #include "system/errorLog.h"
 #include "system/fileMonitor.h"
 #include "system/mutex.h"

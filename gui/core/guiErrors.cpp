@@ -6,7 +6,7 @@
  */
 #include "gui/core/guiApplication.h"
 #include "gui/core/guiLoopInternal.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 #include "system/errorLog.h"
 
 namespace zovra::gui {

@@ -19,7 +19,7 @@
 #include "object/containers/oldList.h"
 #include "object/registry/registry.h"
 #include "object/text/stringUtilities.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 
 namespace zovra::gui {
 

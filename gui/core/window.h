@@ -14,7 +14,7 @@
 #pragma once
 
 #include "gui/core/anchor.h"
-#include "gui/core/extent.h"
+#include "graphics/extent.h"
 #include "gui/core/key.h"
 #include "gui/core/windowTypes.h"
 #include "object/form/runtime.h"

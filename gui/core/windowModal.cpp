@@ -7,7 +7,7 @@
 #include "gui/core/guiApplication.h"
 #include "gui/core/windowControls.h"
 #include "gui/core/windowInternal.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 #include "system/fileMonitor.h"
 
 namespace zovra::gui {

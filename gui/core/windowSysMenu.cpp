@@ -7,7 +7,7 @@
 #include "gui/core/skin.h"
 #include "gui/core/windowControls.h"
 #include "gui/core/windowInternal.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 
 namespace zovra::gui {
 

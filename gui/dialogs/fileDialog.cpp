@@ -7,7 +7,7 @@
 
 #include "gui/core/windowControls.h"
 #include "object/memory/memory.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 
 namespace zovra::gui::dialogs {
 

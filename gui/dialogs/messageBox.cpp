@@ -13,7 +13,7 @@
 #include "gui/core/windowControls.h"
 #include "gui/core/windowModal.h"
 #include "object/memory/memory.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 
 namespace zovra::gui::dialogs {
 

@@ -2,7 +2,7 @@
 #include "gui/dialogs/windowList.h"
 
 #include "gui/core/windowControls.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 
 namespace zovra::gui::dialogs {
 

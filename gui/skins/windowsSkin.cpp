@@ -3,7 +3,7 @@
 #include "gui/skins/windowsSkin.h"
 
 #include "graphics/graphicsResources.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 
 namespace zovra::gui::skins {
 

@@ -276,7 +276,7 @@ bool AwaitedSlotsLanded(Module * module) {
 
 bool ChainComplete(const Class * cls) {
   for (const Class * c = cls; c; c = c->base)
-    if (c->internalDecl) return false;
+    if (c->internalDecl || (c->templateClass && c->templateClass->internalDecl)) return false;
   return true;
 }
 

@@ -150,27 +150,32 @@ static void InheritSlots(Class * base, Class * derived, Class * changed, TableSh
 
 /* Renews the class data for a base whose class data may have changed size: the derivative's own
    part moves behind the new inherited part. An enumeration's inherited part is its own list of
-   values, so it is kept. Otherwise an inherited part of the same size keeps the derivative's
-   values (a class-level value it gave an inherited class property must survive its base growing
-   later); a part of a new size is copied from the base, or zeroed for system and enumeration
-   bases. */
+   values, so it is kept. Otherwise the values the derivative holds for its bases survive (a
+   class-level value it gave an inherited class property must outlive any later registration of
+   its chain): the inherited part only grows when a forward declaration at the top of the chain
+   is completed, and that declaration held no class data, so what it brings goes in front of the
+   kept part, copied from the base. An inherited part that shrank is copied from the base, or
+   zeroed for system and enumeration bases. */
 static void RebuildClassData(Class * derived, Class * dataBase, bool isEnum) {
   const int own = derived->sizeClass - derived->offsetClass;
   const int inherited = dataBase ? dataBase->sizeClass : 0;
   const int total = inherited + own;
+  const int oldInherited = derived->offsetClass;
   byte * old = static_cast<byte *>(derived->data);
   byte * data = total ? static_cast<byte *>(eSystem_New0((unsigned)total)) : nullptr;
   if (total && !data) return;
   if (data && old) {
-    memcpy(data + inherited, old + derived->offsetClass, (size_t)own);
-    if (isEnum) memcpy(data, old, (size_t)(inherited < derived->offsetClass ? inherited : derived->offsetClass));
+    memcpy(data + inherited, old + oldInherited, (size_t)own);
+    if (isEnum) memcpy(data, old, (size_t)(inherited < oldInherited ? inherited : oldInherited));
   }
   const bool handedDown = dataBase && dataBase->data && dataBase->type != systemClass && dataBase->type != enumClass;
-  const bool sameInherited = old && inherited == derived->offsetClass;
-  if (data && !isEnum && sameInherited)
-    memcpy(data, old, (size_t)inherited);
-  else if (data && !isEnum && handedDown)
+  const int brought = inherited - oldInherited;
+  if (data && !isEnum && old && brought >= 0) {
+    if (brought && handedDown) memcpy(data, dataBase->data, (size_t)brought);
+    memcpy(data + brought, old, (size_t)oldInherited);
+  } else if (data && !isEnum && handedDown) {
     memcpy(data, dataBase->data, (size_t)inherited);
+  }
   eSystem_Delete(old);
   derived->data = data;
   derived->offsetClass = inherited;

@@ -70,7 +70,7 @@ void NamedLink_FreeAll(BinaryTree & tree) {
 ClassType Class_DeriveType(ClassType type, Class * base) {
   if (!base) return type;
   ClassType category = type;
-  if (!base->internalDecl) {
+  if (!Class_LookupClass(base)->internalDecl) {
     switch (base->type) {
     case normalClass: category = normalClass; break;
     case structClass: category = type == normalClass ? noHeadClass : structClass; break;

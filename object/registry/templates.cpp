@@ -610,6 +610,9 @@ Class * Class_Instantiate(Module * module, const char * name) {
   instance->templateArgs = nullptr;
   instance->numParams = 0;
   instance->templateClass = templateClass;
+  /* Made from a template, never declared forward itself: whether its template is still only
+     declared is asked of the template (Class_LookupClass). */
+  instance->internalDecl = 0;
   instance->derivatives.Clear();
   instance->templatized.Clear();
 

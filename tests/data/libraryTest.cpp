@@ -13,7 +13,7 @@
 #include "object/modules/module.h"
 #include "object/text/pathUtilities.h"
 #include "runtime/runtimeLibrary.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 #include "system/environment.h"
 #include "tests/object/registryFixture.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/texts.h"
-#include "runtime/translations.h"
+#include "system/translations.h"
 #include "system/environment.h"
 #include "tests/common/fuzz.h"
 #include "tests/data/sqliteFixture.h"

@@ -80,6 +80,37 @@ TEST_F(BitmapTest, ReleasingTheLastReferenceFreesThePictureAndPalette) {
   EXPECT_EQ(LivePooledBlocks(), before);
 }
 
+/* A freed bitmap has no picture, and nothing that goes by its sizes reads one: whoever made its
+   picture (the driver, a copy, a loader that keeps the data itself). */
+TEST_F(BitmapTest, FreeLeavesNoSizes) {
+  Instance * allocated = NewBitmap();
+  ASSERT_TRUE(Bitmap_Allocate(allocated, nullptr, 5, 3, 0, PixelFormat::pixelFormat565, true));
+  Instance * copied = NewBitmap();
+  ASSERT_TRUE(Bitmap_Copy(copied, MakeBitmap<byte>(3, 2, PixelFormat::pixelFormat8, {1, 2, 3, 4, 5, 6})));
+  Instance * kept = NewBitmap();
+  BitmapData * k = Bitmap::Of(kept);
+  k->width = k->height = k->stride = 2;
+  k->size = k->sizeBytes = 4;
+  k->picture = static_cast<byte *>(eSystem_New(4));
+  k->keepData = true;
+
+  for (Instance * b : {allocated, copied, kept}) {
+    Bitmap_Free(b);
+    const BitmapData * d = Bitmap::Of(b);
+    EXPECT_EQ(d->picture, nullptr);
+    EXPECT_EQ(d->width, 0);
+    EXPECT_EQ(d->height, 0);
+    EXPECT_EQ(d->stride, 0u);
+    EXPECT_EQ(d->size, 0u);
+    EXPECT_EQ(d->sizeBytes, 0u);
+    /* A copy of it is as empty. */
+    Instance * copy = NewBitmap();
+    ASSERT_TRUE(Bitmap_Copy(copy, b));
+    EXPECT_EQ(Bitmap::Of(copy)->width, 0);
+    EXPECT_EQ(Bitmap::Of(copy)->sizeBytes, 0u);
+  }
+}
+
 TEST_F(BitmapTest, CopyOwnsItsPictureAndAnOwnedPaletteOutlivesTheSource) {
   Instance * source = MakeBitmap<byte>(3, 2, PixelFormat::pixelFormat8, {1, 2, 3, 4, 5, 6});
   Instance * owned = NewBitmap();

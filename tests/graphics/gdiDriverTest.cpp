@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "graphics/gdiDriver.h"
-#include "gui/core/extent.h"
+#include "graphics/extent.h"
 #include "system/mutex.h"
 #include "tests/common/fuzz.h"
 #include "tests/graphics/gdiWindow.h"

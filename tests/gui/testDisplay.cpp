@@ -10,7 +10,7 @@
 #include "graphics/display.h"
 #include "graphics/lfbDriver.h"
 #include "graphics/lfbRecords.h"
-#include "gui/core/extent.h"
+#include "graphics/extent.h"
 
 namespace zovra::gui::testing {
 

@@ -8,7 +8,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/display.h"
 #include "graphics/lfbRecords.h"
-#include "gui/core/extent.h"
+#include "graphics/extent.h"
 #include "tests/common/fuzz.h"
 #include "tests/gui/guiFixture.h"
 #include "tests/gui/testDisplay.h"

@@ -184,6 +184,157 @@ TEST_F(RegistrationOrderTest, EveryHandleReachesItsBodyInEveryOrder) {
   } while (std::next_permutation(order.begin(), order.end()));
 }
 
+/* ---- Class-level values in every order ---- */
+
+/* A chain of three classes, each with class data and a class property of its own, each giving
+   class-level values to its own and its bases' properties and its own class-level settings. */
+struct Device : RuntimeClass<Device> {
+  static constexpr ClassDeclaration declaration{.name = "demo::Device",
+                                                .baseName = "",
+                                                .type = normalClass,
+                                                .declMode = publicAccess,
+                                                .flags = ClassFlags::fixed,
+                                                .designer = "DeviceDesigner",
+                                                .defaultProperty = "serial"};
+  struct Data {
+    int serial;
+  };
+  struct ClassData {
+    const char * model;
+    int rank;
+  };
+  static inline ClassPropertyRef<const char *> model{"model", "char *"};
+  static inline ClassPropertyRef<int> rank{"rank", "int"};
+  static void Describe(ClassBuilder<Device> & c) {
+    c.Member("serial", "int", &Data::serial);
+    c.ClassDataProperty<&ClassData::model>(model);
+    c.ClassDataProperty<&ClassData::rank>(rank);
+    c.ClassLevelValue(model, "device");
+  }
+};
+
+struct Printer : RuntimeClass<Printer> {
+  static constexpr ClassDeclaration declaration{.name = "demo::Printer",
+                                                .baseName = "demo::Device",
+                                                .type = normalClass,
+                                                .declMode = publicAccess,
+                                                .flags = ClassFlags::noExpansion,
+                                                .designer = "PrinterDesigner",
+                                                .defaultProperty = "tray"};
+  struct Data {
+    int tray;
+  };
+  struct ClassData {
+    int pages;
+  };
+  static inline ClassPropertyRef<int> pages{"pages", "int"};
+  static void Describe(ClassBuilder<Printer> & c) {
+    c.Member("tray", "int", &Data::tray);
+    c.ClassDataProperty<&ClassData::pages>(pages);
+    c.ClassLevelValue(Device::model, "printer");
+    c.ClassLevelValue(Device::rank, 2);
+    c.ClassLevelValue(pages, 10);
+  }
+};
+
+struct Plotter : RuntimeClass<Plotter> {
+  static constexpr ClassDeclaration declaration{.name = "demo::Plotter",
+                                                .baseName = "demo::Printer",
+                                                .type = normalClass,
+                                                .declMode = publicAccess,
+                                                .flags = ClassFlags::isRemote,
+                                                .designer = "PlotterDesigner",
+                                                .defaultProperty = "pen"};
+  struct Data {
+    int pen;
+  };
+  struct ClassData {
+    int pens;
+  };
+  static inline ClassPropertyRef<int> pens{"pens", "int"};
+  static void Describe(ClassBuilder<Plotter> & c) {
+    c.Member("pen", "int", &Data::pen);
+    c.ClassDataProperty<&ClassData::pens>(pens);
+    c.ClassLevelValue(Device::model, "plotter");
+    c.ClassLevelValue(Device::rank, 3);
+    c.ClassLevelValue(Printer::pages, 20);
+    c.ClassLevelValue(pens, 8);
+  }
+};
+
+bool RegisterDevice(Level level, Module * module) {
+  switch (level) {
+  case shape: return RegisterRuntimeClass<Device>(module) != nullptr;
+  case box: return RegisterRuntimeClass<Printer>(module) != nullptr;
+  case button: return RegisterRuntimeClass<Plotter>(module) != nullptr;
+  }
+  return false;
+}
+
+std::string DeviceOrderText(const std::array<Level, 3> & order) {
+  static const char * const names[] = {"Device", "Printer", "Plotter"};
+  std::string text;
+  for (Level level : order) text += std::string(text.empty() ? "" : " ") + names[level];
+  return text;
+}
+
+TEST_F(RegistrationOrderTest, ClassLevelValuesOfEveryLevelAreKeptInEveryOrder) {
+  std::array<Level, 3> order = {shape, box, button};
+  do {
+    SCOPED_TRACE(DeviceOrderText(order));
+    TearDown();
+    SetUp();
+    testing::internal::CaptureStdout();
+    for (Level level : order) EXPECT_TRUE(RegisterDevice(level, app));
+    EXPECT_TRUE(AwaitedSlotsLanded(app));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    Class * device = Device::_class;
+    Class * printer = Printer::_class;
+    Class * plotter = Plotter::_class;
+    ASSERT_TRUE(device && printer && plotter);
+
+    /* Each class's values, for its own properties and its bases'. */
+    EXPECT_STREQ(Device::model.Get(device), "device");
+    EXPECT_STREQ(Device::model.Get(printer), "printer");
+    EXPECT_EQ(Device::rank.Get(printer), 2);
+    EXPECT_EQ(Printer::pages.Get(printer), 10);
+    EXPECT_STREQ(Device::model.Get(plotter), "plotter");
+    EXPECT_EQ(Device::rank.Get(plotter), 3);
+    EXPECT_EQ(Printer::pages.Get(plotter), 20);
+    EXPECT_EQ(Plotter::pens.Get(plotter), 8);
+    /* The class data holds them where the C++ structures say. */
+    EXPECT_STREQ(Device::ClassDataOf(plotter)->model, "plotter");
+    EXPECT_EQ(Printer::ClassDataOf(plotter)->pages, 20);
+    EXPECT_EQ(Plotter::ClassDataOf(plotter)->pens, 8);
+
+    /* The settings of each declaration. */
+    const struct {
+      Class * cls;
+      const char * designer;
+      const char * defaultProperty;
+      bool fixed, noExpansion, isRemote;
+    } settings[] = {{device, "DeviceDesigner", "serial", true, false, false},
+                    {printer, "PrinterDesigner", "tray", false, true, false},
+                    {plotter, "PlotterDesigner", "pen", false, false, true}};
+    for (const auto & k : settings) {
+      EXPECT_STREQ(k.cls->designerClass, k.designer) << k.cls->fullName;
+      EXPECT_STREQ(k.cls->defaultProperty, k.defaultProperty) << k.cls->fullName;
+      EXPECT_EQ((bool)k.cls->fixed, k.fixed) << k.cls->fullName;
+      EXPECT_EQ((bool)k.cls->noExpansion, k.noExpansion) << k.cls->fullName;
+      EXPECT_EQ((bool)k.cls->isRemote, k.isRemote) << k.cls->fullName;
+    }
+
+    /* Instances of the last class carry every level's data. */
+    Instance * p = Plotter::New();
+    ASSERT_NE(p, nullptr);
+    Device::Of(p)->serial = 1;
+    Printer::Of(p)->tray = 2;
+    Plotter::Of(p)->pen = 3;
+    EXPECT_EQ(Device::Of(p)->serial + Printer::Of(p)->tray + Plotter::Of(p)->pen, 6);
+    eInstance_Delete(p);
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
 /* ---- Overrides of methods no base declares ---- */
 
 int Spin_Body(Instance *, int x) { return x; }

@@ -451,6 +451,38 @@ TEST_F(TemplatesTest, DerivedRegisteredBeforeItsTemplateBaseIsLaidOutAgain) {
   EXPECT_STREQ(TypeText(derived, 0), "T");
 }
 
+/* An instantiation made while its template is only declared is no declaration itself: its name
+   is not completed by a registration, and once the template comes, classes over it take its
+   family. */
+TEST_F(TemplatesTest, AnInstantiationOfADeclaredTemplateHasItsOwnDeclarationFlag) {
+  Class * early = Register("Early", "Pair<T>", 4);
+  ASSERT_NE(early, nullptr);
+  Class * declared = Find("Pair");
+  Class * pairT = Find("Pair<T>");
+  ASSERT_TRUE(declared && pairT);
+  EXPECT_TRUE(declared->internalDecl);
+  EXPECT_FALSE(pairT->internalDecl);
+
+  /* Registering the instantiation's name is a redefinition, not the completion of a declaration. */
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Register("Pair<T>", nullptr, 4), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(Find("Pair<T>"), pairT);
+  EXPECT_EQ(pairT->templateClass, declared);
+
+  /* The template comes as a structure: the class over its instantiation becomes a headerless
+     block, the next class over it too. */
+  Class * pair =
+      eSystem_RegisterClass(structClass, "Pair", nullptr, 8, 0, nullptr, nullptr, app, publicAccess, publicAccess);
+  ASSERT_EQ(pair, declared);
+  EXPECT_FALSE(pairT->internalDecl);
+  EXPECT_EQ(pairT->type, structClass);
+  EXPECT_EQ(early->type, noHeadClass);
+  Class * later = Register("Later", "Pair<T>", 4);
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(later->type, noHeadClass);
+}
+
 TEST_F(TemplatesTest, UnregisteringTheTemplateReleasesItsInstantiations) {
   Class * number = Register("Number");
   const int blocksBefore = LivePooledBlocks();

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/translations.h"
+#include "system/translations.h"
 #include "tests/common/fuzz.h"
 
 using namespace zovra;

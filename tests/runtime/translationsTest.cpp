@@ -5,7 +5,7 @@
  * packed into this program's own resource archive, the others are found from the working
  * directory (the fixtures' disk/ folder) as "locale/<language>/LC_MESSAGES/zovra.mo".
  */
-#include "runtime/translations.h"
+#include "system/translations.h"
 
 #include <gtest/gtest.h>
 

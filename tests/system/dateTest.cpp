@@ -56,6 +56,12 @@ TEST(DatePrint, Forms) {
       {{2024, march, 0}, ""},  // no day: no date
       {{2024, (Month)12, 1}, ""},
       {{2024, (Month)-1, 1}, ""},
+      /* What the reader would not read back as this date. */
+      {{-1, march, 8}, ""},
+      {{2023, february, 29}, ""},
+      {{2024, march, 32}, ""},
+      {{999999999, march, 8}, "Monday, March  8, 999999999"},
+      {{1000000000, march, 8}, ""},
   };
   for (const auto & c : cases) {
     char buffer[DATE_STRING_SIZE];
@@ -143,6 +149,9 @@ TEST(DateParse, WrittenForms) {
       {"March", false, {}},
       {"8", false, {}},
       {"hello world", false, {}},
+      {"1/2/000", false, {}},  // a year of 0 is no date
+      {"March 8, 999999999", true, {999999999, march, 8}},
+      {"March 8, 1234567890", false, {}},  // beyond the numbers a date holds, not cut
       {"", true, {0, january, 0}},
   };
   for (const auto & c : cases) ExpectParses(c);

@@ -286,6 +286,34 @@ TEST(DateTimeParse, NothingFoundKeepsTheValue) {
   EXPECT_EQ(dt.dayOfTheWeek, DayOfTheWeekOf(2027, may, 8));
 }
 
+/* A field outside its range is refused, and the value keeps what it held; the writer refuses
+   what the reader would not read back as the same value. */
+TEST(DateTimeParse, FieldsOutsideTheirRangeAreRefusedByReaderAndWriter) {
+  FixedClock clock(2026, may, 14);
+  for (const char * text :
+       {"12 / 78594790859,19:20 25 / January", "8 Mar 2024 24:00", "8 Mar 2024 10:60", "8 Mar 2024 10:30:60",
+        "8 Mar 2024 -1:30", "8 Mar 99999999999", "8 Mar 2024 9999999999:00"}) {
+    DateTime dt = At(2024, june, 1, 1, 2, 3);
+    EXPECT_FALSE(ParseDateTime(dt, text)) << text;
+    EXPECT_EQ(Text(dt), "2024-06-01 01:02:03") << text;
+  }
+  DateTime dt = {};
+  EXPECT_TRUE(ParseDateTime(dt, "8 Mar 2147483647 23:59:59"));
+  EXPECT_EQ(Text(dt), "2147483647-03-08 23:59:59");
+
+  const DateTime refused[] = {
+      At(-1, march, 8),       At(2024, march, 0, 1),     At(2024, march, 32),         At(2024, march, 8, 24),
+      At(2024, march, 8, -1), At(2024, march, 8, 1, 60), At(2024, march, 8, 1, 1, 60)};
+  for (const DateTime & value : refused) {
+    char buffer[DATE_TIME_STRING_SIZE];
+    EXPECT_STREQ(PrintDateTime(value, buffer, sizeof(buffer)), "") << Text(value);
+  }
+  char buffer[DATE_TIME_STRING_SIZE];
+  DateTime yearZero = At(0, march, 8, 13);
+  yearZero.dayOfTheWeek = (DayOfTheWeek)DayOfTheWeekOf(0, march, 8);
+  EXPECT_STREQ(PrintDateTime(yearZero, buffer, sizeof(buffer)), "Wed Mar  8  1:00:00 PM 0000");
+}
+
 TEST(DateTimeParse, PrintedTextsReadBack) {
   for (SecSince1970 s = 0; s < 4000000000LL; s += 86400LL * 13 + 3600 * 7 + 60 * 11 + 17) {
     DateTime dt = Broken(s);

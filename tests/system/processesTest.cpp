@@ -1,11 +1,15 @@
 /* Execute and ShellOpen with the probe program: a started program does its work, a missing one is
-   reported, and ShellOpen starts a program whose folder name has spaces, in that folder. Waits for
-   the probe's marks are bounded. */
+   reported, and ShellOpen starts a program whose folder name has spaces, in that folder. Children
+   inherit no handle (Execute) or their own pipes only (DualPipe), also when two threads start
+   them at once. Waits for the probe's marks and for children are bounded. */
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
+#include "object/memory/memory.h"
 #include "system/dualPipe.h"
+#include "system/mutex.h"
 #include "system/processes.h"
 #include "system/systemModule.h"
 #include "tests/system/fileFixture.h"
@@ -56,12 +60,32 @@ bool ChildKeepsTheFileOpen(const std::string & path, Start start) {
   return false;
 }
 
+/* The probe sleeping, started as a start without a handle list does: inheriting every inheritable
+   handle of this process. */
+bool StartInheritingEverything(PROCESS_INFORMATION & info) {
+  std::wstring line = L"\"" + Wide(ProbePath()) + L"\" sleep 3000";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  return CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+}
+
 TEST_F(ProcessesTest, ExecutePassesNoHandles) {
   EXPECT_FALSE(
       ChildKeepsTheFileOpen(Path("held.txt"), [] { return Execute("\"%s\" sleep 3000", ProbePath().c_str()); }));
-  /* The same check sees a child that does inherit: a DualPipe's (its pipes must reach it). */
+  /* The same check sees a child that does inherit. */
+  PROCESS_INFORMATION info{};
+  EXPECT_TRUE(ChildKeepsTheFileOpen(Path("held2.txt"), [&] { return StartInheritingEverything(info); }));
+  if (info.hProcess) {
+    TerminateProcess(info.hProcess, 0);
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+  }
+}
+
+TEST_F(ProcessesTest, ADualPipeChildInheritsOnlyItsPipes) {
   Instance * pipe = nullptr;
-  EXPECT_TRUE(ChildKeepsTheFileOpen(Path("held2.txt"), [&] {
+  EXPECT_FALSE(ChildKeepsTheFileOpen(Path("held.txt"), [&] {
     pipe = DualPipeOpenf(PipeOpen::output, "\"%s\" sleep 3000", ProbePath().c_str());
     return pipe != nullptr;
   }));
@@ -71,6 +95,64 @@ TEST_F(ProcessesTest, ExecutePassesNoHandles) {
     DualPipe::Wait(pipe);
     eInstance_DecRef(pipe);
   }
+}
+
+/* Everything a child writes until its end of the pipe is closed everywhere. */
+std::string ReadAll(Instance * pipe) {
+  std::string text;
+  char chunk[256];
+  int n;
+  while ((n = File::Read(pipe, chunk, 1, sizeof chunk)) > 0) text.append(chunk, (size_t)n);
+  return text;
+}
+
+/* Two threads open pipes to a filter each at the same moment. The first feeds its child and reads
+   its answer while the second child still waits for its own input: had the second child inherited
+   the first one's pipe, the first read would not end until the second child did. */
+TEST_F(ProcessesTest, PipesOpenedAtOnceReachOnlyTheirOwnChild) {
+  const std::string command = "\"" + ProbePath() + "\" filter";
+  /* Two threads allocate: the allocator takes a lock, as the runtime's load installs one. */
+  void * allocatorLock = Mutex::New();
+  ASSERT_NE(allocatorLock, nullptr);
+  eSystem_SetAllocatorLock(Mutex::CriticalSection(allocatorLock));
+  for (int round = 0; round < 8 && !HasFailure(); round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    HANDLE start = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE firstDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(start && firstDone);
+    std::string outputs[2];
+    bool opened[2] = {false, false};
+    bool firstEndedAlone = false;
+    auto feed = [&](int which) {
+      WaitForSingleObject(start, 60000);
+      Instance * pipe = DualPipeOpen(PipeOpen::input | PipeOpen::output, command.c_str());
+      opened[which] = pipe != nullptr;
+      if (pipe) {
+        eInstance_IncRef(pipe);
+        /* The second child waits for its input until the first exchange is over (or 60 s). */
+        if (which == 1) firstEndedAlone = WaitForSingleObject(firstDone, 60000) == WAIT_OBJECT_0;
+        const std::string text = which ? "second" : "first";
+        File::Write(pipe, text.data(), 1, (uint)text.size());
+        File::CloseOutput(pipe);
+        outputs[which] = ReadAll(pipe);
+        DualPipe::Wait(pipe);
+        eInstance_DecRef(pipe);
+      }
+      if (which == 0) SetEvent(firstDone);
+    };
+    std::thread first(feed, 0), second(feed, 1);
+    SetEvent(start); /* both open at once */
+    first.join();
+    second.join();
+    CloseHandle(start);
+    CloseHandle(firstDone);
+    EXPECT_TRUE(opened[0] && opened[1]);
+    EXPECT_TRUE(firstEndedAlone) << "the first child's pipe stayed open while the second child waited";
+    EXPECT_EQ(outputs[0], "FIRST");
+    EXPECT_EQ(outputs[1], "SECOND");
+  }
+  eSystem_SetAllocatorLock(nullptr);
+  Mutex::DeleteBlock(allocatorLock);
 }
 
 TEST_F(ProcessesTest, ShellOpenStartsAProgramInItsFolder) {

@@ -24,7 +24,7 @@
 #include "graphics/gdiDriver.h"
 #include "graphics/graphicsResources.h"
 #include "graphics/surface.h"
-#include "gui/core/extent.h"
+#include "graphics/extent.h"
 #include "object/modules/module.h"
 #include "object/modules/startup.h"
 #include "runtime/runtimeLibrary.h"

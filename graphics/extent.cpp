@@ -1,7 +1,7 @@
 /* Extent operations. Edges are compared as 64-bit numbers wherever a difference is taken, so
  * boxes at the ends of the 32-bit range behave as any other.
  */
-#include "gui/core/extent.h"
+#include "graphics/extent.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
  * a wrong magic. Keys compare byte for byte ("Open" and "open" are two texts), which is why the
  * map is a plain ordered map of byte strings rather than a case-folding String map.
  */
-#include "runtime/translations.h"
+#include "system/translations.h"
 
 #include <cstdio>
 #include <cstring>

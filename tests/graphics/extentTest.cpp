@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "gui/core/extent.h"
+#include "graphics/extent.h"
 #include "object/containers/oldListModule.h"
 #include "object/types/units.h"
 #include "tests/common/fuzz.h"
