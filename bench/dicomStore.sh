@@ -1,7 +1,6 @@
 #!/bin/sh
 # Benchmark (not a test): our C-Store send path against dcmtk's storescu on loopback.
-#   bench/dicomStore.sh [ROUNDS]   (default 3; run ./test once first, for dicomtool.exe and the
-#                                   Wine prefix)
+#   bench/dicomStore.sh [ROUNDS]   (default 3)
 # Each round sends 20 pages of 2480 x 3508 RGB (an A4 page at 300 dpi) to `storescp --ignore`:
 # once with `dicomtool store --count 20` under Wine, once with storescu sending 20 files that
 # `dicomtool write` made. Prints the median wall times, their ratio and our peak memory.
@@ -10,8 +9,12 @@
 set -eu
 rounds="${1:-3}"
 root=$(cd "$(dirname "$0")/.." && pwd)
-tool="$root/build/x86_64-w64-mingw32/tests/dicom/dicomtool.exe"
-[ -f "$tool" ] || { echo "no $tool: run ./test first"; exit 1; }
+# The tree timed: the x86_64 Release build (-O2) that operators run, built now if needed
+# (SHEETRELAY_BUILD_TYPE=Debug times the Debug build).
+built=$("$root/scripts/bench-build.sh") || { echo "the build failed"; exit 1; }
+build=${built#* }
+echo "timing the x86_64 ${built%% *} build in $build"
+tool="$build/tests/dicom/dicomtool.exe"
 export WINEPREFIX="${WINEPREFIX:-${SHEETRELAY_CACHE:-$HOME/.cache/sheetrelay}/wine/bench}" WINEARCH=win64 WINEDEBUG=-all
 wine=/usr/lib/wine/wine64
 work=$(mktemp -d)

@@ -1,7 +1,6 @@
 #!/bin/sh
 # Benchmark (not a test): C-Echo associations served by the GUI main loop, against storescp.
-#   bench/guiLoopEcho.sh [COUNT]   (default 200; run ./test once first, for dicomtool.exe and the
-#                                   Wine prefix)
+#   bench/guiLoopEcho.sh [COUNT]   (default 200)
 # Our listener runs as `dicomtool listen-loop`: a GuiApplication on the Test interface driver
 # whose idle Main serves a shared DICOMService, sleeping at most 54 ms per wait as under Win32.
 # dcmtk's echoscu makes COUNT associations (one C-Echo each) to it, then COUNT to `storescp`.
@@ -10,8 +9,12 @@
 set -eu
 count="${1:-200}"
 root=$(cd "$(dirname "$0")/.." && pwd)
-tool="$root/build/x86_64-w64-mingw32/tests/dicom/dicomtool.exe"
-[ -f "$tool" ] || { echo "no $tool: run ./test first"; exit 1; }
+# The tree timed: the x86_64 Release build (-O2) that operators run, built now if needed
+# (SHEETRELAY_BUILD_TYPE=Debug times the Debug build).
+built=$("$root/scripts/bench-build.sh") || { echo "the build failed"; exit 1; }
+build=${built#* }
+echo "timing the x86_64 ${built%% *} build in $build"
+tool="$build/tests/dicom/dicomtool.exe"
 command -v echoscu >/dev/null && command -v storescp >/dev/null || { echo "dcmtk is not installed"; exit 1; }
 export WINEPREFIX="${WINEPREFIX:-${SHEETRELAY_CACHE:-$HOME/.cache/sheetrelay}/wine/bench}" WINEARCH=win64 WINEDEBUG=-all
 wine=/usr/lib/wine/wine64

@@ -2,16 +2,21 @@
 # Benchmark (not a test): a 2480 x 3508 page (A4 at 300 dpi) loaded from JPEG and from PNG and
 # brought to pixelFormat888, median of several rounds, against djpeg (JPEG) and ImageMagick (both)
 # decoding the same files in the same run. Prints the times and our ratio to each.
-#   bench/imageLoad.sh [rounds]      after ./test or ./run has built the x86_64 programs
+#   bench/imageLoad.sh [rounds]
 # Needs ImageMagick; djpeg comes from Debian's libjpeg-turbo-progs (installed when missing, as
 # root). Our libjpeg-turbo is built with its SIMD code, as djpeg's is. Our times are taken inside
 # the program, so Wine's start-up is not in them; djpeg's and ImageMagick's include starting the
 # process and writing the decoded file.
 set -eu
 cd "$(dirname "$0")/.."
+root=$(pwd)
 rounds=${1:-7}
-exe=build/x86_64-w64-mingw32/bench/image_load_bench.exe
-[ -f "$exe" ] || { echo "build first (./test or ./run): $exe is missing"; exit 1; }
+# The tree timed: the x86_64 Release build (-O2) that operators run, built now if needed
+# (SHEETRELAY_BUILD_TYPE=Debug times the Debug build).
+built=$("$root/scripts/bench-build.sh") || { echo "the build failed"; exit 1; }
+build=${built#* }
+echo "timing the x86_64 ${built%% *} build in $build"
+exe=$build/bench/image_load_bench.exe
 if ! command -v djpeg >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y libjpeg-turbo-progs >/dev/null 2>&1 || true
 fi

@@ -1,7 +1,6 @@
 #!/bin/sh
 # Benchmark (not a test): sending from the image queue against dcmtk's storescu on loopback.
-#   bench/queueStore.sh [ROUNDS]   (default 3; run ./test once first, for queuetool.exe and the
-#                                   Wine prefix)
+#   bench/queueStore.sh [ROUNDS]   (default 3)
 # Each round queues 20 A4 pages (2480 x 3508 at 300 dpi) with `queuetool add` (the queuing time),
 # then sends them from the queue to `storescp --ignore` with `queuetool send --until-empty`, and
 # storescu sends the 20 files `queuetool write` made of the same pages. Prints the median wall
@@ -11,9 +10,13 @@
 set -eu
 rounds="${1:-3}"
 root=$(cd "$(dirname "$0")/.." && pwd)
-tool="$root/build/x86_64-w64-mingw32/tests/app/queuetool.exe"
-keeper="$root/build/x86_64-w64-mingw32/tests/dicom/dicomtool.exe"
-[ -f "$tool" ] && [ -f "$keeper" ] || { echo "no $tool: run ./test first"; exit 1; }
+# The tree timed: the x86_64 Release build (-O2) that operators run, built now if needed
+# (SHEETRELAY_BUILD_TYPE=Debug times the Debug build).
+built=$("$root/scripts/bench-build.sh") || { echo "the build failed"; exit 1; }
+build=${built#* }
+echo "timing the x86_64 ${built%% *} build in $build"
+tool="$build/tests/app/queuetool.exe"
+keeper="$build/tests/dicom/dicomtool.exe"
 export WINEPREFIX="${WINEPREFIX:-${SHEETRELAY_CACHE:-$HOME/.cache/sheetrelay}/wine/bench}" WINEARCH=win64 WINEDEBUG=-all
 wine=/usr/lib/wine/wine64
 work=$(mktemp -d)

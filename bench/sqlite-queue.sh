@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Benchmark: 10,000 page rows inserted in one transaction, then found by their study (1,000
 # searches of 10 rows), once through the SQLite driver under Wine and once by the sqlite3 shell,
-# in the same run. Prints both times and their ratio. Needs a build (./test or ./run) first.
-#   bench/sqlite-queue.sh [build folder]
+# in the same run. Prints both times and their ratio.
+#   bench/sqlite-queue.sh [build folder]   (default: the x86_64 Release tree, built now if needed)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/x86_64-w64-mingw32}
+if [[ -n ${1:-} ]]; then
+  build=$1
+  echo "timing the build in $build"
+else
+  # The x86_64 Release build (-O2) that operators run (SHEETRELAY_BUILD_TYPE=Debug: the Debug one).
+  built=$("$root/scripts/bench-build.sh") || { echo "the build failed"; exit 1; }
+  build=${built#* }
+  echo "timing the x86_64 ${built%% *} build in $build"
+fi
 exe=$build/bench/sqlite_queue_bench.exe
 [[ -x $exe || -f $exe ]] || { echo "no $exe: build first" >&2; exit 1; }
 work=$(mktemp -d)

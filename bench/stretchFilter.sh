@@ -5,16 +5,18 @@
 # same run ImageMagick scales the same page read from an MPC file (its own pixel cache, so no
 # decoding is timed) with one thread, the time of its no-op run subtracted: "-filter Triangle
 # -resize W x H!" against Filter, "-define sample:offset=100 -sample W x H!" against Stretch.
-# Prints the times and the ratios ours / ImageMagick. The times are those of the build type of
-# ./test (Debug by default): there the filter's growth to the page is slower than ImageMagick,
-# from unoptimised code alone; with optimisation (SHEETRELAY_BUILD_TYPE=Release ./test) every
-# case was faster than ImageMagick's (growth ratio about 0.5, the shrinks 0.04 to 0.4).
-#   bench/stretchFilter.sh [rounds]     after ./test or ./run has built the x86_64 programs
+# Prints the times and the ratios ours / ImageMagick.
+#   bench/stretchFilter.sh [rounds]
 set -eu
 cd "$(dirname "$0")/.."
+root=$(pwd)
 rounds=${1:-7}
-exe=build/x86_64-w64-mingw32/bench/stretch_filter_bench.exe
-[ -f "$exe" ] || { echo "build first (./test or ./run): $exe is missing"; exit 1; }
+# The tree timed: the x86_64 Release build (-O2) that operators run, built now if needed
+# (SHEETRELAY_BUILD_TYPE=Debug times the Debug build).
+built=$("$root/scripts/bench-build.sh") || { echo "the build failed"; exit 1; }
+build=${built#* }
+echo "timing the x86_64 ${built%% *} build in $build"
+exe=$build/bench/stretch_filter_bench.exe
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 /usr/bin/convert rose: -resize '2480x3508!' -attenuate 0.3 +noise Gaussian "$work/page.png"

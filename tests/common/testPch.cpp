@@ -1,0 +1,1 @@
+/* The source of test_pch, which makes the precompiled header the test programs share. */
