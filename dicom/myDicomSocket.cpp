@@ -108,7 +108,9 @@ bool MyDICOMSocket::CheckAnswerWait(Instance * self) {
     CloseSilent(self, "Incomplete PDU Timed Out");
     return true;
   }
-  if (d->acceptor && d->requestSeen && !d->answerDeadline && now >= d->lastActivity + d->answerTimeOut) {
+  /* Answers still waiting for the peer make it the peer's turn: that is judged above. */
+  const bool idle = Socket::Of(self)->queuedBytes == 0 && now >= d->lastActivity + d->answerTimeOut;
+  if (d->acceptor && d->requestSeen && !d->answerDeadline && idle) {
     /* The peer may have forgotten its association: a release is what it understands; one that
        does not answer it loses the connection below. */
     if (d->associated) {

@@ -39,7 +39,8 @@ static int SendSome(Instance * self, const byte * bytes, int count) {
   return n < 0 && WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
 }
 
-/* Waits up to `seconds` for room to send on the handle. */
+/* Waits up to `seconds` for room to send on the handle. The handle is in the write set alone:
+   Wine's trouble with a wait that lists one handle in two sets (servedAlone.h) cannot arise. */
 static void WaitWritable(SocketHandle handle, double seconds) {
   fd_set written;
   FD_ZERO(&written);

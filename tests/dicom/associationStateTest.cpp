@@ -314,7 +314,8 @@ TEST_F(AssociationStateTest, ListenerHoldsAtMostItsLimit) {
    A-RELEASE-RQ is closed after its A-RELEASE-RP; one that does not is aborted after another
    time-out. */
 TEST_F(AssociationStateTest, IdleAssociationsAreReleased) {
-  DICOMService::answerTimeOut.Set(service, 0.3);
+  DICOMService::answerTimeOut.Set(service, 1);
+  const Bytes rq = VerificationRQ();
   Bytes toAnswering, toSilent;
   std::atomic<bool> answeringClosed = false, silentClosed = false;
   ASSERT_TRUE(Serve(
@@ -322,7 +323,6 @@ TEST_F(AssociationStateTest, IdleAssociationsAreReleased) {
         std::thread silent([&] {
           PeerConnection p;
           if (ConnectPeer(port, p)) {
-            const Bytes rq = VerificationRQ();
             p.SendAll(rq.data(), rq.size());
             ReadPDU(p); /* the A-ASSOCIATE-AC */
             toSilent = ReadPDU(p);
@@ -334,7 +334,6 @@ TEST_F(AssociationStateTest, IdleAssociationsAreReleased) {
         });
         PeerConnection p;
         if (ConnectPeer(port, p)) {
-          const Bytes rq = VerificationRQ();
           p.SendAll(rq.data(), rq.size());
           ReadPDU(p);
           toAnswering = ReadPDU(p);
@@ -365,17 +364,21 @@ TEST_F(AssociationStateTest, IdleAssociationsAreReleased) {
    the time-out and the connection goes; the listener then answers others. The peer reads nothing
    until its connection is gone (or the bound passes, which fails the test). */
 TEST_F(AssociationStateTest, APeerThatDoesNotReadLosesItsConnection) {
-  DICOMService::answerTimeOut.Set(service, 0.5);
+  DICOMService::answerTimeOut.Set(service, 1);
+  /* Made before connecting: the association time-out runs from the acceptance. */
+  Bytes many = VerificationRQ();
+  for (int i = 0; i < 20000; i++) {
+    const Bytes echo = EchoRequest((uint16)(i + 1));
+    many.insert(many.end(), echo.begin(), echo.end());
+  }
   HANDLE gone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::atomic<bool> peerGaveUp = false, closed = false;
   std::thread flood([&] {
     PeerConnection p;
     if (ConnectPeer(port, p)) {
-      Bytes many = VerificationRQ();
-      for (int i = 0; i < 20000; i++) {
-        const Bytes echo = EchoRequest((uint16)(i + 1));
-        many.insert(many.end(), echo.begin(), echo.end());
-      }
+      /* Its own sends are bounded too: the connection may end while they wait. */
+      DWORD bound = BOUND_MS;
+      setsockopt(p.handle, SOL_SOCKET, SO_SNDTIMEO, (const char *)&bound, sizeof bound);
       p.SendAll(many.data(), many.size());
       peerGaveUp = WaitForSingleObject(gone, BOUND_MS) != WAIT_OBJECT_0;
       closed = p.WaitClosed();

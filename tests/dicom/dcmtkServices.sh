@@ -65,10 +65,12 @@ PY
   ;;
 flood-main-loop)
   # A peer that sends C-ECHO-RQs and never reads: the loop answers echoscu meanwhile and closes
-  # the peer's connection after the time-out (5 s here).
+  # the peer's connection once its answers pass what the listener keeps, or wait past the
+  # time-out (5 s here); never as an idle association.
   start_listener listen-loop 5
   python3 "$(dirname "$0")/peerFaults.py" flood "$port" 5 >"$work/peer.txt" 2>&1 || fail "$(cat "$work/peer.txt")"
-  grep -q "The Peer Does Not Read" "$work/listener.txt" || fail "the listener did not say why it closed"
+  grep -q "Association Idle" "$work/listener.txt" && fail "the listener took the peer for idle"
+  grep -qE "The Peer Does Not Read|Disconnected \(remoteLost\)" "$work/listener.txt" || fail "the listener did not say why it closed"
   ;;
 idle-main-loop)
   # 100 peers associate and go silent: 32 held, the rest closed at once, the held ones released

@@ -1,5 +1,7 @@
 /* C-Echo, C-Store and C-Find on MyDICOMSocket through a scripted peer: the responses on the
  * wire, the boxes, the study rows and the look-up request built from the operator's fields. */
+#include <atomic>
+
 #include "object/memory/memory.h"
 #include "tests/dicom/dicomPeerScript.h"
 
@@ -214,6 +216,42 @@ TEST_F(DicomServicesTest, StoreResponsesAreMatchedToTheirRequest) {
     EXPECT_TRUE(MyDICOMSocket::associated.Get(s));
     Finish(s, peer, wire);
   }
+}
+
+/* A listener connection served by the GUI thread whose peer reads nothing: its answers wait in
+   the socket's queue, never in a send, and once they have waited the answer time-out the
+   association is aborted and the connection closed (no box: the operator did not start it). */
+TEST_F(DicomServicesTest, AnswersNobodyReadsEndTheAssociationAfterTheTimeOut) {
+  HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> closed = false;
+  Peer peer([&](PeerConnection & p) {
+    WaitForSingleObject(letGo, BOUND_MS);
+    closed = p.WaitClosed();
+  });
+  Instance * s = MyDICOMSocket::New();
+  eInstance_IncRef(s);
+  MyDICOMSocket::acceptor.Set(s, true);
+  MyDICOMSocket::ownAETitle.Set(s, "SHEETRELAY");
+  MyDICOMSocket::answerTimeOut.Set(s, 0.5);
+  ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
+  Feed(s, AssociateRQ("SHEETRELAY", {{1, VERIFICATION, {IMPLICIT}}}));
+  /* Until the system's buffers, which may grow to megabytes, are full. */
+  const Bytes echo = Command(VERIFICATION, 0x0030, 7, 0x0101);
+  for (int i = 0; Socket::queuedBytes.Get(s) == 0 && i < 400000; i++) Feed(s, echo);
+  ASSERT_GT(Socket::queuedBytes.Get(s), 0u);
+  EXPECT_TRUE(MyDICOMSocket::associated.Get(s));
+  bool ended = false;
+  for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < BOUND_MS; ::Sleep(10))
+    ended = MyDICOMSocket::CheckAnswerWait(s);
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(Socket::connected.Get(s));
+  EXPECT_NE(seam.console.find("The Peer Does Not Read\nDisconnected (remoteLost)\n"), std::string::npos);
+  EXPECT_TRUE(seam.boxes.empty());
+  SetEvent(letGo);
+  eInstance_DecRef(s);
+  peer.Join();
+  EXPECT_TRUE(closed);
+  CloseHandle(letGo);
 }
 
 /* A pending look-up answer for another message is ignored with its identifier: no row. */

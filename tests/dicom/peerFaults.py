@@ -4,7 +4,8 @@
 
   peerFaults.py flood PORT TIMEOUT   a peer sends C-ECHO-RQs and never reads the answers: an
                                      echoscu is answered meanwhile, and the peer's connection
-                                     is closed after the time-out
+                                     is closed (its answers passed what the listener keeps, or
+                                     waited past the time-out)
   peerFaults.py idle PORT TIMEOUT LIMIT
                                      100 peers associate and go silent: LIMIT are held, the rest
                                      closed at once; the held ones get an A-RELEASE-RQ after the
@@ -100,11 +101,16 @@ def flood(port, timeout):
     s.sendall(associate_rq(b"FLOOD"))
     if read_pdu(s)[:1] != b"\x02":
         fail("the flooding peer got no A-ASSOCIATE-AC")
-    # About 450 KB of answers: more than the connection buffers, less than the listener keeps.
-    s.sendall(b"".join(echo_rq(i % 65535 + 1) for i in range(5000)))
+    # About 9 MB of answers: more than the connection's buffers take (the system may let them
+    # grow to a few megabytes) and the listener keeps for a peer.
+    ended = False
+    try:
+        s.sendall(b"".join(echo_rq(i % 65535 + 1) for i in range(100000)))
+    except (ConnectionResetError, BrokenPipeError):
+        ended = True  # closed by the listener while the requests still went out
     if not echoscu(port):
         fail("echoscu was not answered while a peer did not read")
-    if not closed(s):
+    if not ended and not closed(s):
         fail("the peer that did not read kept its connection")
 
 
