@@ -225,6 +225,8 @@ TEST_F(DicomServicesTest, AnswersNobodyReadsEndTheAssociationAfterTheTimeOut) {
   HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::atomic<bool> closed = false;
   Peer peer([&](PeerConnection & p) {
+    int small = 4096;
+    setsockopt(p.handle, SOL_SOCKET, SO_RCVBUF, (const char *)&small, sizeof small);
     WaitForSingleObject(letGo, BOUND_MS);
     closed = p.WaitClosed();
   });
@@ -234,8 +236,10 @@ TEST_F(DicomServicesTest, AnswersNobodyReadsEndTheAssociationAfterTheTimeOut) {
   MyDICOMSocket::ownAETitle.Set(s, "SHEETRELAY");
   MyDICOMSocket::answerTimeOut.Set(s, 0.5);
   ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
+  /* Small buffers fill after a few hundred answers (left to themselves they grow to megabytes). */
+  int small = 8192;
+  setsockopt((SOCKET)Socket::Of(s)->handle, SOL_SOCKET, SO_SNDBUF, (const char *)&small, sizeof small);
   Feed(s, AssociateRQ("SHEETRELAY", {{1, VERIFICATION, {IMPLICIT}}}));
-  /* Until the system's buffers, which may grow to megabytes, are full. */
   const Bytes echo = Command(VERIFICATION, 0x0030, 7, 0x0101);
   for (int i = 0; Socket::queuedBytes.Get(s) == 0 && i < 400000; i++) Feed(s, echo);
   ASSERT_GT(Socket::queuedBytes.Get(s), 0u);
