@@ -317,6 +317,12 @@ const byte * DICOMObject::FindElement(Instance * self, const byte * start, uint1
   return Walk(start, end, Implicit(self), group, element);
 }
 
+bool HasElement(Instance * object, uint16 group, uint16 element) {
+  if (!object || !DICOMObject::Bytes(object)) return false;
+  const SerialBuffer::Data * b = SerialBuffer::Of(object);
+  return DICOMObject::FindElement(object, b->_buffer + b->pos, group, element) != nullptr;
+}
+
 /* The value of the element with the tag: its start and its length within the object's bytes. */
 struct Value {
   const byte * bytes = nullptr;

@@ -129,6 +129,10 @@ struct DICOMObject : RuntimeClass<DICOMObject> {
   static void Describe(ClassBuilder<DICOMObject> & c);
 };
 
+/* Whether `object` has an element with the tag at depth 0 (a Get* answers 0 or null alike for a
+   missing element and an empty one). */
+bool HasElement(Instance * object, uint16 group, uint16 element);
+
 /* The attribute properties of DICOMObject (attributes.cpp), in the class's property order. */
 void DescribeAttributes(ClassBuilder<DICOMObject> & c);
 

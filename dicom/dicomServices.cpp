@@ -245,18 +245,67 @@ static void AddStudyRow(Instance * dataSet) {
 
 /* ---- Dispatch ---- */
 
+/* The service class of a response's command field (its request's field with bit 15 set); null
+   for a field no service here handles. The field decides, not (0000,0002): a response need not
+   carry its SOP class. */
+static Class * ServiceOfField(uint16 field) {
+  switch (field & 0x7FFF) {
+  case C_ECHO_RQ: return CEcho::_class;
+  case C_STORE_RQ: return CStore::_class;
+  case C_FIND_RQ: return CFind::_class;
+  default: return nullptr;
+  }
+}
+
+/* The service class of a request's Affected SOP Class UID, which a request always carries:
+   a request for a SOP class not served here goes unanswered. */
+static Class * RequestedService(Instance * command) {
+  char * sopClass = DICOMObject::GetUI(command, 0x0000, 0x0002);
+  Class * service = FindServiceClass(sopClass);
+  eSystem_Delete(sopClass);
+  return service;
+}
+
+/* Whether a response answers the request the socket awaits: its (0000,0120) Message ID Being
+   Responded To is that request's (0000,0110). A final response (any status but pending) ends the
+   wait. Any other response is logged and ignored, with the data set it announces. */
+static bool AnswersOurRequest(Instance * self, Instance * command) {
+  DICOMSocket::Data * d = DICOMSocket::Of(self);
+  const bool named = HasElement(command, 0x0000, 0x0120);
+  const uint16 answered = DICOMObject::GetUS(command, 0x0000, 0x0120);
+  if (!d->awaitingResponse || !named || answered != d->requestMessageID) {
+    if (!d->awaitingResponse)
+      OperatorPrintf("Response to No Request (Message ID 0x%04x); Ignored\n", answered);
+    else if (!named)
+      OperatorPrintf("Response Without a Message ID (awaiting 0x%04x); Ignored\n", d->requestMessageID);
+    else
+      OperatorPrintf("Response to Message ID 0x%04x (awaiting 0x%04x); Ignored\n", answered, d->requestMessageID);
+    MyDICOMSocket::Of(self)->dropDataSet = DICOMObject::GetUS(command, 0x0000, 0x0800) != NO_DATA_SET;
+    return false;
+  }
+  const uint16 status = DICOMObject::GetUS(command, 0x0000, 0x0900);
+  if (status != STATUS_PENDING && status != STATUS_PENDING_WARNING) d->awaitingResponse = false;
+  return true;
+}
+
 void MyDICOMSocket_OnDataTransfer(Instance * self, Instance * object) {
   MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
   /* Objects belong to an association; one sent before it or after it is dropped. */
   if (!d->associated) return;
   if (DICOMObject::Of(object)->commandSet) {
-    char * sopClass = DICOMObject::GetUI(object, 0x0000, 0x0002);
-    Class * service = FindServiceClass(sopClass);
-    eSystem_Delete(sopClass);
+    d->dropDataSet = false;
+    const uint16 field = DICOMObject::GetUS(object, 0x0000, 0x0100);
+    const bool response = (field & 0x8000) != 0;
+    if (response && !AnswersOurRequest(self, object)) return;
+    Class * service = response ? ServiceOfField(field) : RequestedService(object);
     if (service) DICOMServiceClass::ProcessObject(service, object, self);
     d->lastMsgID = DICOMObject::GetUS(object, 0x0000, 0x0110);
     eSystem_Delete(d->lastSOPInstanceUID);
     d->lastSOPInstanceUID = DICOMObject::GetUI(object, 0x0000, 0x1000);
+    return;
+  }
+  if (d->dropDataSet) {
+    d->dropDataSet = false;
     return;
   }
   if (d->whatToDo == cStore && !Requester(self)) {

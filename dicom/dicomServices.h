@@ -1,9 +1,11 @@
 /* The DICOM services: C-Echo, C-Store and C-Find on a MyDICOMSocket.
  *
- * Every whole object received on an association reaches MyDICOMSocket_OnDataTransfer. A command
- * goes to the service class of its Affected SOP Class UID, whose ProcessObject answers requests
- * (the listener's role) or records and shows responses (the requester's); a data set goes where
- * the association's job says. The listener keeps nothing a peer sends: a stored image is refused,
+ * Every whole object received on an association reaches MyDICOMSocket_OnDataTransfer. A request
+ * goes to the service class of its Affected SOP Class UID, a response to that of its command
+ * field (0000,0100) (a response need not name its SOP class); ProcessObject answers requests
+ * (the listener's role) or records and shows responses (the requester's). A response counts only
+ * when its (0000,0120) names the request the socket awaits; any other is logged and ignored. A
+ * data set goes where the association's job says. The listener keeps nothing a peer sends: a stored image is refused,
  * a query is answered with a failure, and no peer identifier reaches the study list.
  */
 #pragma once

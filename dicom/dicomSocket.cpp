@@ -25,9 +25,17 @@ static uint16 echoMessageID = 1;
 
 /* ---- Sending ---- */
 
+/* Sends bytes of whole PDUs. A send that failed may have cut a PDU short, so nothing more can be
+   understood on the connection, an A-ABORT included: it is closed. */
+static bool SendBytes(Instance * self, const void * bytes, uint count) {
+  if (Socket::Send(self, bytes, (int)count)) return true;
+  if (Socket::connected.Get(self)) Socket::Disconnect(self, zovra::net::remoteLost);
+  return false;
+}
+
 bool DICOMSocket::SendPDU(Instance * self, Instance * unit) {
   if (!unit) return false;
-  const bool sent = Socket::Send(self, PDUObject::Bytes(unit), (int)PDUObject::Size(unit));
+  const bool sent = SendBytes(self, PDUObject::Bytes(unit), PDUObject::Size(unit));
   eInstance_DecRef(unit);
   return sent;
 }
@@ -36,8 +44,20 @@ bool DICOMSocket::SendPDU(Instance * self, Instance * unit) {
    server round trip too), and peers that take 16 KiB PDUs would otherwise cost one per 16 KiB. */
 constexpr uint TRANSFER_BATCH_SIZE = 1u << 20;
 
+/* C-CANCEL-RQ answers nothing, so it is no request awaiting a response. */
+constexpr uint16 C_CANCEL_RQ = 0x0FFF;
+
+/* Notes a request command about to go out: responses are matched against its Message ID. */
+static void NoteRequest(Instance * self, Instance * command) {
+  const uint16 field = DICOMObject::GetUS(command, 0x0000, 0x0100);
+  if (field & 0x8000 || field == C_CANCEL_RQ || !HasElement(command, 0x0000, 0x0110)) return;
+  DICOMSocket::Of(self)->requestMessageID = DICOMObject::GetUS(command, 0x0000, 0x0110);
+  DICOMSocket::Of(self)->awaitingResponse = true;
+}
+
 bool DICOMSocket::TransferData(Instance * self, Instance * object, byte prcID) {
   if (!object) return false;
+  if (DICOMObject::Of(object)->commandSet) NoteRequest(self, object);
   const uint n = DICOMObject::Count(object);
   const byte * bytes = DICOMObject::Bytes(object);
   const bool command = DICOMObject::Of(object)->commandSet;
@@ -59,7 +79,7 @@ bool DICOMSocket::TransferData(Instance * self, Instance * object, byte prcID) {
   for (uint sent = 0; ok && sent < n;) {
     const uint fragment = n - sent < limit ? n - sent : limit;
     if (held + headers + fragment > capacity) {
-      ok = Socket::Send(self, batch, (int)held);
+      ok = SendBytes(self, batch, held);
       held = 0;
       if (!ok) break;
     }
@@ -74,7 +94,7 @@ bool DICOMSocket::TransferData(Instance * self, Instance * object, byte prcID) {
     held += headers + fragment;
     sent += fragment;
   }
-  if (ok && held) ok = Socket::Send(self, batch, (int)held);
+  if (ok && held) ok = SendBytes(self, batch, held);
   eSystem_Delete(batch);
   eInstance_DecRef(object);
   return ok;
@@ -286,6 +306,8 @@ void DICOMSocket::Describe(ClassBuilder<DICOMSocket> & c) {
   c.Member("pendingObject", "DICOMObject", &Data::pendingObject);
   c.Member("explicitVR", "bool", &Data::explicitVR);
   c.Member("peerMaxLength", "uint32", &Data::peerMaxLength);
+  c.Member("requestMessageID", "uint16", &Data::requestMessageID);
+  c.Member("awaitingResponse", "bool", &Data::awaitingResponse);
   c.Virtual(OnAssociationRequest);
   c.Virtual(OnAcknowledgement);
   c.Virtual(OnRejected);

@@ -44,6 +44,8 @@ struct DICOMSocket : RuntimeClass<DICOMSocket> {
     Instance * pendingObject; /* the object whose fragments are arriving; owned, null between objects */
     bool32 explicitVR;        /* the association's transfer syntax is Explicit VR Little Endian */
     uint32 peerMaxLength;     /* the peer's maximum PDU length; 0: no limit */
+    uint16 requestMessageID;  /* (0000,0110) of the last request command sent */
+    bool32 awaitingResponse;  /* that request's final response has not come yet */
   };
 
   /* ORDER DICOMSocket slots, after the socket's. None has a body here. */
@@ -64,11 +66,14 @@ struct DICOMSocket : RuntimeClass<DICOMSocket> {
   /* The socket layer's receive hook: consumes one whole PDU and answers its size, or 0 while the
      PDU is incomplete. */
   static uint OnReceive(Instance * self, const byte * buffer, uint count);
-  /* Sends the unit's bytes and releases the unit; false when the send failed. */
+  /* Sends the unit's bytes and releases the unit; false when the send failed. A failed send
+     (TransferData's too) closes the connection with `remoteLost`: part of a PDU may have gone. */
   static bool SendPDU(Instance * self, Instance * unit);
   /* Sends `object` on context `prcID` as P-DATA-TF PDUs of one fragment each, no longer than the
      peer's maximum, and releases the object. False when a send failed, or when the peer's
-     maximum (1 to 12) leaves no room for a fragment; nothing more is sent then. */
+     maximum (1 to 12) leaves no room for a fragment; nothing more is sent then. A request
+     command set (a command field below 0x8000 with a Message ID) becomes the request whose
+     response the socket awaits (requestMessageID). */
   static bool TransferData(Instance * self, Instance * object, byte prcID);
   /* Sends an A-RELEASE-RQ. */
   static bool ReleaseAssociation(Instance * self);

@@ -82,10 +82,24 @@ static void CloseSilent(Instance * self, const char * line) {
   Socket::Disconnect(self, zovra::net::remoteLost);
 }
 
+/* Ends the association at once: A-ABORT (it goes out only if the peer reads again before the
+   close), the connection closed, a failure reported. */
+static void AbortOverdue(Instance * self, const char * line) {
+  OperatorPrintf("%s\n", line);
+  StopWaiting(self);
+  SendAbort(self);
+  Socket::Disconnect(self, zovra::net::remoteLost);
+  MyDICOMSocket::ShowError(self, line);
+}
+
 bool MyDICOMSocket::CheckAnswerWait(Instance * self) {
   Data * d = Of(self);
   const double now = zovra::sys::GetTime();
   if (!Socket::connected.Get(self)) return false;
+  if (zovra::net::Socket_OutputOverdue(self)) {
+    AbortOverdue(self, "The Peer Does Not Read");
+    return true;
+  }
   if (d->acceptor && !d->requestSeen && d->answerDeadline && now >= d->answerDeadline) {
     CloseSilent(self, "No Association Request in Time");
     return true;
@@ -94,12 +108,21 @@ bool MyDICOMSocket::CheckAnswerWait(Instance * self) {
     CloseSilent(self, "Incomplete PDU Timed Out");
     return true;
   }
+  /* Answers still waiting for the peer make it the peer's turn: that is judged above. */
+  const bool idle = Socket::Of(self)->queuedBytes == 0 && now >= d->lastActivity + d->answerTimeOut;
+  if (d->acceptor && d->requestSeen && !d->answerDeadline && idle) {
+    /* The peer may have forgotten its association: a release is what it understands; one that
+       does not answer it loses the connection below. */
+    if (d->associated) {
+      OperatorPrintf("Association Idle; Release Request\n");
+      if (!Release(self)) AbortOverdue(self, "No Answer from the Peer");
+    } else {
+      CloseSilent(self, "Connection Idle; Closed");
+    }
+    return true;
+  }
   if (!d->answerDeadline || now < d->answerDeadline) return false;
-  OperatorPrintf("No Answer from the Peer\n");
-  StopWaiting(self);
-  SendAbort(self);
-  Socket::Disconnect(self, zovra::net::remoteLost);
-  ShowError(self, "No Answer from the Peer");
+  AbortOverdue(self, "No Answer from the Peer");
   return true;
 }
 
@@ -413,6 +436,7 @@ uint MyDICOMSocket::OnReceive(Instance * self, const byte * buffer, uint count) 
     return count;
   }
   const uint used = DICOMSocket::OnReceive(self, buffer, count);
+  if (used > 0) d->lastActivity = zovra::sys::GetTime();
   if (used == 0 && count > 0) {
     /* An incomplete PDU waits for its rest; its clock restarts whenever more of it came. */
     if (count != d->partialBytes) {
@@ -435,8 +459,16 @@ static void MyDICOMSocket_SetOwnAETitle(Instance * self, const char * title) {
 
 static const char * MyDICOMSocket_GetOwnAETitle(Instance * self) { return MyDICOMSocket::Of(self)->ownAETitle; }
 
+/* The answer time-out is also the send deadline: a peer that takes nothing for that long is as
+   gone as one that does not answer. */
+static void MyDICOMSocket_SetAnswerTimeOut(Instance * self, double seconds) {
+  MyDICOMSocket::Of(self)->answerTimeOut = seconds;
+  Socket::Of(self)->sendTimeOut = seconds;
+}
+static double MyDICOMSocket_GetAnswerTimeOut(Instance * self) { return MyDICOMSocket::Of(self)->answerTimeOut; }
+
 bool MyDICOMSocket::Construct(Instance * self) {
-  Of(self)->answerTimeOut = DEFAULT_ANSWER_TIME_OUT;
+  MyDICOMSocket_SetAnswerTimeOut(self, DEFAULT_ANSWER_TIME_OUT);
   return true;
 }
 
@@ -462,6 +494,8 @@ void MyDICOMSocket::Describe(ClassBuilder<MyDICOMSocket> & c) {
   c.Member("requestSeen", "bool", &Data::requestSeen);
   c.Member("partialSince", "double", &Data::partialSince);
   c.Member("partialBytes", "uint", &Data::partialBytes);
+  c.Member("lastActivity", "double", &Data::lastActivity);
+  c.Member("dropDataSet", "bool", &Data::dropDataSet);
   c.Override(Socket::OnReceive, OnReceive);
   c.Override(Socket::OnDisconnect, MyDICOMSocket_OnDisconnect);
   c.Override(DICOMSocket::OnAssociationRequest, MyDICOMSocket_OnAssociationRequest);
@@ -474,7 +508,7 @@ void MyDICOMSocket::Describe(ClassBuilder<MyDICOMSocket> & c) {
   c.Property<&Data::associated>(associated);
   c.Property<&Data::whatToDo>(whatToDo);
   c.Property<&Data::contextID>(contextID);
-  c.Property<&Data::answerTimeOut>(answerTimeOut);
+  c.Property<MyDICOMSocket_SetAnswerTimeOut, MyDICOMSocket_GetAnswerTimeOut>(answerTimeOut);
   c.Property<&Data::acceptor>(acceptor);
   c.Property<MyDICOMSocket_SetOwnAETitle, MyDICOMSocket_GetOwnAETitle>(ownAETitle);
   c.Method("bool Connect(WhatToDo wtd, char * ipAddress, int port, char * calledAETitle, char * callingAETitle)",
@@ -483,13 +517,27 @@ void MyDICOMSocket::Describe(ClassBuilder<MyDICOMSocket> & c) {
 
 /* ---- The listener ---- */
 
+static int ClientCount(Instance * self) {
+  int count = 0;
+  for (Instance * c = zovra::net::Service::firstClient.Get(self); c; c = Socket::next.Get(c)) count++;
+  return count;
+}
+
 static void DICOMService_OnAccept(Instance * self) {
+  /* Past the limit the connection is accepted and closed at once (by the service, as nobody
+     takes it): a rejection would have to wait for the peer's request, holding a handle that a
+     flood of silent connections would take too. */
+  if (ClientCount(self) >= DICOMService::Of(self)->maxClients) {
+    OperatorPrintf("Too Many Connections; Connection Closed\n");
+    return;
+  }
   Instance * socket = MyDICOMSocket::New();
   if (!socket) return;
   MyDICOMSocket::acceptor.Set(socket, true);
   MyDICOMSocket::ownAETitle.Set(socket, DICOMService::Of(self)->aeTitle);
   /* The association time-out runs from the acceptance until the A-ASSOCIATE-RQ. */
-  MyDICOMSocket::Of(socket)->answerTimeOut = DICOMService::Of(self)->answerTimeOut;
+  MyDICOMSocket::answerTimeOut.Set(socket, DICOMService::Of(self)->answerTimeOut);
+  Socket::sendLimit.Set(socket, LISTENER_SEND_LIMIT);
   StartWaiting(socket);
   /* A listener served by its owner's thread has its connections served there too. */
   Socket::processAlone.Set(socket, zovra::net::Service::processAlone.Get(self));
@@ -522,6 +570,7 @@ int DICOMService::CheckTimeOuts(Instance * self) {
 bool DICOMService::Construct(Instance * self) {
   zovra::net::Service::Of(self)->port = 104;
   Of(self)->answerTimeOut = DEFAULT_ANSWER_TIME_OUT;
+  Of(self)->maxClients = DEFAULT_MAX_LISTENER_CLIENTS;
   Of(self)->aeTitle = zovra::sys::CopyString(DEFAULT_AE_TITLE);
   return Of(self)->aeTitle != nullptr;
 }
@@ -534,12 +583,14 @@ void DICOMService::Destruct(Instance * self) {
 void DICOMService::Describe(ClassBuilder<DICOMService> & c) {
   c.Member("aeTitle", "String", &Data::aeTitle);
   c.Member("answerTimeOut", "double", &Data::answerTimeOut);
+  c.Member("maxClients", "int", &Data::maxClients);
   c.Override(zovra::net::Service::OnAccept, DICOMService_OnAccept);
   /* Published by name: the GUI's main loop, which sits below this layer, calls it between its
      waits for a listener it serves. */
   c.Method("int CheckTimeOuts(void)", CheckTimeOuts);
   c.Property<DICOMService_SetAETitle, DICOMService_GetAETitle>(aeTitle);
   c.Property<&Data::answerTimeOut>(answerTimeOut);
+  c.Property<&Data::maxClients>(maxClients);
 }
 
 bool RegisterMyDICOMSocketModule(Module * module) {

@@ -32,8 +32,14 @@ constexpr const char * SECONDARY_CAPTURE_UID = "1.2.840.10008.5.1.4.1.1.7";
 constexpr const char * STUDY_ROOT_FIND_UID = "1.2.840.10008.5.1.4.1.2.2.1";
 /* The listener's AE title until the application sets its own. */
 constexpr const char * DEFAULT_AE_TITLE = "SHEETRELAY";
-/* How long an association answer or a release reply may take, like the ARTIM timer. */
+/* How long an association answer or a release reply may take, like the ARTIM timer; also how
+   long a send may make no progress, and how long a listener's association may stay idle. */
 constexpr double DEFAULT_ANSWER_TIME_OUT = 30;
+/* The most connections the listener holds at once; one more is accepted and closed at once. Well
+   below the 64 handles a watch set holds, which every shared socket of the program shares. */
+constexpr int DEFAULT_MAX_LISTENER_CLIENTS = 32;
+/* The most bytes of answers a listener connection keeps for a peer that does not read them. */
+constexpr uint LISTENER_SEND_LIMIT = 1u << 20;
 
 /* A-ASSOCIATE-RJ fields the listener sends (PS3.8). */
 constexpr byte REJECT_PERMANENT = 1;
@@ -63,6 +69,8 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
     bool32 requestSeen;        /* an acceptor received its A-ASSOCIATE-RQ; it may come only once */
     double partialSince;       /* GetTime when an acceptor's incomplete PDU last grew; 0: none held */
     uint partialBytes;         /* the bytes of that incomplete PDU held then */
+    double lastActivity;       /* GetTime when the last whole PDU arrived */
+    bool32 dropDataSet;        /* the data set that follows belongs to an ignored response */
   };
 
   static inline PropertyRef<bool32> associated{"associated", "bool"};
@@ -79,11 +87,14 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
                       const char * callingAETitle);
   /* Sends an A-RELEASE-RQ and starts waiting for the reply. */
   static bool Release(Instance * self);
-  /* Ends an awaited answer that is overdue: A-ABORT, the connection closed, a failure reported.
+  /* Ends an awaited answer that is overdue: A-ABORT, the connection closed, a failure reported;
+     the same for a peer that took none of the output waiting for it for `answerTimeOut`.
      Closes an acceptor's connection that sent no A-ASSOCIATE-RQ within `answerTimeOut` of its
-     acceptance, or that holds an incomplete PDU with nothing more for that long (an established
-     association idle between PDUs is never timed out). True when it ended something. Called by
-     whoever serves the socket, between its waits. */
+     acceptance, or that holds an incomplete PDU with nothing more for that long. An acceptor's
+     association that received no PDU for `answerTimeOut` is released (A-RELEASE-RQ, then the
+     wait for the reply above); a connection left without an association that long is closed.
+     True when it ended or released something. Called by whoever serves the socket, between its
+     waits. */
   static bool CheckAnswerWait(Instance * self);
   /* Whether the operator started this socket's exchanges (boxes are shown for them only). */
   static bool OperatorStarted(Instance * self);
@@ -109,9 +120,11 @@ struct DICOMService : RuntimeClass<DICOMService> {
   struct Data {
     char * aeTitle;       /* the only called AE title answered; owned */
     double answerTimeOut; /* given to every accepted connection: its association time-out */
+    int32_t maxClients;   /* the most connections held at once */
   };
   static inline PropertyRef<const char *> aeTitle{"aeTitle", "String"};
   static inline PropertyRef<double> answerTimeOut{"answerTimeOut", "double"};
+  static inline PropertyRef<int> maxClients{"maxClients", "int"};
 
   /* Ends the connections whose wait is overdue (MyDICOMSocket::CheckAnswerWait); answers how
      many it ended. Called by whoever serves the listener, between its waits. */

@@ -66,7 +66,13 @@ bool SocketSet_Has(const SocketSet & set, SocketHandle handle) {
 void Network_Lock() { Mutex::Wait(network.mutex); }
 void Network_Unlock() { Mutex::Release(network.mutex); }
 
-bool Network_CanWatch() { return network.readSet.count + network.writeSet.count < SOCKET_SET_SIZE; }
+/* A connected socket with output waiting is in the read and the write set: counted once. */
+bool Network_CanWatch() {
+  uint32 handles = network.readSet.count;
+  for (uint32 i = 0; i < network.writeSet.count && i < SOCKET_SET_SIZE; i++)
+    if (!SocketSet_Has(network.readSet, network.writeSet.handles[i])) handles++;
+  return handles < SOCKET_SET_SIZE;
+}
 
 void Network_RaiseMaxSocket(SocketHandle handle) {
   if ((int64)handle < network.ns) return;

@@ -53,7 +53,7 @@ struct NetworkData : RuntimeClass<NetworkData> {
     OldList services;       /* started services */
     OldList connectSockets; /* sockets whose attempt runs on a connect thread, until dispatched */
     SocketSet readSet;      /* handles watched for data and accepts */
-    SocketSet writeSet;     /* handles of sockets still connecting */
+    SocketSet writeSet;     /* handles of sockets still connecting, and of shared ones with output waiting */
     SocketSet exceptSet;    /* handles watched for errors */
     SocketSet selectRS;     /* the network thread's working copies of the three sets */
     SocketSet selectWS;

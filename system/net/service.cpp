@@ -34,8 +34,10 @@ bool Service::Start(Instance * self) {
   if (Listening(v)) return false;
   SOCKET handle = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (handle == INVALID_SOCKET) return false;
-  BOOL reuse = TRUE;
-  setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, (const char *)&reuse, sizeof reuse);
+  /* The port is ours alone: no other socket, of this process or another, may bind it too and
+     take connections meant for this service (SO_REUSEADDR would let one). */
+  BOOL exclusive = TRUE;
+  setsockopt(handle, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, (const char *)&exclusive, sizeof exclusive);
   sockaddr_in local = {};
   local.sin_family = AF_INET;
   local.sin_port = htons((u_short)v->port);

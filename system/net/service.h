@@ -32,8 +32,9 @@ struct Service : RuntimeClass<Service> {
   static inline PropertyRef<Instance *> firstClient{"firstClient", "zovra::net::Socket"};
   static inline PropertyRef<bool32> processAlone{"processAlone", "bool"};
 
-  /* Listens on `port` (backlog 5). False when the service listens already, when no handle, bind
-     or listen succeeds, or when the watch sets are full. */
+  /* Listens on `port` (backlog 5), bound exclusively (SO_EXCLUSIVEADDRUSE). False when the
+     service listens already, when no handle, bind or listen succeeds (another socket holds the
+     port), or when the watch sets are full. */
   static bool Start(Instance * self);
   /* Closes every client (each gets OnDisconnect), then the listening handle. Always true. */
   static bool Stop(Instance * self);

@@ -2,8 +2,8 @@
  *
  * The connection state (connectState, disconnectCode, disconnected, the list holding the socket,
  * the handle's place in the watch sets) changes only under the network mutex, which is released
- * around every callback. The receive side is in socketReceive.cpp, the connect thread in
- * socketConnect.cpp.
+ * around every callback. The receive side is in socketReceive.cpp, the send side in
+ * socketSend.cpp, the connect thread in socketConnect.cpp.
  */
 #include "system/net/socket.h"
 
@@ -48,6 +48,9 @@ static void Unwatch(SocketHandle handle) {
 
 void Socket_WatchConnected(Instance * self) {
   Socket::Data * s = Socket::Of(self);
+  /* Sends never block (socketSend.cpp); reads follow a poll that found data. */
+  u_long nonBlocking = 1;
+  if (s->type != (int32_t)SocketType::udp) ioctlsocket((SOCKET)s->handle, FIONBIO, &nonBlocking);
   SocketSet_Remove(network.writeSet, s->handle);
   if (s->processAlone) return;
   SocketSet_Add(network.readSet, s->handle);
@@ -94,9 +97,13 @@ void Socket_Close(Instance * self, bool takeMutex) {
   if (old != 0) s->handle = INVALID_HANDLE;
   eSystem_Delete(s->address);
   eSystem_Delete(s->receiveBuffer);
+  eSystem_Delete(s->outputQueue);
   s->address = nullptr;
   s->receiveBuffer = nullptr;
+  s->outputQueue = nullptr;
   s->receiveBufferSize = s->receivedBytes = 0;
+  s->outputQueueSize = s->queuedBytes = 0;
+  s->stalledSince = 0;
   s->leftOver = 0;
   if (old != 0 && old != INVALID_HANDLE) Unwatch(old);
   s->disconnectCode = 0;
@@ -108,6 +115,7 @@ bool Socket::Construct(Instance * self) {
   s->mutex = Mutex::New();
   s->disconnected = 1;
   s->receiveLimit = DEFAULT_RECEIVE_LIMIT;
+  s->sendLimit = DEFAULT_SEND_LIMIT;
   Network_Initialize();
   return s->mutex != nullptr;
 }
@@ -250,6 +258,9 @@ bool Socket::DatagramHost(Instance * self, int port) {
 void Socket::Disconnect(Instance * self, DisconnectCode code) {
   if (!self) return;
   Data * s = Of(self);
+  /* What still waits to go out gets one more chance without waiting (an A-ABORT behind an
+     answer, say); the rest goes with the connection. */
+  if (s->queuedBytes > 0 && HasHandle(s)) Socket_FlushOutput(self);
   Network_Lock();
   bool wasDisconnected = s->disconnected;
   bool listed = s->list != nullptr;
@@ -271,24 +282,6 @@ void Socket::Disconnect(Instance * self, DisconnectCode code) {
      was in no list. */
   if (!wasDisconnected && listed) eInstance_DecRef(self);
   Network_Unlock();
-}
-
-bool Socket::Send(Instance * self, const void * buffer, int size) {
-  if (!self || !HasHandle(Of(self)) || size < 0 || (!buffer && size)) return false;
-  Data * s = Of(self);
-  byte * bytes = (byte *)buffer;
-  if (s->type == (int32_t)SocketType::udp) {
-    int sent =
-        sendto((SOCKET)s->handle, (const char *)bytes, size, 0, (const sockaddr *)s->peer.bytes, sizeof(sockaddr_in));
-    return sent == size;
-  }
-  /* A stream send may take part of the buffer: the rest follows until every byte is gone. */
-  for (int sent = 0; sent < size;) {
-    int n = SendData(self, bytes + sent, size - sent, 0);
-    if (n <= 0) return false;
-    sent += n;
-  }
-  return true;
 }
 
 bool Socket::SendString(Instance * self, const char * string) {
@@ -384,6 +377,7 @@ static bool32 Socket_GetConnected(Instance * self) {
 }
 static bool32 Socket_GetProcessAlone(Instance * self) { return Socket::Of(self)->processAlone; }
 static uint Socket_GetReceiveLimit(Instance * self) { return Socket::Of(self)->receiveLimit; }
+static uint Socket_GetQueuedBytes(Instance * self) { return Socket::Of(self)->queuedBytes; }
 
 /* Moves the handle into or out of the watch sets: only shared sockets are watched. */
 static void Socket_SetProcessAlone(Instance * self, bool32 value) {
@@ -404,6 +398,13 @@ static void Socket_SetProcessAlone(Instance * self, bool32 value) {
   }
   Network_Unlock();
 }
+
+/* The limit cannot go below what the queue holds already. */
+static void Socket_SetSendLimit(Instance * self, uint value) {
+  Socket::Data * s = Socket::Of(self);
+  s->sendLimit = value < s->queuedBytes ? s->queuedBytes : value;
+}
+static uint Socket_GetSendLimit(Instance * self) { return Socket::Of(self)->sendLimit; }
 
 /* The limit cannot go below one read's worth, nor below what the buffer holds already. */
 static void Socket_SetReceiveLimit(Instance * self, uint value) {
@@ -438,6 +439,12 @@ void Socket::Describe(ClassBuilder<Socket> & c) {
   c.Member("mutex", "zovra::sys::Mutex", &Data::mutex, privateAccess);
   c.Member("receiveLimit", "uint", &Data::receiveLimit, privateAccess);
   c.Member("list", "OldList *", &Data::list, privateAccess);
+  c.Member("sendTimeOut", "double", &Data::sendTimeOut, privateAccess);
+  c.Member("sendLimit", "uint", &Data::sendLimit, privateAccess);
+  c.Member("outputQueue", "byte *", &Data::outputQueue, privateAccess);
+  c.Member("queuedBytes", "uint", &Data::queuedBytes, privateAccess);
+  c.Member("outputQueueSize", "uint", &Data::outputQueueSize, privateAccess);
+  c.Member("stalledSince", "double", &Data::stalledSince, privateAccess);
 
   c.Virtual(OnConnect);
   c.Virtual(OnReceive, Socket_OnReceive);
@@ -465,6 +472,9 @@ void Socket::Describe(ClassBuilder<Socket> & c) {
   c.Property<nullptr, Socket_GetConnected>(connected);
   c.Property<Socket_SetProcessAlone, Socket_GetProcessAlone>(processAlone);
   c.Property<Socket_SetReceiveLimit, Socket_GetReceiveLimit>(receiveLimit);
+  c.Property<&Data::sendTimeOut>(sendTimeOut);
+  c.Property<Socket_SetSendLimit, Socket_GetSendLimit>(sendLimit);
+  c.Property<nullptr, Socket_GetQueuedBytes>(queuedBytes);
 }
 
 bool RegisterSocketModule(Module * module) {

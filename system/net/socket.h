@@ -14,6 +14,13 @@
  * receiveLimit, and a packet whose size field is below 4 or beyond that limit ends the
  * connection with `protocolError`.
  *
+ * A connected handle is non-blocking, so that a peer that stops reading holds up nobody. A shared
+ * socket's Send never waits: what the system does not take at once waits in the socket's output
+ * queue (at most sendLimit bytes; a Send that would pass it fails), and the dispatch pass writes
+ * it whenever the handle is writable. A socket processed alone waits in Send itself, in slices,
+ * and gives up when nothing went out for sendTimeOut seconds or when Disconnect is called from
+ * another thread. sendTimeOut also judges a shared socket's queue: Socket_OutputOverdue.
+ *
  * References: a socket in connectSockets, in `sockets` or in a service's client list holds one
  * reference for that list; a running connect thread holds one on its socket.
  */
@@ -37,6 +44,8 @@ enum DisconnectCode : int32_t {
 
 /* The largest receive buffer a new socket may grow to (its receiveLimit property). */
 constexpr uint DEFAULT_RECEIVE_LIMIT = 64u << 20;
+/* The most bytes a new shared socket keeps waiting to go out (its sendLimit property). */
+constexpr uint DEFAULT_SEND_LIMIT = 64u << 20;
 
 /* The run-time enumerations. ORDER SocketType, DisconnectCode. */
 struct SocketTypeClass : RuntimeClass<SocketTypeClass> {
@@ -96,6 +105,12 @@ struct Socket : RuntimeClass<Socket> {
     void * mutex;             /* Mutex held while received data is processed */
     uint receiveLimit;        /* the most receiveBuffer may hold; beyond it the peer is cut off */
     OldList * list;           /* the list holding the socket and its reference for it; null: none */
+    double sendTimeOut;       /* seconds a send may go without progress; 0: no limit */
+    uint sendLimit;           /* the most outputQueue may hold */
+    byte * outputQueue;       /* a shared socket's bytes that the system did not take yet */
+    uint queuedBytes;         /* bytes held in outputQueue */
+    uint outputQueueSize;     /* allocated size of outputQueue */
+    double stalledSince;      /* GetTime of the queue's last progress, or of its start; 0: empty */
   };
 
   /* Virtual operations, in slot order. */
@@ -118,6 +133,9 @@ struct Socket : RuntimeClass<Socket> {
   static inline PropertyRef<bool32> connected{"connected", "bool"};
   static inline PropertyRef<bool32> processAlone{"processAlone", "bool"};
   static inline PropertyRef<uint> receiveLimit{"receiveLimit", "uint"};
+  static inline PropertyRef<double> sendTimeOut{"sendTimeOut", "double"};
+  static inline PropertyRef<uint> sendLimit{"sendLimit", "uint"};
+  static inline PropertyRef<uint> queuedBytes{"queuedBytes", "uint"};
 
   /* Connects over TCP (synchronously unless OnConnect is overridden). False when no handle can be
      made, the watch sets are full, the socket is connecting or connected already, or (when
@@ -135,7 +153,11 @@ struct Socket : RuntimeClass<Socket> {
   /* Processes this socket's input on the calling thread, waiting at most `timeOut` seconds
      (0: without limit); true when anything was processed. */
   static bool ProcessTimeOut(Instance * self, double timeOut);
-  /* Sends all `size` bytes, or answers false. */
+  /* Sends all `size` bytes, or answers false. A shared socket queues what the system does not
+     take at once (false when the queue would pass sendLimit); one processed alone waits for
+     room, at most sendTimeOut seconds without progress, and answers false once Disconnect was
+     called. After a false the stream may hold part of the buffer: the connection is good only
+     for closing. */
   static bool Send(Instance * self, const void * buffer, int size);
   static bool SendPacket(Instance * self, void * packet);
   static bool SendString(Instance * self, const char * string);
@@ -181,6 +203,13 @@ bool Socket_ProcessEvents(Instance * self, const SocketSet * rs, const SocketSet
 /* Leaves the list holding the socket, delivers OnDisconnect when owed, closes the handle and
    stops watching it. `takeMutex`: whether to take the network mutex (false when held). */
 void Socket_Close(Instance * self, bool takeMutex);
+/* Writes what a shared socket's output queue holds, as far as the system takes it; the handle
+   leaves the write set once the queue is empty. A failed write ends the connection (remoteLost)
+   at the socket's next receive pass. Called with the socket's mutex available. */
+void Socket_FlushOutput(Instance * self);
+/* Whether the socket's output queue has made no progress for its sendTimeOut (never when the
+   time-out is 0 or nothing waits). */
+bool Socket_OutputOverdue(Instance * self);
 /* The default OnReceive: packet framing. */
 uint Socket_OnReceive(Instance * self, const byte * buffer, uint count);
 

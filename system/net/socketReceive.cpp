@@ -110,7 +110,10 @@ static int ReadInto(Instance * self, Socket::Data * s) {
       s->inetPort = ntohs(from.sin_port);
     }
   } else {
+    WSASetLastError(0);
     count = Socket::ReceiveData(self, free, (int)room, 0);
+    /* The handle is non-blocking: a poll's word that went stale reads nothing, and ends nothing. */
+    if (count < 0 && WSAGetLastError() == WSAEWOULDBLOCK) return 0;
   }
   if (count < 0 || count > (int)room) {
     Network_Lock();
@@ -162,12 +165,17 @@ static void DisconnectFromPass(Instance * self, int code) {
 }
 
 bool Socket_ProcessEvents(Instance * self, const SocketSet * rs, const SocketSet * ws, const SocketSet * es) {
-  (void)ws;
   Socket::Data * s = Socket::Of(self);
   eInstance_IncRef(self);
   Mutex::Wait(s->mutex);
   bool processed = false;
   bool tcp = s->type != (int32_t)SocketType::udp;
+  /* Output waiting for room goes first: answers to what arrived before are older. A handle
+     writable with nothing queued (a send raced a pass) leaves the write set here. */
+  if (s->connectState == 1 && HasHandle(s) && ws && SocketSet_Has(*ws, s->handle)) {
+    Socket_FlushOutput(self);
+    processed = true;
+  }
   bool readable = HasHandle(s) && rs && SocketSet_Has(*rs, s->handle);
   if (readable || s->leftOver) {
     GrowBuffer(s);

@@ -252,6 +252,8 @@ TEST_F(AssociationStateTest, SilentConnectionsAreClosedAfterTheTimeOut) {
    for as long as a peer's read does, a proper C-ECHO is answered as soon as it arrives. */
 TEST_F(AssociationStateTest, HeldConnectionsDoNotDelayAnEcho) {
   constexpr int HELD = 60;
+  /* The listener would close those past its limit at once: here they are to be held. */
+  DICOMService::maxClients.Set(service, HELD + 1);
   std::vector<PeerConnection> held(HELD);
   std::atomic<int> opened = 0;
   ASSERT_TRUE(Serve(
@@ -285,4 +287,115 @@ TEST_F(AssociationStateTest, HeldConnectionsDoNotDelayAnEcho) {
   eInstance_DecRef(response);
   for (auto & h : held) h.Close();
   EXPECT_TRUE(Serve([] {}, [&] { return NoClients(); }));
+}
+
+/* Past its limit the listener accepts a connection and closes it at once; those it holds are
+   served as before, and once they are gone new ones are taken again. */
+TEST_F(AssociationStateTest, ListenerHoldsAtMostItsLimit) {
+  EXPECT_EQ(DICOMService::maxClients.Get(service), DEFAULT_MAX_LISTENER_CLIENTS);
+  DICOMService::maxClients.Set(service, 3);
+  std::vector<PeerConnection> held(5);
+  std::atomic<int> closedAtOnce = 0;
+  ASSERT_TRUE(Serve(
+      [&] {
+        for (auto & h : held) ConnectPeer(port, h);
+        /* The two beyond the limit are closed; the three held get nothing within the time-out. */
+        for (size_t i = 3; i < held.size(); i++) closedAtOnce += held[i].WaitClosed() ? 1 : 0;
+      },
+      [&] { return Clients() == 3; }));
+  EXPECT_EQ(closedAtOnce, 2);
+  EXPECT_NE(seam.console.find("Too Many Connections; Connection Closed\n"), std::string::npos) << seam.console;
+  for (auto & h : held) h.Close();
+  ASSERT_TRUE(Serve([] {}, [&] { return NoClients(); }));
+  EXPECT_TRUE(EchoSucceeds());
+}
+
+/* An association that stays idle past the time-out is released: a peer that answers the
+   A-RELEASE-RQ is closed after its A-RELEASE-RP; one that does not is aborted after another
+   time-out. */
+TEST_F(AssociationStateTest, IdleAssociationsAreReleased) {
+  DICOMService::answerTimeOut.Set(service, 1);
+  const Bytes rq = VerificationRQ();
+  Bytes toAnswering, toSilent;
+  std::atomic<bool> answeringClosed = false, silentClosed = false;
+  ASSERT_TRUE(Serve(
+      [&] {
+        std::thread silent([&] {
+          PeerConnection p;
+          if (ConnectPeer(port, p)) {
+            p.SendAll(rq.data(), rq.size());
+            ReadPDU(p); /* the A-ASSOCIATE-AC */
+            toSilent = ReadPDU(p);
+            const Bytes abort = ReadPDU(p);
+            toSilent.insert(toSilent.end(), abort.begin(), abort.end());
+            silentClosed = p.WaitClosed();
+          }
+          p.Close();
+        });
+        PeerConnection p;
+        if (ConnectPeer(port, p)) {
+          p.SendAll(rq.data(), rq.size());
+          ReadPDU(p);
+          toAnswering = ReadPDU(p);
+          const Bytes rp = PduOf(6, {0, 0, 0, 0});
+          p.SendAll(rp.data(), rp.size());
+          answeringClosed = p.WaitClosed();
+        }
+        p.Close();
+        silent.join();
+      },
+      [&] { return NoClients(); }));
+  const Bytes releaseRQ = PduOf(5, {0, 0, 0, 0});
+  EXPECT_EQ(toAnswering, releaseRQ);
+  EXPECT_TRUE(answeringClosed);
+  EXPECT_EQ(toSilent, Join({releaseRQ, Bytes{7, 0, 0, 0, 0, 4, 0, 0, 0, 0}}));
+  EXPECT_TRUE(silentClosed);
+  auto count = [&](const std::string & line) {
+    int n = 0;
+    for (size_t at = seam.console.find(line); at != std::string::npos; at = seam.console.find(line, at + 1)) n++;
+    return n;
+  };
+  EXPECT_EQ(count("Association Idle; Release Request\n"), 2) << seam.console;
+  EXPECT_EQ(count("No Answer from the Peer\n"), 1) << seam.console;
+  EXPECT_TRUE(EchoSucceeds());
+}
+
+/* A peer that sends C-ECHO-RQs and never reads their answers: the listener's send gives up by
+   the time-out and the connection goes; the listener then answers others. The peer reads nothing
+   until its connection is gone (or the bound passes, which fails the test). */
+TEST_F(AssociationStateTest, APeerThatDoesNotReadLosesItsConnection) {
+  DICOMService::answerTimeOut.Set(service, 1);
+  /* Made before connecting: the association time-out runs from the acceptance. */
+  Bytes many = VerificationRQ();
+  for (int i = 0; i < 20000; i++) {
+    const Bytes echo = EchoRequest((uint16)(i + 1));
+    many.insert(many.end(), echo.begin(), echo.end());
+  }
+  HANDLE gone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> peerGaveUp = false, closed = false;
+  std::thread flood([&] {
+    PeerConnection p;
+    if (ConnectPeer(port, p)) {
+      /* Its own sends are bounded too: the connection may end while they wait. */
+      DWORD bound = BOUND_MS;
+      setsockopt(p.handle, SOL_SOCKET, SO_SNDTIMEO, (const char *)&bound, sizeof bound);
+      p.SendAll(many.data(), many.size());
+      peerGaveUp = WaitForSingleObject(gone, BOUND_MS) != WAIT_OBJECT_0;
+      closed = p.WaitClosed();
+    }
+    p.Close();
+  });
+  bool ended = false;
+  for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < BOUND_MS;) {
+    DICOMService::Serve(service, 0.05);
+    ended = seam.console.find("C-Echo Request\n") != std::string::npos && NoClients();
+  }
+  SetEvent(gone);
+  flood.join();
+  CloseHandle(gone);
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(peerGaveUp);
+  EXPECT_TRUE(closed);
+  EXPECT_NE(seam.console.find("Disconnected (remoteLost)\n"), std::string::npos);
+  EXPECT_TRUE(EchoSucceeds());
 }

@@ -2,7 +2,8 @@
 # Interoperation of the DICOM services with dcmtk's tools, outside Wine, on 127.0.0.1 only:
 #   dcmtkServices.sh CASE EMULATOR DICOMTOOL [FILE]
 # CASE is one of echoscu-listener, echoscu-main-loop (the listener served by the GUI main loop
-# alone), silent-main-loop (a silent connection closed by the loop), echoscu-wrong-title, echo-storescp, findscu-listener,
+# alone), silent-main-loop (a silent connection closed by the loop), flood-main-loop (a peer that
+# never reads), idle-main-loop (100 idle associations), echoscu-wrong-title, echo-storescp, findscu-listener,
 # storescu-listener (which sends FILE), find-dcmqrscp (an archive loaded with three studies made
 # from FILE), store-storescp-implicit and store-storescp-explicit (our pages, checked with dcmdump). Exits 77 (skipped) when dcmtk is missing.
 set -u
@@ -19,10 +20,10 @@ finish() {
 trap finish EXIT
 port=$(( 20000 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 30000 ))
 
-# Starts our listener as SHEETRELAY (served alone, or by the main loop with "listen-loop") and
-# waits (bounded) until it listens.
+# Starts our listener as SHEETRELAY (served alone, or by the main loop with "listen-loop"), with
+# an answer time-out ($2) and for a time ($3, 60 s), and waits (bounded) until it listens.
 start_listener() {
-  "$emulator" "$tool" "${1:-listen}" "$port" SHEETRELAY 60 ${2:+--time-out "$2"} >"$work/listener.txt" 2>&1 &
+  "$emulator" "$tool" "${1:-listen}" "$port" SHEETRELAY "${3:-60}" ${2:+--time-out "$2"} >"$work/listener.txt" 2>&1 &
   background=$!
   for i in $(seq 1 200); do
     grep -q "Listening on port" "$work/listener.txt" 2>/dev/null && return 0
@@ -61,6 +62,21 @@ except (socket.timeout, ConnectionResetError):
     closed = False
 sys.exit(0 if closed and time.time() - start < 15 else 1)
 PY
+  ;;
+flood-main-loop)
+  # A peer that sends C-ECHO-RQs and never reads: the loop answers echoscu meanwhile and closes
+  # the peer's connection once its answers pass what the listener keeps, or wait past the
+  # time-out (5 s here); never as an idle association.
+  start_listener listen-loop 5
+  python3 "$(dirname "$0")/peerFaults.py" flood "$port" 5 >"$work/peer.txt" 2>&1 || fail "$(cat "$work/peer.txt")"
+  grep -q "Association Idle" "$work/listener.txt" && fail "the listener took the peer for idle"
+  grep -qE "The Peer Does Not Read|Disconnected \(remoteLost\)" "$work/listener.txt" || fail "the listener did not say why it closed"
+  ;;
+idle-main-loop)
+  # 100 peers associate and go silent: 32 held, the rest closed at once, the held ones released
+  # after the time-out (15 s here), and echoscu answered after.
+  start_listener listen-loop 15 110
+  python3 "$(dirname "$0")/peerFaults.py" idle "$port" 15 32 >"$work/peer.txt" 2>&1 || fail "$(cat "$work/peer.txt")"
   ;;
 echoscu-wrong-title)
   start_listener

@@ -25,11 +25,13 @@ static const char * SC = "1.2.840.10008.5.1.4.1.1.7";
 static const char * FIND = "1.2.840.10008.5.1.4.1.2.2.1";
 static const char * VERIFICATION = "1.2.840.10008.1.1";
 
+/* A command; a response (bit 15 of `field`) answers message 3, and names no SOP class when
+   `sopClass` is null. */
 static Bytes CommandPDU(const char * sopClass, uint16 field, uint16 dataSet, int status) {
   Instance * c = DICOMObject::Make(true, false);
-  DICOMObject::AddUI(c, 0, 0x0002, sopClass);
+  if (sopClass) DICOMObject::AddUI(c, 0, 0x0002, sopClass);
   DICOMObject::AddUS(c, 0, 0x0100, field);
-  DICOMObject::AddUS(c, 0, 0x0110, 3);
+  DICOMObject::AddUS(c, 0, field & 0x8000 ? 0x0120 : 0x0110, 3);
   DICOMObject::AddUS(c, 0, 0x0800, dataSet);
   if (status >= 0) DICOMObject::AddUS(c, 0, 0x0900, (uint16)status);
   DICOMObject::AddUI(c, 0, 0x1000, "1.2.3.4");
@@ -64,7 +66,7 @@ TEST_F(DicomServicesFuzzTest, HandlersTakeAnyStream) {
                          CommandPDU(FIND, 0x8020, 0x0101, 0), PduOf(6, {0, 0, 0, 0})}));
   corpus.push_back(
       Join({AssociateAC({{1, 3, IMPLICIT}, {3, 0, "1.2.840.10008.1.2.1"}}), CommandPDU(VERIFICATION, 0x8030, 0x0101, 0),
-            CommandPDU(SC, 0x8001, 0x0101, 0xA700), PduOf(3, {0, 1, 1, 7})}));
+            CommandPDU(SC, 0x8001, 0x0101, 0xA700), CommandPDU(nullptr, 0x8001, 0x0101, 0), PduOf(3, {0, 1, 1, 7})}));
   /* The template classes the handlers use are made before counting blocks. */
   ASSERT_NE(eSystem_FindClass(app, "zovra::com::Array<PDUSubObject>"), nullptr);
   ASSERT_NE(eSystem_FindClass(app, "zovra::com::Array<PresentationContext>"), nullptr);
@@ -82,6 +84,9 @@ TEST_F(DicomServicesFuzzTest, HandlersTakeAnyStream) {
     MyDICOMSocket::acceptor.Set(s, acceptor);
     MyDICOMSocket::ownAETitle.Set(s, "SHEETRELAY");
     MyDICOMSocket::Of(s)->whatToDo = (int)rng.Below(4);
+    /* Awaiting message 3 (the corpus's responses answer it), another one, or none. */
+    DICOMSocket::Of(s)->awaitingResponse = !rng.OneIn(4);
+    DICOMSocket::Of(s)->requestMessageID = rng.OneIn(4) ? (uint16)rng.Below(65536) : 3;
     uint at = 0;
     for (uint used; at < input.size() && (used = Socket::OnReceive(s, input.data() + at, (uint)input.size() - at));)
       at = used > input.size() - at ? (uint)input.size() : at + used;

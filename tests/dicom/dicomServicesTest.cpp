@@ -1,5 +1,7 @@
 /* C-Echo, C-Store and C-Find on MyDICOMSocket through a scripted peer: the responses on the
  * wire, the boxes, the study rows and the look-up request built from the operator's fields. */
+#include <atomic>
+
 #include "object/memory/memory.h"
 #include "tests/dicom/dicomPeerScript.h"
 
@@ -26,12 +28,23 @@ class DicomServicesTest : public ServicesFixture {
     seam.console.clear();
     return s;
   }
-  /* The operator's socket, associated for `job` on context 1. */
+  /* The operator's socket, associated for `job` on context 1, with its request sent (a store's
+     C-STORE-RQ by hand, as the image queue sends it); `awaited` is that request's message id. */
   Instance * Requester(Peer & peer, int job) {
     Instance * s = MyDICOMSocket::New();
     eInstance_IncRef(s);
     EXPECT_TRUE(MyDICOMSocket::Connect(s, job, "127.0.0.1", peer.port, "PACS", "ME"));
     Feed(s, AssociateAC({{1, 0, IMPLICIT}}));
+    if (job == cStore) {
+      Instance * rq = DICOMObject::Make(true, false);
+      DICOMObject::AddUI(rq, 0, 0x0002, SC);
+      DICOMObject::AddUS(rq, 0, 0x0100, 0x0001);
+      DICOMObject::AddUS(rq, 0, 0x0110, 41);
+      DICOMObject::AddUS(rq, 0, 0x0800, 0x0001);
+      EXPECT_TRUE(DICOMSocket::TransferData(s, rq, 1));
+    }
+    EXPECT_TRUE(DICOMSocket::Of(s)->awaitingResponse);
+    awaited = DICOMSocket::Of(s)->requestMessageID;
     seam.console.clear();
     return s;
   }
@@ -39,7 +52,7 @@ class DicomServicesTest : public ServicesFixture {
   static Bytes Command(const char * sopClass, uint16 field, uint16 id, uint16 dataSet, int status = -1,
                        const char * instance = nullptr, bool response = false) {
     Instance * c = DICOMObject::Make(true, false);
-    DICOMObject::AddUI(c, 0, 0x0002, sopClass);
+    if (sopClass) DICOMObject::AddUI(c, 0, 0x0002, sopClass);
     DICOMObject::AddUS(c, 0, 0x0100, field);
     DICOMObject::AddUS(c, 0, response ? 0x0120 : 0x0110, id);
     DICOMObject::AddUS(c, 0, 0x0800, dataSet);
@@ -47,9 +60,12 @@ class DicomServicesTest : public ServicesFixture {
     if (instance) DICOMObject::AddUI(c, 0, 0x1000, instance);
     return DataPDU(c);
   }
-  static Bytes Response(const char * sopClass, uint16 field, uint16 status, bool dataSet = false) {
-    return Command(sopClass, field, 1, dataSet ? 0x0001 : 0x0101, status, nullptr, true);
+  /* A response to the awaited request. */
+  Bytes Response(const char * sopClass, uint16 field, uint16 status, bool dataSet = false) const {
+    return Command(sopClass, field, awaited, dataSet ? 0x0001 : 0x0101, status, nullptr, true);
   }
+
+  uint16 awaited = 0;
 
   /* A study answer with a name, a study time and a Study Instance UID. */
   static Bytes Answer(const char * name, const char * time, const char * uid) {
@@ -146,6 +162,115 @@ TEST_F(DicomServicesTest, StoreReplyIsRecorded) {
   EXPECT_EQ(MyDICOMSocket::Of(s)->lastCommandField, 0x8001);
   EXPECT_EQ(MyDICOMSocket::Of(s)->lastStatus, 0xA700);
   EXPECT_EQ(seam.console, "C-Store Reply\n");
+  Finish(s, peer, wire);
+}
+
+/* A response counts by its command field and only for the awaited request: a C-STORE-RSP
+   without (0000,0002) is taken; one naming another message, or none, is logged and ignored, so
+   the wait goes on until the right one comes. */
+TEST_F(DicomServicesTest, StoreResponsesAreMatchedToTheirRequest) {
+  const struct {
+    const char * name;
+    const char * sopClass; /* null: no (0000,0002) */
+    int answered;          /* (0000,0120); -1: none, 0: the awaited id */
+    const char * line;     /* the console line of an ignored one */
+  } cases[] = {
+      {"with its SOP class", SC, 0, nullptr},
+      {"without its SOP class", nullptr, 0, nullptr},
+      {"for another message", SC, 7, "Response to Message ID 0x0007 (awaiting 0x0029); Ignored\n"},
+      {"for another message, without its SOP class", nullptr, 42,
+       "Response to Message ID 0x002a (awaiting 0x0029); Ignored\n"},
+      {"without a message id", SC, -1, "Response Without a Message ID (awaiting 0x0029); Ignored\n"},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    seam = RecordingSeam();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    Instance * s = Requester(peer, cStore);
+    Instance * rsp = DICOMObject::Make(true, false);
+    if (c.sopClass) DICOMObject::AddUI(rsp, 0, 0x0002, c.sopClass);
+    DICOMObject::AddUS(rsp, 0, 0x0100, 0x8001);
+    if (c.answered >= 0) DICOMObject::AddUS(rsp, 0, 0x0120, c.answered ? (uint16)c.answered : awaited);
+    DICOMObject::AddUS(rsp, 0, 0x0800, 0x0101);
+    DICOMObject::AddUS(rsp, 0, 0x0900, 0xB000);
+    Feed(s, DataPDU(rsp));
+    MyDICOMSocket::Data * d = MyDICOMSocket::Of(s);
+    if (!c.line) {
+      EXPECT_EQ(d->lastCommandField, 0x8001);
+      EXPECT_EQ(d->lastStatus, 0xB000);
+      EXPECT_EQ(seam.console, "C-Store Reply\n");
+      /* Answered: a second response to the same request is one too many. */
+      seam.console.clear();
+      Feed(s, Response(SC, 0x8001, 0x0000));
+      EXPECT_EQ(seam.console, "Response to No Request (Message ID 0x0029); Ignored\n");
+      EXPECT_EQ(d->lastStatus, 0xB000);
+    } else {
+      EXPECT_EQ(d->lastCommandField, 0);
+      EXPECT_EQ(seam.console, c.line);
+      EXPECT_TRUE(DICOMSocket::Of(s)->awaitingResponse);
+      Feed(s, Response(nullptr, 0x8001, 0x0000));
+      EXPECT_EQ(d->lastCommandField, 0x8001);
+      EXPECT_EQ(d->lastStatus, 0x0000);
+    }
+    EXPECT_TRUE(MyDICOMSocket::associated.Get(s));
+    Finish(s, peer, wire);
+  }
+}
+
+/* A listener connection served by the GUI thread whose peer reads nothing: its answers wait in
+   the socket's queue, never in a send, and once they have waited the answer time-out the
+   association is aborted and the connection closed (no box: the operator did not start it). */
+TEST_F(DicomServicesTest, AnswersNobodyReadsEndTheAssociationAfterTheTimeOut) {
+  HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> closed = false;
+  Peer peer([&](PeerConnection & p) {
+    int small = 4096;
+    setsockopt(p.handle, SOL_SOCKET, SO_RCVBUF, (const char *)&small, sizeof small);
+    WaitForSingleObject(letGo, BOUND_MS);
+    closed = p.WaitClosed();
+  });
+  Instance * s = MyDICOMSocket::New();
+  eInstance_IncRef(s);
+  MyDICOMSocket::acceptor.Set(s, true);
+  MyDICOMSocket::ownAETitle.Set(s, "SHEETRELAY");
+  MyDICOMSocket::answerTimeOut.Set(s, 0.5);
+  ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
+  /* Small buffers fill after a few hundred answers (left to themselves they grow to megabytes). */
+  int small = 8192;
+  setsockopt((SOCKET)Socket::Of(s)->handle, SOL_SOCKET, SO_SNDBUF, (const char *)&small, sizeof small);
+  Feed(s, AssociateRQ("SHEETRELAY", {{1, VERIFICATION, {IMPLICIT}}}));
+  const Bytes echo = Command(VERIFICATION, 0x0030, 7, 0x0101);
+  for (int i = 0; Socket::queuedBytes.Get(s) == 0 && i < 400000; i++) Feed(s, echo);
+  ASSERT_GT(Socket::queuedBytes.Get(s), 0u);
+  EXPECT_TRUE(MyDICOMSocket::associated.Get(s));
+  bool ended = false;
+  for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < BOUND_MS; ::Sleep(10))
+    ended = MyDICOMSocket::CheckAnswerWait(s);
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(Socket::connected.Get(s));
+  EXPECT_NE(seam.console.find("The Peer Does Not Read\nDisconnected (remoteLost)\n"), std::string::npos);
+  EXPECT_TRUE(seam.boxes.empty());
+  SetEvent(letGo);
+  eInstance_DecRef(s);
+  peer.Join();
+  EXPECT_TRUE(closed);
+  CloseHandle(letGo);
+}
+
+/* A pending look-up answer for another message is ignored with its identifier: no row. */
+TEST_F(DicomServicesTest, LookUpAnswersForAnotherMessageMakeNoRows) {
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  Instance * s = Requester(peer, cFind);
+  Feed(s, Command(FIND, 0x8020, (uint16)(awaited + 1), 0x0001, 0xFF00, nullptr, true));
+  Feed(s, Answer("ROE^RICHARD", nullptr, "1.2.9"));
+  Feed(s, Response(FIND, 0x8020, 0xFF00, true));
+  Feed(s, Answer("DOE^JOHN", nullptr, "1.2.3"));
+  Feed(s, Response(FIND, 0x8020, 0x0000));
+  ASSERT_EQ(seam.rows.size(), 1u);
+  EXPECT_EQ(seam.rows[0].name, "DOE^JOHN");
+  EXPECT_EQ(seam.calls, (std::vector<std::string>{"look-up off", "sort"}));
   Finish(s, peer, wire);
 }
 

@@ -307,6 +307,39 @@ TEST_P(NetworkDispatchTest, WaitNetworkEventReturnsAfterADispatch) {
   CloseHandle(go);
 }
 
+/* A shared socket's Send does not wait for a peer that reads nothing yet: the bytes wait in its
+   queue, and the loop writes them, in order, once the peer reads. */
+TEST_P(NetworkDispatchTest, TheLoopWritesWhatASharedSendQueued) {
+  StartLoop();
+  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> peerGaveUp{false};
+  std::string received;
+  Peer peer([&](PeerConnection & c) {
+    peerGaveUp = WaitForSingleObject(go, BOUND_MS) != WAIT_OBJECT_0;
+    received = c.ReadToEnd();
+  });
+  Instance * s = RecordingSocket::Make(record);
+  ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
+  std::string sent;
+  for (int i = 0; Socket::queuedBytes.Get(s) == 0 && i < 512; i++) {
+    const std::string chunk(64 << 10, (char)('a' + i % 26));
+    ASSERT_TRUE(Socket::Send(s, chunk.data(), (int)chunk.size()));
+    sent += chunk;
+  }
+  EXPECT_GT(Socket::queuedBytes.Get(s), 0u);
+  const std::string tail = "last";
+  ASSERT_TRUE(Socket::Send(s, tail.data(), (int)tail.size()));
+  sent += tail;
+  SetEvent(go);
+  EXPECT_TRUE(WaitFor([&] { return Socket::queuedBytes.Get(s) == 0; }));
+  Socket::Disconnect(s, zovra::net::remoteClosed);
+  peer.Join();
+  EXPECT_FALSE(peerGaveUp);
+  EXPECT_TRUE(received == sent) << received.size() << " of " << sent.size();
+  eInstance_DecRef(s);
+  CloseHandle(go);
+}
+
 TEST_P(NetworkDispatchTest, NothingIsDispatchedWhileTheLayerIsDown) {
   StartLoop();
   /* A pass from this thread is GUI work besides the loop's: under the application lock. */

@@ -119,4 +119,37 @@ TEST_F(ServiceTest, StartAndStopBookkeeping) {
   eInstance_DecRef(service);
 }
 
+/* A raw socket bound to 127.0.0.1:`port` with SO_REUSEADDR, as another program might try. */
+bool RawBindSucceeds(int port) {
+  SOCKET raw = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  BOOL reuse = TRUE;
+  setsockopt(raw, SOL_SOCKET, SO_REUSEADDR, (const char *)&reuse, sizeof reuse);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons((u_short)port);
+  const bool bound = bind(raw, (sockaddr *)&a, sizeof a) == 0 && listen(raw, 1) == 0;
+  closesocket(raw);
+  return bound;
+}
+
+/* The port is the listener's alone: a second service and a raw bind asking for reuse are both
+   refused while it listens, and both succeed once it stopped. */
+TEST_F(ServiceTest, AListeningPortIsExclusive) {
+  Instance * first = StartAlone(Service::New());
+  const int port = Service::port.Get(first);
+  Instance * second = Service::New();
+  eInstance_IncRef(second);
+  Service::processAlone.Set(second, 1);
+  Service::port.Set(second, port);
+  EXPECT_FALSE(Service::Start(second));
+  EXPECT_FALSE(RawBindSucceeds(port));
+  EXPECT_TRUE(Service::Stop(first));
+  EXPECT_TRUE(RawBindSucceeds(port));
+  EXPECT_TRUE(Service::Start(second));
+  EXPECT_TRUE(Service::Stop(second));
+  eInstance_DecRef(second);
+  eInstance_DecRef(first);
+}
+
 }  // namespace
