@@ -120,18 +120,9 @@ static bool StoreRows(Instance * info, const zovra::sys::DateTime & now, const c
   const bool began = ok;
   ok = ok && zda::Row_Add(study);
   const uint studyID = ok ? zda::Row::sysID.Get(study) : 0;
-  if (ok) {
-    RowStudyEntries::info.Set(study, info);
-    RowStudyEntries::addedTime.Set(study, now);
-    RowStudyEntries::addedUID.Set(study, addedUID);
-  }
-  for (size_t i = 0; ok && i < uids.size(); i++) {
-    ok = zda::Row_Add(page);
-    if (!ok) break;
-    RowImageEntries::study.Set(page, studyID);
-    RowImageEntries::fileName.Set(page, paths[i].c_str());
-    RowImageEntries::imgUID.Set(page, uids[i].c_str());
-  }
+  ok = ok && WriteStudyFields(study, info, now, addedUID);
+  for (size_t i = 0; ok && i < uids.size(); i++)
+    ok = zda::Row_Add(page) && WritePageFields(page, studyID, paths[i].c_str(), uids[i].c_str());
   /* What was written is checked by reading it back before the commit. */
   if (ok) {
     RowStudyEntries::_id.Set(study, studyID);

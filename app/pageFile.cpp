@@ -31,8 +31,10 @@ bool WritePageFile(const char * path, Instance * bitmap) {
   Put32(header + 12, b->stride);
   bool ok = File::Write(file, header, 1, PAGE_HEADER_SIZE) == PAGE_HEADER_SIZE;
   ok = ok && File::Write(file, b->picture, 1, b->sizeBytes) == (int)b->sizeBytes;
-  ok = zovra::sys::File_Flush(file) && ok;
-  File::Close(file);
+  /* The rows that name the page commit after this: its bytes must be on the disk by then, and a
+     full disk may show only at the flush or the close. */
+  ok = ok && zovra::sys::File_FlushToDisk(file);
+  ok = zovra::sys::File_CloseChecked(file) && ok;
   eInstance_DecRef(file);
   return ok;
 }

@@ -16,8 +16,9 @@ constexpr int PAGE_HEADER_SIZE = 16;
 /* Rows and Columns are 16-bit in the data set. */
 constexpr int MAX_PAGE_SIDE = 65535;
 
-/* Writes `bitmap` (which must be in pixelFormat888) to `path`, creating or truncating it. False
-   when the file cannot be made or not all of it was written. */
+/* Writes `bitmap` (which must be in pixelFormat888) to `path`, creating or truncating it, and
+   flushes it to the disk. False when the file cannot be made or any write, the flush or the close
+   failed (the caller deletes what is left). */
 bool WritePageFile(const char * path, Instance * bitmap);
 
 enum class PageRead { ok, missing, unavailable, damaged };

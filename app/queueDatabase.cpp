@@ -214,6 +214,22 @@ void ImageEntry::Describe(ClassBuilder<ImageEntry> & c) {
   c.Property<SetAt<ImageRowAt, Image_SetFileName>, GetAt<ImageRowAt, Image_GetFileName>>(fileName);
 }
 
+/* The rows' property setters answer nothing; a writer that must know checks each field. */
+bool WriteStudyFields(Instance * study, Instance * info, const zovra::sys::DateTime & addedTime,
+                      const char * addedUID) {
+  Class *dateTime = ClassOf("zovra::sys::DateTime"), *string = ClassOf("String");
+  return info && dateTime && string && Row_SetData(study, queueSchema.info, {info->_class, info}) &&
+         Row_SetData(study, queueSchema.addedTime, {dateTime, (void *)&addedTime}) &&
+         Row_SetData(study, queueSchema.addedUID, {string, (void *)addedUID});
+}
+
+bool WritePageFields(Instance * page, uint studyID, const char * fileName, const char * imageUID) {
+  Class * string = ClassOf("String");
+  return string && Row_SetData(page, queueSchema.study, {StudyEntry::_class, &studyID}) &&
+         Row_SetData(page, queueSchema.fileName, {string, (void *)fileName}) &&
+         Row_SetData(page, queueSchema.imageUID, {string, (void *)imageUID});
+}
+
 bool StudyQueued(uint studyID, const char * addedUID) {
   Instance * study = StudyRowAt(studyID);
   const char * uid = study ? Study_GetAddedUID(study) : nullptr;

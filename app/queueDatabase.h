@@ -85,6 +85,10 @@ Instance * NewImageRow();
 /* Unbinds the row from its table and drops the caller's reference. */
 void ReleaseRow(Instance * row);
 
+/* The fields of a new study row (Info, Added Time, Added UID) and of a new page row (Study,
+   File Name, Image UID) written into the row's record; false when any write failed. */
+bool WriteStudyFields(Instance * study, Instance * info, const zovra::sys::DateTime & addedTime, const char * addedUID);
+bool WritePageFields(Instance * page, uint studyID, const char * fileName, const char * imageUID);
 /* Moves `pages` to the first page row of study `studyID`; false when it has none. */
 bool FindFirstPage(Instance * pages, uint studyID);
 /* Moves `study` to the study whose "Added UID" is `addedUID`; false when there is none. */

@@ -5,6 +5,10 @@
  * the other way round); stdio leaves the result undefined otherwise. `writing` remembers the last
  * direction, and Read, Getc, Write, Putc and Puts reposition in place (a seek to the current
  * position) when it changes.
+ *
+ * stdio keeps written bytes in its buffer, so a full disk often shows only at the flush or the
+ * close: `writeFailed` remembers any failure of the output stream until the file is released, and
+ * Flush and CloseChecked answer it.
  */
 #include "system/file.h"
 
@@ -106,7 +110,9 @@ static int File_Write(Instance * self, const void * buffer, uint size, uint coun
   File::Data * f = File::Of(self);
   if (!f->output || !buffer) return 0;
   Turn(f, true);
-  return (int)fwrite(buffer, size, count, f->output);
+  const size_t written = fwrite(buffer, size, count, f->output);
+  if (size && written < count) f->writeFailed = true;
+  return (int)written;
 }
 
 static bool File_Getc(Instance * self, char * ch) {
@@ -123,14 +129,18 @@ static bool File_Putc(Instance * self, char ch) {
   File::Data * f = File::Of(self);
   if (!f->output) return false;
   Turn(f, true);
-  return fputc((unsigned char)ch, f->output) != EOF;
+  const bool ok = fputc((unsigned char)ch, f->output) != EOF;
+  if (!ok) f->writeFailed = true;
+  return ok;
 }
 
 static bool File_Puts(Instance * self, const char * string) {
   File::Data * f = File::Of(self);
   if (!f->output || !string) return false;
   Turn(f, true);
-  return fputs(string, f->output) != EOF;
+  const bool ok = fputs(string, f->output) != EOF;
+  if (!ok) f->writeFailed = true;
+  return ok;
 }
 
 static bool File_Eof(Instance * self) {
@@ -146,10 +156,10 @@ static bool File_Truncate(Instance * self, FileSize size) {
   /* Buffered writes land first; a shared stream drops its read-ahead so that later reads see the
      new length. The file position is left where it is. */
   if (f->output == f->input) {
-    fseek(f->output, 0, SEEK_CUR);
+    if (fseek(f->output, 0, SEEK_CUR) != 0) f->writeFailed = true;
     f->writing = false;
-  } else
-    fflush(f->output);
+  } else if (fflush(f->output) != 0)
+    f->writeFailed = true;
   FILE_END_OF_FILE_INFO info;
   info.EndOfFile.QuadPart = size;
   return SetFileInformationByHandle(StreamHandle(f->output), FileEndOfFileInfo, &info, sizeof(info));
@@ -165,11 +175,21 @@ static uint File_GetSize(Instance * self) {
   return (uint)size.QuadPart;
 }
 
+/* Closes an output stream, remembering a lost write. The buffer is flushed first: the C runtime's
+   fclose does not always report a failure of its own last flush (Wine's answers success). */
+static void CloseWritten(File::Data * f, FILE * stream) {
+  const bool flushed = fflush(stream) == 0;
+  if (fclose(stream) != 0 || !flushed) f->writeFailed = true;
+}
+
 static void File_CloseInput(Instance * self) {
   File::Data * f = File::Of(self);
   if (!f->input) return;
-  if (f->output == f->input) f->output = nullptr;
-  fclose(f->input);
+  if (f->output == f->input) {
+    f->output = nullptr;
+    CloseWritten(f, f->input);
+  } else
+    fclose(f->input);
   f->input = nullptr;
 }
 
@@ -177,7 +197,7 @@ static void File_CloseOutput(Instance * self) {
   File::Data * f = File::Of(self);
   if (!f->output) return;
   if (f->input == f->output) f->input = nullptr;
-  fclose(f->output);
+  CloseWritten(f, f->output);
   f->output = nullptr;
 }
 
@@ -354,8 +374,22 @@ int File_Printf(Instance * self, const char * format, ...) {
 }
 
 bool File_Flush(Instance * self) {
-  if (FILE * output = File::Of(self)->output) fflush(output);
-  return true;
+  File::Data * f = File::Of(self);
+  if (f->output && fflush(f->output) != 0) f->writeFailed = true;
+  return !f->writeFailed;
+}
+
+bool File_FlushToDisk(Instance * self) {
+  File::Data * f = File::Of(self);
+  if (!f->output || !File_Flush(self)) return false;
+  if (FlushFileBuffers(StreamHandle(f->output))) return true;
+  f->writeFailed = true;
+  return false;
+}
+
+bool File_CloseChecked(Instance * self) {
+  File::Close(self);
+  return !File::Of(self)->writeFailed;
 }
 
 bool File_CopyTo(Instance * self, const char * outputFileName) {
@@ -373,6 +407,7 @@ bool File_CopyTo(Instance * self, const char * outputFileName) {
   }
   complete = complete && File::Eof(self);
   eSystem_Delete(buffer);
+  complete = File_CloseChecked(copy) && complete;
   zovra::com::eInstance_DecRef(copy);
   File::Seek(self, 0, FileSeekMode::start);
   return complete;
@@ -394,6 +429,7 @@ void File::Describe(ClassBuilder<File> & c) {
   c.Member("input", "void *", &Data::input, privateAccess);
   c.Member("output", "void *", &Data::output, privateAccess);
   c.Member("writing", "bool", &Data::writing, privateAccess);
+  c.Member("writeFailed", "bool", &Data::writeFailed, privateAccess);
   c.Override(IOChannel::WriteData, File_WriteData);
   c.Override(IOChannel::ReadData, File_ReadData);
   c.Virtual(Seek, File_Seek);
@@ -416,8 +452,10 @@ void File::Describe(ClassBuilder<File> & c) {
   c.OnGetDataFromString(File_OnGetDataFromString);
   c.OnSerialize(File_OnSerialize);
   c.OnUnserialize(File_OnUnserialize);
+  c.Method("CloseChecked", "bool CloseChecked(void)", File_CloseChecked);
   c.Method("CopyTo", "bool CopyTo(char * outputFileName)", File_CopyTo);
   c.Method("Flush", "bool Flush(void)", File_Flush);
+  c.Method("FlushToDisk", "bool FlushToDisk(void)", File_FlushToDisk);
   c.Method("GetDouble", "double GetDouble(void)", File_GetDouble);
   c.Method("GetFloat", "float GetFloat(void)", File_GetFloat);
   c.Method("GetHexValue", "unsigned int GetHexValue(void)", File_GetHexValue);

@@ -59,11 +59,13 @@ struct FileLockClass : RuntimeClass<FileLockClass> {
 struct File : RuntimeClass<File> {
   static constexpr ClassDeclaration declaration{"zovra::sys::File", "zovra::com::IOChannel", normalClass, publicAccess};
   struct Data {
-    FILE * input;   /* the stream reads come from; null when the file is not readable */
-    FILE * output;  /* the stream writes go to; null when not writable. The read-and-write modes
-                       use one stream for both */
-    bool32 writing; /* one shared stream: the last transfer wrote, so a read must reposition
-                       first (and a write after a read likewise), as stdio requires */
+    FILE * input;       /* the stream reads come from; null when the file is not readable */
+    FILE * output;      /* the stream writes go to; null when not writable. The read-and-write modes
+                           use one stream for both */
+    bool32 writing;     /* one shared stream: the last transfer wrote, so a read must reposition
+                           first (and a write after a read likewise), as stdio requires */
+    bool32 writeFailed; /* a write, flush or close of the output stream failed; it stays set, so
+                           that Flush and CloseChecked report a loss whenever it happened */
   };
 
   /* Virtual operations, in slot order after IOChannel's WriteData and ReadData. */
@@ -131,8 +133,16 @@ void File_PrintLn(Instance * self, Class * _class, const void * object, ...);
 /* Formats into MAX_F_STRING bytes (longer text is cut to 1024 characters) and writes it; answers
    the length written, 0 for a null format or a failed write. */
 int File_Printf(Instance * self, const char * format, ...) ZOVRA_PRINTF_FORMAT(2, 3);
-/* Flushes the output stream; always true. */
+/* Flushes the output stream to the system: true when everything written so far got there, false
+   when this flush or any earlier write, flush or close of the output failed (a full disk). True
+   without output: nothing was lost. */
 bool File_Flush(Instance * self);
+/* Flush, then the system's buffers of the output's file to the disk (FlushFileBuffers): true only
+   when the bytes written so far are on the disk. False without an output stream of its own. */
+bool File_FlushToDisk(Instance * self);
+/* Close through the virtual operation, answering whether every write, flush and the close of the
+   output succeeded: a writer that must know its bytes reached the system closes with this. */
+bool File_CloseChecked(Instance * self);
 /* Copies the whole file into a new file of that name; true when the copy reached the end. This
    file is rewound afterwards in every case. */
 bool File_CopyTo(Instance * self, const char * outputFileName);

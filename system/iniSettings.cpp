@@ -7,9 +7,9 @@
  * Lines are written ending with CR LF and read with File::GetLine (which drops the CR); a section
  * starts with a line "[" section "]" (what follows the bracket is ignored), an entry is a line
  * name "=" value, and names compare exactly. A key is looked for only in its own section. Writing
- * an entry rewrites the file from the entry's place on: the rest of the file is read first, in
- * steps of 64 KiB, so that nothing after the entry is lost, and a file that became shorter is
- * cut to its new length.
+ * an entry writes the whole file anew: what comes before the entry's place, the entry, and what
+ * comes after it (read in steps of 64 KiB), into a temporary file renamed over the settings file
+ * (GlobalSettings_ReplaceFile), so that a failed write never cuts the file short.
  */
 #include <cstdio>
 #include <cstdlib>
@@ -84,15 +84,35 @@ char * ReadRest(Instance * f, uint from, uint * length) {
   return rest;
 }
 
-/* Writes `entry` and then `rest` at `at`; cuts the file when it got shorter. */
-bool WriteAt(Instance * f, uint at, const char * entry, const char * rest, uint restLength, uint oldSize) {
-  File::Seek(f, (int)at, FileSeekMode::start);
-  const uint entryLength = (uint)strlen(entry);
-  bool ok = File::Write(f, entry, 1, entryLength) == (int)entryLength;
-  if (restLength) ok = File::Write(f, rest, 1, restLength) == (int)restLength && ok;
-  const uint newSize = at + entryLength + restLength;
-  File_Flush(f);
-  if (newSize < oldSize) ok = File::Truncate(f, newSize) && ok;
+/* The file's new content: its bytes up to `at`, `before` and `entry`, then its bytes from `from`. */
+struct Rewrite {
+  const char * old;
+  uint oldLength, at, from;
+  const char * before;
+  const char * entry;
+};
+
+bool WriteRewrite(Instance * file, void * context) {
+  const Rewrite * r = static_cast<const Rewrite *>(context);
+  const uint beforeLength = (uint)strlen(r->before), entryLength = (uint)strlen(r->entry);
+  const uint restLength = r->oldLength - r->from;
+  return File::Write(file, r->old, 1, r->at) == (int)r->at &&
+         File::Write(file, r->before, 1, beforeLength) == (int)beforeLength &&
+         File::Write(file, r->entry, 1, entryLength) == (int)entryLength &&
+         File::Write(file, r->old + r->from, 1, restLength) == (int)restLength;
+}
+
+/* Replaces the bytes from `at` to `from` with `before` and `entry`; a place past the end of what
+   the file holds now counts as its end. False when the file was opened for reading only. */
+bool WriteEntry(Instance * self, Instance * f, uint at, uint from, const char * before, const char * entry) {
+  if (!File::Of(f)->output) return false;
+  uint length = 0;
+  char * old = ReadRest(f, 0, &length);
+  if (!old) return false;
+  Rewrite rewrite{old, length, at < length ? at : length, from < length ? from : length, before, entry};
+  if (rewrite.from < rewrite.at) rewrite.from = rewrite.at;
+  const bool ok = GlobalSettings_ReplaceFile(self, WriteRewrite, &rewrite);
+  eSystem_Delete(old);
   return ok;
 }
 
@@ -188,29 +208,17 @@ bool GlobalAppSettings_PutGlobalValue(Instance * self, const char * section, con
   if (!FindSection(f, section, line.bytes)) {
     /* A last line without its line end gets one first, so the new section starts a line. */
     snprintf(line.bytes, LINE_SIZE, "%s\r\n[%s]\r\n", EndsWithLineFeed(f, size) ? "" : "\r\n", section);
-    File::Seek(f, 0, FileSeekMode::end);
-    bool ok = File::Puts(f, line.bytes) && File::Puts(f, entry.bytes);
-    File_Flush(f);
-    return ok;
+    return WriteEntry(self, f, size, size, line.bytes, entry.bytes);
   }
   uint insertAt = File::Tell(f);
   for (;;) {
     const uint lineStart = File::Tell(f);
-    if (!File_GetLine(f, line.bytes, LINE_SIZE)) {
-      /* The end of the file: the entry goes there, on a line of its own. */
-      if (!EndsWithLineFeed(f, size)) return WriteAt(f, size, "\r\n", entry.bytes, (uint)strlen(entry.bytes), size);
-      return WriteAt(f, size, entry.bytes, nullptr, 0, size);
-    }
+    if (!File_GetLine(f, line.bytes, LINE_SIZE)) /* The end of the file: the entry goes there, on a line of its own. */
+      return WriteEntry(self, f, size, size, EndsWithLineFeed(f, size) ? "" : "\r\n", entry.bytes);
     if (line.bytes[0] == '[' || IsEntry(line.bytes, name)) {
       const bool replacing = line.bytes[0] != '[';
       const uint at = replacing ? lineStart : insertAt;
-      const uint from = replacing ? File::Tell(f) : insertAt;
-      uint restLength = 0;
-      char * rest = ReadRest(f, from, &restLength);
-      if (!rest) return false;
-      const bool ok = WriteAt(f, at, entry.bytes, rest, restLength, size);
-      eSystem_Delete(rest);
-      return ok;
+      return WriteEntry(self, f, at, replacing ? File::Tell(f) : insertAt, "", entry.bytes);
     }
     if (!line.bytes[0]) insertAt = lineStart;
   }

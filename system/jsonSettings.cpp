@@ -2,8 +2,9 @@
  * JSON object (system/json.h).
  *
  * Loading counts only a whole parse: a file that is broken or cut short leaves the data as it was
- * and answers fileNotCompatibleWithDriver. Saving replaces the file's content only now, with the
- * exclusive lock already held by GlobalSettings, so a file another process holds is never emptied.
+ * and answers fileNotCompatibleWithDriver. Saving writes a new file and renames it over the old one
+ * (GlobalSettings_ReplaceFile), with the exclusive lock already held by GlobalSettings: a file
+ * another process holds, a full disk or a failed write never empties or cuts the old one.
  */
 #include "system/json.h"
 #include "system/settings.h"
@@ -39,13 +40,16 @@ SettingsIOResult JSON_Load(Instance * f, Instance * globalSettings) {
   return SettingsIOResult::success;
 }
 
-SettingsIOResult JSON_Save(Instance * f, Instance * globalSettings) {
+bool WriteData(Instance * file, void * data) {
+  Instance * object = static_cast<Instance *>(data);
+  return WriteJSONObject(file, object->_class, object, 0);
+}
+
+SettingsIOResult JSON_Save(Instance *, Instance * globalSettings) {
   if (!globalSettings || !GlobalSettings::Of(globalSettings)->data) return SettingsIOResult::error;
-  Instance * data = GlobalSettings::Of(globalSettings)->data;
-  if (!File::Seek(f, 0, FileSeekMode::start) || !File::Truncate(f, 0)) return SettingsIOResult::error;
-  const bool written = WriteJSONObject(f, data->_class, data, 0);
-  File_Flush(f);
-  return written ? SettingsIOResult::success : SettingsIOResult::error;
+  return GlobalSettings_ReplaceFile(globalSettings, WriteData, GlobalSettings::Of(globalSettings)->data)
+             ? SettingsIOResult::success
+             : SettingsIOResult::error;
 }
 
 }  // namespace

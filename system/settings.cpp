@@ -245,6 +245,49 @@ void GlobalSettings::Close(Instance * self) {
   d->f = nullptr;
 }
 
+/* The system refuses to rename over a file that is open, so the settings file is closed for the
+   rename; it is opened and locked again afterwards (on the new file, or on the old one when the
+   rename failed), so the object goes on as after Save. Another process that opens the file in
+   between makes the rename fail, which leaves the old file whole. */
+bool GlobalSettings_ReplaceFile(Instance * self, bool (*write)(Instance * file, void * context), void * context) {
+  GlobalSettings::Data * d = GlobalSettings::Of(self);
+  if (!d->f || !d->settingsFilePath || !write) return false;
+  char folder[MAX_LOCATION];
+  WideText target(d->settingsFilePath);
+  if (!target) return false;
+  StripLastDirectory(d->settingsFilePath, folder); /* empty for a bare name: the current folder */
+  /* "C:" alone would name the drive's current folder. */
+  const size_t length = strlen(folder);
+  if (length && folder[length - 1] == ':' && length + 1 < sizeof folder) strcpy(folder + length, "\\");
+  WideText wideFolder(folder[0] ? folder : ".");
+  wchar_t temporary[MAX_PATH];
+  if (!wideFolder || !GetTempFileNameW(wideFolder.get(), L"srs", 0, temporary)) return false;
+  char temporaryName[MAX_LOCATION];
+  ToUTF8(temporary, temporaryName, sizeof temporaryName);
+  Instance * file = FileOpen(temporaryName, FileOpenMode::write);
+  bool ok = file != nullptr;
+  if (file) {
+    eInstance_IncRef(file);
+    ok = write(file, context) && File_FlushToDisk(file);
+    ok = File_CloseChecked(file) && ok;
+    eInstance_DecRef(file);
+  }
+  if (ok) {
+    File::Unlock(d->f, 0, 0, true);
+    File::Close(d->f);
+    eInstance_DecRef(d->f);
+    d->f = nullptr;
+    ok = MoveFileExW(temporary, target.get(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    d->f = FileOpen(d->settingsFilePath, FileOpenMode::readWrite);
+    if (d->f) {
+      eInstance_IncRef(d->f);
+      File::Lock(d->f, FileLock::exclusive, 0, 0, false);
+    }
+  }
+  if (!ok) DeleteFileW(temporary);
+  return ok;
+}
+
 void GlobalSettings::CloseAndMonitor(Instance * self) {
   Close(self);
   Data * d = Of(self);

@@ -10,8 +10,10 @@
  * data object as JSON (system/json.h).
  *
  * The file comes from outside (people and tools edit it): reading is bounded by its lines, and a
- * JSON file that does not parse whole leaves the data as it was. The JSON driver truncates and
- * writes only after the exclusive lock is held, so a refused lock never loses the settings.
+ * JSON file that does not parse whole leaves the data as it was. Writing (the JSON driver's save,
+ * PutGlobalValue) happens only after the exclusive lock is held, and goes to a temporary file in
+ * the same folder that is flushed to the disk and renamed over the settings file: a refused lock, a
+ * full disk or a crash leaves the old file whole.
  */
 #pragma once
 
@@ -107,6 +109,13 @@ struct GlobalSettings : RuntimeClass<GlobalSettings> {
   static void Destruct(Instance * self);
   static void Describe(ClassBuilder<GlobalSettings> & c);
 };
+
+/* Replaces the open settings file with what `write` puts into a new file (true when it wrote
+   everything): a temporary file in the same folder, flushed to the disk and renamed over the
+   settings file, which is then open and locked again as after Save. False when the file is not
+   open or any step failed: the old file is then whole and no temporary file is left. For the
+   drivers. */
+bool GlobalSettings_ReplaceFile(Instance * self, bool (*write)(Instance * file, void * context), void * context);
 
 /* Section-and-key access to an INI text file: lines "[section]" and "name=value", written with
    CR LF. The file must be open (after Load or Save). */

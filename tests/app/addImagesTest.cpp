@@ -93,6 +93,49 @@ TEST_F(AddImagesTest, AFailureQueuesNothingAndKeepsPagesRecordAndFolder) {
   }
 }
 
+/* A field write the database refuses (a trigger aborts the update) fails the whole add: no row,
+   no page file, the pages kept. */
+TEST_F(AddImagesTest, ARefusedFieldWriteQueuesNothing) {
+  const char * const fields[][2] = {{"StudyEntries", "Info"},      {"StudyEntries", "Added Time"},
+                                    {"StudyEntries", "Added UID"}, {"ImageEntries", "Study"},
+                                    {"ImageEntries", "File Name"}, {"ImageEntries", "Image UID"}};
+  for (const auto & field : fields) {
+    SCOPED_TRACE(std::string(field[0]) + "." + field[1]);
+    /* The shell writes the trigger while the queue's database is closed. */
+    CloseDataSource();
+    ASSERT_EQ(Shell(std::string("DROP TRIGGER IF EXISTS refuse; CREATE TRIGGER refuse BEFORE UPDATE OF `") + field[1] +
+                    "` ON " + field[0] + " BEGIN SELECT RAISE(ABORT, 'refused'); END;\n"),
+              "");
+    OpenDataSource();
+    ASSERT_NE(db = Open(), nullptr);
+    Instance * list = NewPageList();
+    AddPage(list, 1, 2, 2);
+    AddPage(list, 2, 3, 1);
+    Instance * info = NewStudyInfo();
+    EXPECT_FALSE(ImageQueue::AddImages(queue, list, info));
+    EXPECT_EQ(Container_GetCount(list), 2);
+    EXPECT_EQ(StudyInfo::Of(info)->studyUID, nullptr);
+    EXPECT_EQ(RowCounts(), "0/0");
+    EXPECT_TRUE(PageFiles().empty());
+    EXPECT_TRUE(log.changes.empty());
+    eInstance_DecRef(info);
+    Container_Free(list);
+    eInstance_DecRef(list);
+  }
+  /* Without the trigger the same add goes through. */
+  CloseDataSource();
+  ASSERT_EQ(Shell("DROP TRIGGER refuse;\n"), "");
+  OpenDataSource();
+  ASSERT_NE(db = Open(), nullptr);
+  Instance * list = NewPageList();
+  AddPage(list, 1, 2, 2);
+  Instance * info = NewStudyInfo();
+  EXPECT_TRUE(ImageQueue::AddImages(queue, list, info));
+  EXPECT_EQ(RowCounts(), "1/1");
+  eInstance_DecRef(info);
+  eInstance_DecRef(list);
+}
+
 TEST_F(AddImagesTest, AnEmptyListOrNoFolderQueuesNothing) {
   Instance * list = NewPageList();
   Instance * info = NewStudyInfo();

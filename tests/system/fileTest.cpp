@@ -188,6 +188,53 @@ TEST_F(FileTest, ClosingOneDirectionOfASharedStreamEndsBoth) {
   EXPECT_EQ(ReadFileBytes(Path("shared.bin")), "abc");
 }
 
+/* What was written reached the system: Flush, FlushToDisk and CloseChecked answer true, and a
+   file without output has nothing to lose but nothing to put on a disk either. */
+TEST_F(FileTest, WrittenBytesAreFlushedAndClosedWhole) {
+  Instance * file = OpenWith("whole.bin", "", FileOpenMode::write);
+  EXPECT_EQ(File::Write(file, "page", 1, 4), 4);
+  EXPECT_TRUE(File_Flush(file));
+  EXPECT_EQ(ReadFileBytes(Path("whole.bin")), "page");
+  EXPECT_TRUE(File::Puts(file, "s"));
+  EXPECT_TRUE(File_FlushToDisk(file));
+  EXPECT_TRUE(File_CloseChecked(file));
+  EXPECT_FALSE(File_FlushToDisk(file)) << "closed: no stream to put on the disk";
+  eInstance_DecRef(file);
+  EXPECT_EQ(ReadFileBytes(Path("whole.bin")), "pages");
+  Instance * reader = OpenWith("read.bin", "abc", FileOpenMode::read);
+  EXPECT_TRUE(File_Flush(reader));
+  EXPECT_FALSE(File_FlushToDisk(reader));
+  EXPECT_TRUE(File_CloseChecked(reader));
+  eInstance_DecRef(reader);
+}
+
+/* A device that refuses every write (the system's /dev/full behind Wine's Z: drive): a small write
+   waits in stdio's buffer and is answered whole, so only the flush or the close can tell; once
+   told, the loss stays reported. */
+TEST_F(FileTest, FlushAndCloseReportAWriteTheSystemRefused) {
+  const struct {
+    const char * name;
+    FileOpenMode mode;
+    bool flushFirst;
+  } cases[] = {{"flushed", FileOpenMode::write, true},
+               {"closed at once", FileOpenMode::write, false},
+               {"read and write", FileOpenMode::readWrite, false}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    Instance * full = FileOpen("Z:\\dev\\full", c.mode);
+    ASSERT_NE(full, nullptr) << "Wine's Z: drive shows the system's /dev/full";
+    eInstance_IncRef(full);
+    EXPECT_EQ(File::Write(full, "page", 1, 4), 4);
+    if (c.flushFirst) {
+      EXPECT_FALSE(File_Flush(full));
+      EXPECT_FALSE(File_Flush(full)) << "nothing is left to flush, but the loss stays";
+      EXPECT_FALSE(File_FlushToDisk(full));
+    }
+    EXPECT_FALSE(File_CloseChecked(full));
+    eInstance_DecRef(full);
+  }
+}
+
 TEST_F(FileTest, TruncateExtendsWithZeros) {
   Instance * file = OpenWith("grow.bin", "ab", FileOpenMode::append);
   EXPECT_TRUE(File::Truncate(file, 5));
