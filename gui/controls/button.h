@@ -34,21 +34,23 @@ enum class ButtonState : int { ZOVRA_BUTTON_STATES(ZOVRA_ENUMERATOR) };
 enum class BoxAlignment : int { ZOVRA_BOX_ALIGNMENTS(ZOVRA_ENUMERATOR) };
 constexpr int buttonStateCount = 8;
 
+#define ZOVRA_BUTTON_BITS(X) \
+  X(bevel, "bool", 1, 0)     \
+  X(scale, "bool", 1, 1)     \
+  X(offset, "bool", 1, 2)    \
+  X(stayDown, "bool", 1, 3)  \
+  X(checkBox, "bool", 1, 4)  \
+  X(toggle, "bool", 1, 5)    \
+  X(radio, "bool", 1, 6)     \
+  X(keyRepeat, "bool", 1, 7) \
+  X(bevelOver, "bool", 1, 8) \
+  X(ellipsis, "bool", 1, 9)  \
+  X(stayUp, "bool", 1, 10)
+
 struct ButtonBits : RuntimeClass<ButtonBits> {
   static constexpr ClassDeclaration declaration{"zovra::gui::controls::ButtonBits", "", bitClass, publicAccess};
-  static constexpr BitField bevel{"bevel", "bool", 1, 0};
-  static constexpr BitField scale{"scale", "bool", 1, 1};
-  static constexpr BitField offset{"offset", "bool", 1, 2};
-  static constexpr BitField stayDown{"stayDown", "bool", 1, 3};
-  static constexpr BitField checkBox{"checkBox", "bool", 1, 4};
-  static constexpr BitField toggle{"toggle", "bool", 1, 5};
-  static constexpr BitField radio{"radio", "bool", 1, 6};
-  static constexpr BitField keyRepeat{"keyRepeat", "bool", 1, 7};
-  static constexpr BitField bevelOver{"bevelOver", "bool", 1, 8};
-  static constexpr BitField ellipsis{"ellipsis", "bool", 1, 9};
-  static constexpr BitField stayUp{"stayUp", "bool", 1, 10};
-  static constexpr BitField bits[] = {bevel, scale,     offset,    stayDown, checkBox, toggle,
-                                      radio, keyRepeat, bevelOver, ellipsis, stayUp};
+  ZOVRA_BUTTON_BITS(ZOVRA_BIT_FIELD)
+  static constexpr BitField bits[] = {ZOVRA_BUTTON_BITS(ZOVRA_BIT_FIELD_NAME)};
 };
 
 struct ButtonStateClass : RuntimeClass<ButtonStateClass> {

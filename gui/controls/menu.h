@@ -14,13 +14,16 @@
 
 namespace zovra::gui::controls {
 
+#define ZOVRA_INSERTED_FLAGS(X) \
+  X(deleteLink, "bool", 1, 0)   \
+  X(deleteItem, "bool", 1, 1)   \
+  X(cleanItem, "bool", 1, 2)    \
+  X(placed, "bool", 1, 3)
+
 struct InsertedFlags : RuntimeClass<InsertedFlags> {
   static constexpr ClassDeclaration declaration{"zovra::gui::controls::InsertedFlags", "", bitClass, publicAccess};
-  static constexpr BitField deleteLink{"deleteLink", "bool", 1, 0};
-  static constexpr BitField deleteItem{"deleteItem", "bool", 1, 1};
-  static constexpr BitField cleanItem{"cleanItem", "bool", 1, 2};
-  static constexpr BitField placed{"placed", "bool", 1, 3};
-  static constexpr BitField bits[] = {deleteLink, deleteItem, cleanItem, placed};
+  ZOVRA_INSERTED_FLAGS(ZOVRA_BIT_FIELD)
+  static constexpr BitField bits[] = {ZOVRA_INSERTED_FLAGS(ZOVRA_BIT_FIELD_NAME)};
 };
 
 /* One entry of a Menu's list. */

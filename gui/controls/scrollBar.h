@@ -29,12 +29,15 @@ struct ScrollBarActionClass : RuntimeClass<ScrollBarActionClass> {
   static constexpr EnumEntry values[] = {ZOVRA_SCROLL_BAR_ACTIONS(ZOVRA_ENUM_ENTRY)};
 };
 
+#define ZOVRA_SCROLL_BAR_BITS(X) \
+  X(vertical, "bool", 1, 0)      \
+  X(snap, "bool", 1, 1)          \
+  X(window, "bool", 1, 2) /* owned by a window's scrolling */
+
 struct ScrollBarBits : RuntimeClass<ScrollBarBits> {
   static constexpr ClassDeclaration declaration{"zovra::gui::controls::ScrollBarBits", "", bitClass, publicAccess};
-  static constexpr BitField vertical{"vertical", "bool", 1, 0};
-  static constexpr BitField snap{"snap", "bool", 1, 1};
-  static constexpr BitField window{"window", "bool", 1, 2}; /* owned by a window's scrolling */
-  static constexpr BitField bits[] = {vertical, snap, window};
+  ZOVRA_SCROLL_BAR_BITS(ZOVRA_BIT_FIELD)
+  static constexpr BitField bits[] = {ZOVRA_SCROLL_BAR_BITS(ZOVRA_BIT_FIELD_NAME)};
 };
 
 struct ScrollBar : RuntimeClass<ScrollBar> {

@@ -25,68 +25,42 @@ namespace zovra::gui {
 constexpr int maxChainSteps = 100000;
 
 /* A window's single-bit state flags: four bytes, byte 1 in bits 0-7 (StateFlags below). */
+#define ZOVRA_WINDOW_STATE_FLAGS(X)    \
+  X(active, "bool", 1, 0)              \
+  X(inputAcquired, "bool", 1, 1)       \
+  X(modifiedDocument, "bool", 1, 2)    \
+  X(disabled, "bool", 1, 3)            \
+  X(activating, "bool", 1, 4)          \
+  X(shown, "bool", 1, 5)               \
+  X(destroyed, "bool", 1, 6)           \
+  X(anchored, "bool", 1, 7)            \
+  X(needsUpdate, "bool", 1, 8)         \
+  X(mouseInside, "bool", 1, 9)         \
+  X(positioning, "bool", 1, 10)        \
+  X(created, "bool", 1, 11)            \
+  X(is3D, "bool", 1, 12)               \
+  X(mergeMenus, "bool", 1, 13)         \
+  X(modifyVirtualArea, "bool", 1, 14)  \
+  X(dontAutoScrollArea, "bool", 1, 15) \
+  X(closing, "bool", 1, 16)            \
+  X(autoCreate, "bool", 1, 17)         \
+  X(visibleRequested, "bool", 1, 18)   \
+  X(createRequested, "bool", 1, 19)    \
+  X(fullRender, "bool", 1, 20)         \
+  X(moveable, "bool", 1, 21)           \
+  X(alphaBlend, "bool", 1, 22)         \
+  X(useSharedMemory, "bool", 1, 24)    \
+  X(backStale, "bool", 1, 25)          \
+  X(saving, "bool", 1, 26)             \
+  X(nativeDecorations, "bool", 1, 27)  \
+  X(manageDisplay, "bool", 1, 28)      \
+  X(useDefaultDriver, "bool", 1, 29)   \
+  /* An input-method composition runs in the window: the driver holds its key messages back. */ \
+  X(composing, "bool", 1, 30)
+
 struct StateFlags {
-  static constexpr BitField active{"active", "bool", 1, 0};
-  static constexpr BitField inputAcquired{"inputAcquired", "bool", 1, 1};
-  static constexpr BitField modifiedDocument{"modifiedDocument", "bool", 1, 2};
-  static constexpr BitField disabled{"disabled", "bool", 1, 3};
-  static constexpr BitField activating{"activating", "bool", 1, 4};
-  static constexpr BitField shown{"shown", "bool", 1, 5};
-  static constexpr BitField destroyed{"destroyed", "bool", 1, 6};
-  static constexpr BitField anchored{"anchored", "bool", 1, 7};
-  static constexpr BitField needsUpdate{"needsUpdate", "bool", 1, 8};
-  static constexpr BitField mouseInside{"mouseInside", "bool", 1, 9};
-  static constexpr BitField positioning{"positioning", "bool", 1, 10};
-  static constexpr BitField created{"created", "bool", 1, 11};
-  static constexpr BitField is3D{"is3D", "bool", 1, 12};
-  static constexpr BitField mergeMenus{"mergeMenus", "bool", 1, 13};
-  static constexpr BitField modifyVirtualArea{"modifyVirtualArea", "bool", 1, 14};
-  static constexpr BitField dontAutoScrollArea{"dontAutoScrollArea", "bool", 1, 15};
-  static constexpr BitField closing{"closing", "bool", 1, 16};
-  static constexpr BitField autoCreate{"autoCreate", "bool", 1, 17};
-  static constexpr BitField visibleRequested{"visibleRequested", "bool", 1, 18};
-  static constexpr BitField createRequested{"createRequested", "bool", 1, 19};
-  static constexpr BitField fullRender{"fullRender", "bool", 1, 20};
-  static constexpr BitField moveable{"moveable", "bool", 1, 21};
-  static constexpr BitField alphaBlend{"alphaBlend", "bool", 1, 22};
-  static constexpr BitField useSharedMemory{"useSharedMemory", "bool", 1, 24};
-  static constexpr BitField backStale{"backStale", "bool", 1, 25};
-  static constexpr BitField saving{"saving", "bool", 1, 26};
-  static constexpr BitField nativeDecorations{"nativeDecorations", "bool", 1, 27};
-  static constexpr BitField manageDisplay{"manageDisplay", "bool", 1, 28};
-  static constexpr BitField useDefaultDriver{"useDefaultDriver", "bool", 1, 29};
-  /* An input-method composition runs in the window: the driver holds its key messages back. */
-  static constexpr BitField composing{"composing", "bool", 1, 30};
-  static constexpr BitField all[] = {active,
-                                     inputAcquired,
-                                     modifiedDocument,
-                                     disabled,
-                                     activating,
-                                     shown,
-                                     destroyed,
-                                     anchored,
-                                     needsUpdate,
-                                     mouseInside,
-                                     positioning,
-                                     created,
-                                     is3D,
-                                     mergeMenus,
-                                     modifyVirtualArea,
-                                     dontAutoScrollArea,
-                                     closing,
-                                     autoCreate,
-                                     visibleRequested,
-                                     createRequested,
-                                     fullRender,
-                                     moveable,
-                                     alphaBlend,
-                                     useSharedMemory,
-                                     backStale,
-                                     saving,
-                                     nativeDecorations,
-                                     manageDisplay,
-                                     useDefaultDriver,
-                                     composing};
+  ZOVRA_WINDOW_STATE_FLAGS(ZOVRA_BIT_FIELD)
+  static constexpr BitField all[] = {ZOVRA_WINDOW_STATE_FLAGS(ZOVRA_BIT_FIELD_NAME)};
 };
 static_assert(BitFieldsDisjoint(StateFlags::all, 32));
 

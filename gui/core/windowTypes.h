@@ -61,12 +61,15 @@ struct DialogResultClass : RuntimeClass<DialogResultClass> {
   static constexpr EnumEntry values[] = {ZOVRA_DIALOG_RESULTS(ZOVRA_ENUM_ENTRY)};
 };
 
+#define ZOVRA_MOUSE_BUTTONS_BITS(X) \
+  X(left, "bool", 1, 0)             \
+  X(right, "bool", 1, 1)            \
+  X(middle, "bool", 1, 2)
+
 struct MouseButtonsClass : RuntimeClass<MouseButtonsClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::MouseButtons", "", bitClass, publicAccess};
-  static constexpr BitField left{"left", "bool", 1, 0};
-  static constexpr BitField right{"right", "bool", 1, 1};
-  static constexpr BitField middle{"middle", "bool", 1, 2};
-  static constexpr BitField bits[] = {left, right, middle};
+  ZOVRA_MOUSE_BUTTONS_BITS(ZOVRA_BIT_FIELD)
+  static constexpr BitField bits[] = {ZOVRA_MOUSE_BUTTONS_BITS(ZOVRA_BIT_FIELD_NAME)};
 };
 
 /* How large a window wants to be; a width or height flagged as client has the decorations added. */
@@ -81,61 +84,66 @@ struct SizeAnchorClass : RuntimeClass<SizeAnchorClass> {
   static void Describe(ClassBuilder<SizeAnchorClass> & c);
 };
 
+#define ZOVRA_SCROLL_FLAGS(X) \
+  X(snapX, "bool", 1, 0)      \
+  X(snapY, "bool", 1, 1)      \
+  X(dontHide, "bool", 1, 2)
+
 struct ScrollFlagsClass : RuntimeClass<ScrollFlagsClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::ScrollFlags", "", bitClass, publicAccess};
-  static constexpr BitField snapX{"snapX", "bool", 1, 0};
-  static constexpr BitField snapY{"snapY", "bool", 1, 1};
-  static constexpr BitField dontHide{"dontHide", "bool", 1, 2};
-  static constexpr BitField bits[] = {snapX, snapY, dontHide};
+  ZOVRA_SCROLL_FLAGS(ZOVRA_BIT_FIELD)
+  static constexpr BitField bits[] = {ZOVRA_SCROLL_FLAGS(ZOVRA_BIT_FIELD_NAME)};
 };
 
 /* A window has a frame when `fixed` is set. */
+#define ZOVRA_BORDER_BITS(X) \
+  X(contour, "bool", 1, 0)   \
+  X(fixed, "bool", 1, 1)     \
+  X(sizable, "bool", 1, 2)   \
+  X(deep, "bool", 1, 3)      \
+  X(bevel, "bool", 1, 4)     \
+  X(thin, "bool", 1, 5)
+
 struct BorderBitsClass : RuntimeClass<BorderBitsClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::BorderBits", "", bitClass, publicAccess};
-  static constexpr BitField contour{"contour", "bool", 1, 0};
-  static constexpr BitField fixed{"fixed", "bool", 1, 1};
-  static constexpr BitField sizable{"sizable", "bool", 1, 2};
-  static constexpr BitField deep{"deep", "bool", 1, 3};
-  static constexpr BitField bevel{"bevel", "bool", 1, 4};
-  static constexpr BitField thin{"thin", "bool", 1, 5};
-  static constexpr BitField bits[] = {contour, fixed, sizable, deep, bevel, thin};
+  ZOVRA_BORDER_BITS(ZOVRA_BIT_FIELD)
+  static constexpr BitField bits[] = {ZOVRA_BORDER_BITS(ZOVRA_BIT_FIELD_NAME)};
 };
 
 /* The window's 32-bit flag word (Window's windowFlags). */
+#define ZOVRA_WINDOW_BITS(X)                    \
+  X(borderBits, "zovra::gui::BorderBits", 6, 0) \
+  X(hidden, "bool", 1, 6)                       \
+  X(isActiveClient, "bool", 1, 7)               \
+  X(hasHorzScroll, "bool", 1, 8)                \
+  X(hasVertScroll, "bool", 1, 9)                \
+  X(stayOnTop, "bool", 1, 10)                   \
+  X(modal, "bool", 1, 11)                       \
+  X(isDefault, "bool", 1, 12)                   \
+  X(inactive, "bool", 1, 13)                    \
+  X(isRemote, "bool", 1, 14)                    \
+  X(drawBehind, "bool", 1, 15)                  \
+  X(interim, "bool", 1, 16)                     \
+  X(tabCycle, "bool", 1, 17)                    \
+  X(noCycle, "bool", 1, 18)                     \
+  X(dontScrollHorz, "bool", 1, 19)              \
+  X(dontScrollVert, "bool", 1, 20)              \
+  X(hasMaximize, "bool", 1, 21)                 \
+  X(hasMinimize, "bool", 1, 22)                 \
+  X(hasClose, "bool", 1, 23)                    \
+  X(embedded, "bool", 1, 24)                    \
+  X(hasMenuBar, "bool", 1, 25)                  \
+  X(isDocument, "bool", 1, 26)                  \
+  X(showInTaskBar, "bool", 1, 27)               \
+  X(hasStatusBar, "bool", 1, 28)                \
+  X(nonClient, "bool", 1, 29)                   \
+  X(clickThrough, "bool", 1, 30)
+
 struct WindowBits : RuntimeClass<WindowBits> {
   static constexpr ClassDeclaration declaration{"zovra::gui::WindowBits", "zovra::gui::BorderBits", bitClass,
                                                 publicAccess};
-  static constexpr BitField borderBits{"borderBits", "zovra::gui::BorderBits", 6, 0};
-  static constexpr BitField hidden{"hidden", "bool", 1, 6};
-  static constexpr BitField isActiveClient{"isActiveClient", "bool", 1, 7};
-  static constexpr BitField hasHorzScroll{"hasHorzScroll", "bool", 1, 8};
-  static constexpr BitField hasVertScroll{"hasVertScroll", "bool", 1, 9};
-  static constexpr BitField stayOnTop{"stayOnTop", "bool", 1, 10};
-  static constexpr BitField modal{"modal", "bool", 1, 11};
-  static constexpr BitField isDefault{"isDefault", "bool", 1, 12};
-  static constexpr BitField inactive{"inactive", "bool", 1, 13};
-  static constexpr BitField isRemote{"isRemote", "bool", 1, 14};
-  static constexpr BitField drawBehind{"drawBehind", "bool", 1, 15};
-  static constexpr BitField interim{"interim", "bool", 1, 16};
-  static constexpr BitField tabCycle{"tabCycle", "bool", 1, 17};
-  static constexpr BitField noCycle{"noCycle", "bool", 1, 18};
-  static constexpr BitField dontScrollHorz{"dontScrollHorz", "bool", 1, 19};
-  static constexpr BitField dontScrollVert{"dontScrollVert", "bool", 1, 20};
-  static constexpr BitField hasMaximize{"hasMaximize", "bool", 1, 21};
-  static constexpr BitField hasMinimize{"hasMinimize", "bool", 1, 22};
-  static constexpr BitField hasClose{"hasClose", "bool", 1, 23};
-  static constexpr BitField embedded{"embedded", "bool", 1, 24};
-  static constexpr BitField hasMenuBar{"hasMenuBar", "bool", 1, 25};
-  static constexpr BitField isDocument{"isDocument", "bool", 1, 26};
-  static constexpr BitField showInTaskBar{"showInTaskBar", "bool", 1, 27};
-  static constexpr BitField hasStatusBar{"hasStatusBar", "bool", 1, 28};
-  static constexpr BitField nonClient{"nonClient", "bool", 1, 29};
-  static constexpr BitField clickThrough{"clickThrough", "bool", 1, 30};
-  static constexpr BitField bits[] = {
-      borderBits,     hidden,         isActiveClient, hasHorzScroll, hasVertScroll, stayOnTop, modal,
-      isDefault,      inactive,       isRemote,       drawBehind,    interim,       tabCycle,  noCycle,
-      dontScrollHorz, dontScrollVert, hasMaximize,    hasMinimize,   hasClose,      embedded,  hasMenuBar,
-      isDocument,     showInTaskBar,  hasStatusBar,   nonClient,     clickThrough};
+  ZOVRA_WINDOW_BITS(ZOVRA_BIT_FIELD)
+  static constexpr BitField bits[] = {ZOVRA_WINDOW_BITS(ZOVRA_BIT_FIELD_NAME)};
 };
 
 struct BorderStyleClass : RuntimeClass<BorderStyleClass> {

@@ -59,6 +59,14 @@ struct EnumEntry {
 #define ZOVRA_ENUMERATOR(name, value) name = value,
 #define ZOVRA_ENUM_ENTRY(name, value) {#name, (int)(value)},
 
+/* The same for a bit class: one list of X(name, type, width, position) rows, in bit order, makes
+   the class's named BitField constants and its `bits` table:
+     #define ZOVRA_SCROLL_FLAGS(X) X(snapX, "bool", 1, 0) X(snapY, "bool", 1, 1)
+     ZOVRA_SCROLL_FLAGS(ZOVRA_BIT_FIELD)                                              // in the class
+     static constexpr BitField bits[] = {ZOVRA_SCROLL_FLAGS(ZOVRA_BIT_FIELD_NAME)}; */
+#define ZOVRA_BIT_FIELD(name, type, width, position) static constexpr BitField name{#name, type, width, position};
+#define ZOVRA_BIT_FIELD_NAME(name, type, width, position) name,
+
 /* One field of a bit class: `width` bits from bit `position` (0 is the least significant). */
 struct BitField {
   const char * name;
