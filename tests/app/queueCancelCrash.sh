@@ -13,53 +13,8 @@
 set -u
 emulator="$1"; tool="$2"
 for t in storescp dcmdump sqlite3 awk; do command -v "$t" >/dev/null 2>&1 || { echo "$t is not installed"; exit 77; }; done
-rounds="${SHEETRELAY_STRESS_RUNS:-3}"; seed="${SHEETRELAY_STRESS_SEED:-45}"
-pages=3
-work=$(mktemp -d)
-queue="$work/queue"; mkdir -p "$queue" "$work/in"
-winqueue="Z:$(echo "$queue" | tr / '\\')"
-scp=""; job=""
-finish() {
-  [ -n "$job" ] && kill -9 "$job" 2>/dev/null
-  [ -n "$scp" ] && kill "$scp" 2>/dev/null && wait "$scp" 2>/dev/null
-  rm -rf "$work"
-}
-trap finish EXIT
-port=$(( 20000 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 30000 ))
-fail() { echo "round $round: $1 (seed $seed)"; tail -30 "$work/log.txt"; exit 1; }
-echo "seed $seed, $rounds rounds"
-
-# A number in [0, $1) from the seeded sequence.
-state=$seed
-random() { state=$(( (state * 1103515245 + 12345) % 2147483648 )); echo $(( state / 65536 % $1 )); }
-
-storescp -aet ARCHIVE --output-directory "$work/in" "$port" >/dev/null 2>&1 &
-scp=$!
-sleep 1
-
-# Runs queuetool with its arguments and kills it after $1 tenths of a second.
-run_killed() {
-  tenths=$1; shift
-  "$emulator" "$tool" "$@" >>"$work/log.txt" 2>&1 &
-  job=$!
-  i=0
-  while [ $i -lt "$tenths" ] && kill -0 "$job" 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
-  kill -9 "$job" 2>/dev/null
-  wait "$job" 2>/dev/null
-  job=""
-}
-check() {
-  [ ! -f "$queue/queue.sqlite" ] && return 0
-  # The killed program's locks go with it once Wine has seen it end: a locked file is asked again.
-  for i in $(seq 1 50); do
-    result=$(sqlite3 "$queue/queue.sqlite" 'PRAGMA integrity_check;' 2>&1)
-    case "$result" in *locked*) sleep 0.1 ;; *) break ;; esac
-  done
-  [ "$result" = ok ] || fail "integrity check: $result"
-  rm -rf "$work/written"; mkdir "$work/written"
-  "$emulator" "$tool" write "$winqueue" "Z:$(echo "$work/written" | tr / '\\')" >"$work/write.txt" 2>&1 \
-    || { cat "$work/write.txt"; fail "the queue does not open whole"; }
-}
+default_seed=45
+. "$(dirname "$0")/queueCrashKit.sh"
 
 round=0
 while [ $round -lt "$rounds" ]; do
@@ -68,15 +23,7 @@ while [ $round -lt "$rounds" ]; do
     --studies $(( 2 + $(random 5) )) --pages $pages --rows 600 --cols 501 --seed "$(random 100000)"
   check
 done
-round=last
-# Bounded, so that a queue that never empties fails here with its log rather than at ctest's time-out.
-timeout 60 "$emulator" "$tool" send "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY --until-empty >>"$work/log.txt" 2>&1
-status=$?
-[ $status -eq 124 ] && fail "the last send did not empty the queue within 60 s"
-[ $status -eq 0 ] || fail "the last send failed"
-[ "$(sqlite3 "$queue/queue.sqlite" 'SELECT COUNT(*) FROM StudyEntries; SELECT COUNT(*) FROM ImageEntries;' | tr '\n' ' ')" = "0 0 " ] \
-  || fail "rows left"
-sleep 1
+last_send
 
 tr -d '\r' <"$work/log.txt" >"$work/lines.txt"
 sed -n 's/^PATIENT //p' "$work/lines.txt" | sort -u >"$work/patients.txt"
