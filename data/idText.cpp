@@ -52,7 +52,8 @@ static void WriteNameOf(Instance * row, Instance * nameField, char * tempString)
   void * room = structure ? block : (void *)&slot;
   TypedObject value{type, room};
   if (Row_GetData(row, nameField, &value)) {
-    void * held = structure ? block : *(void **)&slot;
+    void * held = block;
+    if (!structure) memcpy(&held, &slot, sizeof held); /* the pointer the slot holds */
     const void * argument = structure ? block : HeldArgument(type, (void * const *)&slot);
     const char * text = zovra::com::CallOnGetString(type, argument, tempString, nullptr, nullptr);
     if (text && text != tempString) snprintf(tempString, MAX_F_STRING, "%s", text);

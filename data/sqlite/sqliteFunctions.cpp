@@ -168,6 +168,14 @@ static void ReleaseView(Instance * buffer) {
   eInstance_DecRef(buffer);
 }
 
+/* Puts `value` in the first bytes of an argument slot, where the call reads an argument of its
+   type (the targets are little-endian). */
+template <typename T>
+static void StoreInSlot(uint64 & slot, T value) {
+  static_assert(sizeof(T) <= sizeof slot);
+  memcpy(&slot, &value, sizeof value);
+}
+
 /* One argument of a call: its storage and, for a structure, the block it points to. */
 struct ArgumentSlot {
   alignas(8) uint64 value = 0;
@@ -211,14 +219,14 @@ void SQLiteFunctionProcessor(sqlite3_context * context, int n, sqlite3_value ** 
         zovra::com::CallOnUnserialize(cls, &slot.value, view);
       ReleaseView(view);
     } else if (argTypes[i + 1] == &ffi_type_double)
-      *(double *)&slot.value = sqlite3_value_double(values[i]);
+      StoreInSlot(slot.value, sqlite3_value_double(values[i]));
     else if (argTypes[i + 1] == &ffi_type_float)
-      *(float *)&slot.value = (float)sqlite3_value_double(values[i]);
+      StoreInSlot(slot.value, (float)sqlite3_value_double(values[i]));
     else
       switch (cls->typeSize) {
-      case 1: *(uint8_t *)&slot.value = (uint8_t)sqlite3_value_int(values[i]); break;
-      case 2: *(uint16 *)&slot.value = (uint16)sqlite3_value_int(values[i]); break;
-      case 4: *(uint32 *)&slot.value = (uint32)sqlite3_value_int(values[i]); break;
+      case 1: StoreInSlot(slot.value, (uint8_t)sqlite3_value_int(values[i])); break;
+      case 2: StoreInSlot(slot.value, (uint16)sqlite3_value_int(values[i])); break;
+      case 4: StoreInSlot(slot.value, (uint32)sqlite3_value_int(values[i])); break;
       case 8: slot.value = (uint64)sqlite3_value_int64(values[i]); break;
       default: break;
       }

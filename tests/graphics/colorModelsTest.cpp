@@ -205,7 +205,7 @@ TEST_F(ColorModelTest, HsvEdgeCases) {
 
 TEST_F(ColorModelTest, HsvMatchesPythonColorsys) {
   if (!HaveReferences()) GTEST_SKIP() << "no references (ImageMagick or python3 missing)";
-  std::ifstream in(References() + "\\hsv.txt");
+  std::ifstream in(Reference("hsv.txt"));
   ASSERT_TRUE(in.good());
   std::string kind;
   int rgbCases = 0, hsvCases = 0;

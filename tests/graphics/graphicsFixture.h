@@ -63,6 +63,13 @@ class GraphicsFixture : public FileFixture {
 
   /* The folder ImageMagick wrote the references into (beside the test program). */
   static std::string References() { return "references"; }
+  /* The path of a reference file. Built by appending: GCC 12 at -O2 warns wrongly about the bounds
+     of a short string joined to a literal with operator+. */
+  static std::string Reference(const std::string & name) {
+    std::string path = "references\\";
+    path += name;
+    return path;
+  }
   static bool HaveReferences() { return ReadFileBytes("references\\ready") != "<missing>"; }
 
   std::vector<zovra::com::Instance *> bitmaps;

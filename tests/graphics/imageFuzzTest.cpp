@@ -33,9 +33,9 @@ class ImageFuzzTest : public GraphicsFixture {
     Save(indexed, "f8.bmp", nullptr);
     Save(indexed, "f8rle.bmp", &rle);
     if (HaveReferences()) {
-      std::istringstream list(ReadFileBytes(References() + "\\list.txt"));
+      std::istringstream list(ReadFileBytes(Reference("list.txt")));
       std::string name, kind;
-      while (list >> name >> kind) AddForm(ReadFileBytes(References() + "\\" + name));
+      while (list >> name >> kind) AddForm(ReadFileBytes(Reference(name)));
     }
   }
   void Save(Instance * b, const char * name, void * options) {

@@ -60,15 +60,15 @@ class ReferenceFilesTest : public GraphicsFixture {
 };
 
 TEST_F(ReferenceFilesTest, PixelsEqualImageMagicksDecoding) {
-  std::istringstream list(ReadFileBytes(References() + "\\list.txt"));
+  std::istringstream list(ReadFileBytes(Reference("list.txt")));
   std::string name, kind;
   int files = 0;
   while (list >> name >> kind) {
     files++;
     Instance * b = NewBitmap();
-    ASSERT_TRUE(Bitmap_Load(b, (References() + "\\" + name).c_str(), nullptr, nullptr)) << name;
+    ASSERT_TRUE(Bitmap_Load(b, Reference(name).c_str(), nullptr, nullptr)) << name;
     const std::string ours = RGBAOf(b);
-    const std::string theirs = HighBytes(ReadFileBytes(References() + "\\" + name + ".rgba"));
+    const std::string theirs = HighBytes(ReadFileBytes(Reference(name + ".rgba")));
     ASSERT_EQ(ours.size(), theirs.size()) << name;
     if (kind == "exact") {
       size_t first = 0;
@@ -131,7 +131,7 @@ TEST_F(SavedForTools, DrawScene) {
     Surface_PutPixel(s, 60, 45);
     zovra::com::eInstance_DecRef(s);
     ASSERT_TRUE(Bitmap_Convert(b, nullptr, PixelFormat::pixelFormat888, nullptr)) << f.name;
-    EXPECT_TRUE(Bitmap_Save(b, (References() + "\\" + f.name).c_str(), nullptr, nullptr)) << f.name;
+    EXPECT_TRUE(Bitmap_Save(b, Reference(f.name).c_str(), nullptr, nullptr)) << f.name;
   }
 }
 

@@ -39,13 +39,13 @@ class ScalingReferences : public GraphicsFixture {
 };
 
 TEST_F(ScalingReferences, StretchAndFilterMatchImageMagick) {
-  std::istringstream list(ReadFileBytes(References() + "\\scaling.txt"));
+  std::istringstream list(ReadFileBytes(Reference("scaling.txt")));
   std::string kind, source, result;
   int sw, sh, w, h, lines = 0;
   while (list >> kind >> source >> sw >> sh >> w >> h >> result) {
     lines++;
-    Instance * src = FromRgb(ReadFileBytes(References() + "\\" + source), sw, sh);
-    const std::string theirs = ReadFileBytes(References() + "\\" + result);
+    Instance * src = FromRgb(ReadFileBytes(Reference(source)), sw, sh);
+    const std::string theirs = ReadFileBytes(Reference(result));
     ASSERT_EQ(theirs.size(), (size_t)w * h * 3) << result;
     Instance * dst = NewBitmap();
     ASSERT_TRUE(Bitmap_Allocate(dst, nullptr, w, h, 0, PixelFormat::pixelFormat888, false));
