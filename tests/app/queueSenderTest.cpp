@@ -297,10 +297,14 @@ TEST_F(QueueSenderTest, CancelAndQueueAgainWhileSendingKeepsEachPageWithItsOwnSt
       b = Queue(3, 3, "Roe", "Richard");
       queuedAgain = true;
     };
-    ScriptedPacs pacs([&](int request) {
-      if (c.moment == Moment::answerWait && request == 1) cancelAndQueueAgain();
-      return 0;
-    });
+    /* Two associations: when the sender finds the queue empty between the cancel and B's
+       queuing, it releases the first and takes B on a second. */
+    ScriptedPacs pacs(
+        [&](int request) {
+          if (c.moment == Moment::answerWait && request == 1) cancelAndQueueAgain();
+          return 0;
+        },
+        false, 2);
     if (c.moment == Moment::association) pacs.onAssociate = cancelAndQueueAgain;
     if (c.moment == Moment::afterAnswer)
       pacs.afterAnswer = [&](int request) {
