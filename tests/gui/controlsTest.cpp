@@ -48,9 +48,8 @@ struct Scrolled {
   int action, position;
 };
 std::vector<Scrolled> scrolled;
-bool NoteScrolling(Instance *, Instance *, ScrollBarAction action, int position, uint32) {
+void NoteScrolling(Instance *, Instance *, ScrollBarAction action, int position, uint32) {
   scrolled.push_back({(int)action, position});
-  return true;
 }
 
 TEST_F(ControlsTest, ScrollBarActionsClampAndSnap) {
@@ -98,7 +97,7 @@ TEST_F(ControlsTest, SeenAndTotalSetTheRangeAndNotifyTheMaster) {
   Instance * master = Hold(Window::New());
   Instance * bar = Hold(ScrollBar::New());
   Window::master.Set(bar, master);
-  eInstance_SetMethod(bar, "NotifyScrolling", reinterpret_cast<void *>(&NoteScrolling));
+  ScrollBar::NotifyScrolling.SetOn(bar, &NoteScrolling);
   scrolled.clear();
   SBSetSeen(bar, 600);
   SBSetTotal(bar, 2480);
@@ -151,7 +150,7 @@ TEST_F(ControlsTest, ButtonKeysPressAndClickOnce) {
     Window::master.Set(button, master);
     Window::size.Set(button, Size{80, 20});
     Button::keyRepeat.Set(button, c.repeat);
-    eInstance_SetMethod(button, "NotifyClicked", reinterpret_cast<void *>(&NoteClicked));
+    Button::NotifyClicked.SetOn(button, &NoteClicked);
     clicks = {};
     Window::OnKeyDown(button, c.down, 0);
     Window::OnKeyUp(button, c.up, 0);
@@ -167,7 +166,7 @@ TEST_F(ControlsTest, EscapeCancelsAKeyPressWithoutAClick) {
   Instance * button = Hold(Button::New());
   Window::master.Set(button, master);
   Window::size.Set(button, Size{80, 20});
-  eInstance_SetMethod(button, "NotifyClicked", reinterpret_cast<void *>(&NoteClicked));
+  Button::NotifyClicked.SetOn(button, &NoteClicked);
   clicks = {};
   Window::OnKeyDown(button, KeyCode::space, 0);
   EXPECT_EQ(Button::Of(button)->state, ButtonState::down);
@@ -191,7 +190,7 @@ TEST_F(ControlsTest, MenuSearchesGoDepthFirstAndCompareLabelsUpToATab) {
   auto item = [](Instance * menu, uint64 id, Menu::NotifySelectBody handler) {
     Instance * i = MenuItem::New();
     MenuItem::id.Set(i, id);
-    if (handler) eInstance_SetMethod(i, "NotifySelect", reinterpret_cast<void *>(handler));
+    if (handler) MenuItem::NotifySelect.SetOn(i, handler);
     MenuItem::parent.Set(i, menu);
     return i;
   };

@@ -405,7 +405,7 @@ TEST_F(ButtonLifetimeTest, AButtonDestroyedByItsOwnClickOutlivesItsHandler) {
     Window::master.Set(button, w);
     Window::size.Set(button, {40, 20});
     Button::toggle.Set(button, toggle);
-    eInstance_SetMethod(button, "NotifyClicked", reinterpret_cast<void *>(&DestroyMaster));
+    Button::NotifyClicked.SetOn(button, &DestroyMaster);
     ASSERT_TRUE(Window::Create(button));
     Window::OnLeftButtonDown(button, 5, 5, 0);
     if (!toggle) Window::OnLeftButtonUp(button, 5, 5, 0);
@@ -438,14 +438,14 @@ const HotKeyRow hotKeys[] = {
      WindowState::normal, true},
     {"Ctrl+F4 closes a document", false, true, WindowState::normal, (Key)PredefinedKey::ctrlF4, WindowState::normal,
      true},
-    {"Alt+F4 leaves a document alone", false, true, WindowState::normal, (Key)PredefinedKey::altF4,
-     WindowState::normal, false},
+    {"Alt+F4 leaves a document alone", false, true, WindowState::normal, (Key)PredefinedKey::altF4, WindowState::normal,
+     false},
     {"native frame: Alt+F4 closes", true, false, WindowState::normal, (Key)PredefinedKey::altF4, WindowState::normal,
      true},
     {"native frame: Alt+Enter maximizes", true, false, WindowState::normal, (Key)PredefinedKey::altEnter,
      WindowState::maximized, false},
-    {"native frame: Alt+M is not kept", true, false, WindowState::normal, (Key)PredefinedKey::altM,
-     WindowState::normal, false},
+    {"native frame: Alt+M is not kept", true, false, WindowState::normal, (Key)PredefinedKey::altM, WindowState::normal,
+     false},
 };
 
 class DecorationHotKeyTest : public DecorationButtonsTest, public ::testing::WithParamInterface<int> {};

@@ -77,7 +77,7 @@ class WindowArrangeTest : public GuiFixture {
       Window::position.Set(d, Point{10 * i, 10 * i});
       if (i == o.hidden) Window::visible.Set(d, false);
       if (i == o.stayOnTop) Window::stayOnTop.Set(d, true);
-      eInstance_SetMethod(d, "OnActivate", reinterpret_cast<void *>(&NoteActivation));
+      Window::OnActivate.SetOn(d, &NoteActivation);
       numbers[d] = i;
       docs.push_back(d);
     }
@@ -218,8 +218,7 @@ TEST_F(WindowArrangeTest, CascadeOffsetsTheDocumentsAndBringsThemForward) {
       {"the newest document active", 3, {}},
       {"an older one active", 1, {}},
       {"a document that stays on top stays above the others", 1, {.stayOnTop = 0}},
-      {"a minimized document comes forward in its slot; a hidden one is passed over", 2,
-       {.hidden = 0, .minimized = 1}},
+      {"a minimized document comes forward in its slot; a hidden one is passed over", 2, {.hidden = 0, .minimized = 1}},
       {"framed documents", 0, {.framed = true, .stayOnTop = 3}},
   };
   for (const auto & row : cases) {
@@ -311,9 +310,7 @@ TEST_F(WindowArrangeTest, ArrangeIconsPacksTheMinimizedDocuments) {
   Window::visible.Set(docs[2], false);
   EXPECT_EQ(Window::Of(docs[1])->minimizedSlot, 1) << "restoring leaves the others where they were";
   EXPECT_TRUE(Window_MenuWindowArrangeIcons(frame, nullptr, 0));
-  const struct {
-    int doc, slot;
-  } expected[] = {{1, 0}, {2, 1}, {3, 2}};
+  const struct { int doc, slot; } expected[] = {{1, 0}, {2, 1}, {3, 2}};
   for (auto & e : expected) {
     auto * w = Window::Of(docs[e.doc]);
     EXPECT_EQ(w->minimizedSlot, e.slot) << e.doc;
@@ -357,7 +354,7 @@ bool CloseVictim(Instance *, bool active, Instance *, bool *, bool) {
 TEST_F(WindowArrangeTest, ADocumentClosedWhileTilingIsPassedOver) {
   Build(Size{700, 500}, 4, 3);
   victim = docs[1];
-  eInstance_SetMethod(docs[2], "OnActivate", reinterpret_cast<void *>(&CloseVictim));
+  Window::OnActivate.SetOn(docs[2], &CloseVictim);
   EXPECT_TRUE(Window_MenuWindowTileVert(frame, nullptr, 0));
   victim = nullptr;
   docs.erase(docs.begin() + 1);
