@@ -78,8 +78,8 @@ TEST_F(WindowDragTest, DragsFollowThePointerWithinTheirBounds) {
   } cases[] = {
       {"move", false, Start::move, 30, -20, false, true, 130, 80, 300, 200},
       {"size by the right and bottom edges", false, Start::size, 50, 30, false, true, 100, 100, 350, 230},
-      {"the left edge stops at the minimum and the right edge stays", false, Start::leftEdge, 5000, 0, false, true,
-       340, 100, 60, 200},
+      {"the left edge stops at the minimum and the right edge stays", false, Start::leftEdge, 5000, 0, false, true, 340,
+       100, 60, 200},
       {"the top edge dragged up stops at the parent's top", true, Start::topEdge, 0, -500, false, true, 100, 0, 300,
        300},
       /* h 0: its decorations' minimum, the bottom edge where it was. */
@@ -87,8 +87,8 @@ TEST_F(WindowDragTest, DragsFollowThePointerWithinTheirBounds) {
        300, 0, -50, 30},
       {"a root dragged far right keeps one pixel column on the virtual screen", false, Start::move, 5000, 5000, false,
        true, 1279, 1023, 300, 200},
-      {"a root dragged far left keeps one pixel column on the virtual screen", false, Start::move, -5000, -5000,
-       false, true, 1 - 300, 1 - 200, 300, 200},
+      {"a root dragged far left keeps one pixel column on the virtual screen", false, Start::move, -5000, -5000, false,
+       true, 1 - 300, 1 - 200, 300, 200},
       {"without a virtual screen a root is bounded by the desktop's client area", false, Start::move, 5000, -5000,
        false, false, 1279, 1 - 200, 300, 200},
       {"a child dragged past its parent keeps one pixel inside it", true, Start::move, 5000, 5000, false, true, 399,
@@ -112,7 +112,7 @@ TEST_F(WindowDragTest, DragsFollowThePointerWithinTheirBounds) {
     ASSERT_TRUE(Window::Create(w));
     auto * d = Window::Of(w);
     d->decorationMinimum = {60, 20};
-    if (c.vetoMove) eInstance_SetMethod(w, "OnMoving", reinterpret_cast<void *>(&RefuseMove));
+    if (c.vetoMove) Window::OnMoving.SetOn(w, &RefuseMove);
     StartKeyboardMoveSize(w, c.start != Start::move, false);
     ASSERT_EQ(Gui()->windowMoving, w);
     if (c.start == Start::leftEdge || c.start == Start::topEdge) {
@@ -258,7 +258,7 @@ TEST_F(WindowDragTest, SystemMenuItemsFollowTheFrameAndState) {
     bool close;
     bool stayOnTop;
     WindowState state;
-    bool client; /* a client window of a frame, not a child of the desktop */
+    bool client;           /* a client window of a frame, not a child of the desktop */
     const char * disabled; /* one letter per item: R M S N X T C, '-' where enabled */
     Key accelerator;
   } rows[] = {
@@ -268,17 +268,21 @@ TEST_F(WindowDragTest, SystemMenuItemsFollowTheFrameAndState) {
        PredefinedKey::altF4},
       {"sizable, minimized", BorderStyle::sizable, true, true, false, WindowState::minimized, false, "--SN---",
        PredefinedKey::altF4},
-      {"fixed without buttons or close", BorderStyle::fixed, false, false, true, WindowState::normal, false,
-       "R-SNX-C", PredefinedKey::altF4},
+      {"fixed without buttons or close", BorderStyle::fixed, false, false, true, WindowState::normal, false, "R-SNX-C",
+       PredefinedKey::altF4},
       {"a client window", BorderStyle::sizable, true, true, false, WindowState::normal, true, "R------",
        PredefinedKey::ctrlF4},
   };
   const char * texts[] = {"Restore", "Move", "Size", "Minimize", "Maximize", "Stay On Top", nullptr, "Close"};
   const Key hotKeys[] = {KeyCode::r, KeyCode::m, KeyCode::s, KeyCode::n, KeyCode::x, KeyCode::t, 0, KeyCode::c};
-  const Menu::NotifySelectBody handlers[] = {
-      Window_MenuWindowRestore,  Window_MenuWindowMove,     Window_MenuWindowSize,
-      Window_MenuWindowMinimize, Window_MenuWindowMaximize, Window_MenuWindowStayOnTop,
-      nullptr,                   Window_MenuWindowClose};
+  const Menu::NotifySelectBody handlers[] = {Window_MenuWindowRestore,
+                                             Window_MenuWindowMove,
+                                             Window_MenuWindowSize,
+                                             Window_MenuWindowMinimize,
+                                             Window_MenuWindowMaximize,
+                                             Window_MenuWindowStayOnTop,
+                                             nullptr,
+                                             Window_MenuWindowClose};
   for (const Row & row : rows) {
     SCOPED_TRACE(row.what);
     Instance * parent = nullptr;

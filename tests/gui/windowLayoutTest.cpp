@@ -131,8 +131,8 @@ TEST_F(WindowLayoutTest, VetoesKeepTheCurrentSizeAndPlace) {
   Instance * child = NewWindow(Parent());
   Window::size.Set(child, Size{40, 30});
   Window::position.Set(child, Point{5, 6});
-  eInstance_SetMethod(child, "OnResizing", reinterpret_cast<void *>(&Refuse));
-  eInstance_SetMethod(child, "OnMoving", reinterpret_cast<void *>(&RefuseMove));
+  Window::OnResizing.SetOn(child, &Refuse);
+  Window::OnMoving.SetOn(child, &RefuseMove);
   Window::size.Set(child, Size{90, 90});
   Window::position.Set(child, Point{50, 60});
   EXPECT_EQ(Window::Of(child)->size.w, 40);
@@ -174,7 +174,14 @@ TEST_F(WindowLayoutTest, TiledAndCascadedClientsShareTheFreeArea) {
     Size parent;
     int x, y, w, h;
   } cases[] = {
-      {"four tiled side by side: second column, second row", AnchorValueType::vTiled, 4, 3, {400, 300}, 200, 150, 200,
+      {"four tiled side by side: second column, second row",
+       AnchorValueType::vTiled,
+       4,
+       3,
+       {400, 300},
+       200,
+       150,
+       200,
        150},
       {"five tiled: the first column holds two", AnchorValueType::vTiled, 5, 1, {400, 300}, 0, 150, 200, 150},
       {"five tiled: the second column holds three", AnchorValueType::vTiled, 5, 4, {400, 300}, 200, 200, 200, 100},

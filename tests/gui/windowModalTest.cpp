@@ -336,7 +336,7 @@ TEST_F(WindowModalTest, SaveAsTakesThePathTheFileDialogWasGiven) {
     saved.clear();
     Instance * frame = NewFrame();
     Instance * doc = NewDocument(frame);
-    eInstance_SetMethod(doc, "NotifySaved", reinterpret_cast<void *>(&Document_NotifySaved));
+    Window::NotifySaved.SetOn(doc, &Document_NotifySaved);
     savedMaster = nullptr;
     std::string offered, caption;
     FileDialogType type = FileDialogType::open;
@@ -389,7 +389,7 @@ TEST_F(WindowModalTest, AfterAFailedSaveTheFileIsWatchedAgain) {
   changesSeen = 0;
   Instance * frame = NewFrame();
   Instance * doc = NewDocument(frame, path.c_str());
-  eInstance_SetMethod(doc, "OnFileModified", reinterpret_cast<void *>(&Document_OnFileModified));
+  Window::OnFileModified.SetOn(doc, &Document_OnFileModified);
   Window::SetState(doc, StateFlags::modifiedDocument, true);
   EXPECT_EQ(MonitoredName(doc), path);
   std::vector<std::string> texts;
@@ -457,7 +457,7 @@ TEST_F(WindowModalTest, CloseCommandsCloseTheirWindows) {
     const char * what;
     Command command;
     bool hasClose;
-    int refusing;       /* index of a client that refuses to close, or -1 */
+    int refusing; /* index of a client that refuses to close, or -1 */
     bool refusingHidden;
     bool answer;
     const char * closed; /* per window: frame, client 0, 1, 2; 'x' closed */
@@ -486,7 +486,7 @@ TEST_F(WindowModalTest, CloseCommandsCloseTheirWindows) {
       Window::parent.Set(client, frame);
       Window::SetFlag(client, WindowBits::isActiveClient, true);
       if (i == c.refusing) {
-        eInstance_SetMethod(client, "OnClose", reinterpret_cast<void *>(&Refuse_OnClose));
+        Window::OnClose.SetOn(client, &Refuse_OnClose);
         if (c.refusingHidden) Window::visible.Set(client, false);
       }
       ASSERT_TRUE(Window::Create(client));
@@ -495,10 +495,10 @@ TEST_F(WindowModalTest, CloseCommandsCloseTheirWindows) {
     Window::Of(frame)->activeChild = windows[2];
     bool answer = false;
     switch (c.command) {
-      case fileClose: answer = Window_MenuFileClose(frame, nullptr, 0); break;
-      case fileExit: answer = Window_MenuFileExit(frame, nullptr, 0); break;
-      case windowClose: answer = Window_MenuWindowClose(frame, nullptr, 0); break;
-      case windowCloseAll: answer = Window_MenuWindowCloseAll(frame, nullptr, 0); break;
+    case fileClose: answer = Window_MenuFileClose(frame, nullptr, 0); break;
+    case fileExit: answer = Window_MenuFileExit(frame, nullptr, 0); break;
+    case windowClose: answer = Window_MenuWindowClose(frame, nullptr, 0); break;
+    case windowCloseAll: answer = Window_MenuWindowCloseAll(frame, nullptr, 0); break;
     }
     EXPECT_EQ(answer, c.answer);
     std::string closed;
@@ -597,7 +597,7 @@ TEST_F(WindowModalTest, FileNameSetsTheSaveItemAndTheCaption) {
   Window::caption.Set(doc, "Scan");
   Instance * menu = Menu::New();
   Instance * save = MenuItem::New();
-  eInstance_SetMethod(save, "NotifySelect", reinterpret_cast<void *>(&Window_MenuFileSave));
+  MenuItem::NotifySelect.SetOn(save, &Window_MenuFileSave);
   MenuItem::parent.Set(save, menu);
   Window::menu.Set(doc, menu);
   ASSERT_TRUE(Window::Create(doc));

@@ -74,8 +74,8 @@ Instance * reentered = nullptr;
 void Parent_OnResize(Instance * self, int, int) {
   counts.parentResizes++;
   auto * w = Window::Of(self);
-  EXPECT_FALSE(RepositionTo(self, w->position.x, w->position.y, w->size.w + 20, w->size.h, true, true, true, false,
-                            false))
+  EXPECT_FALSE(
+      RepositionTo(self, w->position.x, w->position.y, w->size.w + 20, w->size.h, true, true, true, false, false))
       << "a nested positioning of the same window answers false";
   reentered = self;
 }
@@ -93,8 +93,8 @@ TEST_F(WindowPlacementTest, RepositionReenteredFromOnResizeLaysChildrenOutOnce) 
   a.left = a.right = a.top = a.bottom = {AnchorValueType::offset, {10}};
   Window::anchor.Set(child, a);
   ASSERT_TRUE(Window::Create(parent));
-  eInstance_SetMethod(parent, "OnResize", reinterpret_cast<void *>(&Parent_OnResize));
-  eInstance_SetMethod(child, "OnResize", reinterpret_cast<void *>(&Child_OnResize));
+  Window::OnResize.SetOn(parent, &Parent_OnResize);
+  Window::OnResize.SetOn(child, &Child_OnResize);
   counts = {};
   reentered = nullptr;
 

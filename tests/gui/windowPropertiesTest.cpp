@@ -398,11 +398,12 @@ bool Controller_OnKeyDown(Instance * object, Instance *, uint32, uint32) {
 
 TEST_F(WindowPropertiesTest, ControllerSwapsAndRestoresTheTable) {
   Instance * w = NewWindow();
-  eInstance_SetMethod(w, "OnKeyDown", (void *)Counting_OnKeyDown);
+  Window::OnKeyDown.SetOn(w, &Counting_OnKeyDown);
   Function * tableBefore = w->_vTbl;
   std::vector<Function> entriesBefore(tableBefore, tableBefore + Window::_class->vTblSize);
 
   Instance * controller = WindowController::New();
+  /* A controller's bodies take the object they run on first: not the window slot's type. */
   eInstance_SetMethod(controller, "OnKeyDown", (void *)Controller_OnKeyDown);
   WindowController::controlled.Set(controller, 0x1234);
   Window::controller.Set(w, controller);

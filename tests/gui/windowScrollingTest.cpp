@@ -38,8 +38,8 @@ TEST_F(WindowScrollingTest, APagePreviewScrollsThroughItsBars) {
   Window::size.Set(preview, Size{600, 400});
   Window::hasHorzScroll.Set(preview, true);
   Window::hasVertScroll.Set(preview, true);
-  eInstance_SetMethod(preview, "OnHScroll", reinterpret_cast<void *>(&NoteH));
-  eInstance_SetMethod(preview, "OnVScroll", reinterpret_cast<void *>(&NoteV));
+  Window::OnHScroll.SetOn(preview, &NoteH);
+  Window::OnVScroll.SetOn(preview, &NoteV);
   ASSERT_TRUE(Window::Create(frame));
   auto * w = Window::Of(preview);
   ASSERT_NE(w->sbh, nullptr);
@@ -75,8 +75,8 @@ TEST_F(WindowScrollingTest, StateChangesBeforeCreationOnlyStoreAndAVetoKeepsTheL
   EXPECT_EQ(Window::Of(doc)->size.w, 500) << "maximized on creation";
   Window::state.Set(doc, WindowState::normal);
   EXPECT_EQ(Window::Of(doc)->size.w, 200);
-  eInstance_SetMethod(doc, "OnStateChange",
-                      reinterpret_cast<void *>(+[](Instance *, WindowState, uint32) { return false; }));
+  Window::OnStateChange.SetOn(
+      doc, +[](Instance *, WindowState, uint32) { return false; });
   Window::state.Set(doc, WindowState::maximized);
   EXPECT_EQ(Window::Of(doc)->state, WindowState::normal);
   EXPECT_EQ(Window::Of(doc)->size.w, 200);
