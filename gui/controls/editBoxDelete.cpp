@@ -48,7 +48,12 @@ int DelCh(Instance * self, EditLine * l1, int y1, int c1, EditLine * l2, int y2,
   if (!l1 || !l2 || y2 < y1) return 0;
   bool syntax = Has(self, Bits::syntax);
   bool neededSyntax = syntax && NeedsSyntaxUpdate(l1);
+  bool free = Has(self, Bits::freeCaret);
   int a1 = c1 < 0 ? 0 : c1, a2 = c2 < 0 ? 0 : c2;
+  if (!free) {
+    if (a1 > l1->count) a1 = l1->count;
+    if (a2 > l2->count) a2 = l2->count;
+  }
   if (a1 > 0 && a1 < l1->count) a1 = CharStart(l1, a1);
   if (a2 > 0 && a2 < l2->count) {
     int start = CharStart(l2, a2);
@@ -69,7 +74,6 @@ int DelCh(Instance * self, EditLine * l1, int y1, int c1, EditLine * l2, int y2,
   BufferLocation start{l1, y1, a1}, end{l2, y2, a2};
   Notify(EditBox::NotifyCharsDeleted, self, start, end, (bool)d->pasteOperation);
 
-  bool free = Has(self, Bits::freeCaret);
   int keep = a1 < l1->count ? a1 : l1->count;
   int gap = free && a1 > l1->count ? a1 - l1->count : 0;
   int tailFrom = a2 < l2->count ? a2 : l2->count;
