@@ -254,6 +254,37 @@ TEST_F(EditBoxTest, EditsFollowTheRules) {
        true,
        {"ab", "d"},
        {0, 2}},
+      {"a stuck caret inserts at the end of the text",
+       {},
+       [](Instance * b) {
+         EditBox_AddS(b, "ab\ncd");
+         GoTo(b, 0, 0);
+         EditBox::SetBit(b, EditBoxBits::stuckCaret, true);
+         return EditBox_AddS(b, "X");
+       },
+       true,
+       {"ab", "cdX"},
+       {1, 3}},
+      {"typing drops control characters but the line feed",
+       {},
+       [](Instance * b) {
+         for (unichar ch : {(unichar)'a', (unichar)'\t', (unichar)'\r', (unichar)27, (unichar)'\n', (unichar)'b'})
+           EditBox_PutCh(b, ch);
+         return true;
+       },
+       true,
+       {"a", "b"},
+       {1, 1}},
+      {"allCaps raises typed ASCII letters only",
+       {},
+       [](Instance * b) {
+         EditBox::allCaps.Set(b, true);
+         for (unichar ch : {(unichar)'a', (unichar)0xFC, (unichar)'z'}) EditBox_PutCh(b, ch);
+         return true;
+       },
+       true,
+       {"A\xC3\xBCZ"},
+       {0, 4}},
   };
   for (const EditCase & c : cases) {
     SCOPED_TRACE(c.what);
@@ -381,6 +412,71 @@ TEST_F(EditBoxTest, ContentsReplacesTheText) {
   char * all = EditBox::multiLineContents.Get(box);
   EXPECT_STREQ(all, "new");
   eSystem_Delete(all);
+}
+
+struct Notice {
+  std::string what;
+  int y1, x1, y2, x2;
+  bool paste;
+};
+std::vector<Notice> notices;
+bool NoteAdded(Instance *, Instance *, BufferLocation before, BufferLocation after, bool paste) {
+  notices.push_back({"added", before.y, before.x, after.y, after.x, paste});
+  return true;
+}
+bool NoteDeleted(Instance *, Instance *, BufferLocation before, BufferLocation after, bool paste) {
+  notices.push_back({"deleted", before.y, before.x, after.y, after.x, paste});
+  return true;
+}
+
+TEST_F(EditBoxTest, InsertionsAndDeletionsAreReportedToTheMaster) {
+  Instance * box = NewBox();
+  Instance * master = Window::New();
+  eInstance_IncRef(master);
+  Window::master.Set(box, master);
+  EditBox::NotifyCharsAdded.SetOn(box, NoteAdded);
+  EditBox::NotifyCharsDeleted.SetOn(box, NoteDeleted);
+  struct Step {
+    const char * what;
+    std::function<void(Instance *)> edit;
+    std::vector<std::string> reported; /* "what y1,x1 y2,x2 paste" */
+  };
+  const Step steps[] = {
+      {"a typed character", [](Instance * b) { EditBox_PutCh(b, 'a'); }, {"added 0,0 0,1 0"}},
+      {"a pasted line break and text",
+       [](Instance * b) { EditBox_PutS(b, "b\ncd"); },
+       {"added 0,1 0,2 1", "added 0,2 1,0 1", "added 1,0 1,2 1"}},
+      {"a deleted selection",
+       [](Instance * b) {
+         SelectRange(b, 0, 1, 1, 1);
+         EditBox_DeleteSelection(b);
+       },
+       {"deleted 0,1 1,1 0"}},
+      {"an undone deletion",
+       [](Instance * b) { EditBox_Undo(b); },
+       {"added 0,1 0,2 1", "added 0,2 1,0 1", "added 1,0 1,1 1"}},
+      {"a redone deletion", [](Instance * b) { EditBox_Redo(b); }, {"deleted 0,1 1,1 0"}},
+      {"an undone paste",
+       [](Instance * b) {
+         EditBox_Undo(b);
+         notices.clear();
+         EditBox_Undo(b);
+       },
+       {"deleted 0,1 1,2 0"}},
+      {"a redone paste reports only its line break", [](Instance * b) { EditBox_Redo(b); }, {"added 0,2 1,0 1"}},
+  };
+  for (const Step & step : steps) {
+    SCOPED_TRACE(step.what);
+    notices.clear();
+    step.edit(box);
+    std::vector<std::string> reported;
+    for (const Notice & n : notices)
+      reported.push_back(n.what + " " + std::to_string(n.y1) + "," + std::to_string(n.x1) + " " + std::to_string(n.y2) +
+                         "," + std::to_string(n.x2) + " " + std::to_string(n.paste));
+    EXPECT_EQ(reported, step.reported);
+  }
+  Window::master.Set(box, nullptr);
+  eInstance_DecRef(master);
 }
 
 }  // namespace
