@@ -1,5 +1,5 @@
 /* The edit box's repaint band and the caret's report. The band collects the rows an edit changed
- * and is handed to Window_Update in one piece. SetViewToCursor keeps the caret on its line and
+ * and is handed to Window_Update as one box. SetViewToCursor keeps the caret on its line and
  * reports it; scrolling the view and placing the caret in pixels come with the box's drawing.
  */
 #include "gui/controls/editBoxInternal.h"

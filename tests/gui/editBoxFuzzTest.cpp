@@ -72,19 +72,19 @@ void CheckInvariants(Instance * box, bool freeCaret) {
 }
 
 std::string RandomText(fuzz::Rng & rng, bool validOnly) {
-  static const char * pieces[] = {"a",
-                                  "Z",
-                                  " ",
-                                  "\t",
-                                  "\n",
-                                  "\r\n",
-                                  "\r",
-                                  "\xC3\xBC",
-                                  "\xC5\x81",
-                                  "\xCE\xA9",
-                                  "\xE4\xB8\xAD",
-                                  "\xF0\x9F\x98\x80",
-                                  "M\xC3\xBCller^\xC5\x81ukasz"};
+  static const char * fragments[] = {"a",
+                                     "Z",
+                                     " ",
+                                     "\t",
+                                     "\n",
+                                     "\r\n",
+                                     "\r",
+                                     "\xC3\xBC",
+                                     "\xC5\x81",
+                                     "\xCE\xA9",
+                                     "\xE4\xB8\xAD",
+                                     "\xF0\x9F\x98\x80",
+                                     "M\xC3\xBCller^\xC5\x81ukasz"};
   std::string text;
   size_t n = rng.Below(12);
   for (size_t i = 0; i < n; i++) {
@@ -92,7 +92,7 @@ std::string RandomText(fuzz::Rng & rng, bool validOnly) {
       char byte = (char)rng.Byte();
       if (byte) text += byte;
     } else {
-      text += pieces[rng.Below(sizeof pieces / sizeof pieces[0])];
+      text += fragments[rng.Below(sizeof fragments / sizeof fragments[0])];
     }
   }
   return text;
@@ -247,8 +247,8 @@ std::vector<std::string> ModelLines(const std::string & bytes) {
 
 TEST_F(EditBoxFuzzTest, LoadedFilesSplitAndSaveBack) {
   fuzz::Run(40, [&](fuzz::Rng & rng, uint64_t) {
-    static const char * pieces[] = {"ab",   "\n",           "\r\n", "\r",   "\xC3\xBC", "\xC3",
-                                    "\xBC", "\xF0\x9F\x98", "\x80", "\xFF", "\t",       " "};
+    static const char * fragments[] = {"ab",   "\n",           "\r\n", "\r",   "\xC3\xBC", "\xC3",
+                                       "\xBC", "\xF0\x9F\x98", "\x80", "\xFF", "\t",       " "};
     std::string bytes;
     size_t n = rng.Below(200);
     for (size_t i = 0; i < n; i++) {
@@ -257,7 +257,7 @@ TEST_F(EditBoxFuzzTest, LoadedFilesSplitAndSaveBack) {
       else if (rng.OneIn(60))
         bytes += '\0';
       else
-        bytes += pieces[rng.Below(sizeof pieces / sizeof pieces[0])];
+        bytes += fragments[rng.Below(sizeof fragments / sizeof fragments[0])];
     }
     Instance * box = NewBox();
     Instance * file = OpenWith("fuzz.txt", bytes, FileOpenMode::read);
