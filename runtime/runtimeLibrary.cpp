@@ -32,6 +32,7 @@
 #include "graphics/rgbFormat.h"
 #include "graphics/surface.h"
 #include "gui/controls/button.h"
+#include "gui/controls/editBox.h"
 #include "gui/controls/menu.h"
 #include "gui/controls/scrollBar.h"
 #include "gui/controls/statusBar.h"
@@ -170,7 +171,7 @@ const ModuleLine moduleOrder[] = {
     {39, "RegisterCalendarControlModule", nullptr, nullptr},
     {40, "RegisterDataBoxModule", nullptr, nullptr},
     {41, "RegisterDropBoxModule", nullptr, nullptr},
-    {42, "RegisterEditBoxModule", nullptr, nullptr},
+    {42, "RegisterEditBoxModule", gui::controls::RegisterEditBoxModule, nullptr},
     {43, "RegisterLabelModule", nullptr, nullptr},
     {44, "RegisterListBoxModule", nullptr, nullptr},
     {45, "RegisterMenuModule", gui::controls::RegisterMenuModule, nullptr},

@@ -1,0 +1,247 @@
+/* EditBox's construction and destruction, its properties, its registered methods and the module's
+ * registration.
+ */
+#include "gui/controls/editBox.h"
+
+#include <cstring>
+
+#include "gui/controls/editBoxInternal.h"
+#include "gui/core/control.h"
+#include "object/memory/memory.h"
+
+namespace zovra::gui::controls {
+
+using namespace edit;
+
+void EditLineClass::Describe(ClassBuilder<EditLineClass> & c) {
+  c.Member("prev", "zovra::gui::controls::EditLine", &Data::prev);
+  c.Member("next", "zovra::gui::controls::EditLine", &Data::next);
+  c.Member("buffer", "char *", &Data::buffer);
+  c.Member("size", "int", &Data::size);
+  c.Member("count", "int", &Data::count);
+  c.Member("length", "int", &Data::length);
+  c.Member("editBox", "zovra::gui::controls::EditBox", &Data::editBox);
+}
+
+void BufferLocationClass::Describe(ClassBuilder<BufferLocationClass> & c) {
+  c.Member("line", "zovra::gui::controls::EditLine", &Data::line);
+  c.Member("y", "int", &Data::y);
+  c.Member("x", "int", &Data::x);
+}
+
+bool EditBox::Construct(Instance * self) {
+  Model * d = Of(self);
+  d->undoBuffer = UndoBuffer::New();
+  if (!d->undoBuffer) return false;
+  eInstance_IncRef(d->undoBuffer);
+  UndoBuffer::Of(d->undoBuffer)->data = self;
+  Window::borderStyle.Set(self, BorderStyle::deep);
+  Window::snapVertScroll.Set(self, true);
+  Window::snapHorzScroll.Set(self, true);
+  d->FontExtent = zovra::gfx::Display_FontExtent;
+  d->font = Window::fontObject.Get(self);
+  d->style = 0;
+  SetBit(self, EditBoxBits::hScroll, true);
+  d->maxLineSize = 2147483647;
+  d->maxLines = 2147483647;
+  d->tabSize = 3;
+  d->y = -1;
+  d->space = {8, 8};
+  d->startY = 0;
+  d->endY = Window::Of(self)->clientSize.h;
+  SuspendRecording(self);
+  bool made = BreakLine(self);
+  ResumeRecording(self);
+  if (!made) return false;
+  SetBit(self, EditBoxBits::recomputeSyntax, true);
+  d->viewLine = FirstLine(self);
+  ComputeMaxLine(self);
+  return true;
+}
+
+void EditBox::Destruct(Instance * self) {
+  Model * d = Of(self);
+  for (EditLine * line = FirstLine(self); line;) {
+    EditLine * next = line->next;
+    FreeLine(line);
+    line = next;
+  }
+  d->lines = {};
+  d->line = d->selLine = d->dropLine = d->viewLine = d->maxLine = nullptr;
+  if (d->undoBuffer) eInstance_DecRef(d->undoBuffer);
+  d->undoBuffer = nullptr;
+}
+
+namespace {
+
+bool EditBox_OnLoadGraphics(Instance * self) {
+  Model * d = D(self);
+  d->FontExtent = zovra::gfx::Display_FontExtent;
+  d->font = Window::fontObject.Get(self);
+  Instance * display = Window::Of(self)->display;
+  if (d->font && display) {
+    int w = 0, h = 0;
+    d->FontExtent(display, d->font, " ", 1, &w, &h);
+    d->space = {w > 0 ? w : 1, h > 0 ? h : 1};
+  }
+  for (EditLine * line = FirstLine(self); line; line = line->next) ComputeLength(self, line);
+  ComputeMaxLine(self);
+  return true;
+}
+
+void EditBox_OnUnloadGraphics(Instance * self) { D(self)->font = nullptr; }
+
+template <const BitField & Bit>
+void SetStyle(Instance * self, bool value) {
+  EditBox::SetBit(self, Bit, value);
+}
+template <const BitField & Bit>
+bool GetStyle(Instance * self) {
+  return EditBox::Bit(self, Bit);
+}
+
+void SetTabSelection(Instance * self, bool value) {
+  EditBox::SetBit(self, EditBoxBits::tabSel, value);
+  if (value) EditBox::SetBit(self, EditBoxBits::tabKey, true);
+}
+
+void SetNoCaret(Instance * self, bool value) {
+  EditBox::SetBit(self, EditBoxBits::noCaret, value);
+  if (!value) return;
+  EditBox::SetBit(self, EditBoxBits::readOnly, true);
+  EditBox::SetBit(self, EditBoxBits::stuckCaret, true);
+}
+
+void SetWrap(Instance * self, bool value) {
+  EditBox::SetBit(self, EditBoxBits::wrap, value);
+  if (Window::State(self, StateFlags::created)) Window_Update(self, nullptr);
+}
+
+int GetNumLines(Instance * self) { return D(self)->lineCount; }
+int GetLineNumber(Instance * self) { return D(self)->y; }
+int GetColumn(Instance * self) { return D(self)->col; }
+int GetCharPos(Instance * self) { return D(self)->x; }
+EditLine * GetFirstLine(Instance * self) { return FirstLine(self); }
+EditLine * GetLastLine(Instance * self) { return LastLine(self); }
+EditLine * GetLine(Instance * self) { return D(self)->line; }
+bool GetOverwrite(Instance * self) { return D(self)->overwrite; }
+
+const char * GetContents(Instance * self) { return D(self)->line ? D(self)->line->buffer : nullptr; }
+void SetContents(Instance * self, const char * value) { ReplaceAll(self, value); }
+
+/* All lines joined by line feeds, in a new block the caller frees; null unless multi-line. */
+char * GetMultiLineContents(Instance * self) {
+  if (!EditBox::Bit(self, EditBoxBits::multiLine)) return nullptr;
+  EditLine *first = FirstLine(self), *last = LastLine(self);
+  if (!first) return nullptr;
+  int size = EditBox_GetText(self, nullptr, first, 0, 0, last, D(self)->lineCount - 1, last->count, false, false);
+  char * text = (char *)eSystem_New((size_t)size);
+  if (text) EditBox_GetText(self, text, first, 0, 0, last, D(self)->lineCount - 1, last->count, false, false);
+  return text;
+}
+
+void SetSelectionColor(Instance * self, uint32 value) { D(self)->selectionColor = value ? value | 0xFF000000u : 0; }
+uint32 GetSelectionColor(Instance * self) { return D(self)->selectionColor; }
+void SetSelectionText(Instance * self, uint32 value) { D(self)->selectionText = value ? value | 0xFF000000u : 0; }
+uint32 GetSelectionText(Instance * self) { return D(self)->selectionText; }
+
+}  // namespace
+
+void EditBox::Describe(ClassBuilder<EditBox> & c) {
+  c.Virtual(NotifyModified);
+  c.Virtual(NotifyCaretMove);
+  c.Virtual(NotifyUpdate);
+  c.Virtual(NotifyDoubleClick);
+  c.Virtual(NotifyOvrToggle);
+  c.Virtual(NotifyKeyDown);
+  c.Virtual(NotifyCharsAdded);
+  c.Virtual(NotifyCharsDeleted);
+  c.Virtual(NotifyDropped);
+  c.Virtual(NotifyUnsetModified);
+  c.Override(Window::OnLoadGraphics, EditBox_OnLoadGraphics);
+  c.Override(Window::OnUnloadGraphics, EditBox_OnUnloadGraphics);
+
+  c.Property<SetStyle<EditBoxBits::hScroll>, GetStyle<EditBoxBits::hScroll>>(textHorzScroll).Category("Behavior");
+  c.Property<SetStyle<EditBoxBits::vScroll>, GetStyle<EditBoxBits::vScroll>>(textVertScroll).Category("Behavior");
+  c.Property<SetStyle<EditBoxBits::readOnly>, GetStyle<EditBoxBits::readOnly>>(readOnly).Category("Behavior");
+  c.Property<SetStyle<EditBoxBits::multiLine>, GetStyle<EditBoxBits::multiLine>>(multiLine).Category("Behavior");
+  c.Property<SetStyle<EditBoxBits::freeCaret>, GetStyle<EditBoxBits::freeCaret>>(freeCaret).Category("Behavior");
+  c.Property<SetStyle<EditBoxBits::tabKey>, GetStyle<EditBoxBits::tabKey>>(tabKey).Category("Behavior");
+  c.Property<&Data::tabSize>(tabSize).Category("Behavior");
+  c.Property<SetTabSelection, GetStyle<EditBoxBits::tabSel>>(tabSelection).Category("Behavior");
+  c.Property<SetStyle<EditBoxBits::smartHome>, GetStyle<EditBoxBits::smartHome>>(smartHome).Category("Behavior");
+  c.Property<SetStyle<EditBoxBits::autoEmpty>, GetStyle<EditBoxBits::autoEmpty>>(autoEmpty).Category("Behavior");
+  c.Property<SetNoCaret, GetStyle<EditBoxBits::noCaret>>(noCaret).Category("Behavior");
+  c.Property<&Data::maxLineSize>(maxLineSize).Category("Behavior");
+  c.Property<&Data::maxLines>(maxNumLines).Category("Behavior");
+  c.Property<SetStyle<EditBoxBits::useTab>, GetStyle<EditBoxBits::useTab>>(useTab).Category("Behavior");
+  c.Property<SetStyle<EditBoxBits::syntax>, GetStyle<EditBoxBits::syntax>>(syntaxHighlighting).Category("Appearance");
+  c.Property<SetStyle<EditBoxBits::noSelect>, GetStyle<EditBoxBits::noSelect>>(noSelect).Category("Behavior");
+  c.Property<SetStyle<EditBoxBits::allCaps>, GetStyle<EditBoxBits::allCaps>>(allCaps).Category("Behavior");
+  c.Property<SetStyle<EditBoxBits::autoSize>, GetStyle<EditBoxBits::autoSize>>(autoSize).Category("Behavior");
+  c.Property<SetWrap, GetStyle<EditBoxBits::wrap>>(wrap).Category("Behavior");
+  c.Property<nullptr, GetNumLines>(numLines);
+  c.Property<nullptr, GetLineNumber>(lineNumber);
+  c.Property<nullptr, GetColumn>(column);
+  c.Property<nullptr, GetCharPos>(charPos);
+  c.Property<nullptr, GetFirstLine>(firstLine);
+  c.Property<nullptr, GetLastLine>(lastLine);
+  c.Property<nullptr, GetLine>(line);
+  c.Property<SetContents, GetContents>(contents).Category("Data");
+  c.Property<nullptr, GetOverwrite>(overwrite);
+  c.Property<SetStyle<EditBoxBits::cursorFollowsView>, GetStyle<EditBoxBits::cursorFollowsView>>(caretFollowsScrolling);
+  c.Property<nullptr, GetMultiLineContents>(multiLineContents);
+  c.Property<SetSelectionColor, GetSelectionColor>(selectionColor);
+  c.Property<SetSelectionText, GetSelectionText>(selectionText);
+
+  c.Method("bool AddCh(unichar ch)", EditBox_AddCh);
+  c.Method("bool AddS(char * string)", EditBox_AddS);
+  c.Method("void PutCh(unichar ch)", EditBox_PutCh);
+  c.Method("void PutS(char * string)", EditBox_PutS);
+  c.Method("void BackSpace(void)", EditBox_BackSpace);
+  c.Method(
+      "void Delete(zovra::gui::controls::EditLine line1, int y1, int x1, zovra::gui::controls::EditLine line2, "
+      "int y2, int x2)",
+      EditBox_Delete);
+  c.Method("void DeleteSelection(void)", EditBox_DeleteSelection);
+  c.Method("void Clear(void)", EditBox_Clear);
+  c.Method("void ClearLine(void)", EditBox_ClearLine);
+  c.Method("void Deselect(void)", EditBox_Deselect);
+  c.Method(
+      "void Select(zovra::gui::controls::EditLine line1, int y1, int x1, zovra::gui::controls::EditLine line2, "
+      "int y2, int x2)",
+      EditBox_Select);
+  c.Method("void SelectAll(void)", EditBox_SelectAll);
+  c.Method(
+      "void SetSelPos(zovra::gui::controls::EditLine l1, int y1, int x1, zovra::gui::controls::EditLine l2, "
+      "int y2, int x2)",
+      EditBox_SetSelPos);
+  c.Method(
+      "void GetSelPos(zovra::gui::controls::EditLine * l1, int * y1, int * x1, "
+      "zovra::gui::controls::EditLine * l2, int * y2, int * x2, bool reorder)",
+      EditBox_GetSelPos);
+  c.Method("uint SelSize(void)", EditBox_SelSize);
+  c.Method(
+      "int GetText(char * text, zovra::gui::controls::EditLine _l1, int _y1, int _x1, "
+      "zovra::gui::controls::EditLine _l2, int _y2, int _x2, bool addCr, bool addSpaces)",
+      EditBox_GetText);
+  c.Method("void GetSel(char * text, bool addCr)", EditBox_GetSel);
+  c.Method("bool GoToPosition(zovra::gui::controls::EditLine line, int y, int x)", EditBox_GoToPosition);
+  c.Method("bool GoToLineNum(int lineNum)", EditBox_GoToLineNum);
+  c.Method("void Home(void)", EditBox_Home);
+  c.Method("void End(void)", EditBox_End);
+  c.Method("void Modified(void)", EditBox_Modified);
+  c.Method("void SetModified(bool flag)", EditBox_SetModified);
+  c.Method("void Undo(void)", EditBox_Undo);
+  c.Method("void Redo(void)", EditBox_Redo);
+  c.Method("void Load(zovra::sys::File f)", EditBox_Load);
+  c.Method("bool Save(zovra::sys::File f, bool cr)", EditBox_Save);
+  c.Method("void SetViewToCursor(bool setCaret)", EditBox_SetViewToCursor);
+}
+
+bool RegisterEditBoxModule(Module * module) {
+  return RegisterRuntimeClasses<EditBoxBits, EditBoxFindResultClass, EditLineClass, BufferLocationClass, UndoBuffer,
+                                EditBox, EditBoxStream>(module);
+}
+
+}  // namespace zovra::gui::controls

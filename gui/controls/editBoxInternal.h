@@ -1,0 +1,130 @@
+/* What the edit box's own files share: the line store, the insertion and deletion cores, the
+ * history's recording, the repaint band and the notifications. Nothing outside editBox*.cpp
+ * includes it.
+ */
+#pragma once
+
+#include <type_traits>
+
+#include "gui/controls/editBox.h"
+
+namespace zovra::gui::controls {
+
+enum class StepKind { addChar, addText, delText, replaceText };
+
+/* A recorded change. Positions are line numbers and byte offsets. For insertions, x1 is where the
+   caret stood (Redo fills the same free-caret gap from there) and landX where the text landed,
+   after the tabs and spaces that filled that gap. */
+struct UndoStep {
+  StepKind kind;
+  int y1, x1, y2, x2, y3, x3;
+  int landX;
+  unichar ch;
+  char * string;    /* addText: the text; delText: the removed text; replaceText: the old text */
+  char * newString; /* replaceText: the new text */
+  bool32 placeAfter;
+  int addedSpaces, addedTabs;
+};
+
+}  // namespace zovra::gui::controls
+
+namespace zovra::gui::controls::edit {
+
+using Model = EditBox::Data;
+using Bits = EditBoxBits;
+
+inline Model * D(Instance * self) { return EditBox::Of(self); }
+inline bool Has(Instance * self, const BitField & bit) { return EditBox::Bit(self, bit); }
+inline int TabSize(Instance * self) { return D(self)->tabSize < 1 ? 1 : D(self)->tabSize; }
+
+/* ---- editBoxLines.cpp: the line store and character steps ---- */
+
+/* Bytes of the character starting at `pos` of `line`: a valid UTF-8 sequence's length, else 1;
+   never past the line's end (0 at it). */
+int CharLength(const EditLine * line, int pos);
+/* The start of the character holding byte `pos` (pos itself when it starts one or lies at or
+   beyond the end). */
+int CharStart(const EditLine * line, int pos);
+/* The offset of the character before `pos` (0 at the start). */
+int PreviousChar(const EditLine * line, int pos);
+bool ResizeLine(EditLine * line, int n);
+EditLine * NewLine(Instance * self);
+void FreeLine(EditLine * line);
+EditLine * LineAt(Instance * self, int y);
+EditLine * FirstLine(Instance * self);
+EditLine * LastLine(Instance * self);
+/* Display columns of the first `bytes` bytes of `line` (tabs to tab stops). */
+int Columns(Instance * self, const EditLine * line, int bytes);
+void ComputeColumn(Instance * self);
+void ComputeLength(Instance * self, EditLine * line);
+void ComputeMaxLine(Instance * self);
+/* Caret, anchor and drag target back onto their lines (outside free-caret mode) and onto the
+   starts of their characters. */
+void ClampPositions(Instance * self);
+/* Does the line hold a comment bracket or end with a backslash (colouring state spans lines)? */
+bool NeedsSyntaxUpdate(const EditLine * line);
+
+/* ---- editBoxInsert.cpp: the insertion core ---- */
+
+bool AddToLine(Instance * self, const char * text, int count, bool lineFeedFollows, int * addedSpaces, int * addedTabs);
+bool BreakLine(Instance * self);
+
+/* ---- editBoxEditing.cpp: strings and the whole text ---- */
+
+bool InsertString(Instance * self, const char * string);
+/* Replaces all text without history (which is emptied, `savedAction` 0); caret at the start. */
+void ReplaceAll(Instance * self, const char * text);
+
+/* ---- editBoxDelete.cpp: the deletion core ---- */
+
+int DelCh(Instance * self, EditLine * l1, int y1, int c1, EditLine * l2, int y2, int c2, bool placeAfter,
+          int * addedSpaces);
+bool DelSel(Instance * self, int * addedSpaces);
+
+/* ---- editBoxView.cpp: repaint band and the caret's report ---- */
+
+void DirtyRow(Instance * self, int y);
+void DirtyFrom(Instance * self, int y);
+void DirtyAll(Instance * self);
+void FlushDirty(Instance * self);
+void NotifyCaret(Instance * self);
+
+/* ---- editBoxUndo.cpp: the history ---- */
+
+UndoStep * NewStep(StepKind kind);
+void FreeStep(UndoStep * step);
+/* Hands the step to the history (which destroys it when recording is suspended); true when kept. */
+bool Record(Instance * self, UndoStep * step);
+bool Recording(Instance * self);
+void SuspendRecording(Instance * self);
+void ResumeRecording(Instance * self);
+bool InsideRedo(Instance * self);
+/* Undo or Redo is replaying a step: it goes back to a text the box held, so the limits on line
+   length, line count and size that the text already passed are not asked again. */
+bool Replaying(Instance * self);
+/* Empties the history; `savedAction` becomes `saved`. */
+void ForgetHistory(Instance * self, int saved);
+/* A copy of the text between two ordered positions, without carriage returns or filling. */
+char * CopyRange(Instance * self, int y1, int x1, int y2, int x2);
+
+/* ---- notifications on the master ---- */
+
+template <typename Slot, typename... Args>
+auto Notify(const Slot & slot, Instance * self, Args... args) {
+  Instance * master = Window::Of(self)->master;
+  using Result = decltype(slot.Through(self, master, self, args...));
+  if (!master) {
+    if constexpr (std::is_same_v<Result, bool>)
+      return true;
+    else if constexpr (!std::is_void_v<Result>)
+      return Result{};
+    else
+      return;
+  }
+  return slot.Through(self, master, self, args...);
+}
+
+/* A copy of `text` of at most `limit` bytes, cut back to whole characters. */
+size_t CutOnWholeCharacter(const char * text, size_t length, size_t limit);
+
+}  // namespace zovra::gui::controls::edit

@@ -1,0 +1,383 @@
+/* Seeded fuzzing of the edit box's readers of outside data: typed and pasted text (random bytes,
+   invalid UTF-8, 4-byte characters, CR and LF) under random edits, undos and redos in boxes of
+   random configuration; files of random bytes loaded and saved back; a stream's reads, writes,
+   seeks and deletions against a byte model. */
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "object/text/textConversion.h"
+#include "system/fileOpen.h"
+#include "tests/common/fuzz.h"
+#include "tests/gui/editBoxFixture.h"
+
+using namespace zovra::com;
+using namespace zovra::gui;
+using namespace zovra::gui::controls;
+using zovra::sys::File;
+using zovra::sys::FileOpenMode;
+
+namespace {
+
+class EditBoxFuzzTest : public EditBoxFixture {};
+
+/* Character starts of a line as the box steps: a valid sequence whole, any other byte alone. */
+std::vector<int> Boundaries(const EditLine * line) {
+  std::vector<int> starts;
+  for (int pos = 0; pos < line->count;) {
+    starts.push_back(pos);
+    int n = 0;
+    if (!zovra::sys::UTF8GetChar(line->buffer + pos, &n) || n < 1) n = 1;
+    pos += std::min(n, line->count - pos);
+  }
+  starts.push_back(line->count);
+  return starts;
+}
+
+bool OnBoundary(const EditLine * line, int x) {
+  if (x >= line->count) return true;
+  for (int start : Boundaries(line))
+    if (start == x) return true;
+  return false;
+}
+
+/* Lines well formed, carets on their lines and characters, the selection's size as read. */
+void CheckInvariants(Instance * box, bool freeCaret) {
+  auto * d = EditBoxFixture::D(box);
+  int count = 0;
+  for (auto * line = (EditLine *)d->lines.first; line; line = line->next, count++) {
+    ASSERT_NE(line->buffer, nullptr);
+    ASSERT_GE(line->count, 0);
+    ASSERT_GE(line->size, line->count + 1);
+    ASSERT_EQ(line->buffer[line->count], 0);
+    ASSERT_EQ((int)strlen(line->buffer), line->count) << "a NUL inside a line";
+    ASSERT_EQ(line->editBox, box);
+  }
+  ASSERT_GE(count, 1);
+  ASSERT_EQ(count, d->lineCount);
+  ASSERT_EQ(d->line, EditBoxFixture::Line(box, d->y));
+  ASSERT_EQ(d->selLine, EditBoxFixture::Line(box, d->selY));
+  ASSERT_GE(d->x, 0);
+  ASSERT_GE(d->selX, 0);
+  if (!freeCaret) {
+    ASSERT_LE(d->x, d->line->count);
+    ASSERT_LE(d->selX, d->selLine->count);
+  }
+  ASSERT_TRUE(OnBoundary(d->line, d->x)) << "caret inside a character";
+  ASSERT_TRUE(OnBoundary(d->selLine, d->selX)) << "anchor inside a character";
+  uint size = EditBox_SelSize(box);
+  std::string selected(size + 1, '?');
+  EditBox_GetSel(box, selected.data(), true);
+  ASSERT_EQ(strlen(selected.c_str()), size);
+}
+
+std::string RandomText(fuzz::Rng & rng, bool validOnly) {
+  static const char * fragments[] = {"a",
+                                     "Z",
+                                     " ",
+                                     "\t",
+                                     "\n",
+                                     "\r\n",
+                                     "\r",
+                                     "\xC3\xBC",
+                                     "\xC5\x81",
+                                     "\xCE\xA9",
+                                     "\xE4\xB8\xAD",
+                                     "\xF0\x9F\x98\x80",
+                                     "M\xC3\xBCller^\xC5\x81ukasz"};
+  std::string text;
+  size_t n = rng.Below(12);
+  for (size_t i = 0; i < n; i++) {
+    if (!validOnly && rng.OneIn(5)) {
+      char byte = (char)rng.Byte();
+      if (byte) text += byte;
+    } else {
+      text += fragments[rng.Below(sizeof fragments / sizeof fragments[0])];
+    }
+  }
+  return text;
+}
+
+TEST_F(EditBoxFuzzTest, EditsUndosAndRedosKeepTheText) {
+  fuzz::Run(150, [&](fuzz::Rng & rng, uint64_t) {
+    Config config;
+    config.multiLine = !rng.OneIn(4);
+    config.freeCaret = rng.OneIn(3);
+    config.useTab = rng.OneIn(2);
+    config.tabSize = (int)rng.Below(9);
+    config.maxLineSize = rng.OneIn(3) ? 1 + (int)rng.Below(30) : 2147483647;
+    config.maxLines = rng.OneIn(3) ? 1 + (int)rng.Below(5) : 2147483647;
+    config.autoEmpty = rng.OneIn(2);
+    Instance * box = NewBox(config);
+    D(box)->overwrite = rng.OneIn(4);
+    EditBox::SetBit(box, EditBoxBits::stuckCaret, rng.OneIn(8));
+    EditBox::allCaps.Set(box, rng.OneIn(8));
+    bool validOnly = rng.OneIn(2);
+    std::vector<std::string> seen{Text(box)}; /* the text at each position of the history */
+    int resets = History(box)->resets;
+    const unichar typed[] = {'a', 'Z', '\t', '\n', 0xFC, 0x141, 0x3A9, 0x4E2D, 0x1F600, 0xD83D, 0x10FFFF};
+    int steps = 10 + (int)rng.Below(60);
+    std::string trace; /* the steps taken, shown with a failure */
+    auto note = [&](const std::string & what) {
+      trace += what + " -> \"" + Text(box) + "\" caret " + std::to_string(D(box)->y) + "," + std::to_string(D(box)->x) +
+               " history " + std::to_string(History(box)->curAction) + "/" + std::to_string(History(box)->count) + "\n";
+    };
+    for (int step = 0; step < steps && !::testing::Test::HasFailure(); step++) {
+      int lines = D(box)->lineCount;
+      bool replay = false;
+      switch (rng.Below(14)) {
+      case 0:
+      case 1: {
+        unichar ch = typed[rng.Below(sizeof typed / sizeof typed[0])];
+        EditBox_PutCh(box, ch);
+        note("PutCh " + std::to_string(ch));
+        break;
+      }
+      case 2: {
+        std::string text = RandomText(rng, validOnly);
+        EditBox_PutS(box, text.c_str());
+        note("PutS \"" + text + "\"");
+        break;
+      }
+      case 3: {
+        std::string text = RandomText(rng, validOnly);
+        EditBox_AddS(box, text.c_str());
+        note("AddS \"" + text + "\"");
+        break;
+      }
+      case 4: {
+        unichar ch = typed[rng.Below(sizeof typed / sizeof typed[0])];
+        EditBox_AddCh(box, ch);
+        note("AddCh " + std::to_string(ch));
+        break;
+      }
+      case 5:
+        EditBox_BackSpace(box);
+        note("BackSpace");
+        break;
+      case 6:
+        EditBox_DeleteSelection(box);
+        note("DeleteSelection");
+        break;
+      case 7: {
+        int y1 = (int)rng.Below(lines), y2 = (int)rng.Below(lines);
+        int x1 = (int)rng.Below(12), x2 = (int)rng.Below(12);
+        SelectRange(box, y1, x1, y2, x2);
+        note("Select " + std::to_string(y1) + "," + std::to_string(x1) + " " + std::to_string(y2) + "," +
+             std::to_string(x2));
+        break;
+      }
+      case 8: {
+        int y = (int)rng.Below(lines), x = (int)rng.Below(12);
+        GoTo(box, y, x);
+        note("GoTo " + std::to_string(y) + "," + std::to_string(x));
+        break;
+      }
+      case 9:
+      case 10:
+        EditBox_Undo(box);
+        note("Undo");
+        replay = true;
+        break;
+      case 11:
+        EditBox_Redo(box);
+        note("Redo");
+        replay = true;
+        break;
+      case 12: {
+        int y1 = (int)rng.Below(lines), x1 = (int)rng.Below(12), y2 = (int)rng.Below(lines), x2 = (int)rng.Below(12);
+        EditBox_Delete(box, nullptr, y1, x1, nullptr, y2, x2);
+        note("Delete " + std::to_string(y1) + "," + std::to_string(x1) + " " + std::to_string(y2) + "," +
+             std::to_string(x2));
+        break;
+      }
+      case 13:
+        if (rng.OneIn(2)) {
+          EditBox_ClearLine(box);
+          note("ClearLine");
+        } else {
+          EditBox_Clear(box);
+          note("Clear");
+        }
+        break;
+      }
+      SCOPED_TRACE("free caret " + std::to_string(config.freeCaret) + ", tabs " + std::to_string(config.useTab) +
+                   " of " + std::to_string(config.tabSize) + ", overwrite " + std::to_string(D(box)->overwrite) +
+                   ", steps:\n" + trace);
+      CheckInvariants(box, config.freeCaret);
+      auto * history = History(box);
+      if (history->resets != resets) {
+        resets = history->resets;
+        seen.assign(1, Text(box));
+        ASSERT_EQ(history->curAction, 0);
+        continue;
+      }
+      ASSERT_LE(history->curAction, history->count);
+      if (replay || history->curAction < history->count) {
+        /* Replayed, or an edit that recorded nothing: the text is the one seen at this position. */
+        ASSERT_LT((size_t)history->curAction, seen.size());
+        ASSERT_EQ(Text(box), seen[history->curAction]) << "at history position " << history->curAction;
+      } else {
+        seen.resize((size_t)history->curAction + 1);
+        seen[history->curAction] = Text(box);
+      }
+    }
+    if (::testing::Test::HasFailure()) return;
+    while (History(box)->curAction > 0) EditBox_Undo(box);
+    EXPECT_EQ(Text(box), seen[0]);
+    while (History(box)->curAction < History(box)->count) EditBox_Redo(box);
+    EXPECT_EQ(Text(box), seen[(size_t)History(box)->curAction]);
+    eInstance_DecRef(box);
+    held.pop_back();
+  });
+}
+
+/* The lines a load gives: up to the first NUL, split at line feeds, carriage returns dropped. */
+std::vector<std::string> ModelLines(const std::string & bytes) {
+  std::string text = bytes.substr(0, bytes.find('\0'));
+  std::vector<std::string> lines{""};
+  for (char c : text) {
+    if (c == '\n')
+      lines.emplace_back();
+    else if (c != '\r')
+      lines.back() += c;
+  }
+  return lines;
+}
+
+TEST_F(EditBoxFuzzTest, LoadedFilesSplitAndSaveBack) {
+  fuzz::Run(40, [&](fuzz::Rng & rng, uint64_t) {
+    static const char * fragments[] = {"ab",   "\n",           "\r\n", "\r",   "\xC3\xBC", "\xC3",
+                                       "\xBC", "\xF0\x9F\x98", "\x80", "\xFF", "\t",       " "};
+    std::string bytes;
+    size_t n = rng.Below(200);
+    for (size_t i = 0; i < n; i++) {
+      if (rng.OneIn(40))
+        bytes += std::string(rng.OneIn(4) ? 100000 : 16383 - rng.Below(3), 'L'); /* block edges, long lines */
+      else if (rng.OneIn(60))
+        bytes += '\0';
+      else
+        bytes += fragments[rng.Below(sizeof fragments / sizeof fragments[0])];
+    }
+    Instance * box = NewBox();
+    Instance * file = OpenWith("fuzz.txt", bytes, FileOpenMode::read);
+    ASSERT_NE(file, nullptr);
+    EditBox_Load(box, file);
+    eInstance_DecRef(file);
+    CheckInvariants(box, false);
+    std::vector<std::string> lines = ModelLines(bytes);
+    ASSERT_EQ(Lines(box), lines);
+    std::string lf, crlf;
+    for (size_t i = 0; i < lines.size(); i++) {
+      lf += (i ? "\n" : "") + lines[i];
+      crlf += (i ? "\r\n" : "") + lines[i];
+    }
+    bool cr = rng.OneIn(2);
+    Instance * out = OpenWith("saved.txt", "", FileOpenMode::write);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(EditBox_Save(box, out, cr));
+    eInstance_DecRef(out);
+    std::string saved = ReadFileBytes(Path("saved.txt"));
+    EXPECT_EQ(saved, cr ? crlf : lf);
+    if (bytes.find('\r') == std::string::npos && bytes.find('\0') == std::string::npos && !cr) {
+      EXPECT_EQ(saved, bytes) << "line-feed text saved back byte for byte";
+    }
+    eInstance_DecRef(box);
+    held.pop_back();
+  });
+}
+
+TEST_F(EditBoxFuzzTest, AStreamMatchesAByteModel) {
+  fuzz::Run(150, [&](fuzz::Rng & rng, uint64_t) {
+    Instance * box = NewBox();
+    std::string model;
+    size_t n = rng.Below(40);
+    for (size_t i = 0; i < n; i++) model += rng.OneIn(6) ? '\n' : (char)('a' + rng.Below(26));
+    EditBox_AddS(box, model.c_str());
+    int userLine = 0, userX = 0; /* the user's caret, as an offset into the model */
+    size_t user = 0;
+    {
+      int y = (int)rng.Below((uint64_t)D(box)->lineCount);
+      GoTo(box, y, (int)rng.Below(8));
+      userLine = D(box)->y;
+      userX = D(box)->x;
+      for (int i = 0, line = 0; line < userLine; i++)
+        if (model[(size_t)i] == '\n') line++, user = (size_t)i + 1;
+      user += (size_t)userX;
+    }
+    Instance * stream = EditBoxStream::New();
+    eInstance_IncRef(stream);
+    EditBoxStream::editBox.Set(stream, box);
+    size_t pos = 0;
+    int steps = (int)rng.Below(40);
+    for (int step = 0; step < steps && !::testing::Test::HasFailure(); step++) {
+      switch (rng.Below(6)) {
+      case 0: {
+        int64_t distance = (int64_t)rng.Below(2 * model.size() + 4) - (int64_t)model.size() - 2;
+        int64_t target = std::clamp<int64_t>((int64_t)pos + distance, 0, (int64_t)model.size());
+        bool whole = (int64_t)pos + distance == target;
+        EXPECT_EQ(File::Seek(stream, (int)distance, zovra::sys::FileSeekMode::current), whole);
+        pos = (size_t)target;
+        break;
+      }
+      case 1: {
+        char buffer[64];
+        uint want = (uint)rng.Below(sizeof buffer);
+        int got = File::Read(stream, buffer, 1, want);
+        size_t expected = std::min<size_t>(want, model.size() - pos);
+        ASSERT_EQ((size_t)got, expected);
+        EXPECT_EQ(std::string(buffer, (size_t)got), model.substr(pos, expected));
+        pos += expected;
+        break;
+      }
+      case 2: {
+        char ch = rng.OneIn(5) ? '\n' : (char)('a' + rng.Below(26));
+        EXPECT_TRUE(File::Putc(stream, ch));
+        model.insert(pos, 1, ch);
+        if (user >= pos) user++;
+        pos++;
+        break;
+      }
+      case 3: {
+        std::string text;
+        for (size_t i = rng.Below(6); i > 0; i--) text += rng.OneIn(4) ? '\n' : (char)('A' + rng.Below(26));
+        EXPECT_TRUE(File::Puts(stream, text.c_str()));
+        model.insert(pos, text);
+        if (user >= pos && !text.empty()) user += text.size();
+        pos += text.size();
+        break;
+      }
+      case 4: {
+        size_t count = rng.Below(8);
+        size_t removed = std::min(count, model.size() - pos);
+        EditBoxStream_DeleteBytes(stream, (uint)count);
+        model.erase(pos, removed);
+        if (user >= pos + removed)
+          user -= removed;
+        else if (user > pos)
+          user = pos;
+        break;
+      }
+      case 5: {
+        char ch = 0;
+        bool got = File::Getc(stream, &ch);
+        EXPECT_EQ(got, pos < model.size());
+        if (got) {
+          EXPECT_EQ(ch, model[pos++]);
+        }
+        break;
+      }
+      }
+      ASSERT_EQ(Text(box), model);
+    }
+    eInstance_DecRef(stream);
+    if (::testing::Test::HasFailure()) return;
+    size_t offset = 0;
+    for (int line = 0; line < D(box)->y; line++) offset = model.find('\n', offset) + 1;
+    EXPECT_EQ(offset + (size_t)D(box)->x, user) << "the user's caret moved off its character";
+    eInstance_DecRef(box);
+    held.pop_back();
+  });
+}
+
+}  // namespace
