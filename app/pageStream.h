@@ -1,5 +1,5 @@
 /* A page file read as the value of its page's Pixel Data: the RGB bytes of its rows, given a
- * piece at a time while the page is sent.
+ * slice at a time while the page is sent.
  *
  * The file's header is checked as ReadPageFile checks it before anything is given; then its
  * pixels are read in slices of at most PAGE_SLICE_PIXELS, whatever the page's size or stride, and

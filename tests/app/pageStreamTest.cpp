@@ -139,9 +139,9 @@ TEST_F(PageStreamTest, AFileCutShortFailsTheReadThatNeedsWhatIsMissing) {
     CloseHandle(file);
     std::vector<byte> given(stream.length);
     uint64 read = 0;
-    const uint piece = 65524;
+    const uint chunk = 65524;
     while (read < stream.length) {
-      const uint n = (uint)(stream.length - read < piece ? stream.length - read : piece);
+      const uint n = (uint)(stream.length - read < chunk ? stream.length - read : chunk);
       if (!stream.Read(given.data() + read, n)) break;
       read += n;
     }
