@@ -47,7 +47,7 @@ struct ImageQueue : RuntimeClass<ImageQueue> {
     void * semaphore;                      /* Semaphore (0, max 1): work arrived or the sender must end */
     void * mutex;                          /* Mutex: the queue database and the page files */
     void * ended;                          /* Win32 manual-reset event: the sender's Main has returned */
-    Instance * dataSet;                    /* the last page's data set, its storage reused; owned */
+    Instance * dataSet;                    /* the last page's attributes, its storage reused; owned */
     char folder[zovra::sys::MAX_LOCATION]; /* the queue folder */
   };
   static inline PropertyRef<const char *> ipAddress{"ipAddress", "String"};

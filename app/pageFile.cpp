@@ -39,6 +39,23 @@ bool WritePageFile(const char * path, Instance * bitmap) {
   return ok;
 }
 
+bool CheckPageHeader(const byte bytes[PAGE_HEADER_SIZE], uint64 fileSize, PageHeader * header) {
+  const int32_t format = (int32_t)Get32(bytes), width = (int32_t)Get32(bytes + 4);
+  const int32_t height = (int32_t)Get32(bytes + 8);
+  const uint32 stride = Get32(bytes + 12);
+  /* The queue writes pixelFormat888 only: no other format is taken, so no conversion makes more
+     of a file than its bytes. */
+  const bool sane = format == (int32_t)PixelFormat::pixelFormat888 && width >= 1 && width <= MAX_PAGE_SIDE &&
+                    height >= 1 && height <= MAX_PAGE_SIDE && stride >= (uint32)width;
+  const uint64 pictureBytes = sane ? (uint64)stride * (uint64)height * 4 : 0;
+  /* Only a header that describes exactly the file's bytes is taken. */
+  if (!sane || fileSize < PAGE_HEADER_SIZE || pictureBytes != fileSize - PAGE_HEADER_SIZE ||
+      pictureBytes > zovra::gfx::maxPictureBytes)
+    return false;
+  *header = {width, height, stride};
+  return true;
+}
+
 PageRead ReadPageFile(const char * path, Instance * bitmap) {
   zovra::sys::FileSize size = 0;
   Instance * file = zovra::sys::FileOpen(path, zovra::sys::FileOpenMode::read);
@@ -46,26 +63,19 @@ PageRead ReadPageFile(const char * path, Instance * bitmap) {
     return zovra::sys::FileExists(path) & zovra::sys::FileAttrib::isFile ? PageRead::unavailable : PageRead::missing;
   eInstance_IncRef(file);
   PageRead result = PageRead::damaged;
-  byte header[PAGE_HEADER_SIZE];
+  byte bytes[PAGE_HEADER_SIZE];
+  PageHeader header{};
+  /* Only a header that describes exactly the file's bytes is given any memory. */
   if (zovra::sys::FileGetSize(path, &size) && size >= PAGE_HEADER_SIZE &&
-      File::Read(file, header, 1, PAGE_HEADER_SIZE) == PAGE_HEADER_SIZE) {
-    const int32_t format = (int32_t)Get32(header), width = (int32_t)Get32(header + 4);
-    const int32_t height = (int32_t)Get32(header + 8);
-    const uint32 stride = Get32(header + 12);
-    /* The queue writes pixelFormat888 only: no other format is taken, so no conversion makes
-       more of a file than its bytes. */
-    const bool sane = format == (int32_t)PixelFormat::pixelFormat888 && width >= 1 && width <= MAX_PAGE_SIDE &&
-                      height >= 1 && height <= MAX_PAGE_SIDE && stride >= (uint32)width;
-    const uint64 bytes = sane ? (uint64)stride * (uint64)height * 4 : 0;
-    /* Only a header that describes exactly the file's bytes is given any memory. */
-    if (sane && bytes == (uint64)size - PAGE_HEADER_SIZE && bytes <= zovra::gfx::maxPictureBytes) {
-      if (!zovra::gfx::Bitmap_Allocate(bitmap, nullptr, width, height, (int)stride, (PixelFormat)format, false))
-        result = PageRead::unavailable; /* a whole page, but no memory for it now */
-      else {
-        Bitmap::Data * b = Bitmap::Of(bitmap);
-        if (b->sizeBytes == bytes && File::Read(file, b->picture, 1, b->sizeBytes) == (int)b->sizeBytes)
-          result = PageRead::ok;
-      }
+      File::Read(file, bytes, 1, PAGE_HEADER_SIZE) == PAGE_HEADER_SIZE && CheckPageHeader(bytes, size, &header)) {
+    const uint64 pictureBytes = (uint64)header.stride * (uint64)header.height * 4;
+    if (!zovra::gfx::Bitmap_Allocate(bitmap, nullptr, header.width, header.height, (int)header.stride,
+                                     PixelFormat::pixelFormat888, false))
+      result = PageRead::unavailable; /* a whole page, but no memory for it now */
+    else {
+      Bitmap::Data * b = Bitmap::Of(bitmap);
+      if (b->sizeBytes == pictureBytes && File::Read(file, b->picture, 1, b->sizeBytes) == (int)b->sizeBytes)
+        result = PageRead::ok;
     }
   }
   File::Close(file);

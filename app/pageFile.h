@@ -28,6 +28,15 @@ enum class PageRead { ok, missing, unavailable, damaged };
    a pixelFormat888 page describing exactly its bytes or the picture cannot be read. */
 PageRead ReadPageFile(const char * path, Instance * bitmap);
 
+/* What a checked header says of a page's picture. */
+struct PageHeader {
+  int width, height;
+  uint32 stride; /* pixels a row takes in the file, at least `width` */
+};
+/* Whether the page file header `bytes` describes exactly a file of `fileSize` bytes holding a
+   pixelFormat888 page (ReadPageFile's check); its values into `header` when it does. */
+bool CheckPageHeader(const byte bytes[PAGE_HEADER_SIZE], uint64 fileSize, PageHeader * header);
+
 /* Whether `fileName` is the page file of `imageUID` directly in `folder`: the only files the
    queue reads or deletes. */
 bool IsQueuePageName(const char * folder, const char * imageUID, const char * fileName);

@@ -6,6 +6,11 @@
  * an answer that does not come) ends the association and the connection; the study is taken
  * again on a fresh one after the pause.
  *
+ * A page goes from its file into the PDUs as they fill (pageStream.h): the data set holds the
+ * page's attributes, and its Pixel Data is read from the file a slice of rows at a time and
+ * converted to RGB on the way, so no page is ever whole in memory. A file that ends or fails to
+ * read in the middle of a page ends that page as a failed send does.
+ *
  * The queue mutex is released while a page is read and sent, and the operator may cancel the
  * study meanwhile and queue another. So the sender holds its study by its "Added UID": before
  * each page, before deleting a sent page's row and before each status it checks, under the
@@ -14,10 +19,10 @@
  * what is checked. A cancelled study keeps "CANCELLED".
  */
 #include <string>
-#include <vector>
 
 #include "app/imageQueue.h"
 #include "app/pageFile.h"
+#include "app/pageStream.h"
 #include "app/queueDatabase.h"
 #include "app/queueLog.h"
 #include "app/queueUIDs.h"
@@ -27,7 +32,6 @@
 #include "dicom/dicomServices.h"
 #include "dicom/dicomSocket.h"
 #include "dicom/myDicomSocket.h"
-#include "graphics/bitmap.h"
 #include "object/memory/memory.h"
 #include "system/clock.h"
 #include "system/directories.h"
@@ -150,9 +154,10 @@ static int CountPages(uint studyID) {
 /* How the exchange of one page ended. */
 enum class PageSent { answered, sendFailed, noAnswer };
 
-/* Sends the C-STORE-RQ of one page and waits for its answer. */
+/* Sends the C-STORE-RQ of the page open in `page` and waits for its answer. The data set holds
+   the page's attributes only: its pixels go from the file into the PDUs as they fill. */
 static PageSent SendPage(Instance * self, const StudyValues & values, const char * imageUID, int instanceNumber,
-                         Instance * bitmap, std::vector<byte> & pixels) {
+                         PageStream & page) {
   ImageQueue::Data * d = ImageQueue::Of(self);
   Instance * s = d->socket;
   MyDICOMSocket::Data * sd = MyDICOMSocket::Of(s);
@@ -161,7 +166,10 @@ static PageSent SendPage(Instance * self, const StudyValues & values, const char
     if (!d->dataSet) return PageSent::sendFailed;
     eInstance_IncRef(d->dataSet);
   }
-  FillPageDataSet(d->dataSet, DICOMSocket::explicitVR.Get(s), values, imageUID, instanceNumber, bitmap, pixels);
+  FillPageAttributes(d->dataSet, DICOMSocket::explicitVR.Get(s), values, imageUID, instanceNumber, page.header.width,
+                     page.header.height);
+  const zovra::dicom::ProducedValue pixels{PIXEL_DATA_GROUP,    PIXEL_DATA_ELEMENT, PIXEL_DATA_VR,
+                                           (uint32)page.length, ProducePagePixels,  &page};
   sd->lastCommandField = sd->lastStatus = 0;
   Instance * command = DICOMObject::Make(true, false);
   DICOMObject::AddUI(command, 0x0000, 0x0002, SECONDARY_CAPTURE_SOP_CLASS);
@@ -172,8 +180,8 @@ static PageSent SendPage(Instance * self, const StudyValues & values, const char
   DICOMObject::AddUI(command, 0x0000, 0x1000, imageUID);
   /* TransferData releases what it sends: the data set keeps the queue's reference. */
   eInstance_IncRef(d->dataSet);
-  const bool sent =
-      DICOMSocket::TransferData(s, command, sd->contextID) && DICOMSocket::TransferData(s, d->dataSet, sd->contextID);
+  const bool sent = DICOMSocket::TransferData(s, command, sd->contextID) &&
+                    DICOMSocket::TransferDataWithValue(s, d->dataSet, sd->contextID, pixels);
   if (!sent) return PageSent::sendFailed;
   Serve(self, [&] { return sd->lastCommandField != 0 || !sd->associated; });
   return sd->lastCommandField != 0 ? PageSent::answered : PageSent::noAnswer;
@@ -243,9 +251,7 @@ static void SendStudy(Instance * self, Instance * row) {
     }
   }
 
-  Instance * bitmap = zovra::gfx::Bitmap::New();
-  eInstance_IncRef(bitmap);
-  std::vector<byte> pixels;
+  PageStream stream;
   Instance * page = NewImageRow();
   int sent = 1;
   Mutex::Wait(d->mutex);
@@ -263,7 +269,7 @@ static void SendStudy(Instance * self, Instance * row) {
     ::eSystem_Delete((void *)imageUID);
     Mutex::Release(d->mutex);
 
-    const PageRead read = plausible ? ReadPageFile(name.c_str(), bitmap) : PageRead::damaged;
+    const PageRead read = plausible ? stream.Open(name.c_str()) : PageRead::damaged;
     if (read == PageRead::unavailable) {
       /* Held by another program, or no memory for it now: the same page after the pause. */
       if (!Terminating(self)) {
@@ -283,7 +289,10 @@ static void SendStudy(Instance * self, Instance * row) {
       Mutex::Wait(d->mutex);
       break;
     }
-    const PageSent outcome = SendPage(self, values, imageText.c_str(), instanceNumber, bitmap, pixels);
+    /* A page whose file ends or fails to read while it is sent ends as a failed send: the
+       association is given up and the study taken again. */
+    const PageSent outcome = SendPage(self, values, imageText.c_str(), instanceNumber, stream);
+    stream.Close();
     const MyDICOMSocket::Data * sd = MyDICOMSocket::Of(s);
     if (outcome != PageSent::answered || sd->lastCommandField != zovra::dicom::C_STORE_RSP) {
       AbortAssociation(self, outcome != PageSent::sendFailed);
@@ -319,7 +328,6 @@ static void SendStudy(Instance * self, Instance * row) {
     DropStudy(study);
   }
   ReleaseRow(page);
-  eInstance_DecRef(bitmap);
 }
 
 uint ImageQueue_Main(Instance * self) {

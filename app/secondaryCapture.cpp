@@ -49,38 +49,44 @@ StudyValues StudyValuesOf(Instance * info, const char * addedUID) {
   return v;
 }
 
-/* Rows of 0xAARRGGBB pixels as R, G, B bytes, and the one byte that evens an odd length. */
+void PixelsToRGB(const uint32 * pixels, size_t count, byte * out) {
+  size_t c = 0;
+  /* Four pixels make three little-endian words: R0 G0 B0 R1 | G1 B1 R2 G2 | B2 R3 G3 B3. */
+  for (; c + 4 <= count; c += 4, out += 12) {
+    const uint32 p0 = pixels[c], p1 = pixels[c + 1], p2 = pixels[c + 2], p3 = pixels[c + 3];
+    const uint32 w0 = (p0 >> 16 & 0xFF) | (p0 & 0xFF00) | (p0 & 0xFF) << 16 | (p1 >> 16 & 0xFF) << 24;
+    const uint32 w1 = (p1 >> 8 & 0xFF) | (p1 & 0xFF) << 8 | (p2 >> 16 & 0xFF) << 16 | (p2 >> 8 & 0xFF) << 24;
+    const uint32 w2 = (p2 & 0xFF) | (p3 >> 16 & 0xFF) << 8 | (p3 & 0xFF00) << 8 | (p3 & 0xFF) << 24;
+    memcpy(out, &w0, 4), memcpy(out + 4, &w1, 4), memcpy(out + 8, &w2, 4);
+  }
+  for (; c < count; c++, out += 3) {
+    const uint32 p = pixels[c];
+    out[0] = (byte)(p >> 16), out[1] = (byte)(p >> 8), out[2] = (byte)p;
+  }
+}
+
+uint64 PixelDataLength(int width, int height) {
+  const uint64 bytes = (uint64)width * (uint64)height * 3;
+  return bytes + bytes % 2;
+}
+
+/* The bitmap's rows as R, G, B bytes, and the one byte that evens an odd length. */
 static void PackPixels(Instance * bitmap, std::vector<byte> & pixels) {
   const zovra::gfx::Bitmap::Data * b = zovra::gfx::Bitmap::Of(bitmap);
   const size_t count = (size_t)b->width * (size_t)b->height * 3;
   if (pixels.size() < count + 1) pixels.resize(count + 1);
   byte * out = pixels.data();
-  for (int r = 0; r < b->height; r++) {
-    const uint32 * row = (const uint32 *)b->picture + (size_t)r * b->stride;
-    int c = 0;
-    /* Four pixels make three little-endian words: R0 G0 B0 R1 | G1 B1 R2 G2 | B2 R3 G3 B3. */
-    for (; c + 4 <= b->width; c += 4, out += 12) {
-      const uint32 p0 = row[c], p1 = row[c + 1], p2 = row[c + 2], p3 = row[c + 3];
-      const uint32 w0 = (p0 >> 16 & 0xFF) | (p0 & 0xFF00) | (p0 & 0xFF) << 16 | (p1 >> 16 & 0xFF) << 24;
-      const uint32 w1 = (p1 >> 8 & 0xFF) | (p1 & 0xFF) << 8 | (p2 >> 16 & 0xFF) << 16 | (p2 >> 8 & 0xFF) << 24;
-      const uint32 w2 = (p2 & 0xFF) | (p3 >> 16 & 0xFF) << 8 | (p3 & 0xFF00) << 8 | (p3 & 0xFF) << 24;
-      memcpy(out, &w0, 4), memcpy(out + 4, &w1, 4), memcpy(out + 8, &w2, 4);
-    }
-    for (; c < b->width; c++, out += 3) {
-      const uint32 p = row[c];
-      out[0] = (byte)(p >> 16), out[1] = (byte)(p >> 8), out[2] = (byte)p;
-    }
-  }
+  for (int r = 0; r < b->height; r++, out += (size_t)b->width * 3)
+    PixelsToRGB((const uint32 *)b->picture + (size_t)r * b->stride, (size_t)b->width, out);
   *out = 0;
 }
 
-void FillPageDataSet(Instance * o, bool explicitVR, const StudyValues & v, const char * imageUID, int instanceNumber,
-                     Instance * bitmap, std::vector<byte> & pixels) {
+void FillPageAttributes(Instance * o, bool explicitVR, const StudyValues & v, const char * imageUID, int instanceNumber,
+                        int width, int height) {
 #define SET(attribute, value) AttributeProperty<Attribute(attribute)>.Set(o, value)
   zovra::com::SerialBuffer::size.Set(o, 0);
   zovra::com::SerialBuffer::Of(o)->pos = 0;
   DICOMObject::Of(o)->explicitVR = explicitVR;
-  const zovra::gfx::Bitmap::Data * b = zovra::gfx::Bitmap::Of(bitmap);
   if (const char * term = zovra::dicom::CharacterSetTerm(v.charset)) SET("characterSet", term);
   SET("imageType", "ORIGINAL\\SECONDARY");
   SET("imgSOPClassUID", SECONDARY_CAPTURE_SOP_CLASS);
@@ -109,16 +115,22 @@ void FillPageDataSet(Instance * o, bool explicitVR, const StudyValues & v, const
   SET("photometricInterpretation", "RGB");
   SET("planarConfiguration", (uint16)0);
   SET("numberOfFrames", 1);
-  SET("rows", (uint16)b->height);
-  SET("columns", (uint16)b->width);
+  SET("rows", (uint16)height);
+  SET("columns", (uint16)width);
   SET("bitsAllocated", (uint16)8);
   SET("bitsStored", (uint16)8);
   SET("highBit", (uint16)7);
   SET("pixelRepresentation", (uint16)0);
   SET("lossyImageCompression", "01");
-  PackPixels(bitmap, pixels);
-  SET("pixelData", (const byte *)pixels.data());
 #undef SET
+}
+
+void FillPageDataSet(Instance * o, bool explicitVR, const StudyValues & v, const char * imageUID, int instanceNumber,
+                     Instance * bitmap, std::vector<byte> & pixels) {
+  const zovra::gfx::Bitmap::Data * b = zovra::gfx::Bitmap::Of(bitmap);
+  FillPageAttributes(o, explicitVR, v, imageUID, instanceNumber, b->width, b->height);
+  PackPixels(bitmap, pixels);
+  AttributeProperty<Attribute("pixelData")>.Set(o, (const byte *)pixels.data());
 }
 
 }  // namespace zovra::app

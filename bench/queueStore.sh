@@ -7,6 +7,11 @@
 # times, their ratio, the median queuing time and the sender's peak memory. A Wine process stays
 # open through the rounds, so that no round pays for starting the Wine server; what starting the
 # tool itself costs is printed apart.
+# The sender's peak memory is the sending process's own peak working set (queuetool send prints
+# it), the highest of the rounds; under Wine it is the process's peak resident set, which
+# /usr/bin/time measures of the same process from outside (printed beside it, as a check). It
+# counts Wine's and the runtime's own memory too: the peak of the tool started with nothing to
+# do is printed apart, and so is what two A4 pages of four-byte pixels take.
 set -eu
 rounds="${1:-3}"
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,7 +40,7 @@ sleep 1
 now() { date +%s.%N; }
 add() { "$wine" "$tool" add "$winqueue" --studies 1 --pages 20 --rows 3508 --cols 2480 >"$work/add.txt" 2>&1 \
   || { cat "$work/add.txt"; echo "queuing failed"; exit 1; }; }
-ours=""; theirs=""; queuing=""; starts=""; peak=0
+ours=""; theirs=""; queuing=""; starts=""; peak=0; own=0; idle=0
 for r in $(seq 1 "$rounds"); do
   start=$(now)
   add
@@ -49,13 +54,17 @@ for r in $(seq 1 "$rounds"); do
   ours="$ours $(echo "$(now) - $start" | bc)"
   grep -q "^SUCCESS" "$work/ours.txt" || { cat "$work/ours.txt"; echo "the study was not sent"; exit 1; }
   kb=$(cat "$work/mem"); [ "$kb" -gt "$peak" ] && peak=$kb
+  kb=$(sed -n 's/^PEAK WORKING SET \([0-9]*\).*/\1/p' "$work/ours.txt")
+  [ -n "$kb" ] || { cat "$work/ours.txt"; echo "the sender did not print its peak working set"; exit 1; }
+  [ "$kb" -gt "$own" ] && own=$kb
   start=$(now)
   storescu -aec ARCHIVE 127.0.0.1 "$port" "$work"/files/*.dcm >"$work/theirs.txt" 2>&1 \
     || { cat "$work/theirs.txt"; echo "storescu failed"; exit 1; }
   theirs="$theirs $(echo "$(now) - $start" | bc)"
   start=$(now)
-  "$wine" "$tool" >/dev/null 2>&1 || true
+  /usr/bin/time -f %M -o "$work/mem" "$wine" "$tool" >/dev/null 2>&1 || true
   starts="$starts $(echo "$(now) - $start" | bc)"
+  kb=$(tail -n 1 "$work/mem"); [ "$kb" -gt "$idle" ] && idle=$kb
   echo "round $r: queuing $(echo "$queuing" | awk '{print $NF}') s, send $(echo "$ours" | awk '{print $NF}') s, storescu $(echo "$theirs" | awk '{print $NF}') s"
 done
 median() { echo "$1" | tr ' ' '\n' | grep -v '^$' | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
@@ -65,4 +74,5 @@ echo "median storescu:         $m2 s"
 echo "ratio (ours / storescu): $(echo "scale=2; $m1 / $m2" | bc)"
 echo "median queuing (20 pages): $(median "$queuing") s"
 echo "of which starting queuetool under Wine (median): $(median "$starts") s"
-echo "our peak memory: $((peak / 1024)) MiB"
+echo "the sender's peak memory: $((own / 1024)) MiB (its peak working set; its peak resident set seen by time: $((peak / 1024)) MiB)"
+echo "of which queuetool started with nothing to do: $((idle / 1024)) MiB; two A4 pages of 4-byte pixels: $((2480 * 3508 * 4 * 2 / 1048576)) MiB"

@@ -89,32 +89,39 @@ static void Append(Instance * self, const void * data, uint size) {
 
 /* ---- Adding ---- */
 
+uint EncodeElementHeader(Instance * object, uint16 group, uint16 element, const char * vr, uint32 length,
+                         byte header[MAX_ELEMENT_HEADER]) {
+  if (!object) return 0;
+  const DICOMObject::Data * d = DICOMObject::Of(object);
+  Put16(header, group);
+  Put16(header + 2, element);
+  if (!d->explicitVR || d->commandSet) {
+    Put32(header + 4, length);
+    return 8;
+  }
+  /* The header form the reader expects for the VR; a value a 16-bit length cannot hold would be
+     misread and take every element after it along, so it is not written. */
+  const bool longForm = IsLongFormVR(reinterpret_cast<const byte *>(vr));
+  if (!longForm && length > 0xFFFF) return 0;
+  header[4] = (byte)vr[0];
+  header[5] = (byte)vr[1];
+  if (!longForm) {
+    Put16(header + 6, (uint16)length);
+    return 8;
+  }
+  header[6] = header[7] = 0;
+  Put32(header + 8, length);
+  return 12;
+}
+
 void DICOMObject::AddElement(Instance * self, uint16 group, uint16 element, const char * vr, uint32 length,
                              const void * value) {
   if (!self) return;
   Data * d = Of(self);
   if (d->commandSet && Count(self) == 0 && !(group == 0 && element == 0)) AddElement(self, 0, 0, "UL", 4, "\0\0\0\0");
-  byte header[12];
-  Put16(header, group);
-  Put16(header + 2, element);
-  uint headerSize = 8;
-  if (!d->explicitVR || d->commandSet) {
-    Put32(header + 4, length);
-  } else {
-    /* The header form the reader expects for the VR; a value a 16-bit length cannot hold would
-       be misread and take every element after it along, so it is not written. */
-    const bool longForm = IsLongFormVR(reinterpret_cast<const byte *>(vr));
-    if (!longForm && length > 0xFFFF) return;
-    header[4] = (byte)vr[0];
-    header[5] = (byte)vr[1];
-    if (longForm) {
-      header[6] = header[7] = 0;
-      Put32(header + 8, length);
-      headerSize = 12;
-    } else {
-      Put16(header + 6, (uint16)length);
-    }
-  }
+  byte header[MAX_ELEMENT_HEADER];
+  const uint headerSize = EncodeElementHeader(self, group, element, vr, length, header);
+  if (!headerSize) return;
   Append(self, header, headerSize);
   Append(self, value, length);
   /* The command group length counts every byte after its own element (12 bytes). */

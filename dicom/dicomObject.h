@@ -54,6 +54,14 @@ bool IsLongFormVR(const byte vr[2]);
    this value. */
 uint GetExplicitLength(const ExplicitHeader::Data * header);
 
+/* The most bytes of an element's header: tag, VR letters, reserved bytes and 32-bit length. */
+constexpr uint MAX_ELEMENT_HEADER = 12;
+/* Writes into `header` the header an element of `object` with `length` bytes of value gets in
+   the object's VR form (the one AddElement appends); answers its size, 8 or 12, or 0 when the
+   VR's short form cannot hold `length` (such an element is never written). */
+uint EncodeElementHeader(Instance * object, uint16 group, uint16 element, const char * vr, uint32 length,
+                         byte header[MAX_ELEMENT_HEADER]);
+
 /* Whether two UIDs are the same once trailing NULs and spaces (padding) are dropped. Null equals
    only null. */
 bool UIDsEqual(const char * a, const char * b);

@@ -55,49 +55,128 @@ static void NoteRequest(Instance * self, Instance * command) {
   DICOMSocket::Of(self)->awaitingResponse = true;
 }
 
-bool DICOMSocket::TransferData(Instance * self, Instance * object, byte prcID) {
+/* What one transfer sends: the object's bytes, then (when a value is produced) the element's
+   header and the value's bytes, taken in order. */
+struct TransferSource {
+  const byte * object;
+  uint objectCount;
+  byte header[MAX_ELEMENT_HEADER];
+  uint headerSize;
+  const ProducedValue * value;
+  uint64 taken;
+
+  uint64 Total() const { return (uint64)objectCount + headerSize + (value ? value->length : 0); }
+  /* The next `count` bytes into `out`; false when the value could not be produced. */
+  bool Take(byte * out, uint count) {
+    while (count) {
+      uint n;
+      if (taken < objectCount) {
+        n = (uint)(objectCount - taken < count ? objectCount - taken : count);
+        memcpy(out, object + taken, n);
+      } else if (taken < (uint64)objectCount + headerSize) {
+        const uint at = (uint)(taken - objectCount);
+        n = headerSize - at < count ? headerSize - at : count;
+        memcpy(out, header + at, n);
+      } else {
+        n = count;
+        if (!value->produce(value->context, out, n)) return false;
+      }
+      out += n, count -= n, taken += n;
+    }
+    return true;
+  }
+};
+
+/* The batch of PDU bytes gathered before one send. */
+struct TransferBatch {
+  Instance * self;
+  byte * bytes;
+  uint capacity, held;
+
+  bool Flush() {
+    const bool ok = !held || SendBytes(self, bytes, held);
+    held = 0;
+    return ok;
+  }
+  /* Appends `count` bytes that `fill(out, n)` writes `n` at a time, sending each full batch. */
+  template <typename Fill>
+  bool Append(uint64 count, Fill fill) {
+    while (count) {
+      if (held == capacity && !Flush()) return false;
+      const uint n = (uint)(capacity - held < count ? capacity - held : count);
+      if (!fill(bytes + held, n)) return false;
+      held += n, count -= n;
+    }
+    return true;
+  }
+};
+
+/* Sends `object` and, with `value`, the element it produces after the object's bytes; see
+   TransferData and TransferDataWithValue. */
+static bool Transfer(Instance * self, Instance * object, byte prcID, const ProducedValue * value) {
   if (!object) return false;
-  if (DICOMObject::Of(object)->commandSet) NoteRequest(self, object);
-  const uint n = DICOMObject::Count(object);
-  const byte * bytes = DICOMObject::Bytes(object);
   const bool command = DICOMObject::Of(object)->commandSet;
-  const uint32 peerMax = Of(self)->peerMaxLength;
+  if (command) NoteRequest(self, object);
+  TransferSource source{DICOMObject::Bytes(object), DICOMObject::Count(object), {}, 0, value, 0};
+  bool ok = true;
+  if (value) {
+    source.headerSize =
+        EncodeElementHeader(object, value->group, value->element, value->vr, value->length, source.header);
+    ok = source.headerSize && value->produce;
+  }
+  const uint64 n = source.Total();
+  const uint32 peerMax = DICOMSocket::Of(self)->peerMaxLength;
   /* A fragment takes the PDU's maximum less the PDU header and the item header. */
   const uint headers = PDU_HEADER_SIZE + PDV_HEADER_SIZE;
-  bool ok = peerMax == 0 || peerMax > headers;
-  const uint limit = peerMax == 0 ? n : peerMax - headers;
-  /* One PDU at least fits the batch; a larger one (maximum 0) goes in its own send. */
-  const uint64 largest = (uint64)(limit < n ? limit : n) + headers;
+  ok = ok && (peerMax == 0 || peerMax > headers);
+  /* A PDU's length is 32-bit: with no maximum, the whole object must fit one. */
+  ok = ok && (peerMax != 0 || n <= UINT32_MAX - PDV_HEADER_SIZE);
+  const uint64 limit = peerMax == 0 ? n : peerMax - headers;
   /* No more than the whole transfer takes: a command set of a hundred bytes gets no megabyte. */
-  const uint64 fragments = limit ? ((uint64)n + limit - 1) / limit : 0;
-  const uint64 whole = (uint64)n + fragments * headers;
-  const uint64 batchSize = whole < TRANSFER_BATCH_SIZE ? whole : TRANSFER_BATCH_SIZE;
-  const uint capacity = (uint)(largest > batchSize ? largest : batchSize);
-  byte * batch = ok && n ? static_cast<byte *>(eSystem_New(capacity)) : nullptr;
-  if (n && !batch) ok = false;
-  uint held = 0;
-  for (uint sent = 0; ok && sent < n;) {
-    const uint fragment = n - sent < limit ? n - sent : limit;
-    if (held + headers + fragment > capacity) {
-      ok = SendBytes(self, batch, held);
-      held = 0;
-      if (!ok) break;
+  const uint64 fragments = limit ? (n + limit - 1) / limit : 0;
+  const uint64 whole = n + fragments * headers;
+  TransferBatch batch{self, nullptr, (uint)(whole < TRANSFER_BATCH_SIZE ? whole : TRANSFER_BATCH_SIZE), 0};
+  batch.bytes = ok && n ? static_cast<byte *>(eSystem_New(batch.capacity)) : nullptr;
+  if (n && !batch.bytes) ok = false;
+  bool produced = true;
+  for (uint64 sent = 0; ok && sent < n;) {
+    const uint fragment = (uint)(n - sent < limit ? n - sent : limit);
+    /* A PDU that fits the batch never straddles two sends; a larger one goes in several. */
+    if (batch.held + headers + fragment > batch.capacity && !batch.Flush()) {
+      ok = false;
+      break;
     }
-    byte * pdu = batch + held;
+    byte pdu[headers];
     pdu[0] = dataTransfer;
     pdu[1] = 0;
     PutBigEndian32(pdu + 2, fragment + PDV_HEADER_SIZE);
     PutBigEndian32(pdu + PDU_HEADER_SIZE, fragment + 2);
     pdu[PDU_HEADER_SIZE + 4] = prcID;
     pdu[PDU_HEADER_SIZE + 5] = (byte)((sent + fragment == n ? MSG_LAST_FRAGMENT : 0) | (command ? MSG_COMMAND : 0));
-    memcpy(pdu + headers, bytes + sent, fragment);
-    held += headers + fragment;
+    const byte * at = pdu;
+    ok = batch.Append(headers, [&](byte * out, uint k) {
+      memcpy(out, at, k);
+      at += k;
+      return true;
+    });
+    ok = ok && batch.Append(fragment, [&](byte * out, uint k) { return produced = source.Take(out, k); });
     sent += fragment;
   }
-  if (ok && held) ok = SendBytes(self, batch, held);
-  eSystem_Delete(batch);
+  if (ok) ok = batch.Flush();
+  eSystem_Delete(batch.bytes);
   eInstance_DecRef(object);
+  /* A value that could not be produced leaves its data set cut short, perhaps inside a PDU that
+     went out in part: nothing more can be understood on the connection. */
+  if (!produced && Socket::connected.Get(self)) Socket::Disconnect(self, zovra::net::remoteLost);
   return ok;
+}
+
+bool DICOMSocket::TransferData(Instance * self, Instance * object, byte prcID) {
+  return Transfer(self, object, prcID, nullptr);
+}
+
+bool DICOMSocket::TransferDataWithValue(Instance * self, Instance * object, byte prcID, const ProducedValue & value) {
+  return Transfer(self, object, prcID, &value);
 }
 
 bool DICOMSocket::ReleaseAssociation(Instance * self) {

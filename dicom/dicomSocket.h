@@ -38,6 +38,18 @@ constexpr const char * VERIFICATION_UID = "1.2.840.10008.1.1";
 constexpr const char * IMPLICIT_LITTLE_ENDIAN_UID = "1.2.840.10008.1.2";
 constexpr const char * EXPLICIT_LITTLE_ENDIAN_UID = "1.2.840.10008.1.2.1";
 
+/* The value of an element that is produced while its data set is sent, so that it is never
+   whole in memory (a page's pixels, read from its file as they go). */
+struct ProducedValue {
+  uint16 group, element;
+  const char * vr; /* the two VR letters */
+  uint32 length;   /* the value's bytes, even as every value's */
+  /* Writes the value's next `count` bytes into `buffer`; false when they cannot be had. Called
+     in order, until `length` bytes were asked for. */
+  bool (*produce)(void * context, byte * buffer, uint count);
+  void * context;
+};
+
 struct DICOMSocket : RuntimeClass<DICOMSocket> {
   static constexpr ClassDeclaration declaration{"DICOMSocket", "zovra::net::Socket", normalClass, publicAccess};
   struct Data {
@@ -75,6 +87,12 @@ struct DICOMSocket : RuntimeClass<DICOMSocket> {
      command set (a command field below 0x8000 with a Message ID) becomes the request whose
      response the socket awaits (requestMessageID). */
   static bool TransferData(Instance * self, Instance * object, byte prcID);
+  /* Sends the data set `object` followed by the element of `value`, in the very PDUs TransferData
+     sends for the object with that element added, and releases the object. The element is the
+     data set's last, so its tag follows every other's. False as TransferData, and when the
+     element cannot be encoded (a length its VR cannot hold) or its value could not be produced:
+     the connection is closed then, as after a failed send, and the data set never ends. */
+  static bool TransferDataWithValue(Instance * self, Instance * object, byte prcID, const ProducedValue & value);
   /* Sends an A-RELEASE-RQ. */
   static bool ReleaseAssociation(Instance * self);
   /* Sends a C-ECHO-RQ command on context 1, with the module's next message id. */

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/pageFile.h"
+#include "app/pageStream.h"
+#include "app/secondaryCapture.h"
 #include "tests/app/imageQueueFixture.h"
 #include "tests/app/scriptedPacs.h"
 #include "tests/common/fuzz.h"
@@ -43,6 +45,67 @@ TEST_F(QueueFuzzTest, PageFilesNeverGetMoreMemoryThanTheirBytes) {
     if (read == PageRead::ok) {
       EXPECT_EQ(b->pixelFormat, zovra::gfx::PixelFormat::pixelFormat888);
     }
+    eInstance_DecRef(bitmap);
+  });
+}
+
+/* The sender's reader of page files: a page it opens is one ReadPageFile reads too, and what it
+   gives is that page's RGB value, or it fails; never other bytes, never more than the value, even
+   when the file is cut while it is read. */
+TEST_F(QueueFuzzTest, StreamedPageFilesGiveTheirPageOrFail) {
+  std::vector<fuzz::Bytes> valid;
+  /* The last is larger than one slice, and its slices end inside rows. */
+  for (auto shape : {std::pair{1, 1}, std::pair{3, 2}, std::pair{17, 5}, std::pair{520, 510}}) {
+    Instance * b = Bitmap::New();
+    eInstance_IncRef(b);
+    ASSERT_TRUE(zovra::gfx::Bitmap_Allocate(b, nullptr, shape.first, shape.second, shape.first + 1,
+                                            zovra::gfx::PixelFormat::pixelFormat888, false));
+    for (uint i = 0; i < Bitmap::Of(b)->sizeBytes; i++) Bitmap::Of(b)->picture[i] = (byte)(i * 31 + 7);
+    ASSERT_TRUE(WritePageFile(Path("valid.image").c_str(), b));
+    const std::string bytes = ReadFileBytes(Path("valid.image"));
+    valid.emplace_back(bytes.begin(), bytes.end());
+    eInstance_DecRef(b);
+  }
+  const std::string path = Path("fuzz.image");
+  PageStream stream; /* one for all inputs, as the sender keeps one for a study */
+  fuzz::Run(200, [&](fuzz::Rng & rng, uint64_t) {
+    const fuzz::Bytes input = fuzz::Input(rng, valid);
+    ASSERT_TRUE(WriteFileBytes(path, std::string(input.begin(), input.end())));
+    Instance * bitmap = Bitmap::New();
+    eInstance_IncRef(bitmap);
+    const PageRead whole = ReadPageFile(path.c_str(), bitmap);
+    const PageRead opened = stream.Open(path.c_str());
+    EXPECT_EQ(opened, whole);
+    if (opened == PageRead::ok) {
+      const Bitmap::Data * b = Bitmap::Of(bitmap);
+      std::vector<byte> expected((size_t)PixelDataLength(b->width, b->height), 0);
+      for (int r = 0; r < b->height; r++)
+        PixelsToRGB((const uint32 *)b->picture + (size_t)r * b->stride, (size_t)b->width,
+                    expected.data() + (size_t)r * b->width * 3);
+      ASSERT_EQ(stream.length, expected.size());
+      if (rng.OneIn(3)) { /* cut while it is read */
+        HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        LARGE_INTEGER at;
+        at.QuadPart = (LONGLONG)rng.Below(input.size());
+        if (file != INVALID_HANDLE_VALUE) {
+          SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+          SetEndOfFile(file);
+          CloseHandle(file);
+        }
+      }
+      std::vector<byte> given(expected.size() + 1);
+      size_t read = 0;
+      while (read < expected.size()) {
+        const uint n = (uint)std::min<uint64_t>(expected.size() - read, 1 + rng.Below(70000));
+        if (!stream.Read(given.data() + read, n)) break;
+        read += n;
+      }
+      EXPECT_TRUE(std::equal(given.begin(), given.begin() + (long)read, expected.begin()));
+      byte past;
+      EXPECT_FALSE(stream.Read(&past, 1)); /* never more than the value */
+    }
+    stream.Close();
     eInstance_DecRef(bitmap);
   });
 }

@@ -399,6 +399,57 @@ TEST_F(QueueSenderTest, APageFileHeldByAnotherProgramIsTriedAgainLater) {
   EXPECT_EQ(Left(), "0/0 0");
 }
 
+/* A page file that is cut short while its page is sent (after its header was checked) ends that
+   page as a failed send: the data set never ends, the association is given up ("ERROR") and the
+   study taken again on a fresh one, where the page is sent whole once its file is whole again,
+   or the study ends "LOADERR" when it is not. */
+TEST_F(QueueSenderTest, APageFileCutShortWhileItIsSentIsNeverSentShort) {
+  const struct {
+    const char * name;
+    bool restored; /* the file is whole again when the study is taken again */
+    const char * last;
+    std::vector<std::string> answered;
+    const char * left;
+  } cases[] = {
+      {"whole again", true, "SUCCESS", {"1"}, "0/0 0"},
+      {"left cut short", false, "LOADERR", {}, "0/0 1"},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string & f : PageFiles()) DeleteFileW(Wide(Path(f)).c_str());
+    log.changes.clear();
+    /* Far larger than the socket buffers: the sender cannot have read the file to its end when
+       the archive, which reads nothing meanwhile, cuts it. */
+    const std::string uid = Queue(1, 3000);
+    const std::string path = Path(uid + ".1.image"), whole = ReadFileBytes(path);
+    std::atomic<bool> cut{false};
+    ScriptedPacs pacs([](int) { return 0; }, false, 2);
+    pacs.onCommand = [&](int command) {
+      if (command != 1) return;
+      HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+      LARGE_INTEGER at;
+      at.QuadPart = PAGE_HEADER_SIZE + 4000;
+      cut = file != INVALID_HANDLE_VALUE && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    };
+    pacs.onAssociate = [&] {
+      if (pacs.associations == 2 && c.restored) WriteFileBytes(path, whole);
+    };
+    StartSender(pacs.Port());
+    EXPECT_TRUE(WaitForChange(std::string(c.last) + " " + uid));
+    StopSender();
+    EXPECT_TRUE(cut);
+    const std::vector<std::string> changes = Changes();
+    EXPECT_NE(std::find(changes.begin(), changes.end(), "ERROR " + uid), changes.end());
+    EXPECT_EQ(pacs.associations, 2);
+    /* The data set cut short never arrived as a page. */
+    EXPECT_EQ(pacs.Received().size(), c.answered.size());
+    EXPECT_EQ(AnsweredPagesOf(pacs, uid), c.answered);
+    EXPECT_EQ(Left(), c.left);
+  }
+}
+
 /* Stop returns when no sender thread runs: never started, or started when the system made no
    thread (the state Start leaves then is made here by hand). */
 TEST_F(QueueSenderTest, StopEndsWhenNoSenderThreadRuns) {

@@ -7,7 +7,8 @@
  * an archive that fails in the middle of a page) or AnswerThenReset(status) (the answer, then
  * the reset, as one that fails between pages), and may act meanwhile (cancel the study).
  * `afterAnswer` runs just after an answer went, `onAssociate` when an A-ASSOCIATE-RQ came, before
- * the answer to it. With `stopReadingAfterCommand`, the peer reads the first command and then no
+ * the answer to it; `onCommand` when a command (counted from 1 over all connections) has arrived,
+ * before the peer reads its data set. With `stopReadingAfterCommand`, the peer reads the first command and then no
  * more bytes until the connection ends, as an archive that hangs in the middle of a page.
  *
  * Every data set that arrives is recorded (`Received`) with the attributes that say whose page
@@ -39,6 +40,7 @@ class ScriptedPacs {
   using Answer = std::function<int(int request)>; /* request counts from 1 */
   std::function<void(int request)> afterAnswer;
   std::function<void()> onAssociate;
+  std::function<void(int command)> onCommand;
   int resetAtCommand = 0; /* the connection is reset when this command (from 1) has arrived; 0: never */
 
   /* `connections`: how many associations the archive serves, one after the other. */
@@ -109,7 +111,11 @@ class ScriptedPacs {
         const uint8_t flags = pdu[at + 5];
         Bytes & object = flags & 1 ? command : dataSet;
         object.insert(object.end(), pdu.begin() + (long)at + 6, pdu.begin() + (long)(at + 4 + length));
-        if ((flags & 3) == 3 && ++commands == resetAtCommand) {
+        if ((flags & 3) == 3) {
+          commands++;
+          if (onCommand) onCommand(commands);
+        }
+        if ((flags & 3) == 3 && commands == resetAtCommand) {
           Reset(c);
           return;
         }

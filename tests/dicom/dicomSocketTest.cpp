@@ -1,6 +1,8 @@
 /* The DICOM socket: cutting the stream into PDUs, assembling fragments, fragmenting what it
  * sends, aborting on protocol errors, and reporting failed sends. Wire checks use a plain Winsock
  * peer on 127.0.0.1 (tests/system/net/peer.h). */
+#include <cstring>
+
 #include "tests/dicom/dicomFixture.h"
 #include "tests/dicom/recordingDicomSocket.h"
 #include "tests/system/net/peer.h"
@@ -186,6 +188,75 @@ TEST_F(DicomSocketTest, TransferDataFragments) {
     EXPECT_EQ(joined, content);
     Socket::Disconnect(s, zovra::net::remoteClosed);
     eInstance_DecRef(s);
+  }
+}
+
+/* A value produced while it is sent goes out in the PDUs the object with the element added would
+   take. One that cannot be produced stops the transfer before its data set's last fragment and
+   closes the connection; an element its VR cannot hold sends nothing. */
+TEST_F(DicomSocketTest, TransferDataWithAProducedValue) {
+  struct Producer {
+    const Bytes * content;
+    size_t at, failAt;
+    static bool Produce(void * context, byte * buffer, uint count) {
+      Producer * p = static_cast<Producer *>(context);
+      if (p->at + count > p->failAt) return false;
+      memcpy(buffer, p->content->data() + p->at, count);
+      p->at += count;
+      return true;
+    }
+  };
+  const struct {
+    const char * name;
+    uint32 peerMax;
+    bool explicitVR;
+    const char * vr;
+    size_t failAt; /* the first byte of the value that cannot be had */
+    bool sent;
+  } cases[] = {
+      {"explicit VR", 16384, true, "OW", SIZE_MAX, true},
+      {"implicit VR, fragments smaller than the header", 20, false, "OW", SIZE_MAX, true},
+      {"no maximum", 0, true, "OW", SIZE_MAX, true},
+      {"failing in the first PDU", 16384, true, "OW", 100, false},
+      {"failing in the last PDU", 16384, true, "OW", 69999, false},
+      {"a short-form VR too long for its length", 16384, true, "US", SIZE_MAX, false},
+  };
+  Bytes content(70000); /* more than a 16-bit length holds */
+  for (size_t i = 0; i < content.size(); i++) content[i] = (uint8_t)(i * 7);
+  const auto object = [](bool explicitVR) {
+    Instance * o = DICOMObject::Make(false, explicitVR);
+    DICOMObject::AddUS(o, 0x28, 0x10, 1);
+    return o;
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string expected, received;
+    for (bool produced : {false, true}) {
+      Peer peer([&](PeerConnection & connection) { (produced ? received : expected) = connection.ReadToEnd(); });
+      Events events;
+      Instance * s = Connected(events, peer);
+      DICOMSocket::Of(s)->peerMaxLength = c.peerMax;
+      Instance * o = object(c.explicitVR);
+      if (produced) {
+        Producer producer{&content, 0, c.failAt};
+        const ProducedValue value{0x7FE0, 0x0010, c.vr, (uint32)content.size(), Producer::Produce, &producer};
+        EXPECT_EQ(DICOMSocket::TransferDataWithValue(s, o, 3, value), c.sent);
+        EXPECT_EQ((bool)Socket::connected.Get(s), c.sent || c.failAt == SIZE_MAX);
+      } else {
+        DICOMObject::AddElement(o, 0x7FE0, 0x0010, "OW", (uint32)content.size(), content.data());
+        EXPECT_TRUE(DICOMSocket::TransferData(s, o, 3));
+      }
+      if (Socket::connected.Get(s)) Socket::Disconnect(s, zovra::net::remoteClosed);
+      peer.Join();
+      eInstance_DecRef(s);
+    }
+    if (c.sent) {
+      EXPECT_TRUE(received == expected);
+    } else {
+      /* Whole PDUs of the data set, never its last. */
+      EXPECT_LT(received.size(), expected.size() - 12);
+      EXPECT_EQ(received, expected.substr(0, received.size()));
+    }
   }
 }
 

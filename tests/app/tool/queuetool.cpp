@@ -7,7 +7,8 @@
  *       "QUEUED <uid>" as each study is queued
  *   queuetool send DIR HOST PORT CALLED CALLING [--until-empty]
  *       runs the sender on the queue of DIR, printing each status change as "<status> <uid>";
- *       with --until-empty it stops once both tables are empty, else it runs until killed
+ *       with --until-empty it stops once both tables are empty, else it runs until killed; then
+ *       it prints "PEAK WORKING SET <KiB>", the process's own peak (the benchmark's figure)
  *   queuetool churn DIR HOST PORT CALLED CALLING [--studies N] [--pages P] [--rows R] [--cols C] [--seed S]
  *       runs the sender while queuing N studies (default 4) for Doe^Jane (R x C pixels) and
  *       Roe^Richard (5 x 3) in turn,
@@ -51,6 +52,7 @@
 
 /* Last: Windows' macros must not rename the names above. */
 #include "system/win32.h"
+#include <psapi.h>
 
 using namespace zovra::com;
 using namespace zovra::app;
@@ -187,6 +189,10 @@ static int Send(int argc, char ** argv) {
   ImageQueue::Stop(queue);
   UnlockApplication();
   eInstance_DecRef(queue);
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory))
+    printf("PEAK WORKING SET %llu\n", (unsigned long long)(memory.PeakWorkingSetSize / 1024));
   return 0;
 }
 
