@@ -15,9 +15,10 @@ namespace {
 
 constexpr int maxListedWindows = 10;
 
+/* A visible document; one being destroyed is listed no more. */
 bool IsListed(Instance * w) {
   return w && !Window::Flag(w, WindowBits::nonClient) && Window::Flag(w, WindowBits::isActiveClient) &&
-         Window_GetVisible(w);
+         Window_GetVisible(w) && !Window::State(w, StateFlags::destroyed);
 }
 
 /* "1 Caption" ... one entry per visible document, counted from the active one as the commands
@@ -75,8 +76,8 @@ void MergeMenus(Instance * self, Instance * previousClient) {
     Enable(w->menu, menus, Window_MenuFileClose, client && Window::Flag(client, WindowBits::hasClose));
     Enable(w->menu, menus, Window_MenuFileSaveAll, w->documentCount > 0);
     if (Window::State(self, StateFlags::mergeMenus)) {
-      for (Instance * merged : {client, w->activeChild}) {
-        if (!merged || (merged == w->activeChild && merged == client)) continue;
+      for (Instance * merged : {client, w->activeChild != client ? w->activeChild : nullptr}) {
+        if (!merged) continue;
         auto * m = Window::Of(merged);
         if (m->menu && m->state != WindowState::minimized) menus->merge(w->menu, m->menu, merged);
       }

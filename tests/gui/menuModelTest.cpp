@@ -2,7 +2,9 @@
    cleaning back to exactly the own entries. */
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/controls/menu.h"
@@ -285,6 +287,18 @@ TEST_F(MenuModelTest, AThousandMergesAndCleansLeaveTheMenuAsItWas) {
     ASSERT_EQ(Shape(bar), own) << "round " << i;
     ASSERT_EQ(Menu::Of(bar)->itemCount, ownCount) << "round " << i;
   }
+}
+
+TEST_F(MenuModelTest, TheMenuModulePublishesItsColoursAndSelectionNames) {
+  std::vector<std::pair<std::string, std::string>> published;
+  for (auto * d = static_cast<DefinedExpression *>(app->module.defines.first); d; d = d->next)
+    if (!strncmp(d->name, "zovra::gui::controls::", 22)) published.emplace_back(d->name, d->value);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"zovra::gui::controls::SELECTION_COLOR", "guiApp.currentSkin.selectionColor"},
+      {"zovra::gui::controls::SELECTION_TEXT", "guiApp.currentSkin.selectionText"},
+      {"zovra::gui::controls::menuBarColor", "zovra::gfx::Color { 211, 218, 237 }"},
+      {"zovra::gui::controls::popupMenuColor", "zovra::gfx::Color { 229, 234, 245 }"}};
+  EXPECT_EQ(published, expected);
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ class PopupMenuTest : public GuiFixture {
   void SetUp() override {
     GuiFixture::SetUp();
     StartGui();
+    GuiApplication::SetDesktopPosition(app, 0, 0, 1280, 1024, false);
     choices.clear();
     exitDestroys = false;
   }
@@ -224,7 +225,7 @@ TEST_F(PopupMenuTest, ThePopUpOfATitleOpensUnderItOrAboveTheBarNearTheBottom) {
   for (bool bottom : {false, true}) {
     SCOPED_TRACE(bottom ? "at the bottom" : "at the top");
     const Size desk = Window::Of(Gui()->desktop)->clientSize;
-    Instance * frame = MakeFrame(40, bottom ? desk.h - 60 : 30, 400, 60);
+    Instance * frame = MakeFrame(40, bottom ? desk.h - 50 : 30, 400, 50);
     Send(frame, KeyModifier::alt | KeyCode::f, 'f');
     std::vector<Instance *> open = Open();
     ASSERT_EQ(open.size(), 1u);
