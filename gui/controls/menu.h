@@ -1,10 +1,12 @@
 /* The menu model: Menu (an ordered list of entries with a caption and a hot key), MenuItem (one
- * entry, or the entry that opens a sub-menu) and MenuDivider (a separator line).
+ * entry, or the entry that opens a sub-menu), MenuDivider (a separator line) and MenuPlacement (a
+ * named slot an item of the same label fills later).
  *
- * A menu holds one reference on each item it lists and each entry sits in an ItemPtr link. Built
- * so far: the item tree (AddItem, AddSubMenu, RemoveItem, Clear) and the searches FindItem and
- * FindMenu; merging menus, dynamic entries and placements are not built yet, so their fields stay
- * empty.
+ * A menu holds one reference on each item it lists and each entry sits in an ItemPtr link. A
+ * frame shows its active document's menu by merging it into its own (Merge) and lists its
+ * documents with dynamic entries (AddDynamic); every such change is marked in the link's
+ * `inserted` flags, so that Clean gives back exactly the own entries. Items placed by Merge are
+ * not referenced: the window core cleans before the merged menu can go.
  */
 #pragma once
 
@@ -88,6 +90,15 @@ struct MenuDivider : RuntimeClass<MenuDivider> {
   static void Describe(ClassBuilder<MenuDivider> &) {}
 };
 
+/* A named slot: never shown, not counted; an item of the same label added or merged later takes
+   its place. */
+struct MenuPlacement : RuntimeClass<MenuPlacement> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::controls::MenuPlacement", "zovra::gui::controls::MenuItem",
+                                                normalClass, publicAccess};
+  static bool Construct(Instance * self);
+  static void Describe(ClassBuilder<MenuPlacement> &) {}
+};
+
 struct Menu : RuntimeClass<Menu> {
   static constexpr ClassDeclaration declaration{"zovra::gui::controls::Menu", "", normalClass, publicAccess};
   struct Data {
@@ -106,6 +117,13 @@ struct Menu : RuntimeClass<Menu> {
   static inline PropertyRef<Key> hotKey{"hotKey", "zovra::gui::Key"};
   static inline PropertyRef<bool> hasMargin{"hasMargin", "bool"};
 
+  /* Adds an entry for this window's own use (a document list): an item whose label names a
+     sub-menu entry merges its sub-menu there; a non-persistent one goes at the next Clean. */
+  static void AddDynamic(Instance * self, Instance * addedItem, Instance * master, bool persistent);
+  /* Places another menu's entries in this one for `window`, marked so that Clean takes them out. */
+  static void Merge(Instance * self, Instance * menuBeingMerged, bool menuBar, Instance * window);
+  /* Undoes every merge and non-persistent dynamic entry; the links left notify `window`. */
+  static void Clean(Instance * self, Instance * window);
   static void AddItem(Instance * self, Instance * item);
   static void AddSubMenu(Instance * self, Instance * subMenu);
   static void RemoveItem(Instance * self, Instance * item);

@@ -1,8 +1,9 @@
 /* PopupMenu: the window that shows a Menu, as a window's menu bar (`isMenuBar`) or as a pop-up.
  *
- * Built so far: the record, `menu` held by reference, `isMenuBar`, and `focus`, which stays false
- * until the bar is given its keys. Measuring, drawing, keys, the mouse and the chain of open
- * pop-ups are not built yet.
+ * It measures, places and draws its entries, and takes the keys and the mouse: hot keys,
+ * accelerators, arrows, Enter and Escape, hovering, pressing and releasing. A pop-up that opens a
+ * sub-menu is the master of the next one, so the open pop-ups form one chain of masters ending at
+ * the menu bar or at the window that opened the first.
  */
 #pragma once
 

@@ -77,6 +77,12 @@ struct MenuCalls {
   /* A pop-up of `menu` with `window` as its master at `position` (in the desktop's client
      area), created. */
   void (*popUp)(Instance * window, Instance * menu, Point position);
+  /* Menu::Clean, Menu::Merge (as a menu bar) and Menu::FindMenu. */
+  void (*clean)(Instance * menu, Instance * window);
+  void (*merge)(Instance * menu, Instance * other, Instance * window);
+  Instance * (*findMenu)(Instance * menu, const char * name);
+  /* A non-persistent entry of `menu` for `master` with its own copy of the text and `id`. */
+  void (*addDynamic)(Instance * menu, const MenuEntry & entry, uint64 id, Instance * master);
 };
 
 /* The status bar (statusBar.cpp). */

@@ -176,8 +176,9 @@ void DestroyMenuBar(Instance * self);
 /* The bar work of the hasMenuBar and hasStatusBar setters. */
 void SetWantsMenuBar(Instance * self, bool value);
 void SetWantsStatusBar(Instance * self, bool value);
-/* Merges a document's menu into its frame's menu bar (nothing yet). */
-void MergeMenus(Instance * self, Instance * menu);
+/* Merges the active document's menu into the window's own and lists the documents in its
+   "Window" menu, after the active client changed from `previousClient` (windowMenuMerge.cpp). */
+void MergeMenus(Instance * self, Instance * previousClient);
 /* Moves the focus to (or away from) the window; false when a window vetoed (windowActivation.cpp). */
 bool ChangeActivation(Instance * self, bool active, bool activateParents, bool raiseInactive, bool activateSystemWindow,
                       Instance * skipSystemWindow, Instance * previous);

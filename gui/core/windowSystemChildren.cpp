@@ -131,9 +131,6 @@ void DestroyMenuBar(Instance * self) {
   }
 }
 
-/* Merging a document's menu into its frame's: nothing yet. */
-void MergeMenus(Instance *, Instance *) {}
-
 void SetWantsMenuBar(Instance * self, bool value) {
   auto * w = Window::Of(self);
   if (!value) {

@@ -324,7 +324,9 @@ TEST_F(WindowDragTest, SystemMenuItemsFollowTheFrameAndState) {
         EXPECT_TRUE(item->isDivider);
         continue;
       }
-      EXPECT_STREQ(item->text, texts[i]);
+      /* The label, then the accelerator's name after a tab. */
+      const std::string text = item->text ? item->text : "";
+      EXPECT_EQ(text.substr(0, text.find('\t')), texts[i]);
       EXPECT_EQ(item->hotKey, hotKeys[i]) << texts[i];
       EXPECT_EQ(Menu::FindItem(menu, handlers[i], 0), items[i]) << texts[i];
       disabled += item->disabled ? "RMSNXTC"[disabled.size()] : '-';
@@ -334,6 +336,8 @@ TEST_F(WindowDragTest, SystemMenuItemsFollowTheFrameAndState) {
     EXPECT_EQ((bool)MenuItem::Of(items[5])->checked, row.stayOnTop);
     EXPECT_TRUE(MenuItem::Of(items[7])->bold);
     EXPECT_EQ(MenuItem::Of(items[7])->accelerator, row.accelerator);
+    EXPECT_STREQ(MenuItem::Of(items[7])->text,
+                 row.accelerator == PredefinedKey::altF4 ? "Close\tAlt+F4" : "Close\tCtrl+F4");
     Window::Destroy(popup, 0);
   }
 }

@@ -418,7 +418,7 @@ TEST_F(WindowReflectionTest, ModuleEntriesComeInTheirOrder) {
 
   std::vector<std::pair<std::string, std::string>> published;
   for (auto * d = static_cast<DefinedExpression *>(app->module.defines.first); d; d = d->next)
-    if (!strncmp(d->name, "zovra::gui::", 12)) published.emplace_back(d->name, d->value);
+    if (!strncmp(d->name, "zovra::gui::", 12) && !strchr(d->name + 12, ':')) published.emplace_back(d->name, d->value);
   std::vector<std::pair<std::string, std::string>> expected(std::begin(defines), std::end(defines));
   EXPECT_EQ(published, expected);
 

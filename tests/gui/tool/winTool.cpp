@@ -4,7 +4,8 @@
  *
  * shows one root window at X, Y of W x H (its client area when decorated) filled with RRGGBB:
  * frameless, or with the system's frame (sizable, close, minimize and maximize boxes), a menu
- * bar below the caption and a 20 x 20 icon (wintool's own picture, transparent where
+ * bar below the caption (File: Load, Save Ctrl+S, Exit; Help: About F1; each choice printed as
+ * "chose LABEL") and a 20 x 20 icon (wintool's own picture, transparent where
  * IconTransparent says). The commands come one a line on standard input:
  *
  *   caption TEXT                          the caption becomes TEXT
@@ -33,6 +34,7 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/graphicsResources.h"
+#include "gui/controls/menu.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/key.h"
 #include "gui/core/window.h"
@@ -99,7 +101,9 @@ bool Printed_OnClose(Instance * self, bool parentClosing) {
   return true;
 }
 void Printed_OnResize(Instance * self, int w, int h) { Say(self, "OnResize %d %d", w, h); }
-void Printed_OnPosition(Instance * self, int x, int y, int w, int h) { Say(self, "OnPosition %d %d %d %d", x, y, w, h); }
+void Printed_OnPosition(Instance * self, int x, int y, int w, int h) {
+  Say(self, "OnPosition %d %d %d %d", x, y, w, h);
+}
 bool Printed_OnActivate(Instance * self, bool active, Instance *, bool *, bool direct) {
   Say(self, "OnActivate %d direct %d", active, direct);
   return true;
@@ -110,10 +114,10 @@ bool Printed_OnStateChange(Instance * self, WindowState state, uint32 mods) {
 }
 
 /* Keys: the code, the modifier bits of the key, the character. */
-#define PRINTED_KEY(handler)                                                                      \
-  bool Printed_##handler(Instance * self, uint32 key, uint32 character) {                         \
+#define PRINTED_KEY(handler)                                                                     \
+  bool Printed_##handler(Instance * self, uint32 key, uint32 character) {                        \
     Say(self, #handler " code %u mods %x char %u", KeyCodeOf(key), ModifiersOf(key), character); \
-    return true;                                                                                  \
+    return true;                                                                                 \
   }
 PRINTED_KEY(OnKeyDown)
 PRINTED_KEY(OnKeyUp)
@@ -123,7 +127,7 @@ PRINTED_KEY(OnSysKeyUp)
 PRINTED_KEY(OnSysKeyHit)
 
 /* The mouse: client coordinates and the Modifiers. */
-#define PRINTED_MOUSE(handler)                                        \
+#define PRINTED_MOUSE(handler)                                         \
   bool Printed_##handler(Instance * self, int x, int y, uint32 mods) { \
     Say(self, #handler " %d %d mods %x", x, y, mods);                  \
     return true;                                                       \
@@ -181,14 +185,15 @@ char iconPath[MAX_PATH + 32]; /* the icon's file, removed at the end */
 Instance * MakeIconResource() {
   Instance * bitmap = zovra::gfx::Bitmap::New();
   if (!bitmap) return nullptr;
-  bool made = zovra::gfx::Bitmap_Allocate(bitmap, nullptr, iconSize, iconSize, 0, zovra::gfx::PixelFormat::pixelFormat888,
-                                          false);
+  bool made = zovra::gfx::Bitmap_Allocate(bitmap, nullptr, iconSize, iconSize, 0,
+                                          zovra::gfx::PixelFormat::pixelFormat888, false);
   if (made) {
     zovra::gfx::Bitmap::Data * b = zovra::gfx::Bitmap::Of(bitmap);
     b->transparent = true;
     for (int y = 0; y < iconSize; y++)
       for (int x = 0; x < iconSize; x++)
-        reinterpret_cast<uint32 *>(b->picture)[(size_t)y * b->stride + x] = IconTransparent(x, y) ? 0 : IconColour(x, y);
+        reinterpret_cast<uint32 *>(b->picture)[(size_t)y * b->stride + x] =
+            IconTransparent(x, y) ? 0 : IconColour(x, y);
   }
   char * path = iconPath;
   GetTempPathA(MAX_PATH, path);
@@ -218,6 +223,43 @@ bool ParseRequest(const std::vector<std::string> & words, size_t first, RootRequ
   return request->w > 0 && request->h > 0;
 }
 
+/* ---- The menu bar's menu ---- */
+
+bool Chose(Instance * window, Instance * item, uint32) {
+  const char * text = zovra::gui::controls::MenuItem::Of(item)->text;
+  Say(window, "chose %.*s", text ? (int)strcspn(text, "\t") : 0, text ? text : "");
+  if (text && !strncmp(text, "Exit", 4)) Window::Destroy(window, 0);
+  return true;
+}
+
+Instance * MenuOfTheBar() {
+  using namespace zovra::gui::controls;
+  Instance * menu = Menu::New();
+  auto sub = [&](const char * text, Key hotKey) {
+    Instance * s = Menu::New();
+    Menu::text.Set(s, text);
+    Menu::hotKey.Set(s, hotKey);
+    Menu::parent.Set(s, menu);
+    return s;
+  };
+  auto item = [](Instance * in, const char * text, Key hotKey, Key accelerator) {
+    Instance * i = MenuItem::New();
+    MenuItem::text.Set(i, text);
+    MenuItem::hotKey.Set(i, hotKey);
+    if (accelerator) MenuItem::accelerator.Set(i, accelerator);
+    MenuItem::NotifySelect.SetOn(i, Chose);
+    MenuItem::parent.Set(i, in);
+  };
+  Instance * file = sub("File", KeyCode::f);
+  item(file, "Load", KeyCode::l, 0);
+  item(file, "Save", KeyCode::s, PredefinedKey::ctrlS);
+  MenuItem::parent.Set(MenuDivider::New(), file);
+  item(file, "Exit", KeyCode::x, 0);
+  MenuItem::parent.Set(MenuDivider::New(), menu);
+  item(sub("Help", KeyCode::h), "About", KeyCode::a, KeyCode::f1);
+  return menu;
+}
+
 Instance * NewRoot(const RootRequest & request, bool decorated, bool menuBar, Instance * icon) {
   Instance * window = PrintedWindow::New();
   if (!window) return nullptr;
@@ -230,6 +272,7 @@ Instance * NewRoot(const RootRequest & request, bool decorated, bool menuBar, In
     Window::hasClose.Set(window, true);
     Window::hasMinimize.Set(window, true);
     Window::hasMaximize.Set(window, true);
+    if (menuBar) Window::menu.Set(window, MenuOfTheBar());
     Window::hasMenuBar.Set(window, menuBar);
   } else {
     Window::borderStyle.Set(window, BorderStyle::none);
@@ -280,8 +323,7 @@ void Run(const std::string & line) {
       ClientToScreen(static_cast<HWND>(w->systemHandle), &corner);
       printf("grabbed %d %d at %ld %ld\n", zovra::gfx::Bitmap::Of(bitmap)->width,
              zovra::gfx::Bitmap::Of(bitmap)->height, corner.x, corner.y);
-    }
-    else
+    } else
       printf("grab failed\n");
     if (bitmap) eInstance_Delete(bitmap);
   } else if (words[0] == "ping") {
