@@ -17,6 +17,7 @@
 #include "tests/common/fuzz.h"
 #include "system/clock.h"
 #include "tests/gui/guiFixture.h"
+#include "tests/gui/paintFixture.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::com;
@@ -452,6 +453,56 @@ TEST_F(ScrollBarTest, Fuzz) {
     EXPECT_TRUE(GuiApplication::Of(app)->timers.first == nullptr);
   });
   EXPECT_EQ(LivePooledBlocks(), live) << "blocks left by the bars";
+}
+
+/* While the track is held the paged part, from the thumb's middle to the arrow, is painted
+   0x555555 (under the thumb its own drawing); the rest of the track keeps the bar's 0xE0E0E0,
+   and the release paints it back. */
+class ScrollBarPaintTest : public paint_test::PaintFixture {};
+
+TEST_F(ScrollBarPaintTest, ThePagedPartIsDarkWhileHeld) {
+  for (bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    Instance * root = Live(paint_test::NamedWindow::_class, nullptr, "", 0, 0, 260, 260, testDisplayName);
+    Instance * bar = ScrollBar::New();
+    Window::parent.Set(bar, root);
+    ScrollBar::direction.Set(bar, vertical ? ScrollDirection::vertical : ScrollDirection::horizontal);
+    Anchor anchor{};
+    anchor.left = {AnchorValueType::offset, {0}};
+    anchor.top = {AnchorValueType::offset, {0}};
+    Window::anchor.Set(bar, anchor);
+    Window::size.Set(bar, vertical ? Size{16, 200} : Size{200, 16});
+    ScrollBar::seen.Set(bar, 10);
+    ScrollBar::total.Set(bar, 100);
+    ASSERT_TRUE(Window::Create(bar));
+    auto * d = ScrollBar::Of(bar);
+    ASSERT_EQ(d->thumbOffset, 16);
+    ASSERT_EQ(d->thumbSize, 16);
+    auto along = [&](const std::vector<uint> & pixels, int i) {
+      return pixels[vertical ? (size_t)i * 260 + 8 : (size_t)8 * 260 + i] & 0xFFFFFF;
+    };
+    Modifiers mods = 0;
+    TestDriver().pointerX = vertical ? 8 : 150;
+    TestDriver().pointerY = vertical ? 150 : 8;
+    Window::MouseMessage(root, Window::OnMouseMove, TestDriver().pointerX, TestDriver().pointerY, &mods, false, true);
+    Window::MouseMessage(root, Window::OnLeftButtonDown, TestDriver().pointerX, TestDriver().pointerY, &mods, false,
+                         true);
+    ASSERT_EQ(d->pressedAction, ScrollBarAction::pageDown);
+    const int end = d->thumbOffset + d->thumbSize; /* paged once: the thumb moved on */
+    FullRepaint(root);
+    std::vector<uint> held = BackBufferOf(root);
+    for (int i = 16; i < d->thumbOffset; i++) EXPECT_EQ(along(held, i), 0xE0E0E0u) << i;
+    for (int i = end; i <= 183; i++) EXPECT_EQ(along(held, i), 0x555555u) << i;
+    EXPECT_NE(along(held, 184), 0x555555u) << "the arrow";
+    mods = 0;
+    Window::MouseMessage(root, Window::OnLeftButtonUp, TestDriver().pointerX, TestDriver().pointerY, &mods, false,
+                         true);
+    FullRepaint(root);
+    std::vector<uint> released = BackBufferOf(root);
+    for (int i = end; i <= 183; i++) EXPECT_EQ(along(released, i), 0xE0E0E0u) << i;
+    Window::Destroy(root, 0);
+    StopAllTimers(app);
+  }
 }
 
 }  // namespace
