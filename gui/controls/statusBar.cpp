@@ -176,8 +176,10 @@ void StatusBar::AddField(Instance * self, Instance * field) {
   if (!field) return;
   auto * d = Of(self);
   auto * f = StatusField::Of(field);
+  eInstance_IncRef(field); /* the bar's reference, taken first: leaving a bar may drop the last one */
+  /* Linked into a second list, or twice into one, the links would break both: a listed field moves. */
+  if (Instance * current = f->statusBar) RemoveField(current, field);
   f->statusBar = self;
-  eInstance_IncRef(field);
   d->totalWidth = Clamp64(d->totalWidth + RowWidth(field));
   d->fields.offset = (uint32)(reinterpret_cast<char *>(&f->prev) - reinterpret_cast<char *>(field));
   d->fields.Add(field);

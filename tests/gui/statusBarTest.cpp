@@ -107,6 +107,15 @@ TEST_F(StatusBarTest, FieldsWidthsAndReferences) {
     StatusBar::RemoveField(bar, first); /* not in this bar: nothing */
     EXPECT_EQ(StatusBar::Of(other)->fields.count, 1);
     StatusField::statusBar.Set(first, bar);
+    /* Added again, to this bar or another, a field moves: it is never listed twice. */
+    StatusBar::AddField(bar, first);
+    StatusBar::AddField(other, second);
+    StatusBar::AddField(bar, second);
+    EXPECT_EQ(StatusBar::Of(bar)->fields.count, 2);
+    EXPECT_EQ(StatusBar::Of(other)->fields.count, 0);
+    EXPECT_EQ(StatusBar::Of(bar)->totalWidth, 192);
+    EXPECT_EQ(StatusBar::Of(bar)->fields.first, first);
+    EXPECT_EQ(StatusBar::Of(bar)->fields.last, second);
     StatusBar::Clear(bar);
     EXPECT_EQ(StatusBar::Of(bar)->fields.count, 0);
     EXPECT_EQ(StatusBar::Of(bar)->totalWidth, 0);
