@@ -150,13 +150,23 @@ bool Button_OnKeyHit(Instance * self, uint32 key, uint32) {
   return false;
 }
 
-bool Button_OnMouseOver(Instance * self, int, int, uint32) {
+/* The pointer's arrival, departure and moves reach the master (a scroll bar's arrows pause and
+   resume their repeat, its thumb is dragged). */
+bool Button_OnMouseOver(Instance * self, int x, int y, uint32 mods) {
   Button::SetPress(self, P::mouseOver, true);
+  if (Button::Press(self, P::keyPressed)) return true;
+  Notify(Button::NotifyMouseOver, self, x, y, mods);
   return true;
 }
-bool Button_OnMouseLeave(Instance * self, uint32) {
+bool Button_OnMouseLeave(Instance * self, uint32 mods) {
+  if (!Button::Press(self, P::keyPressed)) Notify(Button::NotifyMouseLeave, self, mods);
   Button::SetPress(self, P::mouseOver, false);
   return true;
+}
+bool Button_OnMouseMove(Instance * self, int x, int y, uint32 mods) {
+  if (mods & ModifierFlag::isSideEffect) return true;
+  HeldButton held(self);
+  return Notify(Button::NotifyMouseMove, self, x, y, mods);
 }
 void Button_OnMouseCaptureLost(Instance * self) {
   if (!Button::Press(self, P::captured)) return;
@@ -274,6 +284,7 @@ void Button::Describe(ClassBuilder<Button> & c) {
   c.Override(Window::OnKeyHit, Button_OnKeyHit);
   c.Override(Window::OnMouseOver, Button_OnMouseOver);
   c.Override(Window::OnMouseLeave, Button_OnMouseLeave);
+  c.Override(Window::OnMouseMove, Button_OnMouseMove);
   c.Override(Window::OnLeftButtonDown, Button_OnLeftButtonDown);
   c.Override(Window::OnLeftButtonUp, Button_OnLeftButtonUp);
   c.Override(Window::OnMouseCaptureLost, Button_OnMouseCaptureLost);

@@ -1,7 +1,14 @@
-/* ScrollBar's position, range and thumb length, its properties and its keys.
+/* ScrollBar's position, range and thumb, its arrows, track and thumb under the mouse, the repeat
+ * of a held arrow or track, its keys, layout and drawing.
  *
  * Positions are computed in 64 bits and clamped back, so that steps and totals near the ends of
- * int (a window's scroll area comes from outside data) never wrap.
+ * int (a window's scroll area comes from outside data) never wrap; every division is guarded, so
+ * zero and negative ranges, lengths and steps leave the thumb where it is.
+ *
+ * The arrows and the thumb are Buttons whose master is the bar: their notifications, hooked on
+ * each instance, drive the bar. A held arrow or track starts `delayTimer` (0.5 s), whose expiry
+ * starts `repeatTimer` (0.1 s). A press that ends without its release reaching the bar (its
+ * capture lost, the bar disabled, hidden or destroyed) stops both timers.
  */
 #include "gui/controls/scrollBar.h"
 
@@ -9,8 +16,12 @@
 
 #include <algorithm>
 
+#include "graphics/graphicsResources.h"
+#include "graphics/surface.h"
 #include "gui/controls/button.h"
+#include "gui/core/control.h"
 #include "gui/core/guiApplication.h"
+#include "gui/core/key.h"
 #include "gui/core/keyCodes.h"
 #include "gui/core/timer.h"
 
@@ -18,50 +29,84 @@ namespace zovra::gui::controls {
 
 namespace {
 
+using namespace zovra::gfx;
+
 bool Bit(Instance * self, const BitField & bit) { return bit.Get(ScrollBar::Of(self)->sbBits); }
 void SetBit(Instance * self, const BitField & bit, bool on) {
   ScrollBar::Of(self)->sbBits = (uint32)bit.Set(ScrollBar::Of(self)->sbBits, on);
 }
+bool Vertical(Instance * self) { return Bit(self, ScrollBarBits::vertical); }
 
 bool TextMode() { return guiApp && GuiApplication::Of(guiApp)->textMode; }
 
+/* The unit of lengths along the axis: a character cell in text mode, 16 pixels otherwise. */
+int Unit(Instance * self) { return !TextMode() ? 16 : Vertical(self) ? 16 : 8; }
+
 int Clamp64(int64 value) { return (int)std::clamp<int64>(value, INT32_MIN, INT32_MAX); }
+
+/* The next multiple of `u` at or above a positive value; others unchanged. */
+int64 RoundUp(int64 value, int u) { return value > 0 && value % u ? value + u - value % u : value; }
 
 /* Length along the bar's axis of a window's client area (or a button's size). */
 int AxisLength(Instance * bar, Instance * window, bool client) {
-  bool vertical = Bit(bar, ScrollBarBits::vertical);
   const auto * w = Window::Of(window);
   Size size = client ? w->clientSize : w->size;
-  return vertical ? size.h : size.w;
+  return Vertical(bar) ? size.h : size.w;
+}
+
+int UpLength(Instance * self) {
+  Instance * up = ScrollBar::Of(self)->upBtn;
+  return up ? AxisLength(self, up, false) : 0;
+}
+
+int64 Track(Instance * self) {
+  auto * d = ScrollBar::Of(self);
+  int64 track = AxisLength(self, self, true) - (int64)UpLength(self);
+  if (d->downBtn) track -= AxisLength(self, d->downBtn, false);
+  return track;
+}
+
+/* The room the thumb moves in. */
+int64 Free(Instance * self) {
+  int64 free = Track(self) - ScrollBar::Of(self)->thumbSize;
+  return TextMode() ? RoundUp(free, Unit(self)) : free;
 }
 
 void ComputeThumbSize(Instance * self) {
   auto * d = ScrollBar::Of(self);
-  int64 track = AxisLength(self, self, true);
-  if (d->upBtn) track -= AxisLength(self, d->upBtn, false);
-  if (d->downBtn) track -= AxisLength(self, d->downBtn, false);
+  int64 track = Track(self);
   int64 size = d->total == 0 ? 0 : track * d->seen / d->total;
   size = std::min<int64>(size, track - 1);
-  int least = Bit(self, ScrollBarBits::vertical) || !TextMode() ? 16 : 8;
+  int least = Vertical(self) ? 16 : Unit(self);
   d->thumbSize = Clamp64(std::max<int64>(size, least));
 }
 
-/* The thumb's start along the track for the current position. */
-void PlaceThumb(Instance * self) {
-  auto * d = ScrollBar::Of(self);
-  int64 track = AxisLength(self, self, true);
-  int start = d->upBtn ? AxisLength(self, d->upBtn, false) : 0;
-  if (d->downBtn) track -= AxisLength(self, d->downBtn, false);
-  track -= start;
-  int64 room = std::max<int64>(0, track - d->thumbSize);
-  int64 offset = d->range > 1 ? room * d->scrollPos / (d->range - 1) : 0;
-  d->thumbOffset = Clamp64(start + offset);
+void MoveWindow(Instance * window, int x, int y, int w, int h) {
+  Window::position.Set(window, Point{x, y});
+  Window::size.Set(window, Size{w, h});
 }
 
+/* The thumb's start for the current position, and the thumb moved there; a bar of one position
+   leaves it where it is. */
+void PlaceThumb(Instance * self) {
+  auto * d = ScrollBar::Of(self);
+  if (d->range < 2) return;
+  int64 offset = Free(self) * d->scrollPos / (d->range - 1);
+  if (TextMode()) offset = RoundUp(offset, Unit(self));
+  d->thumbOffset = Clamp64(offset + UpLength(self));
+  if (!d->thumb) return;
+  Size full = Window::Of(self)->size;
+  if (Vertical(self))
+    MoveWindow(d->thumb, 0, d->thumbOffset, full.w, d->thumbSize);
+  else
+    MoveWindow(d->thumb, d->thumbOffset, 0, d->thumbSize, full.h);
+}
+
+/* Seen is at least 1; a snapping bar lowers it to a multiple of its line step, to 0 below one step. */
 int SnapSeen(Instance * self, int value) {
   auto * d = ScrollBar::Of(self);
   value = std::max(value, 1);
-  if (Bit(self, ScrollBarBits::snap) && d->lineStep >= 1 && value >= d->lineStep) value -= value % d->lineStep;
+  if (Bit(self, ScrollBarBits::snap) && d->lineStep >= 1) value -= value % d->lineStep;
   return value;
 }
 
@@ -89,12 +134,148 @@ void SetDirection(Instance * self, ScrollDirection value) {
   SetBit(self, ScrollBarBits::vertical, value == ScrollDirection::vertical);
 }
 ScrollDirection GetDirection(Instance * self) {
-  return Bit(self, ScrollBarBits::vertical) ? ScrollDirection::vertical : ScrollDirection::horizontal;
+  return Vertical(self) ? ScrollDirection::vertical : ScrollDirection::horizontal;
 }
 void SetWindowOwned(Instance * self, bool value) { SetBit(self, ScrollBarBits::window, value); }
 void SetSnap(Instance * self, bool value) { SetBit(self, ScrollBarBits::snap, value); }
 bool GetSnap(Instance * self) { return Bit(self, ScrollBarBits::snap); }
 void SetThumbPosition(Instance * self, int value) { ScrollBar::Action(self, ScrollBarAction::setPosition, value, 0); }
+
+/* Mouse actions pass the modifiers in the key's modifier bits, code 0. */
+Key MouseKey(uint32 mods) { return MakeKey(0, mods); }
+
+/* Held across a step whose notification may destroy the bar. */
+struct HeldBar {
+  Instance * bar;
+  explicit HeldBar(Instance * b) : bar(b) { eInstance_IncRef(b); }
+  ~HeldBar() { eInstance_DecRef(bar); }
+  HeldBar(const HeldBar &) = delete;
+  HeldBar & operator=(const HeldBar &) = delete;
+};
+
+void Repaint(Instance * self) {
+  if (!Window::State(self, StateFlags::destroyed)) Window_Update(self, nullptr);
+}
+
+void StartTimer(Instance * timer) {
+  if (timer) Timer::Start(timer);
+}
+void StopTimers(Instance * self) {
+  auto * d = ScrollBar::Of(self);
+  if (d->delayTimer) Timer::Stop(d->delayTimer);
+  if (d->repeatTimer) Timer::Stop(d->repeatTimer);
+}
+
+/* Ends whatever press the bar was in. */
+void EndPress(Instance * self) {
+  ScrollBar::Of(self)->pressedAction = ScrollBarAction::none;
+  StopTimers(self);
+}
+
+bool Paging(ScrollBarAction action) { return action == ScrollBarAction::pageUp || action == ScrollBarAction::pageDown; }
+bool Stepping(ScrollBarAction action) { return action == ScrollBarAction::up || action == ScrollBarAction::down; }
+
+/* A press can only go on while the bar lives, is enabled and shown, and, for an arrow, while the
+   arrow still holds its press. */
+bool PressGoesOn(Instance * self) {
+  auto * d = ScrollBar::Of(self);
+  if (Window::State(self, StateFlags::destroyed) || !Window::IsEnabled(self) || !Window::visible.Get(self))
+    return false;
+  if (d->pressedAction == ScrollBarAction::up) return d->upBtn && Button::Press(d->upBtn, ButtonPress::pressed);
+  if (d->pressedAction == ScrollBarAction::down) return d->downBtn && Button::Press(d->downBtn, ButtonPress::pressed);
+  return true;
+}
+
+bool ScrollBar_RepeatStep(Instance * self) {
+  HeldBar held(self);
+  auto * d = ScrollBar::Of(self);
+  if (!PressGoesOn(self)) {
+    EndPress(self);
+    return true;
+  }
+  if (Stepping(d->pressedAction)) {
+    ScrollBar::Action(self, d->pressedAction, 0, 0);
+    return true;
+  }
+  if (d->mouseInside) {
+    d->pressedAction = d->mouseCoord < d->thumbOffset                                 ? ScrollBarAction::pageUp
+                       : (int64)d->mouseCoord >= (int64)d->thumbOffset + d->thumbSize ? ScrollBarAction::pageDown
+                                                                                      : ScrollBarAction::none;
+    if (d->pressedAction != ScrollBarAction::none) ScrollBar::Action(self, d->pressedAction, 0, 0);
+    Repaint(self);
+  }
+  return true;
+}
+
+bool ScrollBar_DelayExpired(Instance * self) {
+  auto * d = ScrollBar::Of(self);
+  if (d->delayTimer) Timer::Stop(d->delayTimer);
+  if (!PressGoesOn(self)) {
+    EndPress(self);
+    return true;
+  }
+  StartTimer(d->repeatTimer);
+  /* The repeat counts from the pass that ended the delay, as the delay counted from the press. */
+  if (d->repeatTimer && d->delayTimer) Timer::Of(d->repeatTimer)->lastTime = Timer::Of(d->delayTimer)->lastTime;
+  return ScrollBar_RepeatStep(self);
+}
+
+/* ---- The arrows ---- */
+
+bool Arrow_NotifyPushed(Instance * self, Instance * button, int, int, uint32 mods) {
+  HeldBar held(self);
+  auto * d = ScrollBar::Of(self);
+  d->pressedAction = button == d->upBtn ? ScrollBarAction::up : ScrollBarAction::down;
+  ScrollBar::Action(self, d->pressedAction, 0, MouseKey(mods));
+  if (!Window::State(self, StateFlags::destroyed)) StartTimer(d->delayTimer);
+  return true;
+}
+bool Arrow_NotifyMouseLeave(Instance * self, Instance *, uint32) {
+  StopTimers(self);
+  return true;
+}
+bool Arrow_NotifyMouseOver(Instance * self, Instance *, int, int, uint32) {
+  if (Stepping(ScrollBar::Of(self)->pressedAction)) StartTimer(ScrollBar::Of(self)->repeatTimer);
+  return true;
+}
+bool Arrow_NotifyReleased(Instance * self, Instance *, int, int, uint32) {
+  EndPress(self);
+  return true;
+}
+
+/* ---- The thumb ---- */
+
+bool Thumb_NotifyPushed(Instance * self, Instance *, int x, int y, uint32) {
+  auto * d = ScrollBar::Of(self);
+  d->pressedAction = ScrollBarAction::setPosition;
+  d->dragStart = Point{x, y};
+  return true;
+}
+
+bool Thumb_NotifyMouseMove(Instance * self, Instance * thumb, int x, int y, uint32 mods) {
+  auto * d = ScrollBar::Of(self);
+  if (d->pressedAction != ScrollBarAction::setPosition || (mods & ModifierFlag::isSideEffect)) return true;
+  const Point at = Window::Of(thumb)->position;
+  int64 p = Vertical(self) ? (int64)at.y + y - d->dragStart.y : (int64)at.x + x - d->dragStart.x;
+  int64 free = Free(self);
+  if (free == 0) return true;
+  int64 position = ((int64)d->range - 1) * (p - UpLength(self)) / free;
+  if (TextMode()) position = RoundUp(position, Unit(self));
+  if (Bit(self, ScrollBarBits::snap) && d->lineStep >= 1) {
+    int64 rest = position % d->lineStep;
+    position -= rest < 0 ? rest + d->lineStep : rest;
+  }
+  HeldBar held(self);
+  ScrollBar::Action(self, ScrollBarAction::setPosition, Clamp64(position), MouseKey(mods));
+  return true;
+}
+
+bool Thumb_NotifyReleased(Instance * self, Instance *, int, int, uint32) {
+  EndPress(self);
+  return true;
+}
+
+/* ---- The bar's own handlers ---- */
 
 bool ScrollBar_OnKeyHit(Instance * self, uint32 key, uint32) {
   switch (key) {
@@ -115,9 +296,177 @@ bool ScrollBar_OnKeyDown(Instance * self, uint32 key, uint32) {
   return true;
 }
 
+bool ScrollBar_OnMouseMove(Instance * self, int x, int y, uint32) {
+  ScrollBar::Of(self)->mouseCoord = Vertical(self) ? y : x;
+  return true;
+}
+
+bool ScrollBar_OnMouseOver(Instance * self, int, int, uint32) {
+  ScrollBar::Of(self)->mouseInside = true;
+  return true;
+}
+
+bool ScrollBar_OnMouseLeave(Instance * self, uint32) {
+  auto * d = ScrollBar::Of(self);
+  d->mouseInside = false;
+  if (Paging(d->pressedAction)) Repaint(self);
+  return true;
+}
+
+bool ScrollBar_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
+  auto * d = ScrollBar::Of(self);
+  int along = Vertical(self) ? y : x;
+  /* Without the capture the release would never reach the bar, and the paging would not end. */
+  if (!Window::Capture(self)) return true;
+  HeldBar held(self);
+  d->pressedAction = along < d->thumbOffset ? ScrollBarAction::pageUp : ScrollBarAction::pageDown;
+  ScrollBar::Action(self, d->pressedAction, 0, MouseKey(mods));
+  if (Window::State(self, StateFlags::destroyed)) return true;
+  StartTimer(d->delayTimer);
+  Repaint(self);
+  return true;
+}
+
+bool ScrollBar_OnLeftButtonUp(Instance * self, int, int, uint32) {
+  EndPress(self);
+  Window::ReleaseCapture(self);
+  Repaint(self);
+  return true;
+}
+
+/* The capture a track press took went elsewhere (the bar disabled, hidden or another window
+   capturing): the press is over, as at a release. */
+void ScrollBar_OnMouseCaptureLost(Instance * self) {
+  EndPress(self);
+  Repaint(self);
+}
+
+bool ScrollBar_OnResizing(Instance * self, int * width, int * height) {
+  const int u = TextMode() ? 8 : 16;
+  if (Vertical(self)) {
+    if (*height == 0) *height = 100;
+    *width = std::max(*width, u);
+    *height = std::max(*height, 48);
+  } else {
+    if (*width == 0) *width = 100;
+    *height = std::max(*height, 16);
+    *width = std::max(*width, 3 * u);
+  }
+  return true;
+}
+
 void ScrollBar_OnResize(Instance * self, int, int) {
-  ComputeThumbSize(self);
+  if (Bit(self, ScrollBarBits::window)) {
+    ComputeThumbSize(self);
+    PlaceThumb(self);
+  } else {
+    ScrollBar::Action(self, ScrollBarAction::setPosition, ScrollBar::Of(self)->scrollPos, 0);
+  }
+}
+
+AnchorValue Edge(int distance) {
+  AnchorValue value{};
+  value.type = AnchorValueType::offset;
+  value.distance = distance;
+  return value;
+}
+
+/* One arrow: 16 long along the axis, across the whole bar, on its end. */
+void PlaceArrow(Instance * self, Instance * arrow, bool atStart) {
+  if (!arrow) return;
+  Anchor anchor{};
+  if (Vertical(self)) {
+    anchor.left = anchor.right = Edge(0);
+    (atStart ? anchor.top : anchor.bottom) = Edge(0);
+    Window::anchor.Set(arrow, anchor);
+    Window::size.Set(arrow, Size{Window::Of(self)->clientSize.w, 16});
+  } else {
+    anchor.top = anchor.bottom = Edge(0);
+    (atStart ? anchor.left : anchor.right) = Edge(0);
+    Window::anchor.Set(arrow, anchor);
+    Window::size.Set(arrow, Size{16, Window::Of(self)->clientSize.h});
+  }
+}
+
+void LayOutArrows(Instance * self) {
+  auto * d = ScrollBar::Of(self);
+  PlaceArrow(self, d->upBtn, true);
+  PlaceArrow(self, d->downBtn, false);
+  if (d->upBtn) Button::symbol.Set(d->upBtn, Vertical(self) ? 0x1E : 0x11);
+  if (d->downBtn) Button::symbol.Set(d->downBtn, Vertical(self) ? 0x1F : 0x10);
+}
+
+void SetArrowPicture(Instance * arrow, const char * fileName) {
+  if (!arrow || !BitmapResource::_class) return;
+  Instance * bitmap = eInstance_New(BitmapResource::_class);
+  if (!bitmap) return;
+  BitmapResource::fileName.Set(bitmap, fileName);
+  /* A new resource has no reference yet: the button's keeps it. */
+  Button::bitmap.Set(arrow, bitmap);
+}
+
+bool ScrollBar_OnPostCreate(Instance * self) {
+  auto * d = ScrollBar::Of(self);
+  LayOutArrows(self);
+  bool vertical = Vertical(self);
+  SetArrowPicture(d->downBtn, vertical ? "<:zovra>elements/arrowDown.png" : "<:zovra>elements/arrowRight.png");
+  SetArrowPicture(d->upBtn, vertical ? "<:zovra>elements/arrowUp.png" : "<:zovra>elements/arrowLeft.png");
+  ScrollBar::Action(self, ScrollBarAction::setPosition, d->scrollPos, 0);
+  return true;
+}
+
+void ScrollBar_OnApplyGraphics(Instance * self) {
+  auto * d = ScrollBar::Of(self);
+  const bool text = TextMode();
+  for (Instance * part : {d->upBtn, d->downBtn, d->thumb})
+    if (part) Window::background.Set(part, text ? 0x00AAAA : 0xE5EAF5);
+  Window::background.Set(self, text ? 0x00AAAA : 0xE0E0E0);
+  LayOutArrows(self);
+  if (d->thumb) {
+    Size client = Window::Of(self)->clientSize;
+    if (Vertical(self))
+      MoveWindow(d->thumb, 0, 0, std::max(client.w, Unit(self)), d->thumbSize);
+    else
+      MoveWindow(d->thumb, 0, 0, d->thumbSize, std::max(client.h, 16));
+  }
   PlaceThumb(self);
+}
+
+void ScrollBar_OnRedraw(Instance * self, Instance * surface) {
+  auto * d = ScrollBar::Of(self);
+  const Size client = Window::Of(self)->clientSize;
+  if (TextMode()) {
+    Surface_SetForeground(surface, OpaqueColor(0x0000AA));
+    Surface_DrawingChar(surface, 0xB1);
+    Surface_Area(surface, 0, 0, client.w - 1, client.h - 1);
+  }
+  if (!Paging(d->pressedAction) || !d->mouseInside) return;
+  const int u = Unit(self);
+  const int mid = Clamp64((int64)d->thumbOffset + d->thumbSize / 2);
+  const bool up = d->pressedAction == ScrollBarAction::pageUp;
+  Surface_SetBackground(surface, OpaqueColor(0x555555));
+  if (Vertical(self))
+    Surface_Area(surface, 0, up ? 16 : mid, client.w - 1, up ? mid - 1 : client.h - 17);
+  else
+    Surface_Area(surface, up ? u : mid, 0, up ? mid - 1 : client.w - u - 1, client.h - 1);
+}
+
+/* The thumb shows only on an enabled bar. Disabling ends a press held in the bar: the window core
+   takes the capture from a disabled window without telling it, so the arrow, the thumb or the
+   track would stay pressed and the repeat would never end. */
+void ScrollBar_DisabledChanged(void * self) {
+  Instance * bar = static_cast<Instance *>(self);
+  auto * d = ScrollBar::Of(bar);
+  const bool disabled = Window::disabled.Get(bar);
+  if (d->thumb) Window::visible.Set(d->thumb, !disabled);
+  if (!disabled) return;
+  for (Instance * part : {d->upBtn, d->downBtn, d->thumb}) {
+    if (!part || !Button::Press(part, ButtonPress::captured)) continue;
+    Window::ReleaseCapture(part);
+    Window::OnMouseCaptureLost(part);
+  }
+  Window::ReleaseCapture(bar);
+  EndPress(bar);
 }
 
 Instance * NewHeld(Class * cls) {
@@ -186,19 +535,30 @@ bool ScrollBar::Construct(Instance * self) {
   for (Instance * arrow : {d->upBtn, d->downBtn}) {
     if (!arrow) continue;
     Window::parent.Set(arrow, self);
+    Window::master.Set(arrow, self);
     Window::inactive.Set(arrow, true);
+    Button::NotifyPushed.SetOn(arrow, &Arrow_NotifyPushed);
+    Button::NotifyReleased.SetOn(arrow, &Arrow_NotifyReleased);
+    Button::NotifyMouseOver.SetOn(arrow, &Arrow_NotifyMouseOver);
+    Button::NotifyMouseLeave.SetOn(arrow, &Arrow_NotifyMouseLeave);
   }
   if (d->thumb) {
     Window::parent.Set(d->thumb, self);
+    Window::master.Set(d->thumb, self);
     Button::stayUp.Set(d->thumb, true);
+    Button::NotifyPushed.SetOn(d->thumb, &Thumb_NotifyPushed);
+    Button::NotifyMouseMove.SetOn(d->thumb, &Thumb_NotifyMouseMove);
+    Button::NotifyReleased.SetOn(d->thumb, &Thumb_NotifyReleased);
   }
   if (d->delayTimer) {
     Timer::userData.Set(d->delayTimer, self);
     Timer::delay.Set(d->delayTimer, 0.5);
+    Timer::DelayExpired.SetOn(d->delayTimer, &ScrollBar_DelayExpired);
   }
   if (d->repeatTimer) {
     Timer::userData.Set(d->repeatTimer, self);
     Timer::delay.Set(d->repeatTimer, 0.1);
+    Timer::DelayExpired.SetOn(d->repeatTimer, &ScrollBar_RepeatStep);
   }
   d->lineStep = 1;
   d->pageStep = 5;
@@ -210,6 +570,7 @@ bool ScrollBar::Construct(Instance * self) {
 
 void ScrollBar::Destruct(Instance * self) {
   auto * d = Of(self);
+  StopTimers(self);
   Release(d->downBtn);
   Release(d->upBtn);
   Release(d->thumb);
@@ -237,9 +598,19 @@ void ScrollBar::Describe(ClassBuilder<ScrollBar> & c) {
   c.Member("dragStart", "zovra::sys::Point", &Data::dragStart, privateAccess);
   c.Member("mouseInside", "bool", &Data::mouseInside, privateAccess);
   c.Virtual(NotifyScrolling);
+  c.Override(Window::OnPostCreate, ScrollBar_OnPostCreate);
+  c.Override(Window::OnResizing, ScrollBar_OnResizing);
   c.Override(Window::OnResize, ScrollBar_OnResize);
+  c.Override(Window::OnApplyGraphics, ScrollBar_OnApplyGraphics);
+  c.Override(Window::OnRedraw, ScrollBar_OnRedraw);
   c.Override(Window::OnKeyDown, ScrollBar_OnKeyDown);
   c.Override(Window::OnKeyHit, ScrollBar_OnKeyHit);
+  c.Override(Window::OnMouseOver, ScrollBar_OnMouseOver);
+  c.Override(Window::OnMouseLeave, ScrollBar_OnMouseLeave);
+  c.Override(Window::OnMouseMove, ScrollBar_OnMouseMove);
+  c.Override(Window::OnLeftButtonDown, ScrollBar_OnLeftButtonDown);
+  c.Override(Window::OnLeftButtonUp, ScrollBar_OnLeftButtonUp);
+  c.Override(Window::OnMouseCaptureLost, ScrollBar_OnMouseCaptureLost);
   c.Property<SetDirection, GetDirection>(direction).Category("Appearance");
   c.Property<SetWindowOwned, nullptr>(windowOwned);
   c.Property<SetSnap, GetSnap>(snap).Category("Behavior");
@@ -249,6 +620,7 @@ void ScrollBar::Describe(ClassBuilder<ScrollBar> & c) {
   c.Property<&Data::lineStep>(lineStep).Category("Behavior");
   c.Property<&Data::pageStep>(pageStep).Category("Behavior");
   c.Property<SetThumbPosition, nullptr>(thumbPosition).Category("Behavior");
+  c.ClassLevelValue(Window::classIcon, "<:zovra>controls/scrollBarHorizontal.png");
 }
 
 namespace {
@@ -296,6 +668,7 @@ constexpr ScrollBarCalls windowBarCalls{MakeWindowBar,        WindowBarRange,   
 bool RegisterScrollBarModule(Module * module) {
   windowControls.scrollBars = &windowBarCalls;
   bool ok = RegisterRuntimeClasses<ScrollDirectionClass, ScrollBarActionClass, ScrollBarBits, ScrollBar>(module);
+  if (ok && ScrollBar::_class) eProperty_SelfWatch(ScrollBar::_class, "disabled", ScrollBar_DisabledChanged);
   ok &= PublishFunction("zovra::gui::controls::SBSetSeen",
                         "void zovra::gui::controls::SBSetSeen(zovra::gui::controls::ScrollBar sb, int value)",
                         AsEntry(SBSetSeen), module, publicAccess);

@@ -1,11 +1,12 @@
 /* ScrollBar: an integer position inside a range that follows how much of a content is seen and
- * how much there is in all.
+ * how much there is in all, shown as two arrow buttons and a thumb button over a track.
  *
  * Every change of the position goes through Action, which recomputes the range and the thumb's
- * length, clamps the position and tells the master through NotifyScrolling. A window's own bars
- * (`sbh`, `sbv`) are made by the window core and marked `windowOwned`. Arrows, repeat timers,
- * dragging and drawing are not built yet: the bar keeps their fields so that its record has its
- * final form.
+ * length, clamps the position, places the thumb and tells the master through NotifyScrolling. The
+ * arrows step by `lineStep`, a press in the track pages by `pageStep` towards the pointer, both
+ * repeating while held (first after 0.5 s, then every 0.1 s), and the thumb is dragged; keys and
+ * the wheel step too. A window's own bars (`sbh`, `sbv`) are made by the window core and marked
+ * `windowOwned`.
  */
 #pragma once
 

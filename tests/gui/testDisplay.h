@@ -29,6 +29,7 @@ struct TextCall {
   int displayX, displayY;   /* the same point in the display (the surface's offset added) */
   std::string text;         /* `len` bytes */
   zovra::gfx::ColorAlpha foreground;
+  zovra::sys::Box clip;     /* the surface's clipping box, in its coordinates */
 };
 struct UpdateCall {
   Instance * display;
