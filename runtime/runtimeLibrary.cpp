@@ -32,6 +32,7 @@
 #include "graphics/rgbFormat.h"
 #include "graphics/surface.h"
 #include "gui/controls/button.h"
+#include "gui/controls/repButton.h"
 #include "gui/controls/menu.h"
 #include "gui/controls/scrollBar.h"
 #include "gui/controls/statusBar.h"
@@ -111,6 +112,12 @@ bool RegisterFileSources(Module * module) {
   return RegisterPathFormsModule(module) && ok;
 }
 
+/* Dates, with the repeat button that the date boxes and the stacker click through. */
+bool RegisterDateAndRepButton(Module * module) {
+  const bool ok = sys::RegisterDateModule(module);
+  return gui::controls::RegisterRepButtonModule(module) && ok;
+}
+
 /* Dates and times, with the clock functions beside them. */
 bool RegisterDateTimeAndClock(Module * module) {
   const bool ok = sys::RegisterDateTimeModule(module);
@@ -129,7 +136,7 @@ const ModuleLine moduleOrder[] = {
     /* System services and the object-system modules they need. */
     {1, "RegisterArchiveModule", sys::RegisterArchiveModule, nullptr},
     {2, "RegisterBufferedFileModule", sys::RegisterBufferedFileModule, nullptr},
-    {3, "RegisterDateModule", sys::RegisterDateModule, nullptr},
+    {3, "RegisterDateModule", RegisterDateAndRepButton, nullptr},
     {4, "RegisterDualPipeModule", sys::RegisterDualPipeModule, nullptr},
     {5, "RegisterZARArchiveModule", sys::RegisterZARArchiveModule, sys::UnregisterZARArchiveModule},
     {6, "RegisterFileModule", RegisterFileSources, nullptr},
