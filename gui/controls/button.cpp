@@ -523,6 +523,7 @@ void Button::Destruct(Instance * self) {
 }
 
 void Button::Describe(ClassBuilder<Button> & c) {
+  c.ClassLevelValue(Window::classIcon, "<:zovra>controls/button.png");
   c.Member("bits", "zovra::gui::controls::ButtonBits", &Data::bits, privateAccess);
   c.Member("state", "zovra::gui::controls::ButtonState", &Data::state, privateAccess);
   c.Member("bitmaps", "zovra::gfx::BitmapResource[8]", &Data::bitmaps, privateAccess);

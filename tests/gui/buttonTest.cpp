@@ -645,6 +645,7 @@ TEST_F(ButtonTest, Reflection) {
                             "buttonState zovra::gui::controls::ButtonState -",
                             "bitmapAlignment zovra::gui::controls::BoxAlignment Appearance",
                         }));
+  EXPECT_STREQ(Window::classIcon.Get(button), "<:zovra>controls/button.png");
   /* The seven notifications come right after CommonControl's slots. */
   const int first = CommonControl::_class->vTblSize;
   const char * slots[] = {"NotifyClicked",   "NotifyDoubleClick", "NotifyPushed",    "NotifyReleased",
