@@ -11,6 +11,10 @@
  *   second TITLE X Y W H RRGGBB           one more frameless root window
  *   grab FILE                             the first root's client area saved as PNG (Window::Grab);
  *                                         answers "grabbed W H at X Y", X Y its place on the screen
+ *   buttons                               lays out under the first root a push button "Send" (hot key
+ *                                         Alt+S) at 10,10, a check box "Copy" at 10,40 and radio
+ *                                         buttons "A", "B", "C" at 10,70, 10,95, 10,120 (each 80 x 24),
+ *                                         printing each button notification as "NotifyX x y [name]"
  *   ping N                                answers "pong N" (the commands before it are done)
  *   quit                                  destroys every root window: the main loop ends
  *
@@ -33,6 +37,7 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/graphicsResources.h"
+#include "gui/controls/button.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/key.h"
 #include "gui/core/window.h"
@@ -99,7 +104,9 @@ bool Printed_OnClose(Instance * self, bool parentClosing) {
   return true;
 }
 void Printed_OnResize(Instance * self, int w, int h) { Say(self, "OnResize %d %d", w, h); }
-void Printed_OnPosition(Instance * self, int x, int y, int w, int h) { Say(self, "OnPosition %d %d %d %d", x, y, w, h); }
+void Printed_OnPosition(Instance * self, int x, int y, int w, int h) {
+  Say(self, "OnPosition %d %d %d %d", x, y, w, h);
+}
 bool Printed_OnActivate(Instance * self, bool active, Instance *, bool *, bool direct) {
   Say(self, "OnActivate %d direct %d", active, direct);
   return true;
@@ -110,10 +117,10 @@ bool Printed_OnStateChange(Instance * self, WindowState state, uint32 mods) {
 }
 
 /* Keys: the code, the modifier bits of the key, the character. */
-#define PRINTED_KEY(handler)                                                                      \
-  bool Printed_##handler(Instance * self, uint32 key, uint32 character) {                         \
+#define PRINTED_KEY(handler)                                                                     \
+  bool Printed_##handler(Instance * self, uint32 key, uint32 character) {                        \
     Say(self, #handler " code %u mods %x char %u", KeyCodeOf(key), ModifiersOf(key), character); \
-    return true;                                                                                  \
+    return true;                                                                                 \
   }
 PRINTED_KEY(OnKeyDown)
 PRINTED_KEY(OnKeyUp)
@@ -123,7 +130,7 @@ PRINTED_KEY(OnSysKeyUp)
 PRINTED_KEY(OnSysKeyHit)
 
 /* The mouse: client coordinates and the Modifiers. */
-#define PRINTED_MOUSE(handler)                                        \
+#define PRINTED_MOUSE(handler)                                         \
   bool Printed_##handler(Instance * self, int x, int y, uint32 mods) { \
     Say(self, #handler " %d %d mods %x", x, y, mods);                  \
     return true;                                                       \
@@ -181,14 +188,15 @@ char iconPath[MAX_PATH + 32]; /* the icon's file, removed at the end */
 Instance * MakeIconResource() {
   Instance * bitmap = zovra::gfx::Bitmap::New();
   if (!bitmap) return nullptr;
-  bool made = zovra::gfx::Bitmap_Allocate(bitmap, nullptr, iconSize, iconSize, 0, zovra::gfx::PixelFormat::pixelFormat888,
-                                          false);
+  bool made = zovra::gfx::Bitmap_Allocate(bitmap, nullptr, iconSize, iconSize, 0,
+                                          zovra::gfx::PixelFormat::pixelFormat888, false);
   if (made) {
     zovra::gfx::Bitmap::Data * b = zovra::gfx::Bitmap::Of(bitmap);
     b->transparent = true;
     for (int y = 0; y < iconSize; y++)
       for (int x = 0; x < iconSize; x++)
-        reinterpret_cast<uint32 *>(b->picture)[(size_t)y * b->stride + x] = IconTransparent(x, y) ? 0 : IconColour(x, y);
+        reinterpret_cast<uint32 *>(b->picture)[(size_t)y * b->stride + x] =
+            IconTransparent(x, y) ? 0 : IconColour(x, y);
   }
   char * path = iconPath;
   GetTempPathA(MAX_PATH, path);
@@ -247,6 +255,53 @@ Instance * NewRoot(const RootRequest & request, bool decorated, bool menuBar, In
   return window;
 }
 
+/* ---- Buttons, their notifications printed with the button's caption ---- */
+
+using zovra::gui::controls::Button;
+
+void SayButton(Instance * button, const char * what, int x, int y) {
+  printf("%s %d %d [%s]\n", what, x, y, Window::Of(button)->caption ? Window::Of(button)->caption : "");
+}
+bool Button_Clicked(Instance *, Instance * b, int x, int y, uint32) {
+  return SayButton(b, "NotifyClicked", x, y), true;
+}
+bool Button_Pushed(Instance *, Instance * b, int x, int y, uint32) { return SayButton(b, "NotifyPushed", x, y), true; }
+bool Button_Released(Instance *, Instance * b, int x, int y, uint32) {
+  return SayButton(b, "NotifyReleased", x, y), true;
+}
+
+std::vector<Instance *> buttons; /* one reference each */
+
+void LayOutButtons(Instance * root) {
+  struct Placed {
+    const char * caption;
+    int y;
+    bool checkBox, radio;
+  } placed[] = {{"Send", 10, false, false},
+                {"Copy", 40, true, false},
+                {"A", 70, false, true},
+                {"B", 95, false, true},
+                {"C", 120, false, true}};
+  for (const Placed & p : placed) {
+    Instance * b = Button::New();
+    eInstance_IncRef(b);
+    buttons.push_back(b);
+    Window::parent.Set(b, root);
+    Window::master.Set(b, root);
+    Window::caption.Set(b, p.caption);
+    if (p.checkBox) Button::isCheckbox.Set(b, true);
+    if (p.radio) Button::isRadio.Set(b, true);
+    Window::position.Set(b, {10, p.y});
+    Window::size.Set(b, {80, 24});
+    if (!p.checkBox && !p.radio) Window::hotKey.Set(b, KeyModifier::alt | KeyCode::s);
+    Button::NotifyClicked.SetOn(b, &Button_Clicked);
+    Button::NotifyPushed.SetOn(b, &Button_Pushed);
+    Button::NotifyReleased.SetOn(b, &Button_Released);
+    Window::Create(b);
+  }
+  printf("buttons %zu\n", buttons.size());
+}
+
 /* Runs one command on the GUI thread, the application lock held. */
 void Run(const std::string & line) {
   std::vector<std::string> words;
@@ -280,10 +335,11 @@ void Run(const std::string & line) {
       ClientToScreen(static_cast<HWND>(w->systemHandle), &corner);
       printf("grabbed %d %d at %ld %ld\n", zovra::gfx::Bitmap::Of(bitmap)->width,
              zovra::gfx::Bitmap::Of(bitmap)->height, corner.x, corner.y);
-    }
-    else
+    } else
       printf("grab failed\n");
     if (bitmap) eInstance_Delete(bitmap);
+  } else if (words[0] == "buttons" && first) {
+    LayOutButtons(first);
   } else if (words[0] == "ping") {
     printf("pong%s\n", line.c_str() + 4);
   } else if (words[0] == "quit") {
@@ -359,6 +415,7 @@ int main(int argc, char ** argv) {
   NewRoot(request, decorated, menuBar, icon);
   std::thread(ReadCommands).detach();
   GuiApplication::Main(app);
+  for (Instance * button : buttons) eInstance_DecRef(button);
   for (Instance * window : roots) eInstance_DecRef(window);
   if (iconPath[0]) DeleteFileA(iconPath);
   if (!looped) {
