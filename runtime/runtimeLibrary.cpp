@@ -33,6 +33,7 @@
 #include "graphics/surface.h"
 #include "gui/controls/button.h"
 #include "gui/controls/editBox.h"
+#include "gui/controls/repButton.h"
 #include "gui/controls/menu.h"
 #include "gui/controls/scrollBar.h"
 #include "gui/controls/statusBar.h"
@@ -112,6 +113,12 @@ bool RegisterFileSources(Module * module) {
   return RegisterPathFormsModule(module) && ok;
 }
 
+/* Dates, with the repeat button that the date boxes and the stacker click through. */
+bool RegisterDateAndRepButton(Module * module) {
+  const bool ok = sys::RegisterDateModule(module);
+  return gui::controls::RegisterRepButtonModule(module) && ok;
+}
+
 /* Dates and times, with the clock functions beside them. */
 bool RegisterDateTimeAndClock(Module * module) {
   const bool ok = sys::RegisterDateTimeModule(module);
@@ -130,7 +137,7 @@ const ModuleLine moduleOrder[] = {
     /* System services and the object-system modules they need. */
     {1, "RegisterArchiveModule", sys::RegisterArchiveModule, nullptr},
     {2, "RegisterBufferedFileModule", sys::RegisterBufferedFileModule, nullptr},
-    {3, "RegisterDateModule", sys::RegisterDateModule, nullptr},
+    {3, "RegisterDateModule", RegisterDateAndRepButton, nullptr},
     {4, "RegisterDualPipeModule", sys::RegisterDualPipeModule, nullptr},
     {5, "RegisterZARArchiveModule", sys::RegisterZARArchiveModule, sys::UnregisterZARArchiveModule},
     {6, "RegisterFileModule", RegisterFileSources, nullptr},

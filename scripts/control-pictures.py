@@ -1,6 +1,13 @@
 #!/usr/bin/env python3
 """Draws the controls' pictures into resources/zovra/elements/: one function per set of pictures,
-each drawn from the numbers that define it. Run from the repository's root."""
+each drawn from the numbers that define it. Run from the repository's root.
+
+Radio buttons: six 13 x 13 option boxes (up, down, disabled, each unchecked and checked), a round
+well whose rim is shaded like the check box's square: 0x555555 outside and 0x404040 inside on the
+upper left, 0xFFFFFF outside and 0xD4D0C8 inside on the lower right; the well is 0xFFFFFF up,
+0xE5EAF5 pressed and 0xDCDCDC disabled; the checked mark a round dot of radius 2, black, or
+0x555555 when disabled. Pixels outside the rim are transparent."""
+import math
 import os
 import struct
 import zlib
@@ -19,6 +26,10 @@ def png(pixels):
     raw = b"".join(b"\x00" + b"".join(bytes(p) for p in row) for row in pixels)
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
+def rgba(color, alpha=255):
+    return ((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF, alpha)
 
 
 def write(name, pixels):
@@ -52,8 +63,55 @@ def scroll_arrows():
         write(name, [[INK if inside(x, y) else CLEAR for x in range(size)] for y in range(size)])
 
 
+# The option boxes.
+OPTION_SIZE = 13
+OPTION_CENTRE = 6
+OPTION_RIM_OUTER = 6.5  # distances from the centre pixel
+OPTION_RIM_INNER = 5.5
+OPTION_WELL = 4.5
+OPTION_DOT = 2.0
+OPTION_WELLS = {"Up": 0xFFFFFF, "Down": 0xE5EAF5, "Disabled": 0xDCDCDC}
+
+
+def option_box(well, checked, disabled):
+    rows = []
+    for y in range(OPTION_SIZE):
+        row = []
+        for x in range(OPTION_SIZE):
+            dx, dy = x - OPTION_CENTRE, y - OPTION_CENTRE
+            distance = math.hypot(dx, dy)
+            upper_left = dx + dy < 0
+            if distance > OPTION_RIM_OUTER:
+                row.append(rgba(0, 0))
+            elif distance > OPTION_RIM_INNER:
+                row.append(rgba(0x555555 if upper_left else 0xFFFFFF))
+            elif distance > OPTION_WELL:
+                row.append(rgba(0x404040 if upper_left else 0xD4D0C8))
+            elif checked and distance <= OPTION_DOT:
+                row.append(rgba(0x555555 if disabled else 0x000000))
+            else:
+                row.append(rgba(well))
+        rows.append(row)
+    return rows
+
+
+def option_boxes():
+    """The radio button's six pictures (Button's option-box file names)."""
+    names = {
+        ("Up", False): "optionBoxUp",
+        ("Down", False): "optionBoxDown",
+        ("Disabled", False): "optionBoxDisabled",
+        ("Up", True): "optionBoxSelectedUp",
+        ("Down", True): "optionBoxSelectedDown",
+        ("Disabled", True): "optionBoxDisabledSelected",
+    }
+    for (state, checked), name in names.items():
+        write(name, option_box(OPTION_WELLS[state], checked, state == "Disabled"))
+
+
 def main():
     scroll_arrows()
+    option_boxes()
 
 
 if __name__ == "__main__":

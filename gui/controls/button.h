@@ -1,11 +1,13 @@
 /* Button: the push button of every form and dialog, and with its switches a toggle button, a
- * check box or a radio button.
+ * check box, a radio button or a flat tool-bar button.
  *
- * A press by the mouse or by a key (space, the hot key, the default key) ends in NotifyClicked
- * on the button's master. Built so far: the record in its final form, the construction values,
- * the properties stored, plain press and release, the keys that press and the pointer's hover
- * flag; the "Windows" skin draws it (WindowsSkin_Button). Its drawing without a skin, measuring,
- * radio groups and arrow-key moves are not built yet.
+ * A press by the mouse or by a key (space, the hot key, the master's default key) ends in
+ * NotifyClicked on the button's master; a press that ends any other way (dragged off, Escape,
+ * deactivation, a lost capture) never clicks. The button measures and sizes itself from its
+ * text or picture, follows the pointer through its up, over and down states, keeps its radio
+ * siblings to one checked, moves the focus on arrow keys and draws itself (the "Windows" skin
+ * paints every kind but radio buttons with its own painter). A text-mode driver's sizes are
+ * written but have no driver to run on.
  */
 #pragma once
 
@@ -112,7 +114,10 @@ struct Button : RuntimeClass<Button> {
   static inline VirtualMethod<bool(Instance *, Instance *, uint32)> NotifyMouseLeave{
       "bool zovra::gui::Window::NotifyMouseLeave(zovra::gui::controls::Button button, zovra::gui::Modifiers mods)"};
 
-  /* ORDER Button properties */
+  /* ORDER Button properties: the window's opacity and drawBehind again, their defaults following
+     the button's kind. */
+  static inline PropertyRef<float> opacity{"opacity", "zovra::gui::Percentage"};
+  static inline PropertyRef<bool> drawBehind{"drawBehind", "bool"};
   static inline PropertyRef<bool> isRadio{"isRadio", "bool"};
   static inline PropertyRef<bool> isCheckbox{"isCheckbox", "bool"};
   static inline PropertyRef<bool> bevel{"bevel", "bool"};
@@ -140,10 +145,21 @@ struct Button : RuntimeClass<Button> {
     Of(self)->press = (uint32)bit.Set(Of(self)->press, on);
   }
 
+  /* Drops the six option-box pictures of a radio button and clears `radio`. */
+  static void RemoveRadio(Instance * self);
+  /* A face or text colour for one state; 0 means unset (the up entry is drawn). No redraw. */
+  static void SetColor(Instance * self, ButtonState state, uint32 color);
+  static void SetTextColor(Instance * self, ButtonState state, uint32 color);
+  /* The loaded picture shown for the current state, or null (see buttonDrawing.cpp). */
+  static Instance * ShownImage(Instance * self);
+
   static bool Construct(Instance * self);
   static void Destruct(Instance * self);
   static void Describe(ClassBuilder<Button> & c);
 };
+
+/* Button's own drawing (buttonDrawing.cpp), which the skin hands radio buttons back to. */
+void Button_OnRedraw(Instance * self, Instance * surface);
 
 bool RegisterButtonModule(Module * module);
 

@@ -37,6 +37,12 @@ void Window_SetCaret(Instance * self, int x, int y, int size);
 Instance * Window_GetClientSurface(Instance * self, const Box * box);
 Instance * Window_GetWindowSurface(Instance * self, const Box * box);
 
+/* The window's resources (windowRoots.cpp): Window_AddResource holds one reference on `resource`
+   and loads it into the window's display system when it has one; Window_RemoveResource unloads
+   it and lets that reference go. Null, or a resource not added, does nothing. */
+void Window_AddResource(Instance * self, Instance * resource);
+void Window_RemoveResource(Instance * self, Instance * resource);
+
 /* Pops up the system menu at the desktop point (x, y) (windowSysMenu.cpp). */
 void Window_ShowSysMenu(Instance * self, int x, int y);
 

@@ -336,7 +336,11 @@ bool Window::DestroyTree(Instance * self, int64 code) {
     NotifyDestroyed.Through(self, w->master, self, w->returnCode);
   StopWindowTimers(self);
   if (app->windowMoving == self) EndMoving(self);
-  if (app->windowCaptured == self) Window::ReleaseCapture(self);
+  /* The window hears that its capture went, as a press it began ends here without its release. */
+  if (app->windowCaptured == self) {
+    Window::ReleaseCapture(self);
+    OnMouseCaptureLost(self);
+  }
   if (w->rootWindow && w->rootWindow != self) ConsequentialMouseMove(w->rootWindow, false);
   w->rootWindow = nullptr;
   OnDestroy(self);

@@ -104,7 +104,7 @@ TEST_F(WindowsSkinButtonTest, TextPlacement) {
       {"cut with dots", "ABCDEFGHIJKLMNOP", S::up, A::center, false, false, true, true, {"ABCDEFGH@6,8", "...@54,8"}},
       {"wider than its room, not cut", "ABCDEFGHIJKLMNOP", S::up, A::center, false, false, false, true,
        {"ABCDEFGHIJKLMNOP@6,8"}},
-      {"radio keeps Button's own drawing", "OK", S::up, A::center, false, true, false, true, {}},
+      {"radio keeps Button's own drawing", "OK", S::up, A::center, false, true, false, true, {"OK@21,7"}},
   };
   for (const TextCase & c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,6 +12,10 @@
  *   second TITLE X Y W H RRGGBB           one more frameless root window
  *   grab FILE                             the first root's client area saved as PNG (Window::Grab);
  *                                         answers "grabbed W H at X Y", X Y its place on the screen
+ *   buttons                               lays out under the first root a push button "Send" (hot key
+ *                                         Alt+S) at 10,10, a check box "Copy" at 10,40 and radio
+ *                                         buttons "A", "B", "C" at 10,70, 10,95, 10,120 (each 80 x 24),
+ *                                         printing each button notification as "NotifyX x y [name]"
  *   ping N                                answers "pong N" (the commands before it are done)
  *   quit                                  destroys every root window: the main loop ends
  *
@@ -34,6 +38,7 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/graphicsResources.h"
+#include "gui/controls/button.h"
 #include "gui/controls/menu.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/key.h"
@@ -290,6 +295,53 @@ Instance * NewRoot(const RootRequest & request, bool decorated, bool menuBar, In
   return window;
 }
 
+/* ---- Buttons, their notifications printed with the button's caption ---- */
+
+using zovra::gui::controls::Button;
+
+void SayButton(Instance * button, const char * what, int x, int y) {
+  printf("%s %d %d [%s]\n", what, x, y, Window::Of(button)->caption ? Window::Of(button)->caption : "");
+}
+bool Button_Clicked(Instance *, Instance * b, int x, int y, uint32) {
+  return SayButton(b, "NotifyClicked", x, y), true;
+}
+bool Button_Pushed(Instance *, Instance * b, int x, int y, uint32) { return SayButton(b, "NotifyPushed", x, y), true; }
+bool Button_Released(Instance *, Instance * b, int x, int y, uint32) {
+  return SayButton(b, "NotifyReleased", x, y), true;
+}
+
+std::vector<Instance *> buttons; /* one reference each */
+
+void LayOutButtons(Instance * root) {
+  struct Placed {
+    const char * caption;
+    int y;
+    bool checkBox, radio;
+  } placed[] = {{"Send", 10, false, false},
+                {"Copy", 40, true, false},
+                {"A", 70, false, true},
+                {"B", 95, false, true},
+                {"C", 120, false, true}};
+  for (const Placed & p : placed) {
+    Instance * b = Button::New();
+    eInstance_IncRef(b);
+    buttons.push_back(b);
+    Window::parent.Set(b, root);
+    Window::master.Set(b, root);
+    Window::caption.Set(b, p.caption);
+    if (p.checkBox) Button::isCheckbox.Set(b, true);
+    if (p.radio) Button::isRadio.Set(b, true);
+    Window::position.Set(b, {10, p.y});
+    Window::size.Set(b, {80, 24});
+    if (!p.checkBox && !p.radio) Window::hotKey.Set(b, KeyModifier::alt | KeyCode::s);
+    Button::NotifyClicked.SetOn(b, &Button_Clicked);
+    Button::NotifyPushed.SetOn(b, &Button_Pushed);
+    Button::NotifyReleased.SetOn(b, &Button_Released);
+    Window::Create(b);
+  }
+  printf("buttons %zu\n", buttons.size());
+}
+
 /* Runs one command on the GUI thread, the application lock held. */
 void Run(const std::string & line) {
   std::vector<std::string> words;
@@ -326,6 +378,8 @@ void Run(const std::string & line) {
     } else
       printf("grab failed\n");
     if (bitmap) eInstance_Delete(bitmap);
+  } else if (words[0] == "buttons" && first) {
+    LayOutButtons(first);
   } else if (words[0] == "ping") {
     printf("pong%s\n", line.c_str() + 4);
   } else if (words[0] == "quit") {
@@ -401,6 +455,7 @@ int main(int argc, char ** argv) {
   NewRoot(request, decorated, menuBar, icon);
   std::thread(ReadCommands).detach();
   GuiApplication::Main(app);
+  for (Instance * button : buttons) eInstance_DecRef(button);
   for (Instance * window : roots) eInstance_DecRef(window);
   if (iconPath[0]) DeleteFileA(iconPath);
   if (!looped) {
