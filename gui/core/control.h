@@ -37,6 +37,17 @@ void Window_SetCaret(Instance * self, int x, int y, int size);
 Instance * Window_GetClientSurface(Instance * self, const Box * box);
 Instance * Window_GetWindowSurface(Instance * self, const Box * box);
 
+/* Window calls a control makes on itself or on a window it names (windowControlCalls.cpp):
+   Window_Activate activates the window and its parents (false when one vetoed);
+   Window_ApplySize asks for the window's requested size again, so that OnResizing redoes an
+   automatic size; Window_AddResource takes a reference on a BitmapResource or FontResource and
+   loads it on the window's display system (and with its graphics from then on),
+   Window_RemoveResource unloads it and lets it go. */
+bool Window_Activate(Instance * self);
+void Window_ApplySize(Instance * self);
+void Window_AddResource(Instance * self, Instance * resource);
+void Window_RemoveResource(Instance * self, Instance * resource);
+
 /* Pops up the system menu at the desktop point (x, y) (windowSysMenu.cpp). */
 void Window_ShowSysMenu(Instance * self, int x, int y);
 
