@@ -49,10 +49,11 @@ Instance * CopyOf(Instance * self, Instance * source) {
   if (!copy) return nullptr;
   auto * s = Bitmap::Of(source);
   bool made;
-  if (HasHorzBar(self) || HasVertBar(self)) {
+  const Size client = Window::Of(self)->clientSize;
+  if (HasHorzBar(self) || HasVertBar(self) || (client.w == s->width && client.h == s->height)) {
+    /* Full size; at the client's own size too, where filtering would only blur the copy. */
     made = zovra::gfx::Bitmap_Copy(copy, source);
   } else {
-    Size client = Window::Of(self)->clientSize;
     made = client.w > 0 && client.h > 0 && s->width > 0 && s->height > 0 &&
            zovra::gfx::Bitmap_Allocate(copy, nullptr, client.w, client.h, 0, s->pixelFormat, false);
     if (made) {

@@ -322,10 +322,13 @@ TEST_F(DisplayControlsTest, APictureAtItsOwnSizeShowsTheBitmapUnscaled) {
   ASSERT_TRUE(Window::Create(picture));
   ASSERT_EQ(Window::Of(picture)->clientSize.w, 90);
   ASSERT_EQ(Window::Of(picture)->clientSize.h, 70);
+  std::vector<uint> kept;
+  for (int y = 0; y < 70; y++)
+    for (int x = 0; x < 90; x++) kept.push_back(SourcePixel(source, x, y));
+  memset(Bitmap::Of(source)->picture, 0, Bitmap::Of(source)->sizeBytes); /* the caller's bitmap overwritten */
   std::vector<uint> back = Shown();
   for (int y = 0; y < 70; y++)
-    for (int x = 0; x < 90; x++)
-      ASSERT_EQ(ClientPixel(back, picture, x, y), SourcePixel(source, x, y)) << x << "," << y;
+    for (int x = 0; x < 90; x++) ASSERT_EQ(ClientPixel(back, picture, x, y), kept[(size_t)y * 90 + x]) << x << "," << y;
   eInstance_DecRef(source);
 }
 
