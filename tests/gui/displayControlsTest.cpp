@@ -272,8 +272,8 @@ TEST_F(DisplayControlsTest, AClickOnALabelActivatesTheNamedWindow) {
   EXPECT_FALSE(Window::State(field, StateFlags::active)) << "a disabled field is not activated";
 }
 
-/* A label naming its parent lets it go when destroyed, so the parent goes with the tree; one
-   naming a window elsewhere holds it until the label goes. */
+/* A label naming its parent lets it go when destroyed, even while someone else still holds the
+   label; one naming a window elsewhere holds it until the label goes. Everything is freed. */
 TEST_F(DisplayControlsTest, ALabelNamingItsParentLetsItGo) {
   for (int round = 0; round < 3; round++) {
     const bool parentNamed = round < 2; /* the first round makes the records a first window keeps */
@@ -285,7 +285,10 @@ TEST_F(DisplayControlsTest, ALabelNamingItsParentLetsItGo) {
     Window::parent.Set(label, group);
     Label::labeledWindow.Set(label, parentNamed ? group : sibling);
     ASSERT_TRUE(Window::Create(label));
+    eInstance_IncRef(label); /* held elsewhere, as a form holds its field captions */
     Window::Destroy(group, 0);
+    EXPECT_EQ(Label::Of(label)->labeledWindow, parentNamed ? nullptr : sibling);
+    eInstance_DecRef(label);
     Window::Destroy(sibling, 0);
     FullRepaint(root);
     if (round) {
