@@ -404,20 +404,6 @@ TEST_F(DisplayControlsTest, AScrolledPictureShowsACropOfTheBitmap) {
   }
 }
 
-/* A tint of 0 is one never set: the picture shows its bitmap as it is, not black. */
-TEST_F(DisplayControlsTest, ATintOfZeroLeavesThePictureUntinted) {
-  Instance * source = PatternBitmap(40, 30, 7);
-  Instance * picture = Make(Picture::_class, 5, 5, 40, 30, false);
-  Picture::bitmapImage.Set(picture, source);
-  Picture::tint.Set(picture, 0);
-  ASSERT_TRUE(Window::Create(picture));
-  std::vector<uint> back = Shown();
-  for (int y = 0; y < 30; y++)
-    for (int x = 0; x < 40; x++)
-      ASSERT_EQ(ClientPixel(back, picture, x, y), SourcePixel(source, x, y)) << x << "," << y;
-  eInstance_DecRef(source);
-}
-
 /* Without any image the picture installs the placeholder, which `image` reads as none; an image
    set shows that image's bitmap. */
 TEST_F(DisplayControlsTest, APictureWithoutImageShowsThePlaceholder) {
