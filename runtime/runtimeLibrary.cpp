@@ -34,7 +34,10 @@
 #include "gui/controls/button.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/repButton.h"
+#include "gui/controls/label.h"
 #include "gui/controls/menu.h"
+#include "gui/controls/picture.h"
+#include "gui/controls/progressBar.h"
 #include "gui/controls/scrollBar.h"
 #include "gui/controls/statusBar.h"
 #include "gui/core/anchor.h"
@@ -179,11 +182,11 @@ const ModuleLine moduleOrder[] = {
     {40, "RegisterDataBoxModule", nullptr, nullptr},
     {41, "RegisterDropBoxModule", nullptr, nullptr},
     {42, "RegisterEditBoxModule", gui::controls::RegisterEditBoxModule, nullptr},
-    {43, "RegisterLabelModule", nullptr, nullptr},
+    {43, "RegisterLabelModule", gui::controls::RegisterLabelModule, nullptr},
     {44, "RegisterListBoxModule", nullptr, nullptr},
     {45, "RegisterMenuModule", gui::controls::RegisterMenuModule, nullptr},
-    {46, "RegisterPictureModule", nullptr, nullptr},
-    {47, "RegisterProgressBarModule", nullptr, nullptr},
+    {46, "RegisterPictureModule", gui::controls::RegisterPictureModule, nullptr},
+    {47, "RegisterProgressBarModule", gui::controls::RegisterProgressBarModule, nullptr},
     {48, "RegisterScrollBarModule", gui::controls::RegisterScrollBarModule, nullptr},
     {49, "RegisterStatusBarModule", gui::controls::RegisterStatusBarModule, nullptr},
     {50, "RegisterTabControlModule", nullptr, nullptr},

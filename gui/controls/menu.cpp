@@ -14,7 +14,7 @@
 #include "graphics/graphicsResources.h"
 #include "gui/controls/popupMenu.h"
 #include "gui/core/control.h"
-#include "gui/core/controlSupport.h"
+#include "gui/core/control.h"
 #include "gui/core/windowControls.h"
 #include "object/memory/memory.h"
 #include "object/text/stringUtilities.h"

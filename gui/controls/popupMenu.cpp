@@ -16,7 +16,7 @@
 #include "graphics/surface.h"
 #include "gui/controls/menu.h"
 #include "gui/core/control.h"
-#include "gui/core/controlSupport.h"
+#include "gui/core/control.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/keyedText.h"
 #include "gui/core/skin.h"
@@ -332,7 +332,7 @@ void AddIconsOnce(Instance * self, MenuItem::Data * d) {
     bool known = false;
     for (auto * r = static_cast<ResPtr *>(Window::Of(self)->resources.first); r && !known; r = r->next)
       known = r->resource == icon;
-    if (!known) AddResource(self, icon);
+    if (!known) Window_AddResource(self, icon);
   }
 }
 
@@ -345,7 +345,7 @@ void MakeBoldFont(Instance * self) {
   FontResource::faceName.Set(d->boldFont, FontResource::Of(font)->faceName);
   FontResource::size.Set(d->boldFont, FontResource::Of(font)->size);
   FontResource::bold.Set(d->boldFont, true);
-  AddResource(self, d->boldFont);
+  Window_AddResource(self, d->boldFont);
 }
 
 bool PopupMenu_OnLoadGraphics(Instance * self) {
@@ -953,7 +953,7 @@ Instance * NewHeldArrow(Instance * self, bool monochrome, bool grayed) {
   BitmapResource::fileName.Set(arrow, "<:zovra>elements/arrowRight.png");
   if (monochrome) BitmapResource::monochrome.Set(arrow, true);
   if (grayed) BitmapResource::grayed.Set(arrow, true);
-  AddResource(self, arrow);
+  Window_AddResource(self, arrow);
   return arrow;
 }
 

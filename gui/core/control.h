@@ -37,11 +37,20 @@ void Window_SetCaret(Instance * self, int x, int y, int size);
 Instance * Window_GetClientSurface(Instance * self, const Box * box);
 Instance * Window_GetWindowSurface(Instance * self, const Box * box);
 
-/* The window's resources (windowRoots.cpp): Window_AddResource holds one reference on `resource`
-   and loads it into the window's display system when it has one; Window_RemoveResource unloads
-   it and lets that reference go. Null, or a resource not added, does nothing. */
+/* Window calls a control makes on itself or on a window it names (windowControlCalls.cpp):
+   Window_Activate activates the window and its parents (false when one vetoed);
+   Window_ApplySize asks for the window's requested size again, so that OnResizing redoes an
+   automatic size; Window_AddResource takes a reference on a BitmapResource or FontResource and
+   loads it on the window's display system (and with its graphics from then on),
+   Window_RemoveResource unloads it and lets it go. */
+bool Window_Activate(Instance * self);
+void Window_ApplySize(Instance * self);
 void Window_AddResource(Instance * self, Instance * resource);
 void Window_RemoveResource(Instance * self, Instance * resource);
+
+/* Length of `text` (`length` bytes) cut to `limit` bytes without splitting a UTF-8 character
+   (windowCaptionFormat.cpp). */
+size_t CutOnCharacter(const char * text, size_t length, size_t limit);
 
 /* Pops up the system menu at the desktop point (x, y) (windowSysMenu.cpp). */
 void Window_ShowSysMenu(Instance * self, int x, int y);

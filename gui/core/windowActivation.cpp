@@ -10,7 +10,7 @@
  */
 #include "gui/core/guiApplication.h"
 #include "gui/core/interface.h"
-#include "gui/core/controlSupport.h"
+#include "gui/core/control.h"
 #include "gui/core/windowInternal.h"
 
 namespace zovra::gui {
@@ -174,11 +174,6 @@ bool Deactivate(Instance * self, Instance * previous) {
 }
 
 }  // namespace
-
-void Window_Activate(Instance * self) {
-  if (self && !Window::State(self, StateFlags::destroyed))
-    ChangeActivation(self, true, true, true, true, nullptr, nullptr);
-}
 
 bool ChangeActivation(Instance * self, bool active, bool activateParents, bool raiseInactive, bool activateSystemWindow,
                       Instance * skipSystemWindow, Instance * previous) {

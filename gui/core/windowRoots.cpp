@@ -283,8 +283,6 @@ void RemoveResource(Instance * self, Instance * resource) {
   eSystem_Delete(entry);
 }
 
-void Window_AddResource(Instance * self, Instance * resource) { AddResource(self, resource); }
-void Window_RemoveResource(Instance * self, Instance * resource) { RemoveResource(self, resource); }
 
 void SetScrollLineStep(Instance * self, int stepX, int stepY) { Window::Of(self)->scrollLineStep = {stepX, stepY}; }
 

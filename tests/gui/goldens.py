@@ -383,6 +383,17 @@ def scenes():
     c = Canvas(30, 20, 0xFF204080)
     c.area(6, 4, 7, 13, opaque(~0x204080))
     out["caret"] = c
+
+    # Progress bars of 104 x 24 with a deep border: the client of 100 x 20 at (2, 2) in 0xE5EAF5,
+    # filled with 0x0000AA over columns 0 to 100 * progress / range (inclusive, within the client);
+    # the percentage's text is only logged by the test display.
+    for progress in (0, 50, 100):
+        c = Canvas(104, 24, STAGE)
+        frame(c, DEEP_STYLE, "normal", False, 104, 24)
+        c.area(2, 2, 101, 21, opaque(0xE5EAF5))
+        bar_end = 100 * progress // 100
+        c.area(2, 2, 2 + min(bar_end, 99), 21, opaque(0x0000AA))  # clipped to the client area
+        out["progress%d" % progress] = c
     return out
 
 

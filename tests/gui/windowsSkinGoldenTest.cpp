@@ -6,12 +6,15 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "graphics/bitmap.h"
 #include "graphics/display.h"
 #include "gui/controls/button.h"
+#include "gui/controls/progressBar.h"
 #include "gui/core/windowInternal.h"
 #include "object/modules/module.h"
 #include "object/text/pathUtilities.h"
@@ -280,6 +283,41 @@ TEST_F(WindowsSkinGoldens, Caret) {
   Gui()->caretVisible = true;
   Window_Update(field, nullptr);
   Save("caret", field);
+}
+
+/* Progress bars of 104 x 24 (a deep border, a 100 x 20 client) at 0, 50 and 100 of 100: the fill
+   covers columns 0 to 100 * progress / 100 of the client; the percentage, which the test display
+   only logs, is written in white ending at the bar's end and centred in height. */
+TEST_F(WindowsSkinGoldens, ProgressBars) {
+  const struct {
+    const char * name;
+    uint32 progress;
+    const char * text;
+    int barEnd;
+  } scenes[] = {{"progress0", 0, "0%", 0}, {"progress50", 50, "50%", 50}, {"progress100", 100, "100%", 100}};
+  for (const auto & scene : scenes) {
+    Stage(124, 44, stageColor, false, zovra::gui::testing::testDisplayName);
+    Instance * bar = Child(zovra::gui::controls::ProgressBar::_class, 10, 10, 104, 24, [&](Instance * b) {
+      zovra::gui::controls::ProgressBar::range.Set(b, 100);
+      zovra::gui::controls::ProgressBar::progress.Set(b, scene.progress);
+    });
+    zovra::gui::testing::ClearTestDisplayLog();
+    Window::SetState(stage, StateFlags::fullRender, true);
+    Save(scene.name, bar);
+    Window::SetState(stage, StateFlags::fullRender, false);
+    std::vector<std::string> texts;
+    for (const auto & t : zovra::gui::testing::TestDisplayCalls().texts)
+      if (!t.text.empty()) {
+        texts.push_back(t.text);
+        const int tw = (int)t.text.size() * zovra::gui::testing::testGlyphWidth;
+        EXPECT_EQ(t.x, std::max(0, scene.barEnd - tw)) << scene.name;
+        EXPECT_EQ(t.y, (20 - zovra::gui::testing::testGlyphHeight) / 2) << scene.name;
+        EXPECT_EQ(t.foreground, 0xFFFFFFFFu) << scene.name;
+      }
+    EXPECT_EQ(texts, std::vector<std::string>{scene.text}) << scene.name;
+    Window::Destroy(stage, 0);
+    stage = nullptr;
+  }
 }
 
 }  // namespace

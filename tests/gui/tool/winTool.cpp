@@ -16,6 +16,12 @@
  *                                         Alt+S) at 10,10, a check box "Copy" at 10,40 and radio
  *                                         buttons "A", "B", "C" at 10,70, 10,95, 10,120 (each 80 x 24),
  *                                         printing each button notification as "NotifyX x y [name]"
+ *   picture TITLE FILE X Y W H            a frameless root Picture titled TITLE of W x H at X, Y
+ *                                         showing FILE at full size with both scroll bars;
+ *                                         answers "picture shown" or "picture failed"
+ *   scrolled                              answers "scrolled SX SY W H at X Y": that picture's
+ *                                         scroll position, its client size and its place on the
+ *                                         screen
  *   ping N                                answers "pong N" (the commands before it are done)
  *   quit                                  destroys every root window: the main loop ends
  *
@@ -40,6 +46,7 @@
 #include "graphics/graphicsResources.h"
 #include "gui/controls/button.h"
 #include "gui/controls/menu.h"
+#include "gui/controls/picture.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/key.h"
 #include "gui/core/window.h"
@@ -340,6 +347,35 @@ void LayOutButtons(Instance * root) {
     Window::Create(b);
   }
   printf("buttons %zu\n", buttons.size());
+/* The page view of the picture command: a root Picture with both scroll bars, its bitmap loaded
+   from a file and kept until the end (the picture draws its own copy of it). A root takes the
+   wheel only when it may be active, which a picture on its own is not. */
+Instance * picture = nullptr;
+Instance * pictureSource = nullptr;
+
+bool ShowPicture(const std::vector<std::string> & words) {
+  if (picture) return false;
+  pictureSource = zovra::gfx::Bitmap::New();
+  if (!pictureSource) return false;
+  eInstance_IncRef(pictureSource);
+  if (!zovra::gfx::Bitmap_Load(pictureSource, words[2].c_str(), nullptr, nullptr)) return false;
+  picture = zovra::gui::controls::Picture::New();
+  if (!picture) return false;
+  eInstance_IncRef(picture);
+  Window::caption.Set(picture, words[1].c_str());
+  Window::borderStyle.Set(picture, BorderStyle::none);
+  Window::inactive.Set(picture, false);
+  Window::hasHorzScroll.Set(picture, true);
+  Window::hasVertScroll.Set(picture, true);
+  Anchor anchor{};
+  anchor.left = {AnchorValueType::offset, {atoi(words[3].c_str())}};
+  anchor.top = {AnchorValueType::offset, {atoi(words[4].c_str())}};
+  Window::anchor.Set(picture, anchor);
+  Window::size.Set(picture, {atoi(words[5].c_str()), atoi(words[6].c_str())});
+  zovra::gui::controls::Picture::bitmapImage.Set(picture, pictureSource);
+  roots.push_back(picture);
+  eInstance_IncRef(picture);
+  return Window::Create(picture);
 }
 
 /* Runs one command on the GUI thread, the application lock held. */
@@ -380,6 +416,15 @@ void Run(const std::string & line) {
     if (bitmap) eInstance_Delete(bitmap);
   } else if (words[0] == "buttons" && first) {
     LayOutButtons(first);
+  } else if (words[0] == "picture" && words.size() == 7) {
+    printf("picture %s\n", ShowPicture(words) ? "shown" : "failed");
+  } else if (words[0] == "scrolled" && picture) {
+    const Window::Data * w = Window::Of(picture);
+    const Point offset = DisplayOffset(picture);
+    POINT corner{w->clientStart.x + offset.x, w->clientStart.y + offset.y};
+    ClientToScreen(static_cast<HWND>(w->systemHandle), &corner);
+    printf("scrolled %d %d %d %d at %ld %ld\n", w->scroll.x, w->scroll.y, w->clientSize.w, w->clientSize.h, corner.x,
+           corner.y);
   } else if (words[0] == "ping") {
     printf("pong%s\n", line.c_str() + 4);
   } else if (words[0] == "quit") {
@@ -457,6 +502,8 @@ int main(int argc, char ** argv) {
   GuiApplication::Main(app);
   for (Instance * button : buttons) eInstance_DecRef(button);
   for (Instance * window : roots) eInstance_DecRef(window);
+  if (picture) eInstance_DecRef(picture);
+  if (pictureSource) eInstance_DecRef(pictureSource);
   if (iconPath[0]) DeleteFileA(iconPath);
   if (!looped) {
     printf("no GUI\n");
