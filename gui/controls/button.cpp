@@ -580,6 +580,11 @@ void Button::Describe(ClassBuilder<Button> & c) {
   c.Property<SetSwitch<ButtonBits::offset>, GetSwitch<ButtonBits::offset>>(offset).Category("Behavior");
   c.Property<&Data::state>(buttonState);
   c.Property<&Data::bitmapAlignment>(bitmapAlignment).Category("Appearance");
+  /* It re-measures on its own caption and font and follows its own colours. */
+  c.Watch(Window::caption, WatchText);
+  c.Watch(Window::font, WatchText);
+  c.Watch(Window::foreground, WatchForeground);
+  c.Watch(Window::background, WatchBackground);
 }
 
 namespace {
@@ -604,23 +609,11 @@ void SetDecorationSymbol(Instance * button, unichar symbol) { Button::symbol.Set
 
 constexpr DecorationButtonCalls decorationButtonCalls{MakeDecorationButton, SetDecorationSymbol};
 
-/* The button re-measures on its own caption and font and follows its own colours: class-level
-   watchers of its instances' window properties (the declaration form has no entry for these). */
-void WatchOwnProperties(Class * cls) {
-  eProperty_SelfWatch(cls, "caption", reinterpret_cast<void (*)(void *)>(WatchText));
-  eProperty_SelfWatch(cls, "font", reinterpret_cast<void (*)(void *)>(WatchText));
-  eProperty_SelfWatch(cls, "foreground", reinterpret_cast<void (*)(void *)>(WatchForeground));
-  eProperty_SelfWatch(cls, "background", reinterpret_cast<void (*)(void *)>(WatchBackground));
-}
-
 }  // namespace
 
 bool RegisterButtonModule(Module * module) {
   windowControls.decorationButtons = &decorationButtonCalls;
-  if (!RegisterRuntimeClasses<ButtonBits, ButtonStateClass, BoxAlignmentClass, Button>(module)) return false;
-  if (Class * cls = eSystem_FindClass(module, Button::declaration.name); cls && cls->module == module)
-    WatchOwnProperties(cls);
-  return true;
+  return RegisterRuntimeClasses<ButtonBits, ButtonStateClass, BoxAlignmentClass, Button>(module);
 }
 
 }  // namespace zovra::gui::controls

@@ -151,7 +151,7 @@ void Label_OnDestroy(Instance * self) {
   BaseOnDestroy(self);
 }
 
-void OnOwnLooksChanged(void * label) { Window_ApplySize(static_cast<Instance *>(label)); }
+void OnOwnLooksChanged(Instance * label) { Window_ApplySize(label); }
 
 }  // namespace
 
@@ -173,13 +173,12 @@ void Label::Describe(ClassBuilder<Label> & c) {
   c.Override(Window::OnDestroy, Label_OnDestroy);
   c.Property<SetLabeledWindow, GetLabeledWindow>(labeledWindow).Category("Behavior");
   c.Property<SetIsGroupBox, GetIsGroupBox>(isGroupBox).Category("Appearance");
+  c.Watch(Window::font, OnOwnLooksChanged);
+  c.Watch(Window::caption, OnOwnLooksChanged);
 }
 
 bool RegisterLabelModule(Module * module) {
-  if (!RegisterRuntimeClasses<Label>(module)) return false;
-  eProperty_SelfWatch(Label::_class, "font", OnOwnLooksChanged);
-  eProperty_SelfWatch(Label::_class, "caption", OnOwnLooksChanged);
-  return true;
+  return RegisterRuntimeClasses<Label>(module);
 }
 
 }  // namespace zovra::gui::controls

@@ -454,8 +454,7 @@ void ScrollBar_OnRedraw(Instance * self, Instance * surface) {
 /* The thumb shows only on an enabled bar. Disabling ends a press held in the bar: the window core
    takes the capture from a disabled window without telling it, so the arrow, the thumb or the
    track would stay pressed and the repeat would never end. */
-void ScrollBar_DisabledChanged(void * self) {
-  Instance * bar = static_cast<Instance *>(self);
+void ScrollBar_DisabledChanged(Instance * bar) {
   auto * d = ScrollBar::Of(bar);
   const bool disabled = Window::disabled.Get(bar);
   if (d->thumb) Window::visible.Set(d->thumb, !disabled);
@@ -621,6 +620,7 @@ void ScrollBar::Describe(ClassBuilder<ScrollBar> & c) {
   c.Property<&Data::pageStep>(pageStep).Category("Behavior");
   c.Property<SetThumbPosition, nullptr>(thumbPosition).Category("Behavior");
   c.ClassLevelValue(Window::classIcon, "<:zovra>controls/scrollBarHorizontal.png");
+  c.Watch(Window::disabled, ScrollBar_DisabledChanged);
 }
 
 namespace {
@@ -668,7 +668,6 @@ constexpr ScrollBarCalls windowBarCalls{MakeWindowBar,        WindowBarRange,   
 bool RegisterScrollBarModule(Module * module) {
   windowControls.scrollBars = &windowBarCalls;
   bool ok = RegisterRuntimeClasses<ScrollDirectionClass, ScrollBarActionClass, ScrollBarBits, ScrollBar>(module);
-  if (ok && ScrollBar::_class) eProperty_SelfWatch(ScrollBar::_class, "disabled", ScrollBar_DisabledChanged);
   ok &= PublishFunction("zovra::gui::controls::SBSetSeen",
                         "void zovra::gui::controls::SBSetSeen(zovra::gui::controls::ScrollBar sb, int value)",
                         AsEntry(SBSetSeen), module, publicAccess);

@@ -134,8 +134,7 @@ void StatusBar_OnRedraw(Instance * self, Instance * surface) {
 }
 
 /* The bar shows the window's caption as it changes. */
-void StatusBar_CaptionChanged(void * self) {
-  Instance * bar = static_cast<Instance *>(self);
+void StatusBar_CaptionChanged(Instance * bar) {
   StatusBar::Of(bar)->captionText = const_cast<char *>(Window::caption.Get(bar));
   Repaint(bar);
 }
@@ -225,6 +224,7 @@ void StatusBar::Describe(ClassBuilder<StatusBar> & c) {
   c.Override(Window::OnLoadGraphics, StatusBar_OnLoadGraphics);
   c.Override(Window::OnRedraw, StatusBar_OnRedraw);
   c.ClassLevelValue(Window::classIcon, "<:zovra>controls/statusBar.png");
+  c.Watch(Window::caption, StatusBar_CaptionChanged);
 }
 
 namespace {
@@ -237,9 +237,7 @@ constexpr StatusBarCalls statusBarCalls{NewStatusBar};
 
 bool RegisterStatusBarModule(Module * module) {
   windowControls.statusBars = &statusBarCalls;
-  bool ok = RegisterRuntimeClasses<StatusField, StatusBar>(module);
-  if (ok && StatusBar::_class) eProperty_SelfWatch(StatusBar::_class, "caption", StatusBar_CaptionChanged);
-  return ok;
+  return RegisterRuntimeClasses<StatusField, StatusBar>(module);
 }
 
 }  // namespace zovra::gui::controls

@@ -230,6 +230,14 @@ class ClassBuilder : public ClassEntries {
     return Generated<FlagAccessors<Self, Field, Bit, T, Object>, Access::writeOnly>(property, access);
   }
 
+  /* A watcher of this class's own on a property, its own or a base's, run after every set of it
+     on an instance of this class or of a derived one: Watch(Window::caption, Button_CaptionSet).
+     Registered with the class; a derived class's watchers run beside its bases'. */
+  template <typename Ref>
+  void Watch(const Ref & property, void (*watcher)(Instance * self)) {
+    if (registering) eProperty_SelfWatch(cls, property.name, reinterpret_cast<void (*)(void *)>(watcher));
+  }
+
   /* The form with a setter and a getter of its own (classEntries.h) stays in view beside the one
      generated from a field. */
   using ClassEntries::ClassDataProperty;
