@@ -7,7 +7,7 @@
 namespace zovra::gui {
 
 bool Window_Activate(Instance * self) {
-  if (!self || Is(self, StateFlags::destroyed)) return false;
+  if (!self || Window::State(self, StateFlags::destroyed)) return false;
   return ChangeActivation(self, true, true, true, true, nullptr, nullptr);
 }
 
