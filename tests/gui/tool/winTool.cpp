@@ -347,6 +347,8 @@ void LayOutButtons(Instance * root) {
     Window::Create(b);
   }
   printf("buttons %zu\n", buttons.size());
+}
+
 /* The page view of the picture command: a root Picture with both scroll bars, its bitmap loaded
    from a file and kept until the end (the picture draws its own copy of it). A root takes the
    wheel only when it may be active, which a picture on its own is not. */
