@@ -39,6 +39,10 @@ build_configure() {
     -DCMAKE_BUILD_TYPE="$(tree_type "$tree")"
     -DSHEETRELAY_TESTS="$(tree_tests "$tree")"
     -DSHEETRELAY_WERROR="$werror")
+  # The i686 tree is compiled and linked only, never run or debugged here: no debug information.
+  if [[ $t == i686-* ]]; then
+    args+=(-DCMAKE_C_FLAGS_DEBUG=-g0 -DCMAKE_CXX_FLAGS_DEBUG=-g0)
+  fi
   # A compiler cache for work in several checkouts at once (say SHEETRELAY_COMPILER_LAUNCHER=ccache
   # with CCACHE_BASEDIR set to their common parent); unset, nothing changes.
   if [[ -n ${SHEETRELAY_COMPILER_LAUNCHER:-} ]]; then

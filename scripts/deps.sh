@@ -3,7 +3,7 @@
 #
 #   sources  $CACHE/apt/                     private apt state: deb-src lists and downloads
 #            $CACHE/sources/<pkg>-<version>/ unpacked upstream tarballs (+ SQLite amalgamation)
-#   builds   $CACHE/deps/<triplet>-<key>/    install prefix: include/, lib/, lib/cmake/GTest
+#   builds   $CACHE/deps/<triplet>-<key>/    install prefix: include/, lib/ (x86_64: lib/cmake/GTest)
 #            $CACHE/logs/deps-<triplet>-<lib>.log
 #
 # <key> hashes the source versions, the compiler and the recipe, so any change builds a fresh
@@ -11,12 +11,22 @@
 # exists. The machine's own apt configuration is never touched: apt runs with private lists.
 #
 # Built per target: SQLite (amalgamation, SQLITE_THREADSAFE=1), libpng (against Debian's mingw
-# zlib), libjpeg-turbo (with its SIMD code, assembled by Debian's nasm), libffi and GoogleTest
-# (/usr/src/googletest). zlib itself is Debian's libz-mingw-w64-dev in /usr/<triplet>.
+# zlib), libjpeg-turbo (with its SIMD code, assembled by Debian's nasm), libffi and, for the one
+# target whose tests run (x86_64), GoogleTest (/usr/src/googletest). zlib itself is Debian's libz-mingw-w64-dev in /usr/<triplet>.
 # cmake/SheetrelayDeps.cmake turns the prefix into targets.
 
 DEPS_SOURCE_PACKAGES=(sqlite3 libpng1.6 libjpeg-turbo libffi)
 DEPS_LIBRARIES=(sqlite3 png jpeg ffi gtest)
+# The i686 tree builds no test programs (32-bit programs cannot run here): no GoogleTest for it.
+DEPS_TEST_TRIPLET=x86_64-w64-mingw32
+
+# deps_libraries TRIPLET: the libraries built for that target.
+deps_libraries() {
+  local lib
+  for lib in "${DEPS_LIBRARIES[@]}"; do
+    [[ $lib == gtest && $1 != "$DEPS_TEST_TRIPLET" ]] || echo "$lib"
+  done
+}
 
 deps_apt_options() {
   local a=$SHEETRELAY_CACHE/apt
@@ -183,7 +193,7 @@ deps_ensure() {
     todo+=("$t")
     step "building third-party libraries for $t (logs in $SHEETRELAY_CACHE/logs)"
     rm -rf "$prefix" "$prefix.work" && mkdir -p "$prefix/lib" "$prefix/include"
-    for lib in "${DEPS_LIBRARIES[@]}"; do
+    for lib in $(deps_libraries "$t"); do
       log=$SHEETRELAY_CACHE/logs/deps-$t-$lib.log
       deps_build_library "$lib" "$t" "$prefix" "$prefix.work/$lib" >"$log" 2>&1 </dev/null &
       names+=("$t-$lib"); pids+=($!)
