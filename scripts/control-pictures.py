@@ -44,7 +44,7 @@ INK = (0, 0, 0, 255)
 CLEAR = (0, 0, 0, 0)
 
 
-def scroll_arrows():
+def arrow_pictures():
     """The scroll bar's four arrows: 7 x 7 pictures holding a black triangle 7 wide at its base and
     4 deep, its base across the picture's middle rows, its point towards the arrow's direction.
     Row k of the downward triangle (k = 0 .. 3, from the base) covers columns k .. 6 - k."""
@@ -61,8 +61,8 @@ def scroll_arrows():
         "arrowRight": lambda x, y: inside_down(y, x),
         "arrowLeft": lambda x, y: inside_down(y, size - 1 - x),
     }
-    for name, inside in turns.items():
-        write(name, [[INK if inside(x, y) else CLEAR for x in range(size)] for y in range(size)])
+    return {name: [[INK if inside(x, y) else CLEAR for x in range(size)] for y in range(size)]
+            for name, inside in turns.items()}
 
 
 # The option boxes.
@@ -232,6 +232,9 @@ def status_bar_icon():
         fill(pixels, x1 + 1, 14, x2, 14, white)
         fill(pixels, x2, 13, x2, 14, white)
     write_file(os.path.join("resources", "zovra", "controls", "statusBar.png"), pixels)
+def scroll_arrows():
+    for name, pixels in arrow_pictures().items():
+        write(name, pixels)
 
 
 def main():

@@ -3,8 +3,9 @@
 # Xvfb of ./test:
 #   buttonsX11.sh EMULATOR WINTOOL
 # A click on each kind, Space on the focused radio button, an arrow moving the focus to the next
-# one, Escape cancelling a Space press (a release at 0,0 and no click) and Alt+S, the push
-# button's hot key, print the notifications the button's tables say. Exits 77 (skipped) without
+# one, Escape cancelling a Space press (a release at 0,0 and no click), Alt+S, the push
+# button's hot key, Tab moving the focus from the check box to the next button and Enter
+# clicking the default button ("Send") print the notifications the button's tables say. Exits 77 (skipped) without
 # the X tools.
 set -u
 emulator="$1"; tool="$2"
@@ -61,6 +62,14 @@ if [ -n "${id:-}" ]; then
   expect "Escape cancels a Space press" "NotifyPushed 0 0 [B]" "NotifyReleased 0 0 [B]"
   act() { xdotool key alt+s; }
   expect "Alt+S, the push button's hot key" \
+    "NotifyPushed 0 0 [Send]" "NotifyReleased 0 0 [Send]" "NotifyClicked 0 0 [Send]"
+  act() { xdotool mousemove --sync 150 152 click 1; }
+  expect "a click focuses the check box again" \
+    "NotifyPushed 40 12 [Copy]" "NotifyReleased 40 12 [Copy]" "NotifyClicked 40 12 [Copy]"
+  act() { xdotool key Tab key space; }
+  expect "Tab moves to radio A, Space clicks it" "NotifyPushed 0 0 [A]" "NotifyReleased 0 0 [A]" "NotifyClicked 0 0 [A]"
+  act() { xdotool key Return; }
+  expect "Enter clicks the default button" \
     "NotifyPushed 0 0 [Send]" "NotifyReleased 0 0 [Send]" "NotifyClicked 0 0 [Send]"
 fi
 stop_tool

@@ -18,6 +18,7 @@ the blending display's rule.
 Pixels are 0xAARRGGBB; the scenes' sizes and colours are those of
 tests/gui/windowsSkinGoldenTest.cpp.
 """
+import importlib.util
 import os
 import shutil
 import struct
@@ -27,6 +28,15 @@ import zlib
 
 STAGE = 0xFF6A7B8C
 CLIENT = 0xFFD8E4F0
+
+
+def control_pictures():
+    """scripts/control-pictures.py, which draws the option boxes and arrows the runtime loads."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "control-pictures.py")
+    spec = importlib.util.spec_from_file_location("control_pictures", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 def f32(x):
@@ -146,6 +156,33 @@ class Canvas:
         self.line(x2, y1, x2, y2, c, pattern)
         self.line(x2, y2, x1, y2, c, pattern)
         self.line(x1, y2, x1, y1, c, pattern)
+
+    def picture(self, x, y, rows):
+        """rows of (r, g, b, a) blitted at (x, y); the pictures here hold only opaque pixels and
+        fully transparent ones, which leave what is below."""
+        for j, row in enumerate(rows):
+            for i, (r, g, b, a) in enumerate(row):
+                if a:
+                    self.put(x + i, y + j, opaque(r << 16 | g << 8 | b))
+
+    def stretched(self, x, y, w, h, rows):
+        """rows stretched to w x h at (x, y), nearest pixel by integer accumulators: each source
+        row adds h to the row count and each column w to the column count; every whole source
+        height (width) taken off produces one destination row (pixel)."""
+        sh, sw = len(rows), len(rows[0])
+        row_count, dy = 0, y
+        for row in rows:
+            row_count += h
+            while row_count >= sh:
+                row_count -= sh
+                column_count, dx = 0, x
+                for pixel in row:
+                    column_count += w
+                    while column_count >= sw:
+                        column_count -= sw
+                        self.picture(dx, dy, [[pixel]])
+                        dx += 1
+                dy += 1
 
     def bevel(self, inner, x, y, w, h):
         r, b = x + w - 1, y + h - 1
@@ -278,25 +315,37 @@ def frame(canvas, border, state, active, W, H):
         canvas.rectangle(0, 0, W - 1, H - 1, opaque(0x000000))
 
 
-def button(canvas, W, H, state, active, default):
-    """A bevel push button without text or picture."""
-    canvas.area(0, 0, W - 1, H - 1, opaque(0xE5EAF5))
-    p = 1 if state == "down" else 0
-    f = 1 if default else 0
-    canvas.gradient([(opaque(0xC0C0C0), 0), (opaque(0xFFFFFF), 1)], 1.0, 0, 0, W - 1, H - 1)
+def button_frame(canvas, W, H, sunken, bevel, f):
+    """The sunken or raised frame, f pixels in for the default button; a raised bevel has a
+    black outer edge on the lower right."""
     grey, white, black = opaque(0x555555), opaque(0xFFFFFF), opaque(0)
-    if state == "down":
+    if sunken:
         canvas.line(f, 0, W - 2 - f, 0, grey)
         canvas.line(0, f + 1, 0, H - 2 - f, grey)
         canvas.line(f, H - f - 1, W - f - 1, H - f - 1, white)
         canvas.line(W - f - 1, f, W - f - 1, H - f - 2, white)
-    else:
-        canvas.line(f, f, W - 2 - f, f, white)
-        canvas.line(f, f + 1, f, H - 2 - f, white)
-        canvas.line(f + 1, H - 2 - f, W - 2 - f, H - 2 - f, grey)
-        canvas.line(W - 2 - f, f + 1, W - 2 - f, H - 3 - f, grey)
+        return
+    canvas.line(f, f, W - 2 - f, f, white)
+    canvas.line(f, f + 1, f, H - 2 - f, white)
+    canvas.line(f + 1, H - 2 - f, W - 2 - f, H - 2 - f, grey)
+    canvas.line(W - 2 - f, f + 1, W - 2 - f, H - 3 - f, grey)
+    if bevel:
         canvas.line(f, H - f - 1, W - f - 1, H - f - 1, black)
         canvas.line(W - f - 1, f, W - f - 1, H - f - 2, black)
+
+
+def button(canvas, W, H, state, active, default, picture=None, shaded=True):
+    """A bevel push button without text; picture(canvas) draws its picture between the face and
+    the frame; a stretched picture leaves the face unshaded."""
+    canvas.area(0, 0, W - 1, H - 1, opaque(0xE5EAF5))
+    p = 1 if state == "down" else 0
+    f = 1 if default else 0
+    if shaded:
+        canvas.gradient([(opaque(0xC0C0C0), 0), (opaque(0xFFFFFF), 1)], 1.0, 0, 0, W - 1, H - 1)
+    if picture:
+        picture(canvas)
+    button_frame(canvas, W, H, state == "down", True, f)
+    black = opaque(0)
     if f:
         canvas.rectangle(0, 0, W - 1, H - 1, black)
     if active:
@@ -356,6 +405,43 @@ def scenes():
         c = Canvas(60, 25, STAGE)
         button(c, 60, 25, state, active, default)
         out[name] = c
+
+    c = Canvas(60, 25, STAGE)
+    button(c, 60, 25, "up", False, False)
+    out["buttonHover"] = c
+
+    # bevelOver: the plain face; over, the raised frame without its black edge; held, sunken.
+    for name, frame_ in [("bevelOverUp", None), ("bevelOverOver", "raised"), ("bevelOverDown", "sunken")]:
+        c = Canvas(60, 25, STAGE)
+        c.area(0, 0, 59, 24, opaque(0xE5EAF5))
+        if frame_:
+            button_frame(c, 60, 25, frame_ == "sunken", False, 0)
+        out[name] = c
+
+    # Radio buttons of 20 x 20: the 13 x 13 option box at (0, (20 - 13) / 2); the focus outline
+    # from (off, off) to (off + 16, off + 16), off being 1 while held down.
+    pictures = control_pictures()
+    wells = {"up": 0xFFFFFF, "down": 0xE5EAF5, "disabled": 0xDCDCDC}
+    for name, well, checked, focused, off in [("radioUp", "up", False, False, 0), ("radioHeld", "down", False, True, 1),
+                                              ("radioChecked", "up", True, True, 0),
+                                              ("radioDisabled", "disabled", False, False, 0)]:
+        c = Canvas(20, 20, STAGE)
+        c.picture(0, 3, pictures.option_box(wells[well], checked, well == "disabled"))
+        if focused:
+            focus(c, off, off, off + 16, off + 16)
+        out[name] = c
+
+    # The 7 x 7 right arrow on a 60 x 25 push button: left x 2, right x 60 - 7 - 2, top y 2,
+    # bottom y 25 - 7 - 2, centred otherwise; scaled, stretched to (1, 1) at 57 x 22.
+    arrow = pictures.arrow_pictures()["arrowRight"]
+    for name, x, y in [("bitmapLeft", 2, 9), ("bitmapRight", 51, 9), ("bitmapTop", 26, 2), ("bitmapBottom", 26, 16),
+                       ("bitmapCenter", 26, 9)]:
+        c = Canvas(60, 25, STAGE)
+        button(c, 60, 25, "up", False, False, lambda canvas, x=x, y=y: canvas.picture(x, y, arrow))
+        out[name] = c
+    c = Canvas(60, 25, STAGE)
+    button(c, 60, 25, "up", False, False, lambda canvas: canvas.stretched(1, 1, 57, 22, arrow), shaded=False)
+    out["bitmapScaled"] = c
 
     for name, pressed, disabled, checked, active in [("checkPlain", False, False, False, False),
                                                      ("checkPressed", True, False, False, False),

@@ -13,6 +13,7 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/display.h"
+#include "graphics/graphicsResources.h"
 #include "gui/controls/button.h"
 #include "gui/controls/progressBar.h"
 #include "gui/core/windowInternal.h"
@@ -20,11 +21,14 @@
 #include "object/text/pathUtilities.h"
 #include "tests/gui/guiFixture.h"
 #include "tests/gui/testDisplay.h"
+#include "tests/gui/testInterface.h"
 
 #include <windows.h>
 
 using namespace zovra::com;
 using namespace zovra::gui;
+using zovra::gfx::BitmapResource;
+using zovra::gui::controls::BoxAlignment;
 using zovra::gui::controls::Button;
 using zovra::gui::controls::ButtonState;
 using zovra::sys::Box;
@@ -94,8 +98,18 @@ class WindowsSkinGoldens : public GuiFixture {
       Window::Of(c)->background = clientColor;
     });
   }
+  /* A button at (10, 10) of the stage. A plain window in the stage's corner, outside every
+     picture taken, is made after it: a child made in an active window takes the focus, so the
+     button has it only when the scene moves it there. */
   Instance * NewButton(int w, int h, const std::function<void(Instance *)> & setUp) {
-    return Child(Button::_class, 10, 10, w, h, setUp);
+    /* The pointer away from the stage, where an earlier scene may have left it over the button. */
+    zovra::gui::testing::TestDriver().pointerX = zovra::gui::testing::TestDriver().pointerY = -100;
+    Instance * button = Child(Button::_class, 10, 10, w, h, setUp);
+    Instance * holder =
+        Child(Window::_class, 0, 0, 4, 4, [](Instance * c) { Window::borderStyle.Set(c, BorderStyle::none); });
+    EXPECT_TRUE(Window::State(holder, StateFlags::active));
+    EXPECT_FALSE(Window::State(button, StateFlags::active));
+    return button;
   }
   /* The stage repainted as the main loop does it, `window` grabbed (`box`: all when null) and
      saved as `name`.png. */
@@ -117,6 +131,20 @@ class WindowsSkinGoldens : public GuiFixture {
     eInstance_DecRef(bitmap);
   }
   static void Activate(Instance * window, bool active) { Window::SetState(window, StateFlags::active, active); }
+  /* A mouse event at (x, y) of `window`, sent to its root as the driver sends it. */
+  static void Mouse(Instance * window, const Window::MouseHandler & method, int x = 5, int y = 5) {
+    const Point p = Window::Of(window)->absPosition;
+    zovra::gui::testing::TestDriver().pointerX = p.x + x;
+    zovra::gui::testing::TestDriver().pointerY = p.y + y;
+    Modifiers mods = 0;
+    Window::MouseMessage(Window::Of(window)->rootWindow, method, p.x + x, p.y + y, &mods, false, true);
+  }
+  /* The runtime's 7 x 7 right arrow (scripts/control-pictures.py) as a button's bitmap. */
+  static void ArrowBitmap(Instance * button) {
+    Instance * picture = BitmapResource::New();
+    BitmapResource::fileName.Set(picture, "<:zovra>elements/arrowRight.png");
+    Button::bitmap.Set(button, picture);
+  }
 
   std::string folder;
   Instance * stage = nullptr;
@@ -192,49 +220,169 @@ TEST_F(WindowsSkinGoldens, ScrollBarCorner) {
 }
 
 /* Push buttons: raised, pressed (sunken and moved by the offset), the default one's black frame,
-   and the focus's dotted outline, whose height is made even. */
+   and the focus's dotted outline, whose height is made even. Each state is reached as the
+   operator reaches it: a held press activates the button, Tab moves the focus onto it. */
 TEST_F(WindowsSkinGoldens, Buttons) {
+  enum class Reach { nothing, hold, tab };
   const struct {
     const char * name;
+    Reach reach;
+    bool isDefault;
     ButtonState state;
-    bool active, isDefault;
+    bool active;
   } scenes[] = {
-      {"buttonRaised", ButtonState::up, false, false},
-      {"buttonPressed", ButtonState::down, true, false},
-      {"buttonDefault", ButtonState::up, false, true},
-      {"buttonFocus", ButtonState::up, true, false},
+      {"buttonRaised", Reach::nothing, false, ButtonState::up, false},
+      {"buttonPressed", Reach::hold, false, ButtonState::down, true},
+      {"buttonDefault", Reach::nothing, true, ButtonState::up, false},
+      {"buttonFocus", Reach::tab, false, ButtonState::up, true},
   };
   for (const auto & scene : scenes) {
     Stage(80, 45, stageColor);
     Instance * button = NewButton(60, 25, [&](Instance * b) { Window::isDefault.Set(b, scene.isDefault); });
-    Button::buttonState.Set(button, scene.state);
-    Activate(button, scene.active);
+    if (scene.reach == Reach::hold) Mouse(button, Window::OnLeftButtonDown, 30, 12);
+    if (scene.reach == Reach::tab) {
+      /* A stage that cycles its children on Tab, as a form does. */
+      Window::SetFlag(stage, WindowBits::tabCycle, true);
+      Window::KeyMessage(stage, Window::OnKeyDown, KeyCode::tab, '\t');
+    }
+    ASSERT_EQ(Button::buttonState.Get(button), scene.state) << scene.name;
+    ASSERT_EQ(Window::State(button, StateFlags::active), scene.active) << scene.name;
     Save(scene.name, button);
+    if (scene.reach == Reach::hold) Mouse(button, Window::OnLeftButtonUp, 30, 12);
     Window::Destroy(stage, 0);
     stage = nullptr;
   }
 }
 
 /* Check boxes without text: plain, pressed, disabled (and checked), checked, and active (blue
-   with a white tick and the focus outline). */
+   with a white tick and the focus outline). The pressed, the checked and the disabled one are
+   pressed and clicked through without activation, as a click passed through to an inactive
+   window is; the active one is clicked into the focus. */
 TEST_F(WindowsSkinGoldens, CheckBoxes) {
+  enum class Reach { nothing, holdThrough, clickThrough, click, clickThroughThenDisable };
   const struct {
     const char * name;
+    Reach reach;
     ButtonState state;
-    bool checked, enabled, active;
+    bool checked, active;
   } scenes[] = {
-      {"checkPlain", ButtonState::up, false, true, false},    {"checkPressed", ButtonState::down, false, true, false},
-      {"checkDisabled", ButtonState::up, true, false, false}, {"checkChecked", ButtonState::up, true, true, false},
-      {"checkActive", ButtonState::up, true, true, true},
+      {"checkPlain", Reach::nothing, ButtonState::up, false, false},
+      {"checkPressed", Reach::holdThrough, ButtonState::down, false, false},
+      {"checkDisabled", Reach::clickThroughThenDisable, ButtonState::over, true, false},
+      {"checkChecked", Reach::clickThrough, ButtonState::over, true, false},
+      {"checkActive", Reach::click, ButtonState::over, true, true},
   };
   for (const auto & scene : scenes) {
     Stage(40, 40, stageColor);
     Instance * box = NewButton(20, 20, [](Instance * b) { Button::isCheckbox.Set(b, true); });
-    Button::checked.Set(box, scene.checked);
-    Button::buttonState.Set(box, scene.state);
-    Window::disabled.Set(box, !scene.enabled);
-    Activate(box, scene.active);
+    const bool activate = scene.reach == Reach::click;
+    const auto send = [&](const Window::MouseHandler & method) {
+      const Point p = Window::Of(box)->absPosition;
+      Modifiers mods = 0;
+      Window::MouseMessage(stage, method, p.x + 5, p.y + 5, &mods, false, activate);
+    };
+    if (scene.reach != Reach::nothing) {
+      send(Window::OnMouseMove);
+      send(Window::OnLeftButtonDown);
+    }
+    if (scene.reach != Reach::nothing && scene.reach != Reach::holdThrough) send(Window::OnLeftButtonUp);
+    if (scene.reach == Reach::clickThroughThenDisable) Window::disabled.Set(box, true);
+    ASSERT_EQ(Button::buttonState.Get(box), scene.state) << scene.name;
+    ASSERT_EQ(Button::checked.Get(box), scene.checked) << scene.name;
+    ASSERT_EQ(Window::State(box, StateFlags::active), scene.active) << scene.name;
     Save(scene.name, box);
+    if (scene.reach == Reach::holdThrough) send(Window::OnLeftButtonUp);
+    Window::Destroy(stage, 0);
+    stage = nullptr;
+  }
+}
+
+/* A push button with the pointer over it: the raised bevel, as when the pointer is away. */
+TEST_F(WindowsSkinGoldens, Hover) {
+  Stage(80, 45, stageColor);
+  Instance * button = NewButton(60, 25, [](Instance *) {});
+  Mouse(button, Window::OnMouseMove, 30, 12);
+  ASSERT_EQ(Button::buttonState.Get(button), ButtonState::over);
+  Save("buttonHover", button);
+}
+
+/* A bevelOver button: no frame while the pointer is away, the raised frame without its black
+   edge while over, sunken while held. */
+TEST_F(WindowsSkinGoldens, BevelOverFrames) {
+  const struct {
+    const char * name;
+    bool over, held;
+    ButtonState state;
+  } scenes[] = {
+      {"bevelOverUp", false, false, ButtonState::up},
+      {"bevelOverOver", true, false, ButtonState::over},
+      {"bevelOverDown", true, true, ButtonState::down},
+  };
+  for (const auto & scene : scenes) {
+    Stage(80, 45, stageColor);
+    Instance * button = NewButton(60, 25, [](Instance * b) { Button::bevelOver.Set(b, true); });
+    if (scene.over) Mouse(button, Window::OnMouseMove, 30, 12);
+    if (scene.held) Mouse(button, Window::OnLeftButtonDown, 30, 12);
+    ASSERT_EQ(Button::buttonState.Get(button), scene.state) << scene.name;
+    Save(scene.name, button);
+    if (scene.held) Mouse(button, Window::OnLeftButtonUp, 30, 12);
+    Window::Destroy(stage, 0);
+    stage = nullptr;
+  }
+}
+
+/* Radio buttons without text, drawn by Button itself with the option-box pictures: plain, held
+   down, clicked (checked and focused) and disabled. */
+TEST_F(WindowsSkinGoldens, RadioButtons) {
+  enum class Reach { nothing, hold, click, disable };
+  const struct {
+    const char * name;
+    Reach reach;
+  } scenes[] = {
+      {"radioUp", Reach::nothing},
+      {"radioHeld", Reach::hold},
+      {"radioChecked", Reach::click},
+      {"radioDisabled", Reach::disable},
+  };
+  for (const auto & scene : scenes) {
+    Stage(40, 40, stageColor);
+    Instance * radio = NewButton(20, 20, [](Instance * b) { Button::isRadio.Set(b, true); });
+    switch (scene.reach) {
+    case Reach::nothing: break;
+    case Reach::hold: Mouse(radio, Window::OnLeftButtonDown); break;
+    case Reach::click:
+      Mouse(radio, Window::OnLeftButtonDown);
+      Mouse(radio, Window::OnLeftButtonUp);
+      EXPECT_TRUE(Button::checked.Get(radio));
+      break;
+    case Reach::disable: Window::disabled.Set(radio, true); break;
+    }
+    Save(scene.name, radio);
+    if (scene.reach == Reach::hold) Mouse(radio, Window::OnLeftButtonUp);
+    Window::Destroy(stage, 0);
+    stage = nullptr;
+  }
+}
+
+/* A push button's bitmap placed at each alignment, and stretched inside the bevel by `scale`. */
+TEST_F(WindowsSkinGoldens, BitmapAlignmentsAndScale) {
+  const struct {
+    const char * name;
+    BoxAlignment alignment;
+    bool scale;
+  } scenes[] = {
+      {"bitmapLeft", BoxAlignment::left, false},     {"bitmapRight", BoxAlignment::right, false},
+      {"bitmapTop", BoxAlignment::top, false},       {"bitmapBottom", BoxAlignment::bottom, false},
+      {"bitmapCenter", BoxAlignment::center, false}, {"bitmapScaled", BoxAlignment::center, true},
+  };
+  for (const auto & scene : scenes) {
+    Stage(80, 45, stageColor);
+    Instance * button = NewButton(60, 25, [&](Instance * b) {
+      ArrowBitmap(b);
+      Button::bitmapAlignment.Set(b, scene.alignment);
+      Button::scaleBitmap.Set(b, scene.scale);
+    });
+    Save(scene.name, button);
     Window::Destroy(stage, 0);
     stage = nullptr;
   }

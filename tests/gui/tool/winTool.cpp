@@ -12,10 +12,11 @@
  *   second TITLE X Y W H RRGGBB           one more frameless root window
  *   grab FILE                             the first root's client area saved as PNG (Window::Grab);
  *                                         answers "grabbed W H at X Y", X Y its place on the screen
- *   buttons                               lays out under the first root a push button "Send" (hot key
- *                                         Alt+S) at 10,10, a check box "Copy" at 10,40 and radio
- *                                         buttons "A", "B", "C" at 10,70, 10,95, 10,120 (each 80 x 24),
- *                                         printing each button notification as "NotifyX x y [name]"
+ *   buttons                               lays out under the first root, which Tab then cycles, a
+ *                                         push button "Send" (hot key Alt+S, the default button) at
+ *                                         10,10, a check box "Copy" at 10,40 and radio buttons "A",
+ *                                         "B", "C" at 10,70, 10,95, 10,120 (each 80 x 24), printing
+ *                                         each button notification as "NotifyX x y [name]"
  *   picture TITLE FILE X Y W H            a frameless root Picture titled TITLE of W x H at X, Y
  *                                         showing FILE at full size with both scroll bars;
  *                                         answers "picture shown" or "picture failed"
@@ -320,6 +321,7 @@ bool Button_Released(Instance *, Instance * b, int x, int y, uint32) {
 std::vector<Instance *> buttons; /* one reference each */
 
 void LayOutButtons(Instance * root) {
+  Window::tabCycle.Set(root, true); /* Tab moves among the buttons, as on a form */
   struct Placed {
     const char * caption;
     int y;
@@ -340,7 +342,10 @@ void LayOutButtons(Instance * root) {
     if (p.radio) Button::isRadio.Set(b, true);
     Window::position.Set(b, {10, p.y});
     Window::size.Set(b, {80, 24});
-    if (!p.checkBox && !p.radio) Window::hotKey.Set(b, KeyModifier::alt | KeyCode::s);
+    if (!p.checkBox && !p.radio) {
+      Window::hotKey.Set(b, KeyModifier::alt | KeyCode::s);
+      Window::isDefault.Set(b, true);
+    }
     Button::NotifyClicked.SetOn(b, &Button_Clicked);
     Button::NotifyPushed.SetOn(b, &Button_Pushed);
     Button::NotifyReleased.SetOn(b, &Button_Released);
