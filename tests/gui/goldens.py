@@ -398,13 +398,14 @@ def arrow_inside(direction, x, y):
             "right": lambda: down(y, x), "left": lambda: down(y, 6 - x)}[direction]()
 
 
-def bar_button(canvas, x, y, w, h, arrow=None):
+def bar_button(canvas, x, y, w, h, arrow=None, active=False):
     """A raised bevel button at (x, y) of the canvas's block: the skin's push button, with an arrow
-    picture centred in it."""
+    picture centred in it; an active one (the thumb, the bar's one child that takes the focus)
+    with the focus's dotted outline."""
     ox, oy = canvas.origin
     saved = canvas.box
     canvas.surface(ox + x, oy + y, w, h)
-    button(canvas, w, h, "up", False, False)
+    button(canvas, w, h, "up", active, False)
     if arrow:
         for py in range(7):
             for px in range(7):
@@ -416,7 +417,7 @@ def bar_button(canvas, x, y, w, h, arrow=None):
 def scroll_bar(canvas, vertical, length, offset, paged=None):
     """A scroll bar 16 thick and `length` long at the canvas's origin: the 0xE0E0E0 track, the part
     being paged (`paged`: the inclusive span along the axis) in 0x555555, the two 16-pixel arrows
-    and the 44-pixel thumb at `offset`."""
+    and the 44-pixel thumb at `offset`, the bar's active child."""
     w, h = (16, length) if vertical else (length, 16)
     canvas.area(0, 0, w - 1, h - 1, opaque(0xE0E0E0))
     if paged:
@@ -428,11 +429,11 @@ def scroll_bar(canvas, vertical, length, offset, paged=None):
     if vertical:
         bar_button(canvas, 0, 0, 16, 16, "up")
         bar_button(canvas, 0, length - 16, 16, 16, "down")
-        bar_button(canvas, 0, offset, 16, 44)
+        bar_button(canvas, 0, offset, 16, 44, active=True)
     else:
         bar_button(canvas, 0, 0, 16, 16, "left")
         bar_button(canvas, length - 16, 0, 16, 16, "right")
-        bar_button(canvas, offset, 0, 44, 16)
+        bar_button(canvas, offset, 0, 44, 16, active=True)
 
 
 def status_bar(canvas, W, fields):
