@@ -480,7 +480,118 @@ def scenes():
         bar_end = 100 * progress // 100
         c.area(2, 2, 2 + min(bar_end, 99), 21, opaque(0x0000AA))  # clipped to the client area
         out["progress%d" % progress] = c
+    bar_scenes(out)
     return out
+
+
+
+def arrow_inside(direction, x, y):
+    """The scroll bar's 7 x 7 arrow pictures: a black triangle 7 wide at its base and 4 deep, its
+    base across the middle rows, row k from the base covering columns k .. 6 - k."""
+    def down(x, y):
+        k = y - 1
+        return 0 <= k < 4 and k <= x <= 6 - k
+    return {"down": lambda: down(x, y), "up": lambda: down(x, 6 - y),
+            "right": lambda: down(y, x), "left": lambda: down(y, 6 - x)}[direction]()
+
+
+def bar_button(canvas, x, y, w, h, arrow=None, active=False):
+    """A raised bevel button at (x, y) of the canvas's block: the skin's push button, with an arrow
+    picture centred in it; an active one (the thumb, the bar's one child that takes the focus)
+    with the focus's dotted outline."""
+    ox, oy = canvas.origin
+    saved = canvas.box
+    canvas.surface(ox + x, oy + y, w, h)
+    button(canvas, w, h, "up", active, False)
+    if arrow:
+        for py in range(7):
+            for px in range(7):
+                if arrow_inside(arrow, px, py):
+                    canvas.put((w - 7) // 2 + px, (h - 7) // 2 + py, opaque(0))
+    canvas.origin, canvas.box = (ox, oy), saved
+
+
+def scroll_bar(canvas, vertical, length, offset, paged=None):
+    """A scroll bar 16 thick and `length` long at the canvas's origin: the 0xE0E0E0 track, the part
+    being paged (`paged`: the inclusive span along the axis) in 0x555555, the two 16-pixel arrows
+    and the 44-pixel thumb at `offset`, the bar's active child."""
+    w, h = (16, length) if vertical else (length, 16)
+    canvas.area(0, 0, w - 1, h - 1, opaque(0xE0E0E0))
+    if paged:
+        a, b = paged
+        if vertical:
+            canvas.area(0, a, w - 1, b, opaque(0x555555))
+        else:
+            canvas.area(a, 0, b, h - 1, opaque(0x555555))
+    if vertical:
+        bar_button(canvas, 0, 0, 16, 16, "up")
+        bar_button(canvas, 0, length - 16, 16, 16, "down")
+        bar_button(canvas, 0, offset, 16, 44, active=True)
+    else:
+        bar_button(canvas, 0, 0, 16, 16, "left")
+        bar_button(canvas, length - 16, 0, 16, 16, "right")
+        bar_button(canvas, offset, 0, 44, 16, active=True)
+
+
+def status_bar(canvas, W, fields):
+    """A status bar W wide and 18 high at the canvas's origin: the 0xE5EAF5 strip raised by a thin
+    bevel from (-1, 0), then each field's sunken thin bevel 2 pixels around it, packed from W - 3
+    with 6-pixel gaps. Texts are not drawn (the test display logs them)."""
+    def thin_bevel(inner, x, y, w, h):
+        r, b = x + w - 1, y + h - 1
+        first, second = (0x808080, 0xFFFFFF) if inner else (0xFFFFFF, 0x808080)
+        canvas.line(x, y, r - 1, y, opaque(first))
+        canvas.line(x, y + 1, x, b - 1, opaque(first))
+        canvas.line(x, b, r, b, opaque(second))
+        canvas.line(r, y, r, b - 1, opaque(second))
+
+    ox, oy = canvas.origin
+    saved = canvas.box
+    canvas.box = (0, 0, W - 1, 17)
+    canvas.area(0, 0, W - 1, 17, opaque(0xE5EAF5))
+    thin_bevel(False, -1, 0, W + 2, 19)
+    r = W - 3
+    for width in fields:
+        x = r - width
+        thin_bevel(True, x - 2, 2, width + 4, 16)
+        r -= width + 6
+    canvas.box = saved
+
+
+def bar_scenes(out):
+    """Scroll bars 120 long, half their content seen: range 51, a 44-pixel thumb in an 88-pixel
+    track, its start 16 + 44 * position / 50; held in the track, the paged part runs from the
+    thumb's middle to the arrow (down) or from the arrow to before the middle (up)."""
+    for direction, vertical in (("Horizontal", False), ("Vertical", True)):
+        for name, position in (("Start", 0), ("Middle", 25), ("End", 50)):
+            c = Canvas(16 if vertical else 120, 120 if vertical else 16, STAGE)
+            scroll_bar(c, vertical, 120, 16 + 44 * position // 50)
+            out["scroll%s%s" % (direction, name)] = c
+    # Paged down from 0 to 5: the thumb at 20, the paged part from 20 + 22 to 120 - 17.
+    c = Canvas(120, 16, STAGE)
+    offset = 16 + 44 * 5 // 50
+    scroll_bar(c, False, 120, offset, (offset + 22, 120 - 17))
+    out["scrollHorizontalPagingDown"] = c
+    # Paged up from 50 to 45: the thumb at 55, the paged part from 16 to its middle - 1.
+    c = Canvas(16, 120, STAGE)
+    offset = 16 + 44 * 45 // 50
+    scroll_bar(c, True, 120, offset, (16, offset + 22 - 1))
+    out["scrollVerticalPagingUp"] = c
+
+    # A 600-pixel status bar with fields of 100 and 50.
+    c = Canvas(600, 18, STAGE)
+    status_bar(c, 600, [100, 50])
+    out["statusBar"] = c
+
+    # A sizable active window of 120 x 80 with a status bar: the client area 34 high, the bar in
+    # the 18 rows below it, inside the frame.
+    c = Canvas(120, 80, STAGE)
+    frame(c, SIZABLE_STYLE, "normal", True, 120, 80)
+    x, y, dw, dh = client_place(SIZABLE_STYLE, "normal")
+    c.surface(x, y + 80 - dh - 18, 120 - dw, 18)
+    status_bar(c, 120 - dw, [])
+    c.surface(0, 0, 120, 80)
+    out["frameWithStatusBar"] = c
 
 
 def make(folder):

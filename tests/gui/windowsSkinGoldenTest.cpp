@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "graphics/graphicsResources.h"
 #include "gui/controls/button.h"
 #include "gui/controls/progressBar.h"
+#include "gui/controls/scrollBar.h"
+#include "gui/controls/statusBar.h"
 #include "gui/core/windowInternal.h"
 #include "object/modules/module.h"
 #include "object/text/pathUtilities.h"
@@ -463,9 +466,133 @@ TEST_F(WindowsSkinGoldens, ProgressBars) {
         EXPECT_EQ(t.foreground, 0xFFFFFFFFu) << scene.name;
       }
     EXPECT_EQ(texts, std::vector<std::string>{scene.text}) << scene.name;
+/* A real pointer event at (x, y) of `window`, through its root. */
+void Mouse(Instance * root, const Window::MouseHandler & method, Instance * window, int x, int y) {
+  const Point at = Window::Of(window)->absPosition;
+  Modifiers mods = 0;
+  Window::MouseMessage(root, method, at.x + x, at.y + y, &mods, false, true);
+}
+
+/* Scroll bars 120 long with half the content seen: a range of 51 and a 44-pixel thumb in the
+   88-pixel track between the arrows; the thumb at 0, 25 and 50 starts at 16, 38 and 60. A press
+   in the track, held, pages once at the press and paints the paged part, from the thumb's middle
+   to the arrow, in dark grey under the thumb: horizontal from 0 towards the end (to 5, the thumb
+   at 20), vertical from the end towards 0 (to 45, the thumb at 55). */
+TEST_F(WindowsSkinGoldens, ScrollBars) {
+  auto bar = [&](bool vertical, int position) {
+    Stage(vertical ? 36 : 140, vertical ? 140 : 36, stageColor);
+    Instance * made =
+        Child(controls::ScrollBar::_class, 10, 10, vertical ? 16 : 120, vertical ? 120 : 16, [vertical](Instance * b) {
+          controls::ScrollBar::direction.Set(
+              b, vertical ? controls::ScrollDirection::vertical : controls::ScrollDirection::horizontal);
+          controls::ScrollBar::seen.Set(b, 50);
+          controls::ScrollBar::total.Set(b, 100);
+        });
+    controls::ScrollBar::thumbPosition.Set(made, position);
+    for (Instance * arrow : {controls::ScrollBar::Of(made)->upBtn, controls::ScrollBar::Of(made)->downBtn}) {
+      Instance * picture = Button::bitmap.Get(arrow);
+      EXPECT_TRUE(picture && zovra::gfx::BitmapResource::Of(picture)->bitmap) << "an arrow's picture not loaded";
+    }
+    EXPECT_EQ(controls::ScrollBar::Of(made)->range, 51);
+    EXPECT_EQ(controls::ScrollBar::Of(made)->thumbSize, 44);
+    return made;
+  };
+  const struct {
+    const char * name;
+    bool vertical;
+    int position, offset;
+  } still[] = {
+      {"scrollHorizontalStart", false, 0, 16}, {"scrollHorizontalMiddle", false, 25, 38},
+      {"scrollHorizontalEnd", false, 50, 60},  {"scrollVerticalStart", true, 0, 16},
+      {"scrollVerticalMiddle", true, 25, 38},  {"scrollVerticalEnd", true, 50, 60},
+  };
+  for (const auto & scene : still) {
+    Instance * made = bar(scene.vertical, scene.position);
+    EXPECT_EQ(controls::ScrollBar::Of(made)->thumbOffset, scene.offset) << scene.name;
+    Save(scene.name, made);
     Window::Destroy(stage, 0);
     stage = nullptr;
   }
+  const struct {
+    const char * name;
+    bool vertical;
+    int from, pressAt, to;
+  } held[] = {{"scrollHorizontalPagingDown", false, 0, 100, 5}, {"scrollVerticalPagingUp", true, 50, 30, 45}};
+  for (const auto & scene : held) {
+    Instance * made = bar(scene.vertical, scene.from);
+    const int x = scene.vertical ? 8 : scene.pressAt, y = scene.vertical ? scene.pressAt : 8;
+    Mouse(stage, Window::OnMouseMove, made, x, y);
+    Mouse(stage, Window::OnLeftButtonDown, made, x, y);
+    EXPECT_EQ(controls::ScrollBar::Of(made)->scrollPos, scene.to) << scene.name;
+    Save(scene.name, made);
+    Mouse(stage, Window::OnLeftButtonUp, made, x, y);
+    Window::Destroy(stage, 0);
+    stage = nullptr;
+  }
+}
+
+/* A 600-pixel status bar with fields of 100 and 50 on the test display, which logs the texts in
+   place of drawing them: the raised strip, each field's sunken box 2 pixels around it (497..596,
+   441..490), and each text at its place, in its clip box and colour, the caption cut at 435. */
+TEST_F(WindowsSkinGoldens, StatusBarWithTwoFields) {
+  Stage(620, 38, stageColor, false, zovra::gui::testing::testDisplayName);
+  std::vector<Instance *> fields;
+  Instance * bar = Child(controls::StatusBar::_class, 10, 10, 600, 18, [&](Instance * b) {
+    Window::foreground.Set(b, 0x102030);
+    Window::caption.Set(b, std::string(80, 'c').c_str());
+    const struct {
+      int width;
+      const char * text;
+      uint color;
+    } made[] = {{100, "Ready", 0}, {50, "100% of 9", 0xAA0000}};
+    for (const auto & m : made) {
+      Instance * field = controls::StatusField::New();
+      eInstance_IncRef(field);
+      fields.push_back(field);
+      controls::StatusField::width.Set(field, m.width);
+      controls::StatusField::text.Set(field, m.text);
+      if (m.color) controls::StatusField::color.Set(field, m.color);
+      controls::StatusBar::AddField(b, field);
+    }
+  });
+  zovra::gui::testing::ClearTestDisplayLog();
+  Save("statusBar", bar);
+  std::vector<std::string> texts;
+  for (const auto & t : zovra::gui::testing::TestDisplayCalls().texts) {
+    if (t.text.empty()) continue;
+    char line[200];
+    snprintf(line, sizeof line, " at %d,%d clip %d..%d,%d..%d in %06x", t.displayX - 10, t.displayY - 10,
+             t.clip.left + t.displayX - t.x - 10, t.clip.right + t.displayX - t.x - 10,
+             t.clip.top + t.displayY - t.y - 10, t.clip.bottom + t.displayY - t.y - 10, t.foreground & 0xFFFFFF);
+    texts.push_back((t.text.size() > 12 ? t.text.substr(0, 3) + "..." : t.text) + line);
+  }
+  /* In the bar's coordinates; glyphs are 7 wide: "Ready" centred at 497 + (100 - 35) / 2, "100% of
+     9" (63) at 441 + (50 - 63) / 2 and cut at its box. */
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "Ready at 529,2 clip 497..596,2..17 in 102030",
+                       "100% of 9 at 435,2 clip 441..490,2..17 in aa0000",
+                       "ccc... at 2,2 clip 2..435,2..17 in 102030",
+                   }));
+  Window::Destroy(stage, 0);
+  stage = nullptr;
+  for (Instance * field : fields) eInstance_DecRef(field);
+}
+
+/* A sizable window with a status bar: the bar takes the 18 rows under the client area, inside
+   the frame, raised along its top. */
+TEST_F(WindowsSkinGoldens, FrameWithStatusBar) {
+  Stage(160, 120, stageColor);
+  Instance * frame = Child(Window::_class, 10, 10, 120, 80, [](Instance * c) {
+    Window::borderStyle.Set(c, BorderStyle::sizable);
+    Window::Of(c)->background = clientColor;
+    Window::hasStatusBar.Set(c, true);
+  });
+  Activate(frame, true);
+  Instance * bar = Window::Of(frame)->statusBar;
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(Window::Of(bar)->size.h, 18);
+  EXPECT_EQ(Window::Of(frame)->clientSize.h, 80 - 28 - 18);
+  Save("frameWithStatusBar", frame);
 }
 
 }  // namespace
