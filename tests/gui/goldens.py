@@ -7,7 +7,7 @@ the blending display's rule.
 
   goldens.py make FOLDER               writes each scene's expected picture as FOLDER/NAME.png
   goldens.py test EMULATOR PROGRAM      runs PROGRAM's WindowsSkinGoldens tests under EMULATOR, which
-                                       leave their pictures in goldenOutput beside PROGRAM, makes
+                                       leave their pictures in goldenChecked beside PROGRAM, makes
                                        the expected ones in goldenExpected there, and checks them
   goldens.py check EXPECTED GRABBED    compares each expected picture with the one of the same
                                        name that WindowsSkinGoldens grabbed, with ImageMagick's
@@ -624,10 +624,13 @@ def check(expected, grabbed):
 
 def test(emulator, program):
     folder = os.path.dirname(os.path.abspath(program))
-    grabbed = os.path.join(folder, "goldenOutput")
+    # A folder of its own: ctest may run the scenes alone beside this check, and they write
+    # into goldenOutput.
+    grabbed = os.path.join(folder, "goldenChecked")
     shutil.rmtree(grabbed, ignore_errors=True)
+    environment = dict(os.environ, SHEETRELAY_GOLDEN_FOLDER="Z:" + grabbed.replace("/", "\\"))
     run = subprocess.run([emulator, program, "--gtest_filter=WindowsSkinGoldens.*"], capture_output=True, text=True,
-                         errors="replace", timeout=300)
+                         errors="replace", timeout=300, env=environment)
     if run.returncode != 0:
         print(run.stdout[-4000:])
         print("the scenes failed to build")

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,7 +57,10 @@ class WindowsSkinGoldens : public GuiFixture {
     GuiApplication::Initialize(app, true);
     ASSERT_NE(Gui()->currentSkin, nullptr);
     ASSERT_STREQ(Gui()->currentSkin->name, "WindowsSkin");
-    folder = ProgramFolder() + "goldenOutput";
+    /* goldens.py names a folder of its own, so that the scenes run alone by ctest beside it
+       never write into the folder it is checking. */
+    const char * named = getenv("SHEETRELAY_GOLDEN_FOLDER");
+    folder = named && *named ? std::string(named) : ProgramFolder() + "goldenOutput";
     CreateDirectoryA(folder.c_str(), nullptr);
   }
   void TearDown() override {
