@@ -470,8 +470,11 @@ TEST_F(WindowsSkinGoldens, ProgressBars) {
         EXPECT_EQ(t.foreground, 0xFFFFFFFFu) << scene.name;
       }
     EXPECT_EQ(texts, std::vector<std::string>{scene.text}) << scene.name;
+  }
+}
+
 /* A real pointer event at (x, y) of `window`, through its root. */
-void Mouse(Instance * root, const Window::MouseHandler & method, Instance * window, int x, int y) {
+void PointerEvent(Instance * root, const Window::MouseHandler & method, Instance * window, int x, int y) {
   const Point at = Window::Of(window)->absPosition;
   Modifiers mods = 0;
   Window::MouseMessage(root, method, at.x + x, at.y + y, &mods, false, true);
@@ -525,11 +528,11 @@ TEST_F(WindowsSkinGoldens, ScrollBars) {
   for (const auto & scene : held) {
     Instance * made = bar(scene.vertical, scene.from);
     const int x = scene.vertical ? 8 : scene.pressAt, y = scene.vertical ? scene.pressAt : 8;
-    Mouse(stage, Window::OnMouseMove, made, x, y);
-    Mouse(stage, Window::OnLeftButtonDown, made, x, y);
+    PointerEvent(stage, Window::OnMouseMove, made, x, y);
+    PointerEvent(stage, Window::OnLeftButtonDown, made, x, y);
     EXPECT_EQ(controls::ScrollBar::Of(made)->scrollPos, scene.to) << scene.name;
     Save(scene.name, made);
-    Mouse(stage, Window::OnLeftButtonUp, made, x, y);
+    PointerEvent(stage, Window::OnLeftButtonUp, made, x, y);
     Window::Destroy(stage, 0);
     stage = nullptr;
   }
