@@ -169,6 +169,13 @@ Placement ResolveAnchorsOf(Instance * self, const Anchor & A, const SizeAnchor &
   Instance * P = w->parent ? w->parent : DesktopWindow();
   if (!P || P == self) return {NearEdge(A.left, 0), NearEdge(A.top, 0), S.size.w, S.size.h};
   auto * p = Window::Of(P);
+  /* A window's own scroll bars stand along its client area's bottom and right edges, where the
+     scrolling code puts them: a pass over the children must not place them by their anchors. */
+  if ((self == p->sbh || self == p->sbv) && !Window::State(self, StateFlags::anchored)) {
+    if (self == p->sbh)
+      return {p->clientStart.x, Clamp((int64)p->clientStart.y + p->clientSize.h), p->clientSize.w, HorizontalSBH()};
+    return {Clamp((int64)p->clientStart.x + p->clientSize.w), p->clientStart.y, VerticalSBW(), p->clientSize.h};
+  }
   bool normal = w->state == WindowState::normal;
   int pw = p->clientSize.w, cw = pw, ph = p->clientSize.h, ch = ph;
   int64 x = NearEdge(A.left, 0), y = NearEdge(A.top, 0);
