@@ -7,14 +7,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/display.h"
+#include "graphics/graphicsResources.h"
 #include "gui/controls/button.h"
 #include "gui/controls/listBoxInternal.h"
 #include "gui/core/control.h"
 #include "gui/core/timer.h"
+#include "object/types/dataTypes.h"
 
 namespace zovra::gui::controls {
 
 using namespace listbox;
+using zovra::sys::MAX_F_STRING;
 
 namespace listbox {
 
@@ -225,6 +229,87 @@ void WatchVisible(Instance * self) {
 void ListBox_OnResize(Instance * self, int, int) {
   LayOut(self);
   UpdateScrollArea(self);
+}
+
+/* The row height follows the font's unless it was given. */
+bool ListBox_OnLoadGraphics(Instance * self) {
+  auto * d = L(self);
+  Instance * display = Window::DisplayOf(self);
+  Instance * font = Window::Of(self)->usedFont;
+  int tw = 0, th = 0;
+  if (display && font) zovra::gfx::Display_FontExtent(display, zovra::gfx::FontResource::Of(font)->font, "W", 1, &tw, &th);
+  d->fontHeight = th;
+  if (!ListBox::Bit(self, ListBoxBits::heightSet))
+    d->rowHeight = std::max(d->fontHeight + 2, 16) + (ListBox::Bit(self, ListBoxBits::alwaysEdit) ? 1 : 0);
+  Window::Of(self)->scrollLineStep = Point{8, d->rowHeight};
+  return true;
+}
+
+/* The width of a text in the list's font; 0 without a display. */
+int TextWidth(Instance * self, const char * text) {
+  Instance * display = Window::DisplayOf(self);
+  Instance * font = Window::Of(self)->usedFont;
+  int tw = 0, th = 0;
+  if (display && font && text)
+    zovra::gfx::Display_FontExtent(display, zovra::gfx::FontResource::Of(font)->font, text, (int)strlen(text), &tw,
+                                   &th);
+  return tw;
+}
+
+/* The indent of a row: 20 (tree lines) or 15 per ancestor, header rows' ancestors skipped. */
+int Indent(Instance * self, Instance * row) {
+  int indent = 0;
+  for (Instance * p = R(row)->parent; p; p = R(p)->parent)
+    if (!R(p)->isHeader) indent += ListBox::Bit(self, ListBoxBits::treeBranch) ? 20 : 15;
+  if (ListBox::Bit(self, ListBoxBits::rootCollapse)) indent += 20;
+  return indent;
+}
+
+/* The size a list asks for when its size is not given: rows of its height, at most
+   maxShownRows of them, the widest row across; an empty list 5 x 5 rows. */
+bool ListBox_OnResizing(Instance * self, int * w, int * h) {
+  auto * d = L(self);
+  if (!d->rows.first) {
+    if (!*w) *w = 5 * d->rowHeight;
+    if (!*h) *h = 5 * d->rowHeight;
+    return true;
+  }
+  const Anchor & anchor = Window::Of(self)->anchor;
+  const bool stretched =
+      anchor.left.type != AnchorValueType::none && anchor.right.type != AnchorValueType::none;
+  if (!*w && !stretched && !Window::Of(self)->sizeAnchor.size.w) {
+    const bool gutter = ListBox::Bit(self, ListBoxBits::collapse) && !ListBox::Bit(self, ListBoxBits::treeBranch);
+    char buffer[MAX_F_STRING];
+    int widest = 0;
+    for (auto * r = static_cast<Instance *>(d->rows.first); r; r = DataRow::GetNextRow(r)) {
+      int width = 3 - Window::Of(self)->scroll.x + Indent(self, r) + (gutter ? 15 : 0) + (R(r)->icon ? 20 : 0);
+      int column = 0;
+      for (auto * f = static_cast<Instance *>(d->fields.first); f; f = F(f)->next, column++) {
+        const bool measure = R(r)->isHeader || (F(f)->width == 0 && !ListBox::Bit(self, ListBoxBits::resizable)) ||
+                             (!F(f)->next && ListBox::Bit(self, ListBoxBits::alwaysEdit));
+        if (measure) {
+          Instance *row = r, *field = f;
+          ListBoxCell * cell = FindCell(self, &row, &field);
+          Class * type = F(f)->dataType;
+          const char * text = nullptr;
+          if (type && cell && cell->isSet) {
+            bool needClass = false;
+            buffer[0] = '\0';
+            text = zovra::com::CallOnGetString(type, CellValue(type, cell), buffer, F(f)->userData, &needClass);
+          }
+          width += TextWidth(self, text);
+          if (R(r)->isHeader) break;
+        } else {
+          width += F(f)->width - (column == 0 ? Indent(self, r) : 0);
+        }
+        width += 8;
+      }
+      widest = std::max(widest, width);
+    }
+    *w = widest;
+  }
+  if (!*h) *h = d->rowHeight * std::min(d->maxShownRows, d->rowCount);
+  return true;
 }
 
 void ListBox_OnVScroll(Instance * self, int, int position, uint32) {
@@ -605,7 +690,9 @@ void ListBox::Describe(ClassBuilder<ListBox> & c) {
   c.Virtual(NotifyKeyHit);
   c.Virtual(NotifyModified);
   c.Virtual(NotifyEditing);
+  c.Override(Window::OnResizing, ListBox_OnResizing);
   c.Override(Window::OnResize, ListBox_OnResize);
+  c.Override(Window::OnLoadGraphics, ListBox_OnLoadGraphics);
   c.Override(Window::OnVScroll, ListBox_OnVScroll);
   c.Override(Window::OnHScroll, ListBox_OnHScroll);
   c.Method("zovra::gui::controls::DataField AddField(zovra::gui::controls::DataField field)", ListBox::AddField);

@@ -750,4 +750,36 @@ TEST_F(ListBoxTest, FuzzRandomTextsSortSearchAndTypeAhead) {
   });
 }
 
+/* ---- Preferred sizes ---- */
+
+TEST_F(ListBoxTest, PreferredSizeCountsRowsUpToTheMaximum) {
+  struct Case {
+    const char * what;
+    int rows;
+    bool header;
+    int w, h;             /* asked */
+    int wantW, wantH;     /* answered */
+  } cases[] = {
+      {"empty: 5 x 5 rows", 0, false, 0, 0, 5 * 16, 5 * 16},
+      {"empty keeps a given size", 0, false, 33, 44, 33, 44},
+      {"3 rows, the header not counted", 3, true, 0, 0, 3 + (50 + 8) + (70 + 8), 3 * 16},
+      {"never more than 10 rows", 12, false, 0, 0, 3 + (50 + 8) + (70 + 8), 10 * 16},
+      {"a given width stays", 12, false, 99, 0, 99, 10 * 16},
+  };
+  for (const Case & c : cases) {
+    Instance * list = NewList();
+    ListBox::resizable.Set(list, true);
+    Instance * a = AddField(list, "char *");
+    Instance * b = AddField(list, "int");
+    DataField::width.Set(a, 50);
+    DataField::width.Set(b, 70);
+    if (c.header) ListBox::hasHeader.Set(list, true);
+    for (int i = 0; i < c.rows; i++) ListBox::AddStringf(list, "row %d", i);
+    int w = c.w, h = c.h;
+    Window::OnResizing(list, &w, &h);
+    EXPECT_EQ(w, c.wantW) << c.what;
+    EXPECT_EQ(h, c.wantH) << c.what;
+  }
+}
+
 }  // namespace
