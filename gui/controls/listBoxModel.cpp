@@ -343,8 +343,7 @@ void * DataRow::SetData(Instance * self, Instance * field, const void * newData)
     if (HoldsPointer(type)) {
       if (cell->data && F(field)->freeData) CallOnFree(type, cell->data);
       cell->data = nullptr;
-      static Class * text = nullptr;
-      if (!text || text != eSystem_FindClass(type->module, "char *")) text = eSystem_FindClass(type->module, "char *");
+      Class * text = eSystem_FindClass(DataField::_class->module, "char *");
       if (F(field)->freeData && text && eClass_IsDerived(type, text))
         CallOnCopy(type, &cell->data, newData);
       else
