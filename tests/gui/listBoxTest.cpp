@@ -237,6 +237,7 @@ TEST_F(ListBoxTest, StringsAreCopiedOrHeldByFreeData) {
   EXPECT_EQ(ListBox::GetData(list, nullptr), nullptr) << "no current row";
   DataField::freeData.Set(field, false);
   ListBox::DeleteRow(list, c); /* its text is the caller's */
+  DataField::freeData.Set(field, true);
 }
 
 TEST_F(ListBoxTest, FormattedTextsAreCutOnACharacter) {
