@@ -224,6 +224,30 @@ void WatchVisible(Instance * self) {
   d->mouseHeld = d->mouseInside = false;
 }
 
+/* A new font gives the bold one of header texts and header rows, the row height and the size
+   asked again. */
+void WatchFont(Instance * self) {
+  auto * d = L(self);
+  Instance * font = Window::font.Get(self);
+  if (d->boldFont) {
+    Instance * old = d->boldFont;
+    d->boldFont = nullptr;
+    Window_RemoveResource(self, old);
+  }
+  if (font) {
+    Instance * bold = zovra::gfx::FontResource::New();
+    if (bold) {
+      zovra::gfx::FontResource::faceName.Set(bold, zovra::gfx::FontResource::Of(font)->faceName);
+      zovra::gfx::FontResource::size.Set(bold, zovra::gfx::FontResource::Of(font)->size);
+      zovra::gfx::FontResource::bold.Set(bold, true);
+      d->boldFont = bold;
+      Window_AddResource(self, bold);
+    }
+  }
+  Window::OnLoadGraphics(self);
+  Window_ApplySize(self);
+}
+
 /* ---- Window events ---- */
 
 void ListBox_OnResize(Instance * self, int, int) {
@@ -759,6 +783,7 @@ void ListBox::Describe(ClassBuilder<ListBox> & c) {
   c.Property<SetStippleColor, GetStippleColor>(stippleColor);
   c.Property<SetSwitch<ListBoxBits::expandOnAdd>, GetSwitch<ListBoxBits::expandOnAdd>>(expandOnAdd);
   c.Watch(Window::visible, WatchVisible);
+  c.Watch(Window::font, WatchFont);
 }
 
 bool RegisterListBoxModule(Module * module) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/graphicsResources.h"
 #include "gui/controls/listBox.h"
 #include "gui/core/timer.h"
 #include "object/containers/oldList.h"
@@ -20,6 +21,7 @@
 using namespace zovra::com;
 using namespace zovra::gui;
 using namespace zovra::gui::controls;
+using zovra::gfx::FontResource;
 using zovra::sys::OldList;
 
 namespace {
@@ -181,6 +183,18 @@ TEST_F(ListBoxTest, NewListDefaultsAndSwitches) {
   ListBox::rowHeight.Set(list, 0);
   EXPECT_FALSE(ListBox::Bit(list, ListBoxBits::heightSet));
   EXPECT_EQ(ListBox::rowHeight.Get(list), 16);
+
+  /* A font gives the list its bold twin, replaced at the next font. */
+  for (const char * face : {"Tahoma", "Arial"}) {
+    Instance * font = FontResource::New();
+    FontResource::faceName.Set(font, face);
+    FontResource::size.Set(font, 9.5f);
+    Window::font.Set(list, font);
+    ASSERT_NE(d->boldFont, nullptr);
+    EXPECT_STREQ(FontResource::Of(d->boldFont)->faceName, face);
+    EXPECT_EQ(FontResource::Of(d->boldFont)->size, 9.5f);
+    EXPECT_TRUE(FontResource::bold.Get(d->boldFont));
+  }
 }
 
 /* ---- Cells, columns and rows ---- */
