@@ -269,10 +269,10 @@ bool ListBox_OnLoadGraphics(Instance * self) {
   return true;
 }
 
-/* The width of a text in the list's font; 0 without a display. */
-int TextWidth(Instance * self, const char * text) {
+/* The width of a text in the list's font, or in its bold one; 0 without a display. */
+int TextWidth(Instance * self, const char * text, bool bold = false) {
   Instance * display = Window::DisplayOf(self);
-  Instance * font = Window::Of(self)->usedFont;
+  Instance * font = bold && L(self)->boldFont ? L(self)->boldFont : Window::Of(self)->usedFont;
   int tw = 0, th = 0;
   if (display && font && text)
     zovra::gfx::Display_FontExtent(display, zovra::gfx::FontResource::Of(font)->font, text, (int)strlen(text), &tw,
@@ -321,7 +321,7 @@ bool ListBox_OnResizing(Instance * self, int * w, int * h) {
             buffer[0] = '\0';
             text = zovra::com::CallOnGetString(type, CellValue(type, cell), buffer, F(f)->userData, &needClass);
           }
-          width += TextWidth(self, text);
+          width += TextWidth(self, text, R(r)->isHeader);
           if (R(r)->isHeader) break;
         } else {
           width += F(f)->width - (column == 0 ? Indent(self, r) : 0);
@@ -378,7 +378,7 @@ void RemoveFieldEntry(Instance * self, Instance * field) { ListBox::RemoveField(
 void ClearEntry(Instance * self) { ListBox::Clear(self); }
 void ClearFieldsEntry(Instance * self) { ListBox::ClearFields(self); }
 void RowEditEntry(Instance *, Instance *) {} /* in-place editing comes with the keys */
-void FieldAutoSizeEntry(Instance *) {}        /* measuring comes with the drawing */
+void FieldAutoSizeEntry(Instance * self) { DataField::AutoSize(self); }
 void RowMoveEntry(Instance * self, Instance * after) { DataRow::Move(self, after); }
 void FieldMoveEntry(Instance * self, Instance * after) { DataField::Move(self, after); }
 void RowSortSubRowsEntry(Instance * self, bool scrollToCurrent) { DataRow::SortSubRows(self, scrollToCurrent); }
@@ -496,6 +496,25 @@ Instance * GetRowFirstRow(Instance * self) { return static_cast<Instance *>(R(se
 }  // namespace
 
 /* ---- Classes ---- */
+
+/* The widest of the header text (bold) and the column's texts over the visible rows. */
+void DataField::AutoSize(Instance * self) {
+  Instance * list = self ? F(self)->listBox : nullptr;
+  Class * type = self ? F(self)->dataType : nullptr;
+  if (!list || !type) return;
+  int width = TextWidth(list, F(self)->header, true) + 8;
+  char buffer[MAX_F_STRING];
+  for (auto * r = static_cast<Instance *>(L(list)->rows.first); r; r = DataRow::GetNextRow(r)) {
+    Instance *row = r, *field = self;
+    ListBoxCell * cell = FindCell(list, &row, &field);
+    if (!cell || !cell->isSet) continue;
+    bool needClass = false;
+    buffer[0] = '\0';
+    const char * text = zovra::com::CallOnGetString(type, CellValue(type, cell), buffer, F(self)->userData, &needClass);
+    width = std::max(width, TextWidth(list, text, R(r)->isHeader));
+  }
+  DataField::width.Set(self, width);
+}
 
 void ListBoxCellClass::Describe(ClassBuilder<ListBoxCellClass> & c) {
   c.Member("prev", "ListBox_zc}zovra::gui::controls::ListBoxCell", &ListBoxCell::prev);

@@ -131,6 +131,8 @@ struct DataField : RuntimeClass<DataField> {
   static inline PropertyRef<Instance *> next{"next", "zovra::gui::controls::DataField"};
 
   static void Move(Instance * self, Instance * after);
+  /* The width that shows the header text and every visible cell's text. */
+  static void AutoSize(Instance * self);
 
   static bool Construct(Instance * self);
   static void Destruct(Instance * self);

@@ -758,6 +758,8 @@ TEST_F(ListBoxTest, FuzzRandomTextsSortSearchAndTypeAhead) {
       ListBox::TypeAhead(list, (unichar)rng.Below(0x110000), rng.OneIn(3));
       ListBox::TypeAhead(list, prefix.empty() ? 'a' : (unsigned char)prefix[0], false);
     }
+    DataField::AutoSize(field);
+    ASSERT_GE(DataField::width.Get(field), 8) << "at least the header's margin";
     ListBox::Clear(list);
     ListBox::Of(list)->typedString[0] = '\0';
     EXPECT_LE(LivePooledBlocks(), before + 1) << "only the typed string may have grown";
