@@ -152,7 +152,7 @@ bool RegisterDataAccessModule(Module * module) {
   return zovra::com::RegisterRuntimeClasses<
       OpenTypeClass, CreateOptionsClass, AccessOptionsClass, SeekOptionsClass, MoveOptionsClass, MatchOptionsClass,
       ObjectTypeClass, StateClass, IndexOrderClass, OpenOptionsClass, DataSourceDriver, DataSource, Database,
-      FieldIndexClass, Table, Field, Row, DriverRow, SQLCustomFunction, FieldFindDataClass>(module);
+      FieldIndexClass, Table, Field, Row, DriverRow, SQLCustomFunction, FieldFindDataClass, InstanceListClass>(module);
 }
 
 }  // namespace zda

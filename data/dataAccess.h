@@ -62,6 +62,16 @@ struct InstanceList {
   Instance * last;
   int count;
 };
+/* The list's record as registered: the owners' lists are members of this type. */
+struct InstanceListClass : RuntimeClass<InstanceListClass> {
+  static constexpr ClassDeclaration declaration{"zda::InstanceList", "", structClass, publicAccess};
+  using Data = InstanceList;
+  static void Describe(ClassBuilder<InstanceListClass> & c) {
+    c.Member("first", "zovra::com::Instance", &Data::first);
+    c.Member("last", "zovra::com::Instance", &Data::last);
+    c.Member("count", "int", &Data::count);
+  }
+};
 void InstanceList_Add(InstanceList & list, Instance * item, ListLinks * links(Instance *));
 void InstanceList_Remove(InstanceList & list, Instance * item, ListLinks * links(Instance *));
 

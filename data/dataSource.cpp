@@ -58,7 +58,7 @@ void DataSourceDriver::Destruct(Instance * self) {
 static Instance * BaseGetDatabases(Instance *) { return nullptr; }
 
 void DataSourceDriver::Describe(ClassBuilder<DataSourceDriver> & c) {
-  c.Member("databases", "zovra::sys::OldList", &Data::databases);
+  c.Member("databases", "zda::InstanceList", &Data::databases);
   c.Virtual(BuildLocator);
   c.Virtual(GetDatabasesCount);
   c.Virtual(Connect);
@@ -228,7 +228,7 @@ void Database::Describe(ClassBuilder<Database> & c) {
   c.Member("prev", "zda::Database", &Data::links, &ListLinks::prev);
   c.Member("next", "zda::Database", &Data::links, &ListLinks::next);
   c.Member("driver", "zda::DataSourceDriver", &Data::driver);
-  c.Member("tables", "zovra::sys::OldList", &Data::tables);
+  c.Member("tables", "zda::InstanceList", &Data::tables);
   c.Virtual(GetName);
   c.Virtual(GetTables);
   c.Virtual(ObjectsCount);

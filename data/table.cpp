@@ -60,7 +60,7 @@ void Table::Describe(ClassBuilder<Table> & c) {
   c.Member("prev", "zda::Table", &Data::links, &ListLinks::prev);
   c.Member("next", "zda::Table", &Data::links, &ListLinks::next);
   c.Member("db", "zda::Database", &Data::db);
-  c.Member("rows", "zovra::sys::OldList", &Data::rows);
+  c.Member("rows", "zda::InstanceList", &Data::rows);
   c.Member("lookupRow", "zda::Row", &Data::lookupRow);
   c.Virtual(GetName);
   c.Virtual(GetFirstField);

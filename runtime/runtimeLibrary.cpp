@@ -35,6 +35,7 @@
 #include "gui/controls/editBox.h"
 #include "gui/controls/repButton.h"
 #include "gui/controls/label.h"
+#include "gui/controls/listBox.h"
 #include "gui/controls/menu.h"
 #include "gui/controls/picture.h"
 #include "gui/controls/progressBar.h"
@@ -183,7 +184,7 @@ const ModuleLine moduleOrder[] = {
     {41, "RegisterDropBoxModule", nullptr, nullptr},
     {42, "RegisterEditBoxModule", gui::controls::RegisterEditBoxModule, nullptr},
     {43, "RegisterLabelModule", gui::controls::RegisterLabelModule, nullptr},
-    {44, "RegisterListBoxModule", nullptr, nullptr},
+    {44, "RegisterListBoxModule", gui::controls::RegisterListBoxModule, nullptr},
     {45, "RegisterMenuModule", gui::controls::RegisterMenuModule, nullptr},
     {46, "RegisterPictureModule", gui::controls::RegisterPictureModule, nullptr},
     {47, "RegisterProgressBarModule", gui::controls::RegisterProgressBarModule, nullptr},

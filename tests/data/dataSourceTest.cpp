@@ -388,4 +388,29 @@ TEST_F(RowTest, ListLinksAreTheMembersPrevAndNext) {
   }
 }
 
+/* The owners' lists are InstanceLists and are registered as such: each member's registered size
+   is its C++ field's, and its type names the list's own record. */
+TEST_F(RowTest, OwnerListsAreRegisteredAsTheInstanceListsTheyAre) {
+  const struct {
+    Class * owner;
+    const char * name;
+    size_t offset;
+  } lists[] = {
+      {DataSourceDriver::_class, "databases", offsetof(DataSourceDriver::Data, databases)},
+      {Database::_class, "tables", offsetof(Database::Data, tables)},
+      {Table::_class, "rows", offsetof(Table::Data, rows)},
+  };
+  for (const auto & list : lists) {
+    unsigned offset = 0;
+    DataMember * member = eClass_FindDataMemberAndOffset(list.owner, list.name, &offset, app, nullptr, nullptr);
+    ASSERT_NE(member, nullptr) << list.name;
+    EXPECT_EQ(offset, list.offset) << list.name;
+    EXPECT_EQ(member->memberOffset, (int)sizeof(InstanceList)) << list.name;
+    EXPECT_STREQ(member->dataTypeString, "zda::InstanceList") << list.name;
+    Class * type = eSystem_FindClass(app, member->dataTypeString);
+    ASSERT_NE(type, nullptr) << list.name;
+    EXPECT_EQ(type->structSize, (int)sizeof(InstanceList)) << list.name;
+  }
+}
+
 }  // namespace
