@@ -24,8 +24,6 @@ using zovra::com::MAX_F_STRING;
 
 namespace {
 
-Class * stringClass; /* the type the cached text is drawn as */
-
 bool HoldsPointer(Class * type) { return type->type == normalClass || type->type == noHeadClass; }
 
 /* The value as the type's hooks take it: the object for normal and noHead types (null without
@@ -147,7 +145,10 @@ void DataBox_OnRedraw(Instance * self, Instance * surface) {
       d->stringValue = text ? zovra::sys::CopyString(text) : nullptr;
       d->needUpdate = false;
     }
-    if (stringClass) CallOnDisplay(stringClass, d->stringValue, surface, 3, 1, width, d->fieldData, alignment, 0);
+    /* Drawn as a String of the box's own module: a class found once would outlive its module. */
+    Module * module = self->_class ? self->_class->module : nullptr;
+    if (Class * stringClass = module ? eSystem_FindClass(module, "String") : nullptr)
+      CallOnDisplay(stringClass, d->stringValue, surface, 3, 1, width, d->fieldData, alignment, 0);
   } else {
     CallOnDisplay(type, ValueOf(d), surface, 3, 1, width, d->fieldData, alignment, 0);
   }
@@ -317,7 +318,6 @@ void SavingDataBox::Describe(ClassBuilder<SavingDataBox> & c) {
 }
 
 bool RegisterDataBoxModule(Module * module) {
-  if (!stringClass) stringClass = eSystem_FindClass(module, "String");
   return RegisterRuntimeClasses<DataBox, SavingDataBox>(module);
 }
 

@@ -236,8 +236,8 @@ bool RegisterGuiTypeHooksModule(Module * module) {
                         AsEntry(Enum_OnEdit), module, privateAccess);
   Class * root = eSystem_FindClass(module, "class");
   if (!root) return false;
-  if (Class * instance = eSystem_FindClass(module, "zovra::com::Instance"))
-    instanceTextReader = SlotBody(instance, onGetDataFromStringSlot);
+  Class * instance = eSystem_FindClass(module, "zovra::com::Instance");
+  instanceTextReader = instance ? SlotBody(instance, onGetDataFromStringSlot) : nullptr;
   zovra::com::ClassEntries hooks(root, module);
   hooks.OnDisplay(Default_OnDisplay);
   hooks.OnEdit(Default_OnEdit);
