@@ -293,6 +293,23 @@ TEST_F(DataBoxTest, SavingWithoutAnEditAnswersFalse) {
   EXPECT_TRUE(notices.empty());
 }
 
+/* A saving box given no size takes one from its font: " " is 10 high on the test display, so 12
+   high and 10 * 80 / 14 wide. Typing marks the box's document modified. */
+TEST_F(DataBoxTest, SavingBoxSizeAndModifiedFlag) {
+  Instance * box = eInstance_New(SavingDataBox::_class);
+  Window::parent.Set(box, root);
+  DataBox::Of(box)->type = TypeOf(Kind::integer);
+  auto * v = new Value;
+  values.push_back(v);
+  DataBox::Of(box)->data = &v->i;
+  ASSERT_TRUE(Window::Create(box));
+  EXPECT_EQ(Window::Of(box)->clientSize.w, 10 * 80 / 14);
+  EXPECT_EQ(Window::Of(box)->clientSize.h, 10 + 2);
+  EXPECT_FALSE(Window::modifiedDocument.Get(box));
+  Type(box, "1");
+  EXPECT_TRUE(Window::modifiedDocument.Get(box));
+}
+
 /* SetData replaces the value in place and tells the master only of a live box; with no place for
    the value it writes and tells nothing, and a handed-over text is freed. */
 TEST_F(DataBoxTest, SetDataCases) {
