@@ -32,6 +32,7 @@
 #include "graphics/rgbFormat.h"
 #include "graphics/surface.h"
 #include "gui/controls/button.h"
+#include "gui/controls/dataBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/repButton.h"
 #include "gui/controls/label.h"
@@ -41,6 +42,7 @@
 #include "gui/controls/progressBar.h"
 #include "gui/controls/scrollBar.h"
 #include "gui/controls/statusBar.h"
+#include "gui/controls/typeHooks.h"
 #include "gui/core/anchor.h"
 #include "gui/core/clipBoard.h"
 #include "gui/core/cursor.h"
@@ -180,7 +182,7 @@ const ModuleLine moduleOrder[] = {
     /* Controls. */
     {38, "RegisterButtonModule", gui::controls::RegisterButtonModule, nullptr},
     {39, "RegisterCalendarControlModule", nullptr, nullptr},
-    {40, "RegisterDataBoxModule", nullptr, nullptr},
+    {40, "RegisterDataBoxModule", gui::controls::RegisterDataBoxModule, nullptr},
     {41, "RegisterDropBoxModule", nullptr, nullptr},
     {42, "RegisterEditBoxModule", gui::controls::RegisterEditBoxModule, nullptr},
     {43, "RegisterLabelModule", gui::controls::RegisterLabelModule, nullptr},
@@ -217,7 +219,8 @@ const ModuleLine moduleOrder[] = {
     {71, "RegisterKeyModule", gui::RegisterKeyModule, nullptr},
     {72, "RegisterSkinModule", gui::RegisterSkinModule, nullptr},
     {73, "RegisterTimerModule", gui::RegisterTimerModule, nullptr},
-    {74, "RegisterGuiTypeHooksModule", nullptr, nullptr},
+    {74, "RegisterGuiTypeHooksModule", gui::controls::RegisterGuiTypeHooksModule,
+     gui::controls::UnregisterGuiTypeHooksModule},
     {75, "RegisterWindowModule", gui::RegisterWindowModule, nullptr},
     /* Networking. */
     {76, "RegisterHTTPFileModule", net::RegisterHTTPFileModule, nullptr},

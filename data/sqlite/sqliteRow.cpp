@@ -552,6 +552,13 @@ static bool SQLiteRow_SetData(Instance * self, Instance * field, TypedObject dat
   Reset(r->setDataStatement);
   bool changed = done && sqlite3_changes(DbOf(r)) == 1;
   if (changed && field == t->primaryKey && data.data) r->rowID = (int64) * (const uint32 *)data.data;
+  /* A row read by its id (just added, or gone to) was stepped before the UPDATE: step it again,
+     so that what is read next is what was written. */
+  if (changed && r->current == r->byRowID && r->byRowID) {
+    Reset(r->byRowID);
+    sqlite3_bind_int64(r->byRowID, 1, r->rowID);
+    sqlite3_step(r->byRowID);
+  }
   return changed;
 }
 

@@ -152,6 +152,18 @@ TEST_P(EngineRowSuite, AddsAndDeletesKeepTheOthers) {
   EXPECT_EQ(Names(), std::vector<std::string>{});
 }
 
+TEST_P(EngineRowSuite, ARowJustAddedReadsBackWhatWasWritten) {
+  ASSERT_TRUE(Row_Add(row));
+  ASSERT_TRUE(SetText(row, name, "Fresh"));
+  EXPECT_EQ(Text(row, name), "Fresh");
+  ASSERT_TRUE(SetInt(row, age, 9));
+  EXPECT_EQ(Int(row, age), 9);
+  EXPECT_EQ(Text(row, name), "Fresh");
+  ASSERT_TRUE(SetText(row, name, "Fresher"));
+  EXPECT_EQ(Text(row, name), "Fresher");
+  EXPECT_EQ(Int(row, age), 9);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EngineRowSuite, testing::Values("SQLite", "ZDB", "MemoryZDB"),
                          [](const testing::TestParamInfo<const char *> & info) { return std::string(info.param); });
 
