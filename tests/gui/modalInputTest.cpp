@@ -93,6 +93,8 @@ const Answered answers[] = {
     {"Enter presses the default, OK", MessageBoxType::ok, {{KeyCode::enter, 13}}, noClick, DialogResult::ok},
     {"a key that is no button's passes, then y", MessageBoxType::yesNo, {{KeyCode::q, 'q'}, {KeyCode::y, 'y'}},
      noClick, DialogResult::yes},
+    {"Tab to No, then Enter: the focused button is the default", MessageBoxType::yesNo,
+     {{KeyCode::tab, 9}, {KeyCode::enter, 13}}, noClick, DialogResult::no},
     {"a click on Cancel", MessageBoxType::okCancel, {}, DialogResult::cancel, DialogResult::cancel},
     {"a click on No", MessageBoxType::yesNoCancel, {}, DialogResult::no, DialogResult::no},
 };
