@@ -9,6 +9,7 @@
 
 #include "gui/controls/button.h"
 #include "gui/dialogs/messageBox.h"
+#include "tests/common/fuzz.h"
 #include "tests/gui/paintFixture.h"
 
 /* windows.h names its own MessageBox macro. */
@@ -143,6 +144,48 @@ TEST_F(MessageBoxTest, OnlyTheFourTypesHaveButtons) {
     EXPECT_EQ(Buttons(box), c.buttons);
     EXPECT_EQ(Client(box).w, c.width);
   }
+}
+
+/* Contents from outside (a server's error text, a file's name): any bytes but NUL, line feeds
+   and carriage returns among them, set once or twice. The lines joined by line feeds give the
+   text back; the box is as wide as its widest line (a space for an empty one) and as high as
+   its lines, never below the buttons' minimum; every line is drawn, in order. */
+TEST_F(MessageBoxTest, FuzzedContents) {
+  const std::vector<fuzz::Bytes> corpus = {
+      {'S', 'e', 'n', 'd', '?'}, {'a', '\n', '\n', 'b'}, {'\n'}, {'x', '\r', '\n'}, {}};
+  fuzz::Run(200, [&](fuzz::Rng & rng, uint64_t) {
+    std::string text;
+    for (int round = 0, rounds = 1 + (int)rng.Below(2); round < rounds; round++) {
+      fuzz::Bytes input = fuzz::Input(rng, corpus, 300);
+      text.clear();
+      for (uint8_t b : input) text += b ? (char)b : '\n';
+    }
+    Instance * box = Box((MessageBoxType)rng.Below(5), text.c_str());
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); i++)
+      if (i == text.size() || text[i] == '\n') {
+        lines.push_back(text.substr(start, i - start));
+        start = i + 1;
+      }
+    std::string joined;
+    int widest = 0;
+    for (auto * l = static_cast<zovra::gui::dialogs::MsgLine *>(MessageBox::Of(box)->lines.first); l; l = l->next) {
+      if (!joined.empty() || l != MessageBox::Of(box)->lines.first) joined += '\n';
+      joined.append(l->text, (size_t)l->len);
+    }
+    ASSERT_EQ(joined, text);
+    for (const std::string & line : lines) widest = std::max(widest, 7 * std::max(1, (int)line.size()));
+    const int floor = MessageBox::Of(box)->type == MessageBoxType::yesNoCancel ? 208 : 144;
+    ASSERT_EQ(Client(box).w, std::max(widest, floor) + 24);
+    ASSERT_EQ(Client(box).h, std::max(10 * (int)lines.size(), 33) + 40);
+    /* The box paints before its buttons: its lines come first. */
+    FullRepaint(box);
+    const auto & texts = TestDisplayCalls().texts;
+    ASSERT_GE(texts.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); i++) ASSERT_EQ(texts[i].text, lines[i]) << i;
+    Window::Destroy(box, 0);
+  });
 }
 
 }  // namespace

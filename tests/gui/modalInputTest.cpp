@@ -89,6 +89,8 @@ const Answered answers[] = {
     {"n presses No", MessageBoxType::yesNo, {{KeyCode::n, 'n'}}, noClick, DialogResult::no},
     {"n presses No beside Cancel", MessageBoxType::yesNoCancel, {{KeyCode::n, 'n'}}, noClick, DialogResult::no},
     {"Escape cancels", MessageBoxType::okCancel, {{KeyCode::escape, 27}}, noClick, DialogResult::cancel},
+    {"no button of an OK box takes Escape; Enter then presses OK", MessageBoxType::ok,
+     {{KeyCode::escape, 27}, {KeyCode::enter, 13}}, noClick, DialogResult::ok},
     {"Enter presses the default, Yes", MessageBoxType::yesNo, {{KeyCode::enter, 13}}, noClick, DialogResult::yes},
     {"Enter presses the default, OK", MessageBoxType::ok, {{KeyCode::enter, 13}}, noClick, DialogResult::ok},
     {"a key that is no button's passes, then y", MessageBoxType::yesNo, {{KeyCode::q, 'q'}, {KeyCode::y, 'y'}},
