@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The "Windows" skin's pictures drawn in Python from the skin's numbers, independent of the C++
 drawing: frames (bevels, outlines, the caption's gradient), buttons, check boxes, see-through
-windows and the caret, on the frame-buffer rules (lines with their 16-bit pattern, areas, clears
+windows, the caret, menu bars and pop-up menus and the group box, on the frame-buffer rules (lines with their 16-bit pattern, areas, clears
 that overwrite alpha, premultiplied backgrounds) and, for the test display's see-through child,
 the blending display's rule.
 
