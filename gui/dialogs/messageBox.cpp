@@ -1,13 +1,20 @@
-/* MessageBox's lines and buttons.
+/* MessageBox's lines, buttons, measuring and drawing.
  *
  * The contents split at every line feed: a text ending in one gives a final empty line, the
  * empty text one empty line. The buttons come from one table per type; the positive button is
- * the default one from its creation on.
+ * the default one from its creation on, and a button taking or losing the focus becomes it, so
+ * Enter acts on the button last tabbed to. The lines are drawn left-aligned in a block centred
+ * above the buttons' 33-pixel strip; the block's width only grows, so a box never shrinks.
  */
 #include "gui/dialogs/messageBox.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
+#include "graphics/display.h"
+#include "graphics/graphicsResources.h"
+#include "graphics/surface.h"
 #include "gui/controls/button.h"
 #include "gui/core/keyCodes.h"
 #include "gui/core/windowControls.h"
@@ -44,6 +51,12 @@ constexpr BoxButton boxButtons[] = {
 
 constexpr int buttonWidth = 64;
 constexpr int buttonBottom = 7;
+constexpr int buttonStrip = 33;   /* the client area's bottom pixels the buttons take */
+constexpr int minTextWidth = 144; /* two buttons side by side */
+constexpr int minTextWidthThree = 208;
+constexpr int sideMargins = 24;
+constexpr int topAndBottom = 40;
+constexpr int textLimit = INT_MAX / 4;
 
 void FreeLines(Instance * self) {
   auto & lines = MessageBox::Of(self)->lines;
@@ -81,6 +94,12 @@ void SetContents(Instance * self, const char * text) {
 
 void SetType(Instance * self, MessageBoxType type) { MessageBox::Of(self)->type = type; }
 
+/* The button that takes or loses the focus becomes the box's default one. */
+bool MessageBox_NotifyActivate(Instance *, Instance * button, bool, Instance *) {
+  if (!Window::State(button, StateFlags::destroyed)) Window::isDefault.Set(button, true);
+  return true;
+}
+
 bool MessageBox_OnPostCreate(Instance * self) {
   MessageBoxType type = MessageBox::Of(self)->type;
   for (const BoxButton & b : boxButtons) {
@@ -101,9 +120,50 @@ bool MessageBox_OnPostCreate(Instance * self) {
     anchor.bottom = {AnchorValueType::offset, {buttonBottom}};
     Window::anchor.Set(button, anchor);
     Button::NotifyClicked.SetOn(button, &Window_ButtonCloseDialog);
+    Window::NotifyActivate.SetOn(button, &MessageBox_NotifyActivate);
     Window::Create(button);
   }
   return true;
+}
+
+bool MessageBox_OnResizing(Instance * self, int * width, int * height) {
+  auto * d = MessageBox::Of(self);
+  const int floor = d->type == MessageBoxType::yesNoCancel ? minTextWidthThree : minTextWidth;
+  *width = std::max(*width, std::max(d->textWidth, floor) + sideMargins);
+  *height = std::max(*height, std::max(d->textHeight, buttonStrip) + topAndBottom);
+  return true;
+}
+
+bool MessageBox_OnLoadGraphics(Instance * self) {
+  auto * d = MessageBox::Of(self);
+  d->textHeight = 0;
+  Instance * display = Window::DisplayOf(self);
+  Instance * font = Window::Of(self)->usedFont;
+  if (!display || !font) return true;
+  for (auto * line = static_cast<MsgLine *>(d->lines.first); line; line = line->next) {
+    const bool empty = line->len == 0;
+    int w = 0, h = 0;
+    zovra::gfx::Display_FontExtent(display, zovra::gfx::FontResource::Of(font)->font, empty ? " " : line->text,
+                                   empty ? 1 : line->len, &w, &h);
+    if (h) d->lineHeight = h;
+    /* held far below the int range: the sizes and places computed from them cannot wrap */
+    d->textHeight = std::min(d->textHeight + h, textLimit);
+    d->textWidth = std::min(std::max(d->textWidth, w), textLimit);
+  }
+  return true;
+}
+
+void MessageBox_OnRedraw(Instance * self, Instance * surface) {
+  if (!surface) return;
+  auto * d = MessageBox::Of(self);
+  auto * w = Window::Of(self);
+  int y = (w->clientSize.h - buttonStrip - d->textHeight) / 2;
+  const int x = (w->clientSize.w - d->textWidth) / 2;
+  for (auto * line = static_cast<MsgLine *>(d->lines.first); line; line = line->next) {
+    zovra::gfx::Surface_WriteText(surface, x, y, line->text, line->len);
+    if (y > textLimit) break; /* past any surface */
+    y += d->lineHeight;
+  }
 }
 
 }  // namespace
@@ -127,6 +187,9 @@ void MessageBox::Destruct(Instance * self) { FreeLines(self); }
 
 void MessageBox::Describe(ClassBuilder<MessageBox> & c) {
   c.Override(Window::OnPostCreate, MessageBox_OnPostCreate);
+  c.Override(Window::OnResizing, MessageBox_OnResizing);
+  c.Override(Window::OnLoadGraphics, MessageBox_OnLoadGraphics);
+  c.Override(Window::OnRedraw, MessageBox_OnRedraw);
   c.Property<SetType, nullptr>(type);
   c.Property<SetContents, nullptr>(contents);
 }

@@ -2,8 +2,8 @@
  *
  * `type` chooses the buttons made when the box is created (the table in messageBox.cpp); each
  * closes the box through Window_ButtonCloseDialog (windowModal.h) with its id as the result, and the close box
- * ends it with `cancel`. Built so far: the record, `type`, `contents` split into lines, and the
- * buttons; measuring and drawing the lines are not built yet.
+ * ends it with `cancel`. Built: the record, `type`, `contents` split into lines, the buttons,
+ * measuring (the box is at least wide and high enough for its lines and buttons) and drawing.
  */
 #pragma once
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The "Windows" skin's pictures drawn in Python from the skin's numbers, independent of the C++
 drawing: frames (bevels, outlines, the caption's gradient), buttons, check boxes, see-through
-windows and the caret, on the frame-buffer rules (lines with their 16-bit pattern, areas, clears
+windows, the caret, menu bars and pop-up menus and the group box, on the frame-buffer rules (lines with their 16-bit pattern, areas, clears
 that overwrite alpha, premultiplied backgrounds) and, for the test display's see-through child,
 the blending display's rule.
 
@@ -481,6 +481,8 @@ def scenes():
         c.area(2, 2, 2 + min(bar_end, 99), 21, opaque(0x0000AA))  # clipped to the client area
         out["progress%d" % progress] = c
     bar_scenes(out)
+    menu_scenes(out)
+    group_box_scenes(out)
     return out
 
 
@@ -592,6 +594,119 @@ def bar_scenes(out):
     status_bar(c, 120 - dw, [])
     c.surface(0, 0, 120, 80)
     out["frameWithStatusBar"] = c
+
+
+SELECTION = 0x0A246A  # the skin's "selectionColor"
+MENU_BACK = 0xE5EAF5
+GLYPH_W, GLYPH_H = 7, 10  # the test display's glyphs: texts are only logged there
+
+
+def menu_bar(canvas, W, H, bevel=None):
+    """A menu bar W x H in a raised bevel, its client area 0xD3DAED under a gradient from white
+    (0.0) to 0xE5EAF5 (1.0), smoothness 1.0, over rows 0 to 7; `bevel` = (x, label, sunken): a
+    title's bevel of (label width + 10) x (glyph height + 6) at (x, 0) of the client area, sunken
+    while its pop-up is open, raised under the pointer."""
+    x0, y0, dw, dh = client_place(BEVEL_STYLE, "normal")
+    cw, ch = W - dw, H - dh
+    canvas.bevel(False, 0, 0, W, H)
+    canvas.surface(x0, y0, cw, ch)
+    canvas.area(0, 0, cw - 1, ch - 1, opaque(0xD3DAED))
+    canvas.gradient([(opaque(0xFFFFFF), 0.0), (opaque(MENU_BACK), 1.0)], 1.0, 0, 0, cw - 1, 7)
+    if bevel:
+        x, label, sunken = bevel
+        canvas.bevel(sunken, x, 0, len(label) * GLYPH_W + 10, GLYPH_H + 6)
+    canvas.surface(0, 0, W, H)
+
+
+def popup_menu(canvas, entries, margin, selected):
+    """A pop-up menu at the canvas's origin: entries are (label, kind) with kind one of "plain",
+    "checked", "sub" (a sub-menu: the arrow), "disabled" and "divider"; `selected` the index of
+    the selected entry. Rows are glyph height + 6 high, dividers 8; the width is the widest
+    entry (+ 20 for an arrow) + 32 with the margin, 24 without, + 10; the client, 2 pixels more
+    than the rows, sits inside the raised bevel."""
+    row = GLYPH_H + 6
+    widths = [len(label) * GLYPH_W + (20 if kind == "sub" else 0) for label, kind in entries if kind != "divider"]
+    total_width = max(widths) + (32 if margin else 24) + 10
+    total_height = sum(8 if kind == "divider" else row for _, kind in entries)
+    cw, ch = total_width, total_height + 2
+    W, H = cw + 4, ch + 4
+    canvas.area(0, 0, W - 1, H - 1, opaque(MENU_BACK))
+    canvas.bevel(False, 0, 0, W, H)
+    canvas.surface(2, 2, cw, ch)
+    m = 27 if margin else 12
+    arrow = control_pictures().arrow_pictures()["arrowRight"]
+    y = 0
+    for i, (label, kind) in enumerate(entries):
+        if i == selected:
+            canvas.area(2, y, cw - 3, y + row, opaque(SELECTION))
+        if kind == "divider":
+            x1, x2 = (m if margin else 2), total_width - (13 if margin else 5)
+            canvas.line(x1, y + 4, x2, y + 4, opaque(0x555555))
+            canvas.line(x1, y + 5, x2, y + 5, opaque(0xFFFFFF))
+            y += 8
+            continue
+        if margin:
+            canvas.line(m - 2, 0, m - 2, ch - 1, opaque(0x555555))
+            canvas.line(m - 1, 0, m - 1, ch - 1, opaque(0xFFFFFF))
+        if kind == "checked":
+            for x1, y1, x2, y2 in [(5, 9, 8, 12), (5, 10, 8, 13), (8, 12, 12, 4), (8, 13, 12, 5)]:
+                canvas.line(x1, y + y1, x2, y + y2, opaque(0))
+        if kind == "sub":
+            canvas.picture(cw - 14, (row - 8) // 2 + y, arrow)
+        y += row
+    canvas.surface(0, 0, W, H)
+    return W, H
+
+
+POPUP_ENTRIES = [("Open", "checked"), ("", "divider"), ("Recent", "sub"), ("Close", "plain"), ("Exit", "disabled")]
+
+
+def menu_scenes(out):
+    """A sizable frame of 200 x 100 with the bar {File, Edit, divider, Help}: the bar 192 x 25
+    (its client 188 x 21); titles advance by their label's width + 16 (File at 0, Edit at 44) and
+    Help, after the divider, is right-aligned: at 188 - (28 + 16), or 48 further left under a
+    maximized child. Pop-ups with and without the margin, "Close" selected."""
+    W, H = 200 - 8, 25
+    help_x = W - 4 - (4 * GLYPH_W + 16)
+    for name, bevel in [("menuBar", None), ("menuBarHover", (44, "Edit", False)),
+                        ("menuBarPressed", (0, "File", True)), ("menuBarMaximized", (help_x - 48, "Help", False))]:
+        c = Canvas(W, H, STAGE)
+        menu_bar(c, W, H, bevel)
+        out[name] = c
+    for name, margin in [("popupMenu", False), ("popupMenuMargin", True)]:
+        probe = Canvas(1, 1, STAGE)
+        W, H = popup_menu(probe, POPUP_ENTRIES, margin, None)
+        c = Canvas(W, H, STAGE)
+        popup_menu(c, POPUP_ENTRIES, margin, 3)
+        out[name] = c
+
+
+def gapped_frame(canvas, inner, x, y, w, h, tw):
+    """The group box's two-pixel frame with a gap in its top edges for a caption tw wide."""
+    e = x + tw + 8
+    c1, c2, c3, c4 = [opaque(v) for v in ((0x808080, 0x404040, 0xE5EAF5, 0xFFFFFF) if inner else
+                                          (0xE5EAF5, 0xFFFFFF, 0x808080, 0x404040))]
+    canvas.line(x, y, x + 6, y, c1)
+    canvas.line(e, y, x + w - 2, y, c1)
+    canvas.line(x, y + 1, x, y + h - 2, c1)
+    canvas.line(x + 1, y + 1, x + 5, y + 1, c2)
+    canvas.line(e + 1, y + 1, x + w - 3, y + 1, c2)
+    canvas.line(x + 1, y + 2, x + 1, y + h - 3, c2)
+    canvas.line(x + 1, y + h - 2, x + w - 2, y + h - 2, c3)
+    canvas.line(x + w - 2, y + 1, x + w - 2, y + h - 3, c3)
+    canvas.line(x, y + h - 1, x + w - 1, y + h - 1, c4)
+    canvas.line(x + w - 1, y, x + w - 1, y + h - 2, c4)
+
+
+def group_box_scenes(out):
+    """A see-through group box of 100 x 60 captioned "Group" (35 pixels on the test display):
+    the inner frame at (1, 7) of 98 x 52, the outer at (0, 6) of 100 x 54, both gapped from
+    x + 7 to x + 35 + 7 over the stage."""
+    c = Canvas(100, 60, STAGE)
+    tw = 5 * GLYPH_W
+    gapped_frame(c, True, 1, 7, 98, 52, tw)
+    gapped_frame(c, False, 0, 6, 100, 54, tw)
+    out["groupBox"] = c
 
 
 def make(folder):

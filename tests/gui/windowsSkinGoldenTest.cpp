@@ -17,6 +17,9 @@
 #include "graphics/display.h"
 #include "graphics/graphicsResources.h"
 #include "gui/controls/button.h"
+#include "gui/controls/label.h"
+#include "gui/controls/menu.h"
+#include "gui/controls/popupMenu.h"
 #include "gui/controls/progressBar.h"
 #include "gui/controls/scrollBar.h"
 #include "gui/controls/statusBar.h"
@@ -600,6 +603,178 @@ TEST_F(WindowsSkinGoldens, FrameWithStatusBar) {
   EXPECT_EQ(Window::Of(bar)->size.h, 18);
   EXPECT_EQ(Window::Of(frame)->clientSize.h, 80 - 28 - 18);
   Save("frameWithStatusBar", frame);
+}
+
+/* ---- Menus ---- */
+
+Instance * MenuEntry(Instance * menu, const char * text) {
+  Instance * item = zovra::gui::controls::MenuItem::New();
+  zovra::gui::controls::MenuItem::text.Set(item, text);
+  zovra::gui::controls::MenuItem::parent.Set(item, menu);
+  return item;
+}
+Instance * SubMenu(Instance * menu, const char * text) {
+  Instance * sub = zovra::gui::controls::Menu::New();
+  zovra::gui::controls::Menu::text.Set(sub, text);
+  zovra::gui::controls::Menu::parent.Set(sub, menu);
+  return sub;
+}
+void MenuDividerIn(Instance * menu) {
+  Instance * divider = zovra::gui::controls::MenuDivider::New();
+  zovra::gui::controls::MenuItem::parent.Set(divider, menu);
+}
+
+/* The labels the test display logged, as "text at x,y" in the window's client coordinates. */
+std::vector<std::string> LoggedLabels() {
+  std::vector<std::string> labels;
+  for (const auto & t : zovra::gui::testing::TestDisplayCalls().texts)
+    if (!t.text.empty()) labels.push_back(t.text + " at " + std::to_string(t.x) + "," + std::to_string(t.y));
+  return labels;
+}
+
+/* The bar {File, Edit, divider, Help} of a sizable frame of 200 x 100 on the test display (7 x 10
+   glyphs): 192 x 25 in a raised bevel, its client 188 x 21 in 0xD3DAED under an eight-row
+   gradient from white to 0xE5EAF5; a title hovered is raised, a title pressed sunken, in a bevel
+   of (label width + 10) x (10 + 6) at the title's x. Titles advance by their width + 16: File at
+   0, Edit at 44; Help after the divider is right-aligned at 188 - 44, and 48 further left when
+   the frame's active client is maximized. Each label is written at (x + 5, (16 - 10) / 2) of the
+   client area. */
+TEST_F(WindowsSkinGoldens, MenuBars) {
+  using zovra::gui::controls::PopupMenu;
+  enum class Reach { nothing, hoverEdit, pressFile, maximizedHoverHelp };
+  const struct {
+    const char * name;
+    Reach reach;
+    std::vector<std::string> labels;
+  } scenes[] = {
+      {"menuBar", Reach::nothing, {"File at 5,3", "Edit at 49,3", "Help at 149,3"}},
+      {"menuBarHover", Reach::hoverEdit, {"File at 5,3", "Edit at 49,3", "Help at 149,3"}},
+      {"menuBarPressed", Reach::pressFile, {"File at 5,3", "Edit at 49,3", "Help at 149,3"}},
+      {"menuBarMaximized", Reach::maximizedHoverHelp, {"File at 5,3", "Edit at 49,3", "Help at 101,3"}},
+  };
+  for (const auto & scene : scenes) {
+    zovra::gui::testing::TestDriver().pointerX = zovra::gui::testing::TestDriver().pointerY = -100;
+    Stage(220, 140, stageColor, false, zovra::gui::testing::testDisplayName);
+    Instance * menu = zovra::gui::controls::Menu::New();
+    MenuEntry(SubMenu(menu, "File"), "Open");
+    MenuEntry(SubMenu(menu, "Edit"), "Undo");
+    MenuDividerIn(menu);
+    MenuEntry(SubMenu(menu, "Help"), "About");
+    Instance * frame = Child(Window::_class, 10, 10, 200, 100, [&](Instance * c) {
+      Window::borderStyle.Set(c, BorderStyle::sizable);
+      Window::Of(c)->background = clientColor;
+      Window::menu.Set(c, menu);
+      Window::hasMenuBar.Set(c, true);
+    });
+    Activate(frame, true);
+    Instance * bar = Window::Of(frame)->menuBar;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(Window::Of(bar)->size.w, 192) << scene.name;
+    ASSERT_EQ(Window::Of(bar)->size.h, 25) << scene.name;
+    ASSERT_EQ(Window::Of(bar)->clientSize.w, 188) << scene.name; /* inside its raised bevel */
+    ASSERT_EQ(Window::Of(bar)->clientSize.h, 21) << scene.name;
+    if (scene.reach == Reach::maximizedHoverHelp) {
+      Instance * document = Child(Window::_class, 0, 0, 80, 60, [&](Instance * c) {
+        Window::parent.Set(c, frame);
+        Window::borderStyle.Set(c, BorderStyle::sizable);
+        Window::isActiveClient.Set(c, true);
+      });
+      Window::state.Set(document, WindowState::maximized);
+      Window_Activate(document);
+      ASSERT_EQ(Window::Of(frame)->activeClient, document);
+    }
+    switch (scene.reach) {
+    case Reach::nothing: break;
+    case Reach::hoverEdit: PointerEvent(stage, Window::OnMouseMove, bar, 50, 8); break;
+    case Reach::pressFile:
+      PointerEvent(stage, Window::OnMouseMove, bar, 10, 8);
+      PointerEvent(stage, Window::OnLeftButtonDown, bar, 10, 8);
+      ASSERT_TRUE(PopupMenu::Of(bar)->pressed) << scene.name;
+      break;
+    case Reach::maximizedHoverHelp: PointerEvent(stage, Window::OnMouseMove, bar, 110, 8); break;
+    }
+    zovra::gui::testing::ClearTestDisplayLog();
+    Window::SetState(stage, StateFlags::fullRender, true);
+    Save(scene.name, bar);
+    Window::SetState(stage, StateFlags::fullRender, false);
+    EXPECT_EQ(LoggedLabels(), scene.labels) << scene.name;
+    if (scene.reach == Reach::pressFile) PointerEvent(stage, Window::OnLeftButtonUp, bar, 10, 8);
+    /* An open pop-up lives on the desktop: it goes with its chain. */
+    for (Instance * c = static_cast<Instance *>(Window::Of(Gui()->desktop)->children.first); c;) {
+      Instance * next = Window::Of(c)->next;
+      if (eClass_IsDerived(c->_class, PopupMenu::_class)) Window::Destroy(c, 0);
+      c = next;
+    }
+    Window::Destroy(stage, 0);
+    stage = nullptr;
+  }
+}
+
+/* Pop-ups {Open (checked), divider, Recent (a sub-menu), Close (selected by the pointer), Exit
+   (disabled)} with and without the margin, on the test display: rows 10 + 6 high, a divider 8;
+   the widest entry "Recent" 42 + 20 for its arrow, plus 32 with the margin or 24 without, plus
+   10: 104 or 96 wide, 4 * 16 + 8 + 2 high inside the raised bevel's two pixels. Labels at
+   (5 + m, row + 3), m being 27 with the margin and 12 without. */
+TEST_F(WindowsSkinGoldens, PopupMenus) {
+  using zovra::gui::controls::Menu;
+  using zovra::gui::controls::MenuItem;
+  using zovra::gui::controls::PopupMenu;
+  const struct {
+    const char * name;
+    bool margin;
+    int width;
+    std::vector<std::string> labels;
+  } scenes[] = {
+      {"popupMenu", false, 96 + 4,
+       {"Open at 17,3", "Recent at 17,27", "Close at 17,43", "Exit at 18,60", "Exit at 17,59"}},
+      {"popupMenuMargin", true, 104 + 4,
+       {"Open at 32,3", "Recent at 32,27", "Close at 32,43", "Exit at 33,60", "Exit at 32,59"}},
+  };
+  for (const auto & scene : scenes) {
+    zovra::gui::testing::TestDriver().pointerX = zovra::gui::testing::TestDriver().pointerY = -100;
+    Stage(140, 110, stageColor, false, zovra::gui::testing::testDisplayName);
+    Instance * menu = Menu::New();
+    Menu::hasMargin.Set(menu, scene.margin);
+    Instance * open = MenuEntry(menu, "Open");
+    MenuItem::checkable.Set(open, true);
+    MenuItem::checked.Set(open, true);
+    MenuDividerIn(menu);
+    MenuEntry(SubMenu(menu, "Recent"), "a.png");
+    MenuEntry(menu, "Close");
+    MenuItem::disabled.Set(MenuEntry(menu, "Exit"), true);
+    eInstance_IncRef(menu);
+    Instance * popup = Child(PopupMenu::_class, 10, 10, 0, 0, [&](Instance * p) { PopupMenu::menu.Set(p, menu); });
+    eInstance_DecRef(menu);
+    ASSERT_EQ(Window::Of(popup)->size.w, scene.width) << scene.name;
+    ASSERT_EQ(Window::Of(popup)->size.h, 4 * 16 + 8 + 2 + 4) << scene.name;
+    PointerEvent(stage, Window::OnMouseMove, popup, 2 + 30, 2 + 16 + 8 + 16 + 5);
+    ASSERT_NE(PopupMenu::Of(popup)->selected, nullptr) << scene.name;
+    zovra::gui::testing::ClearTestDisplayLog();
+    Window::SetState(stage, StateFlags::fullRender, true);
+    Save(scene.name, popup);
+    Window::SetState(stage, StateFlags::fullRender, false);
+    EXPECT_EQ(LoggedLabels(), scene.labels) << scene.name;
+    Window::Destroy(stage, 0);
+    stage = nullptr;
+  }
+}
+
+/* A group box of 100 x 60 captioned "Group" on the test display, over the stage (a label is
+   see-through): the inner and the outer frame leave a gap from 7 to 35 + 7 in their top edges;
+   the caption is logged at (8, 0). */
+TEST_F(WindowsSkinGoldens, GroupBoxGap) {
+  Stage(120, 80, stageColor, false, zovra::gui::testing::testDisplayName);
+  Instance * box = Child(zovra::gui::controls::Label::_class, 10, 10, 100, 60, [](Instance * c) {
+    zovra::gui::controls::Label::isGroupBox.Set(c, true);
+    Window::caption.Set(c, "Group");
+  });
+  ASSERT_EQ(Window::Of(box)->clientSize.w, 100);
+  ASSERT_EQ(Window::Of(box)->clientSize.h, 60);
+  zovra::gui::testing::ClearTestDisplayLog();
+  Window::SetState(stage, StateFlags::fullRender, true);
+  Save("groupBox", box);
+  Window::SetState(stage, StateFlags::fullRender, false);
+  EXPECT_EQ(LoggedLabels(), std::vector<std::string>{"Group at 8,0"});
 }
 
 }  // namespace

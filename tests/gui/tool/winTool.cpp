@@ -23,6 +23,9 @@
  *   scrolled                              answers "scrolled SX SY W H at X Y": that picture's
  *                                         scroll position, its client size and its place on the
  *                                         screen
+ *   msgbox TITLE                          runs a yes/no message box titled TITLE over the first root
+ *                                         modally; answers "box client W H" (its GetClientRect) once
+ *                                         it is active, then "box answered N" (Modal's result)
  *   ping N                                answers "pong N" (the commands before it are done)
  *   quit                                  destroys every root window: the main loop ends
  *
@@ -51,6 +54,8 @@
 #include "gui/core/guiApplication.h"
 #include "gui/core/key.h"
 #include "gui/core/window.h"
+#include "gui/core/windowModal.h"
+#include "gui/dialogs/messageBox.h"
 #include "gui/core/windowInternal.h"
 #include "object/modules/module.h"
 #include "object/modules/startup.h"
@@ -385,6 +390,36 @@ bool ShowPicture(const std::vector<std::string> & words) {
   return Window::Create(picture);
 }
 
+/* The msgbox command: the box's client rectangle as the system has it, once, when it is first
+   active; then the loop runs until a button or the close box ends it. */
+bool Box_OnActivate(Instance * self, bool active, Instance *, bool *, bool) {
+  static bool told = false;
+  RECT client{};
+  if (active && !told && GetClientRect(static_cast<HWND>(Window::Of(self)->systemHandle), &client)) {
+    told = true;
+    printf("box client %ld %ld\n", client.right - client.left, client.bottom - client.top);
+  }
+  return true;
+}
+
+void RunMessageBox(Instance * master, const std::string & title) {
+  using zovra::gui::dialogs::MessageBox;
+  Instance * box = MessageBox::New();
+  if (!box) {
+    printf("box failed\n");
+    return;
+  }
+  eInstance_IncRef(box);
+  Window::caption.Set(box, title.c_str());
+  MessageBox::type.Set(box, zovra::gui::dialogs::MessageBoxType::yesNo);
+  MessageBox::contents.Set(box, "Send Image(s)?");
+  Window::master.Set(box, master);
+  Window::OnActivate.SetOn(box, &Box_OnActivate);
+  const int64 answer = Window_Modal(box);
+  eInstance_DecRef(box);
+  printf("box answered %lld\n", (long long)answer);
+}
+
 /* Runs one command on the GUI thread, the application lock held. */
 void Run(const std::string & line) {
   std::vector<std::string> words;
@@ -432,6 +467,8 @@ void Run(const std::string & line) {
     ClientToScreen(static_cast<HWND>(w->systemHandle), &corner);
     printf("scrolled %d %d %d %d at %ld %ld\n", w->scroll.x, w->scroll.y, w->clientSize.w, w->clientSize.h, corner.x,
            corner.y);
+  } else if (words[0] == "msgbox" && words.size() == 2 && first) {
+    RunMessageBox(first, words[1]);
   } else if (words[0] == "ping") {
     printf("pong%s\n", line.c_str() + 4);
   } else if (words[0] == "quit") {
