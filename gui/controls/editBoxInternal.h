@@ -84,7 +84,7 @@ bool DelSel(Instance * self, int * addedSpaces);
 
 /* The top of the first row: 1 in a multi-line box, centred in a single-line one. */
 int RowOffset(Instance * self);
-/* A measuring function, a font and a display are there. */
+/* A measuring function and a display are there. */
 bool CanMeasure(Instance * self);
 /* Width of `length` bytes of text without blanks (a space's width a character without a font). */
 int TextWidth(Instance * self, const char * text, int length);

@@ -93,7 +93,7 @@ int RowOffset(Instance * self) {
 
 bool CanMeasure(Instance * self) {
   Model * d = D(self);
-  return d->FontExtent && d->font && Window::Of(self)->display;
+  return d->FontExtent && Window::Of(self)->display;
 }
 
 int TextWidth(Instance * self, const char * text, int length) {
@@ -168,7 +168,7 @@ void FindMaxLine(Instance * self) {
 
 void ComputeFont(Instance * self) {
   Model * d = D(self);
-  if (d->FontExtent && d->font && Window::Of(self)->display) {
+  if (CanMeasure(self)) {
     int w = 0, h = 0;
     d->FontExtent(Window::Of(self)->display, d->font, " ", 1, &w, &h);
     d->space = {w > 0 ? w : 1, h > 0 ? h : 1};
