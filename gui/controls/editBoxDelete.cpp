@@ -119,6 +119,7 @@ int DelCh(Instance * self, EditLine * l1, int y1, int c1, EditLine * l2, int y2,
   if (l1 != l2) {
     EditLine * next = l1->next;
     int y = y1 + 1;
+    const int firstShown = d->viewY; /* compared with the removed lines' numbers before the removal */
     while (next) {
       EditLine * removed = next;
       next = removed->next;
@@ -126,7 +127,7 @@ int DelCh(Instance * self, EditLine * l1, int y1, int c1, EditLine * l2, int y2,
         d->viewLine = next ? next : removed->prev;
         if (!next && d->viewY > 0) d->viewY--;
         EditBox::SetBit(self, Bits::recomputeSyntax, true);
-      } else if (y < d->viewY) {
+      } else if (y < firstShown) {
         d->viewY--;
       }
       if (removed == d->maxLine) d->maxLine = nullptr;
