@@ -194,4 +194,61 @@ TEST_F(EditBoxDrawingTest, FuzzColoursDoNotDependOnTheFirstLineShown) {
   });
 }
 
+/* The fills, on the back buffer (the test driver draws no glyphs, so only fills show), box at
+   (5, 5) of the root, rows from 1, 7 pixels a byte: blanks are filled from x + 2 to x + w + 3. */
+TEST_F(EditBoxDrawingTest, SelectionTrailingBlanksAndDisabledFills) {
+  constexpr uint32 white = 0xFFFFFF, selection = 0x3366CC, pale = 0xE5EAF5, redBack = 0xFF0000;
+  const struct {
+    const char * what;
+    const char * text;
+    bool syntax, free, disabled;
+    uint32 selectionColour;
+    int y1, x1, y2, x2; /* anchor, caret */
+    struct Probe {
+      int x, y;
+      uint32 colour;
+    } probes[3];
+  } cases[] = {
+      /* "ab  " not the caret's line: its trailing spaces (14..28) red from 16 to 31 */
+      {"trailing blanks", "ab  \nx  ", true, false, false, selection, 1, 3, 1, 3,
+       {{5 + 16, 5 + 5, redBack}, {5 + 31, 5 + 10, redBack}, {5 + 15, 5 + 5, white}}},
+      /* on the caret's line (its window caret at 30..31) nothing, on the next line "x  " red */
+      {"caret line", "ab  \nx  ", true, false, false, selection, 0, 4, 0, 4,
+       {{5 + 20, 5 + 5, white}, {5 + 16, 5 + 5, white}, {5 + 20, 5 + 15, redBack}}},
+      /* without colouring, nothing */
+      {"no colouring", "ab  \nx  ", false, false, false, selection, 1, 3, 1, 3,
+       {{5 + 20, 5 + 5, white}, {5 + 31, 5 + 5, white}, {5 + 20, 5 + 15, white}}},
+      /* a selected blank (7..14) filled from 9 to 17 */
+      {"selection", "a b", false, false, false, selection, 0, 0, 0, 3,
+       {{5 + 9, 5 + 5, selection}, {5 + 17, 5 + 10, selection}, {5 + 18, 5 + 5, white}}},
+      /* a selection colour too close to the background becomes (229, 234, 245) */
+      {"close colour", "a b", false, false, false, white, 0, 0, 0, 3,
+       {{5 + 9, 5 + 5, pale}, {5 + 17, 5 + 10, pale}, {5 + 18, 5 + 5, white}}},
+      /* free caret: a selection past "ab" runs to the right edge (199) of its row */
+      {"free caret", "ab\ncd", false, true, false, selection, 0, 1, 1, 1,
+       {{5 + 16, 5 + 5, selection}, {5 + 199, 5 + 10, selection}, {5 + 200, 5 + 5, 0}}},
+      /* a disabled box is filled (229, 234, 245) */
+      {"disabled", "ab", false, false, true, selection, 0, 0, 0, 0,
+       {{5 + 0, 5 + 0, pale}, {5 + 150, 5 + 80, pale}, {5 + 199, 5 + 99, pale}}},
+  };
+  for (const auto & c : cases) {
+    Instance * box = NewBox(200, 100);
+    Window::background.Set(box, white);
+    EditBox::syntaxHighlighting.Set(box, c.syntax);
+    EditBox::freeCaret.Set(box, c.free);
+    EditBox::selectionColor.Set(box, c.selectionColour);
+    EditBox_PutS(box, c.text);
+    EditBox_Select(box, nullptr, c.y1, c.x1, edit::LineAt(box, c.y2), c.y2, c.x2);
+    if (c.disabled) Window::disabled.Set(box, true);
+    FullRepaint(root);
+    std::vector<uint> pixels = BackBufferOf(root);
+    for (const auto & probe : c.probes) {
+      if (probe.x == 5 + 200) continue; /* outside the box: the root's */
+      EXPECT_EQ(pixels[(size_t)probe.y * 640 + probe.x] & 0xFFFFFF, probe.colour)
+          << c.what << " at " << probe.x << "," << probe.y;
+    }
+    Window::Destroy(box, 0);
+  }
+}
+
 }  // namespace
