@@ -11,6 +11,7 @@
 
 #include "gui/controls/editBox.h"
 #include "gui/controls/editBoxInternal.h"
+#include "gui/core/control.h"
 #include "tests/common/fuzz.h"
 #include "tests/gui/paintFixture.h"
 
@@ -247,6 +248,28 @@ TEST_F(EditBoxDrawingTest, SelectionTrailingBlanksAndDisabledFills) {
       EXPECT_EQ(pixels[(size_t)probe.y * 640 + probe.x] & 0xFFFFFF, probe.colour)
           << c.what << " at " << probe.x << "," << probe.y;
     }
+    Window::Destroy(box, 0);
+  }
+}
+
+/* In overwrite mode the character under the caret is written last, black on (255, 255, 85),
+   where its text run put it; a tab or the line's end shows a space. */
+TEST_F(EditBoxDrawingTest, OverwriteCaretIsABlock) {
+  const struct {
+    const char * text;
+    int x;
+    const char * expected;
+  } cases[] = {{"ab\xC3\xBC", 2, "\xC3\xBC@17,1:000000"}, {"ab", 2, " @17,1:000000"}, {"a\tb", 1, " @10,1:000000"}};
+  for (const auto & c : cases) {
+    Instance * box = NewBox(200, 100);
+    EditBox_PutS(box, c.text);
+    ASSERT_TRUE(Window_Activate(box));
+    EditBox::Of(box)->overwrite = true;
+    EditBox_GoToPosition(box, nullptr, 0, c.x);
+    std::vector<std::string> written = Written();
+    ASSERT_FALSE(written.empty()) << c.text;
+    EXPECT_EQ(written.back(), c.expected) << c.text;
+    EXPECT_EQ(Window::Of(box)->caretSize, 0) << c.text;
     Window::Destroy(box, 0);
   }
 }
