@@ -40,6 +40,8 @@
 #include "gui/controls/progressBar.h"
 #include "gui/controls/scrollBar.h"
 #include "gui/controls/statusBar.h"
+#include "gui/controls/stacker.h"
+#include "gui/controls/toolBar.h"
 #include "gui/core/anchor.h"
 #include "gui/core/clipBoard.h"
 #include "gui/core/cursor.h"
@@ -191,9 +193,9 @@ const ModuleLine moduleOrder[] = {
     {49, "RegisterStatusBarModule", gui::controls::RegisterStatusBarModule, nullptr},
     {50, "RegisterTabControlModule", nullptr, nullptr},
     {51, "RegisterPaneSplitterModule", nullptr, nullptr},
-    {52, "RegisterStackerModule", nullptr, nullptr},
+    {52, "RegisterStackerModule", gui::controls::RegisterStackerModule, nullptr},
     {53, "RegisterPathBoxModule", nullptr, nullptr},
-    {54, "RegisterToolBarModule", nullptr, nullptr},
+    {54, "RegisterToolBarModule", RegisterToolBarModule, nullptr},
     {55, "RegisterSelectorBarModule", nullptr, nullptr},
     /* Dialogs. */
     {56, "RegisterColorPickerModule", nullptr, nullptr},
