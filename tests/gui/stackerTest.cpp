@@ -207,6 +207,10 @@ TEST_F(StackerTest, HoldingNextScrollsSixteenARepeatAndStopsReleasedAtTheEnd) {
 bool Refuse(Instance *, bool) { return false; }
 
 TEST_F(StackerTest, DestroyChildrenEndsWhenAChildRefusesToClose) {
+  Instance * warm = Stacker::New(); /* its list's class is made once, at the first stacker */
+  eInstance_IncRef(warm);
+  eInstance_DecRef(warm);
+  const int before = LivePooledBlocks();
   Instance * s = MakeStacker(ScrollDirection::vertical, 200);
   eInstance_IncRef(s);
   std::vector<Instance *> kids;
@@ -223,6 +227,7 @@ TEST_F(StackerTest, DestroyChildrenEndsWhenAChildRefusesToClose) {
   eInstance_DecRef(kids[0]);
   Window::DestroyTree(s, 0);
   eInstance_DecRef(s);
+  EXPECT_EQ(LivePooledBlocks(), before);
 }
 
 TEST_F(StackerTest, GetNextStackedItemWrapsAndSkipsHiddenChildren) {
