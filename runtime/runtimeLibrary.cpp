@@ -42,6 +42,8 @@
 #include "gui/controls/progressBar.h"
 #include "gui/controls/scrollBar.h"
 #include "gui/controls/statusBar.h"
+#include "gui/controls/stacker.h"
+#include "gui/controls/toolBar.h"
 #include "gui/controls/typeHooks.h"
 #include "gui/core/anchor.h"
 #include "gui/core/clipBoard.h"
@@ -194,9 +196,9 @@ const ModuleLine moduleOrder[] = {
     {49, "RegisterStatusBarModule", gui::controls::RegisterStatusBarModule, nullptr},
     {50, "RegisterTabControlModule", nullptr, nullptr},
     {51, "RegisterPaneSplitterModule", nullptr, nullptr},
-    {52, "RegisterStackerModule", nullptr, nullptr},
+    {52, "RegisterStackerModule", gui::controls::RegisterStackerModule, nullptr},
     {53, "RegisterPathBoxModule", nullptr, nullptr},
-    {54, "RegisterToolBarModule", nullptr, nullptr},
+    {54, "RegisterToolBarModule", RegisterToolBarModule, nullptr},
     {55, "RegisterSelectorBarModule", nullptr, nullptr},
     /* Dialogs. */
     {56, "RegisterColorPickerModule", nullptr, nullptr},

@@ -386,6 +386,12 @@ bool PopupMenu_OnLoadGraphics(Instance * self) {
   }
   d->totalWidth = maxW + 10;
   d->rowHeight = maxH;
+  /* Every row is drawn and hit rowHeight high (the tallest entry): the height counts them so,
+     or a menu whose labels measure lower than its tallest entry would end above its last row,
+     and a press on that row would fall outside and close the pop-up. */
+  d->totalHeight = 0;
+  for (ItemPtr * l = FirstOf(d->menu); l; l = l->next)
+    if (IsEntry(l)) d->totalHeight += text ? 16 : IsDivider(l) ? 8 : d->rowHeight;
   return true;
 }
 

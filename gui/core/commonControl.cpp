@@ -22,7 +22,10 @@ bool CommonControl_OnCreate(Instance * self) {
 /* The tool tip's own watchers of its parent hear that the control goes. */
 void CommonControl_OnDestroy(Instance * self) {
   Instance * tip = CommonControl::Of(self)->toolTip;
-  if (Property * parent = tip ? ToolTipProperty(tip, "parent") : nullptr) eInstance_FireWatchers(tip, parent);
+  if (Property * parent = tip ? ToolTipProperty(tip, "parent") : nullptr) {
+    eInstance_FireWatchers(tip, parent);
+    eInstance_FireSelfWatchers(tip, parent); /* the tip's class watches its own parent */
+  }
 }
 
 void CommonControl_SetToolTip(Instance * self, const char * text) {

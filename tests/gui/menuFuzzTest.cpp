@@ -1,5 +1,5 @@
 /* Seeded menu fuzz: random keys, characters, clicks, moves and timer passes on a frame with a menu
-   bar and pop-ups, whose item handlers rebuild menus, give the frame another menu, drop and bring
+   bar, pop-ups and a tool bar whose buttons carry tips of random bytes, whose item handlers rebuild menus, give the frame another menu, drop and bring
    back its bar and destroy windows while the choice is made. After each event at most one chain
    of pop-ups is open; at the end the frame's menu, cleaned, holds its own entries and no block is
    left behind. */
@@ -10,6 +10,8 @@
 
 #include "gui/controls/menu.h"
 #include "gui/controls/popupMenu.h"
+#include "gui/controls/toolBar.h"
+#include "gui/controls/toolTip.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/keyCodes.h"
 #include "gui/core/timer.h"
@@ -142,6 +144,9 @@ TEST_F(MenuFuzzTest, RandomInputOnAFrameWhoseMenuHandlersChangeIt) {
   Instance * warm = Window::New();
   Window::Create(warm);
   Window::Destroy(warm, 0);
+  Instance * warmBar = zovra::ToolBar::New(); /* its list's class is made once, at the first bar */
+  eInstance_IncRef(warmBar);
+  eInstance_DecRef(warmBar);
   const int before = LivePooledBlocks();
   fuzz::Run(20, [&](fuzz::Rng & rng, uint64_t) {
     events = &rng;
@@ -154,6 +159,26 @@ TEST_F(MenuFuzzTest, RandomInputOnAFrameWhoseMenuHandlersChangeIt) {
     Window::menu.Set(frame, BuildMenu(0));
     Window::hasMenuBar.Set(frame, true);
     ASSERT_TRUE(Window::Create(frame));
+    /* A tool bar of buttons and separators; the buttons name no item the frame has (positions
+       past its instance, misaligned or none) and carry tips of random bytes. */
+    Instance * bar = zovra::ToolBar::New();
+    Window::parent.Set(bar, frame);
+    Stacker::scrollable.Set(bar, rng.OneIn(2));
+    for (int i = 0, n = 1 + (int)rng.Below(8); i < n; i++) {
+      Instance * b = rng.OneIn(4) ? zovra::ToolSeparator::New() : zovra::ToolButton::New();
+      Window::parent.Set(b, bar);
+      if (!eInstance_IsDerived(b, zovra::ToolButton::_class)) continue;
+      const uintptr size = (uintptr)frame->_class->structSize;
+      const uintptr positions[] = {0, size + rng.Below(4096), 1 + 2 * (uintptr)rng.Below(64)};
+      zovra::ToolButton::menuItemPtr.Set(b, positions[rng.Below(3)]);
+      char text[40];
+      const size_t length = rng.Below(sizeof text);
+      for (size_t k = 0; k < length; k++) text[k] = (char)(1 + rng.Below(255));
+      text[length] = '\0';
+      CommonControl::toolTip.Set(b, text);
+    }
+    Window::master.Set(bar, frame);
+    Window::Create(bar);
     for (int step = 0; step < 150 && !Window::destroyed.Get(frame); step++) {
       std::vector<Instance *> open = Popups();
       Instance * to = open.empty() || rng.OneIn(3) ? frame : open[rng.Below(open.size())];

@@ -668,9 +668,10 @@ TEST_F(MenuMouseTest, ReleasingAButtonOnAnItemChoosesIt) {
   }
 }
 
-/* Off until mended: the allocator stops on a block freed twice once the frame is destroyed from
-   a choice made with the mouse (the same choice by keys passes). */
-TEST_F(MenuMouseTest, DISABLED_ExitChosenByTheMouseDestroysTheWindowInItsHandler) {
+/* The press on the last row, below a divider, lands inside the pop-up (its height counts every
+   row at the row height) and the release chooses; the frame destroyed from the choice leaves
+   nothing freed touched. */
+TEST_F(MenuMouseTest, ExitChosenByTheMouseDestroysTheWindowInItsHandler) {
   exitDestroys = true;
   Instance * frame = MakeFrame();
   eInstance_IncRef(frame);
