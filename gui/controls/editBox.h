@@ -290,6 +290,21 @@ void EditBox_Redo(Instance * self);
 void EditBox_Load(Instance * self, Instance * file);
 bool EditBox_Save(Instance * self, Instance * file, bool cr);
 void EditBox_SetViewToCursor(Instance * self, bool setCaret);
+void EditBox_Copy(Instance * self);
+void EditBox_Cut(Instance * self);
+void EditBox_Paste(Instance * self);
+
+/* The box's window events (editBoxKeys.cpp, editBoxMouse.cpp, editBoxMenus.cpp). */
+bool EditBox_OnKeyDown(Instance * self, uint32 key, uint32 ch);
+bool EditBox_OnKeyHit(Instance * self, uint32 key, uint32 ch);
+bool EditBox_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods);
+bool EditBox_OnLeftButtonUp(Instance * self, int x, int y, uint32 mods);
+bool EditBox_OnLeftDoubleClick(Instance * self, int x, int y, uint32 mods);
+bool EditBox_OnMouseMove(Instance * self, int x, int y, uint32 mods);
+bool EditBox_OnRightButtonDown(Instance * self, int x, int y, uint32 mods);
+bool EditBox_OnRightButtonUp(Instance * self, int x, int y, uint32 mods);
+bool EditBox_OnMiddleButtonDown(Instance * self, int x, int y, uint32 mods);
+bool EditBox_OnActivate(Instance * self, bool active, Instance * previous, bool * goOn, bool direct);
 
 /* Stream operations beyond File's. */
 void EditBoxStream_DeleteBytes(Instance * self, uint count);
