@@ -55,7 +55,7 @@ bool EditBox::Construct(Instance * self) {
   if (!made) return false;
   SetBit(self, EditBoxBits::recomputeSyntax, true);
   d->viewLine = FirstLine(self);
-  ComputeMaxLine(self);
+  FindMaxLine(self);
   return MakeTimer(self) && BuildEditMenu(self);
 }
 
@@ -79,15 +79,24 @@ bool EditBox_OnLoadGraphics(Instance * self) {
   Model * d = D(self);
   d->FontExtent = zovra::gfx::Display_FontExtent;
   d->font = Window::fontObject.Get(self);
-  Instance * display = Window::Of(self)->display;
-  if (d->font && display) {
-    int w = 0, h = 0;
-    d->FontExtent(display, d->font, " ", 1, &w, &h);
-    d->space = {w > 0 ? w : 1, h > 0 ? h : 1};
-  }
-  for (EditLine * line = FirstLine(self); line; line = line->next) ComputeLength(self, line);
-  ComputeMaxLine(self);
+  ComputeFont(self);
   return true;
+}
+
+/* A new font: measured again when there is one, and the requested size applied again. */
+void OnOwnFontChanged(Instance * self) {
+  Model * d = D(self);
+  d->font = Window::fontObject.Get(self);
+  if (d->font) ComputeFont(self);
+  Window_ApplySize(self);
+}
+
+void OnOwnHorzScrollChanged(Instance * self) {
+  if (Window::hasHorzScroll.Get(self)) EditBox::SetBit(self, EditBoxBits::hScroll, true);
+}
+
+void OnOwnVertScrollChanged(Instance * self) {
+  if (Window::hasVertScroll.Get(self)) EditBox::SetBit(self, EditBoxBits::vScroll, true);
 }
 
 void EditBox_OnUnloadGraphics(Instance * self) { D(self)->font = nullptr; }
@@ -181,6 +190,15 @@ void EditBox::Describe(ClassBuilder<EditBox> & c) {
   c.Override(Window::OnRightButtonDown, EditBox_OnRightButtonDown);
   c.Override(Window::OnRightButtonUp, EditBox_OnRightButtonUp);
   c.Override(Window::OnMiddleButtonDown, EditBox_OnMiddleButtonDown);
+  c.Override(Window::OnPostCreate, OnPostCreate);
+  c.Override(Window::OnResizing, OnResizing);
+  c.Override(Window::OnResize, OnResize);
+  c.Override(Window::OnHScroll, OnHScroll);
+  c.Override(Window::OnVScroll, OnVScroll);
+  c.Override(Window::OnRedraw, OnRedraw);
+  c.Watch(Window::font, OnOwnFontChanged);
+  c.Watch(Window::hasHorzScroll, OnOwnHorzScrollChanged);
+  c.Watch(Window::hasVertScroll, OnOwnVertScrollChanged);
 
   c.Property<SetStyle<EditBoxBits::hScroll>, GetStyle<EditBoxBits::hScroll>>(textHorzScroll).Category("Behavior");
   c.Property<SetStyle<EditBoxBits::vScroll>, GetStyle<EditBoxBits::vScroll>>(textVertScroll).Category("Behavior");
@@ -258,6 +276,12 @@ void EditBox::Describe(ClassBuilder<EditBox> & c) {
   c.Method("void Load(zovra::sys::File f)", EditBox_Load);
   c.Method("bool Save(zovra::sys::File f, bool cr)", EditBox_Save);
   c.Method("void SetViewToCursor(bool setCaret)", EditBox_SetViewToCursor);
+  c.Method("void CenterOnCursor(void)", EditBox_CenterOnCursor);
+  c.Method("void SetCursorToView(void)", EditBox_SetCursorToView);
+  c.Method("void PageUp(void)", EditBox_PageUp);
+  c.Method("void PageDown(void)", EditBox_PageDown);
+  c.Method("void LineUp(void)", EditBox_LineUp);
+  c.Method("void LineDown(void)", EditBox_LineDown);
   c.Method("void Copy(void)", EditBox_Copy);
   c.Method("void Cut(void)", EditBox_Cut);
   c.Method("void Paste(void)", EditBox_Paste);

@@ -3,11 +3,12 @@
  * caret beyond line ends and tab filling.
  *
  * Built so far: the text model (lines, positions, reading text back), the editing operations with
- * their limits, the undo and redo history, loading from and saving to a File, and EditBoxStream,
- * which shows a box's text as a File. Drawing, syntax colouring, the keys, mouse, clipboard and the
- * "Edit" menu, and placing the caret and the view in pixels are not built yet: the editing code
- * marks its repaint band and calls SetViewToCursor (editBoxView.cpp), which for now keeps the caret
- * on its line and reports it, and nothing more.
+ * their limits, the undo and redo history, loading from and saving to a File, EditBoxStream,
+ * which shows a box's text as a File, the text in pixels (measuring, the window caret, points to
+ * positions, the view following the caret, scrolling, paging, the automatic size and the repaint
+ * band: editBoxView.cpp) and the painting with its C-like colouring (editBoxDrawing.cpp,
+ * editBoxSyntax.cpp). The keys, mouse, clipboard and the "Edit" menu are not built yet; the
+ * colours are the default scheme's, there is no SyntaxColorScheme object yet.
  *
  * Every position is a byte offset into a line. Outside free-caret mode every editing operation
  * first brings caret, anchor and drag target back onto their lines; invalid UTF-8 (loaded text)
@@ -290,6 +291,12 @@ void EditBox_Redo(Instance * self);
 void EditBox_Load(Instance * self, Instance * file);
 bool EditBox_Save(Instance * self, Instance * file, bool cr);
 void EditBox_SetViewToCursor(Instance * self, bool setCaret);
+void EditBox_CenterOnCursor(Instance * self);
+void EditBox_SetCursorToView(Instance * self);
+void EditBox_PageUp(Instance * self);
+void EditBox_PageDown(Instance * self);
+void EditBox_LineUp(Instance * self);
+void EditBox_LineDown(Instance * self);
 void EditBox_Copy(Instance * self);
 void EditBox_Cut(Instance * self);
 void EditBox_Paste(Instance * self);

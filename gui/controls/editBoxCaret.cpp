@@ -5,17 +5,6 @@ namespace zovra::gui::controls {
 
 using namespace edit;
 
-namespace {
-
-void DirtySelection(Instance * self) {
-  Model * d = D(self);
-  int top = d->selY < d->y ? d->selY : d->y, bottom = d->selY < d->y ? d->y : d->selY;
-  for (int y = top; y <= bottom && y - top < 4096; y++) DirtyRow(self, y);
-  if (bottom - top >= 4096) DirtyFrom(self, top);
-}
-
-}  // namespace
-
 void EditBox_Deselect(Instance * self) {
   if (!self) return;
   Model * d = D(self);
@@ -41,7 +30,7 @@ void EditBox_Select(Instance * self, EditLine * line1, int y1, int x1, EditLine 
   ComputeColumn(self);
   DirtySelection(self);
   EditBox_SetViewToCursor(self, true);
-  FlushDirty(self);
+  UpdateDirty(self);
 }
 
 void EditBox_SelectAll(Instance * self) {
@@ -69,7 +58,7 @@ bool EditBox_GoToPosition(Instance * self, EditLine * line, int y, int x) {
   if (!line) line = LineAt(self, y);
   if (!line) return false;
   if (y == d->y)
-    DirtyRow(self, y);
+    DirtyLine(self, y);
   else
     DirtyAll(self);
   d->line = line, d->y = y, d->x = x < 0 ? 0 : x;

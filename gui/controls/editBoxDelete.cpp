@@ -105,9 +105,9 @@ int DelCh(Instance * self, EditLine * l1, int y1, int c1, EditLine * l2, int y2,
   }
 
   if (l1 == l2)
-    DirtyRow(self, y1);
+    DirtyLine(self, y1);
   else
-    DirtyFrom(self, y1);
+    DirtyEnd(self, y1);
 
   /* Stored positions follow their text; those on removed lines land where the range began. */
   BufferLocation caret{d->line, d->y, d->x}, anchor{d->selLine, d->selY, d->selX},
@@ -142,7 +142,7 @@ int DelCh(Instance * self, EditLine * l1, int y1, int c1, EditLine * l2, int y2,
   if (d->dropLine) d->dropLine = drop.line, d->dropY = drop.y, d->dropX = drop.x;
 
   ComputeLength(self, l1);
-  ComputeMaxLine(self);
+  FindMaxLine(self);
   if (syntax && (neededSyntax || NeedsSyntaxUpdate(d->line))) {
     EditBox::SetBit(self, Bits::recomputeSyntax, true);
     DirtyAll(self);

@@ -205,7 +205,7 @@ bool InsertString(Instance * self, const char * string) {
     done = (size_t)(p - string);
   }
   if (ok) done = strlen(string);
-  ComputeMaxLine(self);
+  FindMaxLine(self);
   ResumeRecording(self);
   d->pasteOperation = false;
   ComputeColumn(self);
@@ -248,14 +248,14 @@ void ReplaceAll(Instance * self, const char * text) {
   d->y = d->selY = 0;
   d->x = d->selX = 0;
   if (text) InsertString(self, text);
-  FlushDirty(self);
+  UpdateDirty(self);
   d->line = d->selLine = FirstLine(self);
   d->y = d->selY = 0;
   d->x = d->selX = 0;
   d->col = 0;
   ResumeRecording(self);
   ForgetHistory(self, 0);
-  NotifyCaret(self);
+  EditBox_SetViewToCursor(self, true);
 }
 
 /* The formatted text, at most 1024 bytes of whole characters, in a new block. */
@@ -298,7 +298,7 @@ void EditBox_PutCh(Instance * self, unichar ch) {
   Model * d = D(self);
   bool overwriteChar = d->overwrite && ch != '\n' && !HasSelection(self) && d->line && d->x < d->line->count;
   bool ok = InsertCharacter(self, ch, true, overwriteChar);
-  if (ch == '\n') ComputeMaxLine(self);
+  if (ch == '\n') FindMaxLine(self);
   EditBox_Modified(self);
   if (ok) EditBox_SetViewToCursor(self, true);
 }
@@ -371,7 +371,7 @@ void EditBox_Delete(Instance * self, EditLine * line1, int y1, int x1, EditLine 
   if (!line2) line2 = LineAt(self, y2);
   if (line1 && line2) DelCh(self, line1, y1, x1, line2, y2, x2, false, nullptr);
   EditBox_SetViewToCursor(self, true);
-  FlushDirty(self);
+  UpdateDirty(self);
   EditBox_Modified(self);
 }
 
@@ -390,7 +390,7 @@ void EditBox_Clear(Instance * self) {
   EditLine * last = LastLine(self);
   DelCh(self, FirstLine(self), 0, 0, last, d->lineCount - 1, last->count, true, nullptr);
   EditBox_SetViewToCursor(self, true);
-  FlushDirty(self);
+  UpdateDirty(self);
   EditBox_Modified(self);
 }
 

@@ -59,7 +59,7 @@ bool EditBox_Save(Instance * self, Instance * file, bool cr) {
       if (!zovra::sys::File::Putc(file, '\n')) written = false;
     }
   }
-  if (syntax) ComputeMaxLine(self);
+  if (syntax) FindMaxLine(self);
   if (written) D(self)->savedAction = UndoBuffer::Of(D(self)->undoBuffer)->curAction;
   return written;
 }

@@ -111,7 +111,7 @@ bool AddToLine(Instance * self, const char * text, int count, bool lineFeedFollo
   int64_t newLength = (int64_t)length + count + spaces + tabs;
   if (((int64_t)d->maxLineSize < newLength && !replaying) || newLength > 0x7FFFFFF0) return false;
 
-  DirtyRow(self, d->y);
+  DirtyLine(self, d->y);
   bool neededSyntax = Has(self, Bits::syntax) && NeedsSyntaxUpdate(line);
   if (!ResizeLine(line, (int)newLength)) return false;
   int fill = spaces + tabs;
@@ -204,7 +204,7 @@ bool BreakLine(Instance * self) {
   d->selLine = d->line;
   d->selY = d->y;
   d->selX = 0;
-  DirtyFrom(self, oldY < 0 ? 0 : oldY);
+  DirtyEnd(self, oldY < 0 ? 0 : oldY);
   if (old) NotifyAdded(self, before, {line, d->y, 0});
   return true;
 }

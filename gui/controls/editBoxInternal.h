@@ -1,6 +1,6 @@
 /* What the edit box's own files share: the line store, the insertion and deletion cores, the
- * history's recording, the repaint band and the notifications. Nothing outside editBox*.cpp
- * includes it.
+ * history's recording, measuring and the view, the repaint band and the notifications. Nothing
+ * outside editBox*.cpp and the box's tests includes it.
  */
 #pragma once
 
@@ -56,12 +56,11 @@ EditLine * LastLine(Instance * self);
 /* Display columns of the first `bytes` bytes of `line` (tabs to tab stops). */
 int Columns(Instance * self, const EditLine * line, int bytes);
 void ComputeColumn(Instance * self);
-void ComputeLength(Instance * self, EditLine * line);
-void ComputeMaxLine(Instance * self);
 /* Caret, anchor and drag target back onto their lines (outside free-caret mode) and onto the
    starts of their characters. */
 void ClampPositions(Instance * self);
-/* Does the line hold a comment bracket or end with a backslash (colouring state spans lines)? */
+/* Can the line change the colouring state of the lines below it: a comment bracket (a star and a
+   slash may have blanks between them) or a backslash at its end? */
 bool NeedsSyntaxUpdate(const EditLine * line);
 
 /* ---- editBoxInsert.cpp: the insertion core ---- */
@@ -81,13 +80,82 @@ int DelCh(Instance * self, EditLine * l1, int y1, int c1, EditLine * l2, int y2,
           int * addedSpaces);
 bool DelSel(Instance * self, int * addedSpaces);
 
-/* ---- editBoxView.cpp: repaint band and the caret's report ---- */
+/* ---- editBoxView.cpp: measuring, the caret in pixels, the view and the repaint band ---- */
 
-void DirtyRow(Instance * self, int y);
-void DirtyFrom(Instance * self, int y);
+/* The top of the first row: 1 in a multi-line box, centred in a single-line one. */
+int RowOffset(Instance * self);
+/* A measuring function, a font and a display are there. */
+bool CanMeasure(Instance * self);
+/* Width of `length` bytes of text without blanks (a space's width a character without a font). */
+int TextWidth(Instance * self, const char * text, int length);
+/* Pixel x reached from pixel `x` at byte `from` after the bytes up to `to` (at most the line's end):
+   runs without blanks measured whole, a space its width, a tab to the next stop from the line's
+   start. */
+int MeasureRange(Instance * self, const EditLine * line, int from, int to, int x);
+/* Pixel x of offset `pos` (a space's width a position beyond the end); 0 without a font or display. */
+int PixelOf(Instance * self, const EditLine * line, int pos);
+void ComputeLength(Instance * self, EditLine * line);
+void FindMaxLine(Instance * self);
+void ComputeFont(Instance * self);
+void AutoSize(Instance * self);
+void UpdateScrollArea(Instance * self);
+void UpdateCaretPosition(Instance * self, bool setCaret);
+/* The offset of `line` at pixel `position`, walking from byte `start` at pixel *pixel (0 when
+   null) and never past `max` bytes; with `half` the nearest boundary (a character is passed only
+   when `position` lies beyond its middle), without it the start of the character holding
+   `position` (a boundary at or left of it). *pixel receives the answer's x. */
+int AdjustXPosition(Instance * self, EditLine * line, int position, bool half, int * pixel, int max, int start);
+/* The text position under client point (px, py), px already without the text's 3-pixel margin;
+   true when the point lies outside the view. */
+bool PositionFromPoint(Instance * self, int px, int py, int * x, int * lineNumber, EditLine ** line, bool half);
+bool IsMouseOnSelection(Instance * self);
+void UpdateCursor(Instance * self);
+void SelectionEnables(Instance * self);
 void DirtyAll(Instance * self);
-void FlushDirty(Instance * self);
-void NotifyCaret(Instance * self);
+void DirtyEnd(Instance * self, int y);
+void DirtyLine(Instance * self, int y);
+void DirtySelection(Instance * self);
+void UpdateDirty(Instance * self);
+void KeepCaretInViewX(Instance * self);
+void KeepCaretInViewY(Instance * self);
+bool OnResizing(Instance * self, int * width, int * height);
+void OnResize(Instance * self, int width, int height);
+bool OnPostCreate(Instance * self);
+void OnHScroll(Instance * self, int action, int position, uint32 key);
+void OnVScroll(Instance * self, int action, int position, uint32 key);
+
+/* ---- editBoxDrawing.cpp ---- */
+
+void OnRedraw(Instance * self, Instance * surface);
+
+/* ---- editBoxSyntax.cpp: the colouring state ---- */
+
+/* The colouring state: the first five are carried from line to line (and stored in the box's
+   bits for the first visible line), the others live within a line. */
+struct SyntaxState {
+  bool inMultiLineComment, inPrep, escaped, continuedSingleLineComment, wasInMultiLine;
+  bool inSingleLineComment, inQuotes, inString, lastWasStar, firstWord;
+};
+enum class WordColor { text, comment, charLiteral, stringLiteral, preprocessor, number, keyword0, keyword1 };
+
+SyntaxState StoredSyntaxState(Instance * self);
+void StoreSyntaxState(Instance * self, const SyntaxState & state);
+void StartSyntaxLine(SyntaxState & state);
+void EndSyntaxLine(SyntaxState & state, const EditLine * line);
+/* The end of the token starting at `pos` (inside the line): a run of blanks, a run of word bytes
+   (ASCII letters, digits, '_', '#') or one other byte. */
+int TokenEnd(const EditLine * line, int pos);
+/* The colour of the word from `start` to `end` in `state`, the state once it is added (`after`)
+   and where it ends (a number may take in a fraction and an 'f'). Without `colouring` every word
+   is text. */
+WordColor ClassifyWord(const SyntaxState & state, const EditLine * line, int start, int end, bool colouring,
+                       SyntaxState & after, int & wordEnd);
+/* One whole line through the machine, as the painter takes it. */
+void RunSyntaxLine(SyntaxState & state, const EditLine * line);
+
+/* Brings the colouring state bits up to the first visible line: from the first line with every
+   state off (`reset`), or on from line `from` with the stored state. */
+void UpdateSyntaxState(Instance * self, EditLine * from, bool reset);
 
 /* ---- editBoxUndo.cpp: the history ---- */
 

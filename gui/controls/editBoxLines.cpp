@@ -93,48 +93,6 @@ void ComputeColumn(Instance * self) {
   d->col = d->line ? Columns(self, d->line, d->x) : 0;
 }
 
-namespace {
-
-/* The pixel width of one character; a box without a measured font counts space widths. */
-int CharWidth(Instance * self, const char * text, int n) {
-  Model * d = D(self);
-  Instance * display = Window::Of(self)->display;
-  if (!d->FontExtent || !d->font || !display) return d->space.w;
-  int w = 0, h = 0;
-  d->FontExtent(display, d->font, text, n, &w, &h);
-  return w;
-}
-
-}  // namespace
-
-void ComputeLength(Instance * self, EditLine * line) {
-  if (!line) return;
-  Model * d = D(self);
-  int tabWidth = TabSize(self) * (d->space.w > 0 ? d->space.w : 1);
-  int width = 0;
-  for (int pos = 0; pos < line->count;) {
-    int n = CharLength(line, pos);
-    if (line->buffer[pos] == '\t')
-      width = (width / tabWidth + 1) * tabWidth;
-    else
-      width += CharWidth(self, line->buffer + pos, n);
-    pos += n;
-  }
-  line->length = width;
-}
-
-void ComputeMaxLine(Instance * self) {
-  Model * d = D(self);
-  d->maxLine = nullptr;
-  d->maxLength = 0;
-  for (EditLine * line = FirstLine(self); line; line = line->next) {
-    if (!d->maxLine || line->length > d->maxLength) {
-      d->maxLine = line;
-      d->maxLength = line->length;
-    }
-  }
-}
-
 void ClampPositions(Instance * self) {
   Model * d = D(self);
   if (!Has(self, Bits::freeCaret)) {
@@ -155,7 +113,14 @@ void ClampPositions(Instance * self) {
 bool NeedsSyntaxUpdate(const EditLine * line) {
   if (!line || !line->buffer || !line->count) return false;
   if (line->buffer[line->count - 1] == '\\') return true;
-  return strstr(line->buffer, "/*") || strstr(line->buffer, "*/");
+  for (int i = 0; i + 1 < line->count; i++) {
+    if (line->buffer[i] == '/' && line->buffer[i + 1] == '*') return true;
+    if (line->buffer[i] != '*') continue;
+    int j = i + 1;
+    while (j < line->count && (line->buffer[j] == ' ' || line->buffer[j] == '\t')) j++;
+    if (j < line->count && line->buffer[j] == '/') return true;
+  }
+  return false;
 }
 
 size_t CutOnWholeCharacter(const char * text, size_t length, size_t limit) {

@@ -121,7 +121,7 @@ void UndoStepUndo(Instance * self, UndoStep * step) {
     DeleteFilling(self, step->y1, step->landX, step->addedSpaces + step->addedTabs);
     GoTo(self, step->y1, step->x1);
     EditBox_Modified(self);
-    FlushDirty(self);
+    UpdateDirty(self);
     break;
   case StepKind::addText:
     DeleteRange(self, step->y1, step->landX, step->y2, step->x2, true);
@@ -149,7 +149,7 @@ void UndoStepRedo(Instance * self, UndoStep * step) {
     EditBox_AddCh(self, step->ch);
     EditBox_Modified(self);
     EditBox_SetViewToCursor(self, true);
-    FlushDirty(self);
+    UpdateDirty(self);
     break;
   case StepKind::addText:
     GoTo(self, step->y1, step->x1);

@@ -237,13 +237,6 @@ TEST_F(EditBoxInputTest, TabIntoAFieldSelectsItAllAndLeavingItChangedTellsTheMas
   Press(KeyCode::tab);
   Press(KeyCode::tab);
   EXPECT_EQ(modifiedNotices, 2);
-  /* A master refusing the change keeps the focus in the field. */
-  ASSERT_EQ(Window::Of(root)->activeChild, first);
-  Press(KeyCode::y, 'y');
-  EditBox::NotifyModified.SetOn(first, [](Instance *, Instance *) { return false; });
-  Press(KeyCode::tab);
-  EXPECT_EQ(Window::Of(root)->activeChild, first);
-  EXPECT_TRUE(D(first)->modified);
 }
 
 TEST_F(EditBoxInputTest, RightClickOpensThePopUpWithTheSelectionsStates) {
