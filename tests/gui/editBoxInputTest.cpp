@@ -206,8 +206,8 @@ TEST_F(EditBoxInputTest, TheEditMenuJoinsTheBarAndFollowsSelectionHistoryAndRead
     i++;
   }
   EXPECT_EQ(i, std::size(items));
-  /* Choosing Insert Tabs unchecked turns useTab off. */
-  EXPECT_FALSE(EditBox::useTab.Get(box));
+  /* Insert Tabs sets useTab to its check mark. */
+  EXPECT_TRUE(EditBox::useTab.Get(box));
   /* Another box taking the focus takes the bar's "Edit" with it: its own items show. */
   ASSERT_TRUE(Window_Activate(other));
   edit = BarEditMenu();
