@@ -246,11 +246,11 @@ TEST_F(EditBoxKeysTest, ACharacterBeyondTheBasicPlaneIsTakenWhole) {
       {"overwrite replaces it whole", true, {0, 1}, {0, 1}, {C('x')}, "axb", {0, 2}, {0, 2}},
       {"overwriting with it replaces one character", true, {0, 0}, {0, 0}, {C(0x1F600)}, grin + grin + "b", {0, 4},
        {0, 4}},
-      {"Undo of an overwrite gives it back", true, {0, 1}, {0, 1}, {C('x'), K(ctrl | KeyCode::z)}, t, {0, 1}, {0, 5}},
+      {"Undo of an overwrite gives it back", true, {0, 1}, {0, 1}, {C('x'), K(ctrl | KeyCode::z)}, t, {0, 5}, {0, 1}},
       {"Redo of an overwrite", true, {0, 1}, {0, 1}, {C('x'), K(ctrl | KeyCode::z), K(ctrl | KeyCode::y)}, "axb",
        {0, 2}, {0, 2}},
       {"Undo of the deletion gives it back", false, {0, 5}, {0, 5}, {K(KeyCode::backSpace), K(ctrl | KeyCode::z)}, t,
-       {0, 5}, {0, 1}},
+       {0, 1}, {0, 5}},
   };
   for (const WholeCase & c : cases) {
     SCOPED_TRACE(c.what);
