@@ -273,3 +273,85 @@ TEST_F(EditBoxInputTest, RightClickOpensThePopUpWithTheSelectionsStates) {
 }
 
 }  // namespace
+
+namespace {
+
+/* Every character 8 pixels wide, rows 13 high. */
+void FixedExtent(Instance *, zovra::gfx::Font, const char * text, int length, int * width, int * height) {
+  int chars = 0;
+  for (int i = 0; i < length; i++)
+    if (((unsigned char)text[i] & 0xC0) != 0x80) chars++;
+  if (width) *width = chars * 8;
+  if (height) *height = 13;
+}
+
+class EditBoxMouseTest : public EditBoxInputTest {
+ protected:
+  Instance * FixedBox(const char * text) {
+    Instance * box = MakeBox(10, 10, 300, 200, true);
+    D(box)->FontExtent = FixedExtent;
+    D(box)->space = {8, 13};
+    EditBox::contents.Set(box, "");
+    EditBox_AddS(box, text);
+    return box;
+  }
+  /* The middle of character `column` of row `row`, in client pixels (text starts 3 right). */
+  static int X(int column) { return 3 + column * 8 + 4; }
+  static int Y(int row) { return row * 13 + 6; }
+};
+
+TEST_F(EditBoxMouseTest, ClicksDoubleClicksAndDrops) {
+  Instance * box = FixedBox("abc\ndef\nghi\njkl");
+  struct Click {
+    const char * what;
+    int x, y;
+    uint32 mods;
+    std::pair<int, int> anchor, caret;
+  };
+  const Click clicks[] = {
+      {"left half of a character: before it", 3 + 2 * 8 + 3, Y(1), 0, {1, 2}, {1, 2}},
+      {"right half: after it", 3 + 2 * 8 + 5, Y(1), 0, {1, 3}, {1, 3}},
+      {"left of the text: offset 0", 0, Y(2), 0, {2, 0}, {2, 0}},
+      {"Shift extends from the anchor", X(1), Y(0), ModifierFlag::shift, {2, 0}, {0, 1}},
+  };
+  for (const Click & c : clicks) {
+    SCOPED_TRACE(c.what);
+    Window::OnLeftButtonDown(box, c.x, c.y, c.mods);
+    Window::OnLeftButtonUp(box, c.x, c.y, c.mods);
+    EXPECT_EQ(std::make_pair(D(box)->selY, D(box)->selX), c.anchor);
+    EXPECT_EQ(std::make_pair(D(box)->y, D(box)->x), c.caret);
+  }
+  /* Dragging "bc\ndef\ng" onto the 'k' of the last line: the target crosses the deletion and the
+     text lands before the 'k'. */
+  Select(box, 0, 1, 2, 1);
+  Window::OnLeftButtonDown(box, X(2), Y(0), 0);
+  EXPECT_TRUE(D(box)->mouseMove);
+  Window::OnMouseMove(box, 3 + 8, Y(3), 0);
+  Window::OnLeftButtonUp(box, 3 + 8, Y(3), 0);
+  EXPECT_EQ(Lines(box), (LineList{"ahi", "jbc", "def", "gkl"}));
+  EditBox_Undo(box);
+  EXPECT_EQ(Lines(box), (LineList{"ahi", "jkl"}));
+  EditBox_Undo(box);
+  EXPECT_EQ(Lines(box), (LineList{"abc", "def", "ghi", "jkl"}));
+  /* Dropped inside the selection: only the caret moves. */
+  Select(box, 0, 0, 0, 3);
+  Window::OnLeftButtonDown(box, X(1), Y(0), 0);
+  Window::OnMouseMove(box, X(2) - 2, Y(0), 0);
+  Window::OnLeftButtonUp(box, X(2) - 2, Y(0), 0);
+  EXPECT_EQ(Lines(box), (LineList{"abc", "def", "ghi", "jkl"}));
+  EXPECT_EQ(std::make_pair(D(box)->y, D(box)->x), std::make_pair(0, 2));
+  EXPECT_EQ(std::make_pair(D(box)->selY, D(box)->selX), std::make_pair(0, 2));
+}
+
+TEST_F(EditBoxMouseTest, DoubleClickSelectsAWholeIdentifier) {
+  Instance * box = FixedBox("x = ab_12c + 1");
+  Window::OnLeftDoubleClick(box, X(6), Y(0), 0);
+  EXPECT_EQ(std::make_pair(D(box)->selX, D(box)->x), std::make_pair(4, 10));
+  Window::OnLeftButtonUp(box, X(6), Y(0), 0);
+  /* A space selects nothing. */
+  EditBox_GoToPosition(box, nullptr, 0, 0);
+  Window::OnLeftDoubleClick(box, X(1), Y(0), 0);
+  EXPECT_EQ(std::make_pair(D(box)->selX, D(box)->x), std::make_pair(0, 0));
+}
+
+}  // namespace
