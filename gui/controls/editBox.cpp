@@ -56,11 +56,12 @@ bool EditBox::Construct(Instance * self) {
   SetBit(self, EditBoxBits::recomputeSyntax, true);
   d->viewLine = FirstLine(self);
   FindMaxLine(self);
-  return true;
+  return MakeTimer(self) && BuildEditMenu(self);
 }
 
 void EditBox::Destruct(Instance * self) {
   Model * d = Of(self);
+  FreeTimer(self);
   for (EditLine * line = FirstLine(self); line;) {
     EditLine * next = line->next;
     FreeLine(line);
@@ -107,6 +108,16 @@ void SetStyle(Instance * self, bool value) {
 template <const BitField & Bit>
 bool GetStyle(Instance * self) {
   return EditBox::Bit(self, Bit);
+}
+
+void SetReadOnly(Instance * self, bool value) {
+  EditBox::SetBit(self, EditBoxBits::readOnly, value);
+  UpdateReadOnlyItems(self);
+}
+
+void SetUseTab(Instance * self, bool value) {
+  EditBox::SetBit(self, EditBoxBits::useTab, value);
+  UpdateInsertTabsItem(self);
 }
 
 void SetTabSelection(Instance * self, bool value) {
@@ -169,6 +180,16 @@ void EditBox::Describe(ClassBuilder<EditBox> & c) {
   c.Virtual(NotifyUnsetModified);
   c.Override(Window::OnLoadGraphics, EditBox_OnLoadGraphics);
   c.Override(Window::OnUnloadGraphics, EditBox_OnUnloadGraphics);
+  c.Override(Window::OnActivate, EditBox_OnActivate);
+  c.Override(Window::OnKeyDown, EditBox_OnKeyDown);
+  c.Override(Window::OnKeyHit, EditBox_OnKeyHit);
+  c.Override(Window::OnMouseMove, EditBox_OnMouseMove);
+  c.Override(Window::OnLeftButtonDown, EditBox_OnLeftButtonDown);
+  c.Override(Window::OnLeftButtonUp, EditBox_OnLeftButtonUp);
+  c.Override(Window::OnLeftDoubleClick, EditBox_OnLeftDoubleClick);
+  c.Override(Window::OnRightButtonDown, EditBox_OnRightButtonDown);
+  c.Override(Window::OnRightButtonUp, EditBox_OnRightButtonUp);
+  c.Override(Window::OnMiddleButtonDown, EditBox_OnMiddleButtonDown);
   c.Override(Window::OnPostCreate, OnPostCreate);
   c.Override(Window::OnResizing, OnResizing);
   c.Override(Window::OnResize, OnResize);
@@ -181,7 +202,7 @@ void EditBox::Describe(ClassBuilder<EditBox> & c) {
 
   c.Property<SetStyle<EditBoxBits::hScroll>, GetStyle<EditBoxBits::hScroll>>(textHorzScroll).Category("Behavior");
   c.Property<SetStyle<EditBoxBits::vScroll>, GetStyle<EditBoxBits::vScroll>>(textVertScroll).Category("Behavior");
-  c.Property<SetStyle<EditBoxBits::readOnly>, GetStyle<EditBoxBits::readOnly>>(readOnly).Category("Behavior");
+  c.Property<SetReadOnly, GetStyle<EditBoxBits::readOnly>>(readOnly).Category("Behavior");
   c.Property<SetStyle<EditBoxBits::multiLine>, GetStyle<EditBoxBits::multiLine>>(multiLine).Category("Behavior");
   c.Property<SetStyle<EditBoxBits::freeCaret>, GetStyle<EditBoxBits::freeCaret>>(freeCaret).Category("Behavior");
   c.Property<SetStyle<EditBoxBits::tabKey>, GetStyle<EditBoxBits::tabKey>>(tabKey).Category("Behavior");
@@ -192,7 +213,7 @@ void EditBox::Describe(ClassBuilder<EditBox> & c) {
   c.Property<SetNoCaret, GetStyle<EditBoxBits::noCaret>>(noCaret).Category("Behavior");
   c.Property<&Data::maxLineSize>(maxLineSize).Category("Behavior");
   c.Property<&Data::maxLines>(maxNumLines).Category("Behavior");
-  c.Property<SetStyle<EditBoxBits::useTab>, GetStyle<EditBoxBits::useTab>>(useTab).Category("Behavior");
+  c.Property<SetUseTab, GetStyle<EditBoxBits::useTab>>(useTab).Category("Behavior");
   c.Property<SetStyle<EditBoxBits::syntax>, GetStyle<EditBoxBits::syntax>>(syntaxHighlighting).Category("Appearance");
   c.Property<SetStyle<EditBoxBits::noSelect>, GetStyle<EditBoxBits::noSelect>>(noSelect).Category("Behavior");
   c.Property<SetStyle<EditBoxBits::allCaps>, GetStyle<EditBoxBits::allCaps>>(allCaps).Category("Behavior");
@@ -261,6 +282,9 @@ void EditBox::Describe(ClassBuilder<EditBox> & c) {
   c.Method("void PageDown(void)", EditBox_PageDown);
   c.Method("void LineUp(void)", EditBox_LineUp);
   c.Method("void LineDown(void)", EditBox_LineDown);
+  c.Method("void Copy(void)", EditBox_Copy);
+  c.Method("void Cut(void)", EditBox_Cut);
+  c.Method("void Paste(void)", EditBox_Paste);
 }
 
 bool RegisterEditBoxModule(Module * module) {

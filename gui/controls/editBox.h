@@ -7,8 +7,11 @@
  * which shows a box's text as a File, the text in pixels (measuring, the window caret, points to
  * positions, the view following the caret, scrolling, paging, the automatic size and the repaint
  * band: editBoxView.cpp) and the painting with its C-like colouring (editBoxDrawing.cpp,
- * editBoxSyntax.cpp). The keys, mouse, clipboard and the "Edit" menu are not built yet; the
- * colours are the default scheme's, there is no SyntaxColorScheme object yet.
+ * editBoxSyntax.cpp), the keys (editBoxKeys.cpp), the mouse with dragging of the selection
+ * (editBoxMouse.cpp), and the clipboard, the focus, the "Edit" menu merged into the bar of the
+ * window holding the box and the right-click menu (editBoxMenus.cpp); the find, replace and go-to
+ * items only answer until their dialogs come. The colours are the default scheme's, there is no
+ * SyntaxColorScheme object yet.
  *
  * Every position is a byte offset into a line. Outside free-caret mode every editing operation
  * first brings caret, anchor and drag target back onto their lines; invalid UTF-8 (loaded text)
@@ -297,6 +300,21 @@ void EditBox_PageUp(Instance * self);
 void EditBox_PageDown(Instance * self);
 void EditBox_LineUp(Instance * self);
 void EditBox_LineDown(Instance * self);
+void EditBox_Copy(Instance * self);
+void EditBox_Cut(Instance * self);
+void EditBox_Paste(Instance * self);
+
+/* The box's window events (editBoxKeys.cpp, editBoxMouse.cpp, editBoxMenus.cpp). */
+bool EditBox_OnKeyDown(Instance * self, uint32 key, uint32 ch);
+bool EditBox_OnKeyHit(Instance * self, uint32 key, uint32 ch);
+bool EditBox_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods);
+bool EditBox_OnLeftButtonUp(Instance * self, int x, int y, uint32 mods);
+bool EditBox_OnLeftDoubleClick(Instance * self, int x, int y, uint32 mods);
+bool EditBox_OnMouseMove(Instance * self, int x, int y, uint32 mods);
+bool EditBox_OnRightButtonDown(Instance * self, int x, int y, uint32 mods);
+bool EditBox_OnRightButtonUp(Instance * self, int x, int y, uint32 mods);
+bool EditBox_OnMiddleButtonDown(Instance * self, int x, int y, uint32 mods);
+bool EditBox_OnActivate(Instance * self, bool active, Instance * previous, bool * goOn, bool direct);
 
 /* Stream operations beyond File's. */
 void EditBoxStream_DeleteBytes(Instance * self, uint count);

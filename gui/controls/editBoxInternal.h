@@ -195,4 +195,21 @@ auto Notify(const Slot & slot, Instance * self, Args... args) {
 /* A copy of `text` of at most `limit` bytes, cut back to whole characters. */
 size_t CutOnWholeCharacter(const char * text, size_t length, size_t limit);
 
+/* ---- editBoxKeys.cpp, editBoxMouse.cpp, editBoxMenus.cpp: keys, mouse, menus ---- */
+
+/* Do caret and anchor differ? */
+bool Selected(Instance * self);
+/* Letters, marks, numbers and connector punctuation ('_'), as double clicks and word steps see them. */
+bool IsWordCharacter(unichar ch);
+/* The whole character at `pos` is a word character. */
+bool WordAt(const EditLine * line, int pos);
+/* The "Edit" menu as the box's window menu; its items' states. */
+bool BuildEditMenu(Instance * self);
+void UpdateHistoryItems(Instance * self);
+void UpdateReadOnlyItems(Instance * self);
+void UpdateInsertTabsItem(Instance * self);
+/* The auto-scroll timer, replaying the pointer every 0.1 s while it is outside the view. */
+bool MakeTimer(Instance * self);
+void FreeTimer(Instance * self);
+
 }  // namespace zovra::gui::controls::edit

@@ -71,10 +71,6 @@ bool Store(UndoBuffer::Data * h, UndoStep * step) {
   return true;
 }
 
-/* The Undo and Redo items follow the history once the box has its "Edit" menu; until then there
-   is nothing to update. */
-void UpdateHistoryItems(Instance *) {}
-
 void GoTo(Instance * self, int y, int x) { EditBox_GoToPosition(self, nullptr, y, x); }
 
 void DeleteRange(Instance * self, int y1, int x1, int y2, int x2, bool placeAfter) {

@@ -131,6 +131,9 @@ bool Activate(Instance * self, bool activateParents, bool raiseInactive, bool ac
       Instance * previousClient = p->activeClient;
       p->activeClient = self;
       MergeMenus(parent, previousClient);
+    } else if (changed && w->menu && Is(parent, StateFlags::mergeMenus)) {
+      /* A control's own menu (an edit box's "Edit") joins the bar while it has the focus. */
+      MergeMenus(parent, nullptr);
     }
   }
   if (w->rootWindow == self && !app->fullScreenMode) {
@@ -163,6 +166,8 @@ bool Deactivate(Instance * self, Instance * previous) {
     if (!Has(self, WindowBits::nonClient) && Has(self, WindowBits::isActiveClient) && p->activeClient == self) {
       p->activeClient = nullptr;
       MergeMenus(parent, self);
+    } else if (w->menu && Is(parent, StateFlags::mergeMenus)) {
+      MergeMenus(parent, nullptr);
     }
   }
   if (app->interimWindow == self) {

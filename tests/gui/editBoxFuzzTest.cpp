@@ -9,6 +9,7 @@
 #include "object/text/textConversion.h"
 #include "system/fileOpen.h"
 #include "tests/common/fuzz.h"
+#include "gui/core/key.h"
 #include "tests/gui/editBoxFixture.h"
 
 using namespace zovra::com;
@@ -98,6 +99,8 @@ std::string RandomText(fuzz::Rng & rng, bool validOnly) {
   return text;
 }
 
+const std::string unknown = "\x01 not seen";
+
 TEST_F(EditBoxFuzzTest, EditsUndosAndRedosKeepTheText) {
   fuzz::Run(150, [&](fuzz::Rng & rng, uint64_t) {
     Config config;
@@ -125,7 +128,9 @@ TEST_F(EditBoxFuzzTest, EditsUndosAndRedosKeepTheText) {
     for (int step = 0; step < steps && !::testing::Test::HasFailure(); step++) {
       int lines = D(box)->lineCount;
       bool replay = false;
-      switch (rng.Below(14)) {
+      int before = History(box)->curAction;
+      bool keyed = false;
+      switch (rng.Below(17)) {
       case 0:
       case 1: {
         unichar ch = typed[rng.Below(sizeof typed / sizeof typed[0])];
@@ -191,6 +196,26 @@ TEST_F(EditBoxFuzzTest, EditsUndosAndRedosKeepTheText) {
              std::to_string(x2));
         break;
       }
+      case 14:
+      case 15:
+      case 16: {
+        /* A key of the box's table with random modifiers, or a typed character. */
+        static const Key codes[] = {KeyCode::backSpace, KeyCode::tab,   KeyCode::enter,    KeyCode::keyPadEnter,
+                                    KeyCode::home,      KeyCode::end,   KeyCode::left,     KeyCode::right,
+                                    KeyCode::up,        KeyCode::down,  KeyCode::pageUp,   KeyCode::pageDown,
+                                    KeyCode::insert,    KeyCode::del,   KeyCode::z,        KeyCode::y,
+                                    KeyCode::x,         KeyCode::a,     KeyCode::l,        KeyCode::rightBracket,
+                                    KeyCode::keyPadLeft, KeyCode::hotKey};
+        Key key = codes[rng.Below(sizeof codes / sizeof codes[0])] | (Key)(rng.Below(8) << 16);
+        unichar ch = rng.OneIn(3) ? typed[rng.Below(sizeof typed / sizeof typed[0])] : rng.OneIn(2) ? '}' : 0;
+        EditBox::tabKey.Set(box, rng.OneIn(2));
+        EditBox::tabSelection.Set(box, rng.OneIn(3));
+        EditBox::smartHome.Set(box, rng.OneIn(2));
+        Window::OnKeyHit(box, key, ch);
+        note("key " + std::to_string(key) + " ch " + std::to_string(ch));
+        keyed = true;
+        break;
+      }
       case 13:
         if (rng.OneIn(2)) {
           EditBox_ClearLine(box);
@@ -216,9 +241,14 @@ TEST_F(EditBoxFuzzTest, EditsUndosAndRedosKeepTheText) {
       if (replay || history->curAction < history->count) {
         /* Replayed, or an edit that recorded nothing: the text is the one seen at this position. */
         ASSERT_LT((size_t)history->curAction, seen.size());
-        ASSERT_EQ(Text(box), seen[history->curAction]) << "at history position " << history->curAction;
+        if (seen[history->curAction] != unknown) {
+          ASSERT_EQ(Text(box), seen[history->curAction]) << "at history position " << history->curAction;
+        }
       } else {
-        seen.resize((size_t)history->curAction + 1);
+        /* A key may record several steps (block indentation, the closing brace): the texts between
+           were not seen. */
+        seen.resize((size_t)history->curAction + 1, unknown);
+        for (int i = before + 1; keyed && i < history->curAction; i++) seen[(size_t)i] = unknown;
         seen[history->curAction] = Text(box);
       }
     }
@@ -226,7 +256,9 @@ TEST_F(EditBoxFuzzTest, EditsUndosAndRedosKeepTheText) {
     while (History(box)->curAction > 0) EditBox_Undo(box);
     EXPECT_EQ(Text(box), seen[0]);
     while (History(box)->curAction < History(box)->count) EditBox_Redo(box);
-    EXPECT_EQ(Text(box), seen[(size_t)History(box)->curAction]);
+    if (seen[(size_t)History(box)->curAction] != unknown) {
+      EXPECT_EQ(Text(box), seen[(size_t)History(box)->curAction]);
+    }
     eInstance_DecRef(box);
     held.pop_back();
   });

@@ -22,6 +22,8 @@
 #include "graphics/display.h"
 #include "graphics/graphicsResources.h"
 #include "graphics/pixelFormat.h"
+#include "gui/controls/editBox.h"
+#include "gui/core/control.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/interface.h"
 #include "gui/core/key.h"
@@ -256,6 +258,28 @@ TEST_F(Win32WindowProcedureTest, ACharacterTypedWithAltGrArrivesWithoutCtrlAndAl
   ASSERT_TRUE(PostMessageW(Handle(w), WM_CHAR, altGrCharacter, 1));
   Pump();
   EXPECT_EQ(InputEvents(), Pressed("0 " + std::to_string(altGrCharacter)));
+}
+
+/* The two halves of a character beyond U+FFFF typed into a root reach its focused field as one
+   character: its four UTF-8 bytes. */
+TEST_F(Win32WindowProcedureTest, ACharacterInTwoHalvesReachesAFocusedEditBoxWhole) {
+  using zovra::gui::controls::EditBox;
+  Instance * w = Root("w", 40, 30, 200, 120);
+  Instance * box = EditBox::New();
+  eInstance_IncRef(box);
+  Window::parent.Set(box, w);
+  Window::position.Set(box, {10, 10});
+  Window::size.Set(box, {158, 19});
+  ASSERT_TRUE(Window::Create(box));
+  ASSERT_TRUE(Window_Activate(box));
+  Pump();
+  SetModifiers({});
+  ASSERT_TRUE(PostMessageW(Handle(w), WM_CHAR, 0xD83D, 1));
+  ASSERT_TRUE(PostMessageW(Handle(w), WM_CHAR, 0xDE00, 1));
+  Pump();
+  EXPECT_STREQ(EditBox::contents.Get(box), "\xF0\x9F\x98\x80");
+  Window::Destroy(box, 0);
+  eInstance_DecRef(box);
 }
 
 struct MouseCase {
