@@ -40,6 +40,8 @@
 #include "gui/controls/progressBar.h"
 #include "gui/controls/scrollBar.h"
 #include "gui/controls/statusBar.h"
+#include "gui/controls/tabControl.h"
+#include "gui/controls/paneSplitter.h"
 #include "gui/core/anchor.h"
 #include "gui/core/clipBoard.h"
 #include "gui/core/cursor.h"
@@ -189,8 +191,8 @@ const ModuleLine moduleOrder[] = {
     {47, "RegisterProgressBarModule", gui::controls::RegisterProgressBarModule, nullptr},
     {48, "RegisterScrollBarModule", gui::controls::RegisterScrollBarModule, nullptr},
     {49, "RegisterStatusBarModule", gui::controls::RegisterStatusBarModule, nullptr},
-    {50, "RegisterTabControlModule", nullptr, nullptr},
-    {51, "RegisterPaneSplitterModule", nullptr, nullptr},
+    {50, "RegisterTabControlModule", gui::controls::RegisterTabControlModule, nullptr},
+    {51, "RegisterPaneSplitterModule", RegisterPaneSplitterModule, nullptr},
     {52, "RegisterStackerModule", nullptr, nullptr},
     {53, "RegisterPathBoxModule", nullptr, nullptr},
     {54, "RegisterToolBarModule", nullptr, nullptr},
