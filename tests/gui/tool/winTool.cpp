@@ -23,6 +23,10 @@
  *   scrolled                              answers "scrolled SX SY W H at X Y": that picture's
  *                                         scroll position, its client size and its place on the
  *                                         screen
+ *   tabs                                  lays out under the first root a tab control at 10,10 of
+ *                                         280 x 150, tabs on top, with pages "One", "Two" and
+ *                                         "Three", printing "page NAME" each time a page is shown
+ *                                         (created); answers "tabs 3"
  *   ping N                                answers "pong N" (the commands before it are done)
  *   quit                                  destroys every root window: the main loop ends
  *
@@ -48,6 +52,7 @@
 #include "gui/controls/button.h"
 #include "gui/controls/menu.h"
 #include "gui/controls/picture.h"
+#include "gui/controls/tabControl.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/key.h"
 #include "gui/core/window.h"
@@ -385,6 +390,34 @@ bool ShowPicture(const std::vector<std::string> & words) {
   return Window::Create(picture);
 }
 
+/* ---- A tab control, each page printed when it is shown ---- */
+
+std::vector<Instance *> tabPages; /* one reference each */
+
+bool TabPage_OnCreate(Instance * page) {
+  printf("page %s\n", Window::Of(page)->caption ? Window::Of(page)->caption : "");
+  return true;
+}
+
+void LayOutTabs(Instance * root) {
+  using zovra::gui::controls::Tab;
+  using zovra::gui::controls::TabControl;
+  Instance * tc = TabControl::New();
+  Window::parent.Set(tc, root);
+  Window::position.Set(tc, {10, 10});
+  Window::size.Set(tc, {280, 150});
+  for (const char * caption : {"One", "Two", "Three"}) {
+    Instance * page = Tab::New();
+    eInstance_IncRef(page);
+    tabPages.push_back(page);
+    Window::caption.Set(page, caption);
+    Window::OnCreate.SetOn(page, &TabPage_OnCreate);
+    Window::parent.Set(page, tc);
+  }
+  Window::Create(tc);
+  printf("tabs %zu\n", tabPages.size());
+}
+
 /* Runs one command on the GUI thread, the application lock held. */
 void Run(const std::string & line) {
   std::vector<std::string> words;
@@ -432,6 +465,8 @@ void Run(const std::string & line) {
     ClientToScreen(static_cast<HWND>(w->systemHandle), &corner);
     printf("scrolled %d %d %d %d at %ld %ld\n", w->scroll.x, w->scroll.y, w->clientSize.w, w->clientSize.h, corner.x,
            corner.y);
+  } else if (words[0] == "tabs" && first) {
+    LayOutTabs(first);
   } else if (words[0] == "ping") {
     printf("pong%s\n", line.c_str() + 4);
   } else if (words[0] == "quit") {
