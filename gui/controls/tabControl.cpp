@@ -159,22 +159,15 @@ void Click(Instance * button, Instance * master) {
   Button::NotifyClicked.Through(button, master, button, 0, 0, 0u);
 }
 
-/* Takes a page out of its control's row; the page keeps its parent. */
+/* Takes a page out of its control's row; the page keeps its parent. The row's order is the
+   z-order, which activation changes, so neighbours are found by their places. */
 void Forget(Instance * self, Instance * page) {
   auto * d = TabControl::Of(self);
   Held heldPage(page);
-  Instance * previousPage = nullptr;
   Instance * removed = nullptr;
-  if (Instance * row = d->buttons) {
-    for (auto * b = static_cast<Instance *>(Window::Of(row)->children.first); b; b = Window::Of(b)->next) {
-      if (!IsTabButton(b)) continue;
-      if ((Instance *)(intptr_t)Window::Of(b)->id == page) {
-        removed = b;
-        break;
-      }
-      previousPage = PageOf(b);
-    }
-  }
+  if (Instance * row = d->buttons)
+    for (auto * b = static_cast<Instance *>(Window::Of(row)->children.first); b && !removed; b = Window::Of(b)->next)
+      if (IsTabButton(b) && (Instance *)(intptr_t)Window::Of(b)->id == page) removed = b;
   if (removed) {
     Held heldRemoved(removed);
     if (Live(removed)) Window::DestroyTree(removed, 0);
@@ -191,13 +184,18 @@ void Forget(Instance * self, Instance * page) {
   if (d->numTabs > 0) d->numTabs--;
   if (d->curTab != page) return;
   d->curTab = nullptr;
-  /* The page shown leaves: the one before it, else the first left, is shown. */
-  Instance * next = previousPage;
-  if (!next && d->buttons)
-    for (auto * b = static_cast<Instance *>(Window::Of(d->buttons)->children.first); b && !next;
-         b = Window::Of(b)->next)
-      next = PageOf(b);
-  if (next) Tab::SelectTab(next);
+  /* The page shown leaves: the one before it in place, else the first left, is shown. */
+  const int index = IndexOf(page);
+  Instance *before = nullptr, *first = nullptr;
+  if (Instance * row = d->buttons)
+    for (auto * b = static_cast<Instance *>(Window::Of(row)->children.first); b; b = Window::Of(b)->next) {
+      Instance * other = PageOf(b);
+      if (!other) continue;
+      const int i = IndexOf(other);
+      if (i < index && (!before || i > IndexOf(before))) before = other;
+      if (!first || i < IndexOf(first)) first = other;
+    }
+  if (Instance * next = before ? before : first) Tab::SelectTab(next);
 }
 
 /* The row's children other than the current button, by their anchored left and top. */

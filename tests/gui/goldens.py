@@ -670,7 +670,7 @@ def tab_button(canvas, placement, W, H, checked, hot, active, face):
 
 def tab_scenes(out):
     """Tab controls of 240 x 100 on a white background with three pages: the first selected (and
-    focused), the second plain, the third under the pointer. Rows: on top at (0, 5), below at
+    focused, so on top of the others), the second plain, the third under the pointer. Rows: on top at (0, 5), below at
     (0, H - 30), 25 high and W - 5 long; columns: at (5, 0) on the left, (W - 80, 0) on the right,
     75 wide and H - 5 long. Buttons step 70 along a row and 22 down a column, 2 further in when
     not selected; selected ones are 74 x 25 in a row and 73 x 26 in a column, others 70 x 22, at
@@ -686,7 +686,8 @@ def tab_scenes(out):
             row_x, row_y = 0, (5 if placement == "top" else H - 30)
         else:
             row_x, row_y = (5 if placement == "left" else W - 80), 0
-        for i, (checked, hot) in enumerate([(True, False), (False, False), (False, True)]):
+        # The focused tab was raised by its activation: it is drawn last, over its neighbour.
+        for i, (checked, hot) in [(1, (False, False)), (2, (False, True)), (0, (True, False))]:
             b = 0 if checked else 2
             if rows:
                 w, h = (74, 25) if checked else (70, 22)

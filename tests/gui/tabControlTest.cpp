@@ -4,6 +4,7 @@
    frame's joint and the captions as the test display logs them. Also the registered records. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,13 @@ class TabControlTest : public PaintFixture {
   void SetUp() override {
     PaintFixture::SetUp();
     refuseClose = false;
-    root = Live(Window::_class, nullptr, "root", 0, 0, 600, 400, zovra::gui::testing::testDisplayName);
-    Window::nativeDecorations.Set(root, false);
+    root = Window::New();
     eInstance_IncRef(root);
+    Window::displayDriver.Set(root, zovra::gui::testing::testDisplayName);
+    Window::nativeDecorations.Set(root, false);
+    Window::borderStyle.Set(root, BorderStyle::none);
+    Window::size.Set(root, {600, 400});
+    ASSERT_TRUE(Window::Create(root));
   }
   void TearDown() override {
     if (!Window::State(root, StateFlags::destroyed)) Window::Destroy(root, 0);
@@ -194,8 +199,8 @@ TEST_F(TabControlTest, ArrowsMoveRoundTheRow) {
     Press(ButtonOf(pages[0]));
     ASSERT_TRUE(Window::State(TabControl::Of(tc)->buttons, StateFlags::active));
     for (const std::string & expected : c.shown) {
-      Window::KeyMessage(root, Window::OnKeyDown, c.key, 0);
-      Window::KeyMessage(root, Window::OnKeyHit, c.key, 0);
+      Window::KeyMessage(root, Window::OnKeyDown, c.key, 0); /* the press's OnKeyHit follows */
+      Window::KeyMessage(root, Window::OnKeyUp, c.key, 0);
       Instance * cur = TabControl::curTab.Get(tc);
       ASSERT_NE(cur, nullptr);
       EXPECT_EQ(std::string(Window::Of(cur)->caption), expected) << (int)c.placement;
@@ -203,11 +208,9 @@ TEST_F(TabControlTest, ArrowsMoveRoundTheRow) {
     }
     Window::Destroy(tc, 0);
   }
-  /* Other keys and a row that is not active are left alone. */
+  /* Other keys go on; the arrows stop at the control, found or not. */
   pages.clear();
   Instance * tc = MakeControl(TabsPlacement::top, 2);
-  EXPECT_TRUE(Window::OnKeyHit(tc, KeyCode::right, 0));
-  Press(ButtonOf(pages[0]));
   EXPECT_TRUE(Window::OnKeyHit(tc, KeyCode::down, 0));
   EXPECT_FALSE(Window::OnKeyHit(tc, KeyCode::right, 0));
   EXPECT_EQ(Shown(tc), "P1 | P1");
@@ -238,6 +241,7 @@ TEST_F(TabControlTest, RemovingPagesSelectsANeighbourAndKeepsPlaces) {
   for (auto * b = static_cast<Instance *>(Window::Of(TabControl::Of(tc)->buttons)->children.first); b;
        b = Window::Of(b)->next)
     lefts.push_back(Window::Of(b)->position.x);
+  std::sort(lefts.begin(), lefts.end()); /* the row's order is the z-order */
   EXPECT_EQ(lefts, (std::vector<int>{70, 142}));
   /* Every page gone: nothing is current; a new one is shown at once. */
   TabControl::RemoveTab(tc, pages[1]);

@@ -100,7 +100,7 @@ TEST_F(TabsFuzzTest, PagesAddedRemovedPressedAndKeyed) {
         case 3: {
           const uint32 key = keys[rng.Below(sizeof keys / sizeof keys[0])];
           Window::KeyMessage(root, Window::OnKeyDown, key, 0);
-          Window::KeyMessage(root, Window::OnKeyHit, key, 0);
+          if (rng.OneIn(3)) Window::KeyMessage(root, Window::OnKeyHit, key, 0); /* a repeat */
           Window::KeyMessage(root, Window::OnKeyUp, key, 0);
           break;
         }

@@ -647,14 +647,15 @@ TEST_F(WindowsSkinGoldens, TabControls) {
     std::vector<std::string> texts;
     for (const auto & t : zovra::gui::testing::TestDisplayCalls().texts)
       if (!t.text.empty()) texts.push_back(t.text + " at " + std::to_string(t.x) + "," + std::to_string(t.y));
+    std::sort(texts.begin(), texts.end()); /* drawn in z-order, which activation changes */
     const int g = zovra::gui::testing::testGlyphWidth, th = zovra::gui::testing::testGlyphHeight;
     const int selectedW = row ? 74 : 73, selectedH = row ? 25 : 26;
     EXPECT_EQ(texts, (std::vector<std::string>{
                          "One at " + std::to_string((selectedW - 12 - 3 * g) / 2 + 6) + "," +
                              std::to_string((selectedH - th - 1) / 2),
-                         "Two at " + std::to_string((58 - 3 * g) / 2 + 6) + "," + std::to_string((22 - th - 1) / 2 - 2),
                          "Three at " + std::to_string((58 - 5 * g) / 2 + 6) + "," +
                              std::to_string((22 - th - 1) / 2 - 2),
+                         "Two at " + std::to_string((58 - 3 * g) / 2 + 6) + "," + std::to_string((22 - th - 1) / 2 - 2),
                      }))
         << scene.name;
     Window::Destroy(stage, 0);
