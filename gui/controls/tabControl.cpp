@@ -151,7 +151,12 @@ bool SwitchTo(Instance * self, Instance * button, int, int, uint32) {
   Window_UpdateDecorations(self);
   /* A control not created yet shows the page when it is. */
   Window::autoCreate.Set(page, true);
-  if (Live(self)) Window::Create(page);
+  if (Live(self)) {
+    Window::Create(page);
+    /* A page created in an active window takes the focus; the tab keeps it, so that the arrows
+       go on along the row. */
+    if (Live(button) && Live(page) && Window::State(self, StateFlags::active)) Window_Activate(button);
+  }
   return true;
 }
 

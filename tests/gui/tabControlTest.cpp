@@ -158,6 +158,9 @@ TEST_F(TabControlTest, SwitchingShowsOnePageAndARefusalStopsIt) {
   Press(ButtonOf(pages[2]));
   EXPECT_EQ(Shown(tc), "P2 | P2");
   EXPECT_TRUE(Button::checked.Get(ButtonOf(pages[2])));
+  /* The tab keeps the focus from the page made after it, so that the arrows go on. */
+  EXPECT_TRUE(Window::State(ButtonOf(pages[2]), StateFlags::active));
+  EXPECT_TRUE(Window::State(TabControl::Of(tc)->buttons, StateFlags::active));
   EXPECT_FALSE(Button::checked.Get(ButtonOf(pages[0])));
   /* The current tab again: nothing happens, and the switch answers true. */
   EXPECT_TRUE(Button::NotifyClicked.Through(ButtonOf(pages[2]), tc, ButtonOf(pages[2]), 0, 0, 0u));
