@@ -42,7 +42,9 @@
 #include "gui/controls/progressBar.h"
 #include "gui/controls/scrollBar.h"
 #include "gui/controls/statusBar.h"
+#include "gui/controls/paneSplitter.h"
 #include "gui/controls/stacker.h"
+#include "gui/controls/tabControl.h"
 #include "gui/controls/toolBar.h"
 #include "gui/controls/typeHooks.h"
 #include "gui/core/anchor.h"
@@ -194,8 +196,8 @@ const ModuleLine moduleOrder[] = {
     {47, "RegisterProgressBarModule", gui::controls::RegisterProgressBarModule, nullptr},
     {48, "RegisterScrollBarModule", gui::controls::RegisterScrollBarModule, nullptr},
     {49, "RegisterStatusBarModule", gui::controls::RegisterStatusBarModule, nullptr},
-    {50, "RegisterTabControlModule", nullptr, nullptr},
-    {51, "RegisterPaneSplitterModule", nullptr, nullptr},
+    {50, "RegisterTabControlModule", gui::controls::RegisterTabControlModule, nullptr},
+    {51, "RegisterPaneSplitterModule", RegisterPaneSplitterModule, nullptr},
     {52, "RegisterStackerModule", gui::controls::RegisterStackerModule, nullptr},
     {53, "RegisterPathBoxModule", nullptr, nullptr},
     {54, "RegisterToolBarModule", RegisterToolBarModule, nullptr},

@@ -483,6 +483,7 @@ def scenes():
     bar_scenes(out)
     menu_scenes(out)
     group_box_scenes(out)
+    tab_scenes(out)
     return out
 
 
@@ -707,6 +708,130 @@ def group_box_scenes(out):
     gapped_frame(c, True, 1, 7, 98, 52, tw)
     gapped_frame(c, False, 0, 6, 100, 54, tw)
     out["groupBox"] = c
+def gradient_across(canvas, keys, smoothness, x1, y1, x2, y2):
+    """Canvas.gradient turned on its side: bands of equal colour along x."""
+    left, right = canvas.box[0], canvas.box[2]
+    if x2 < left or right < x1 or y2 < canvas.box[1] or canvas.box[3] < y1:
+        return
+    keys = [(c, f32(pos)) for c, pos in keys]
+    step = f32(1.0 / (x2 - x1))
+    first, last = max(x1, left), min(x2, right)
+    t = 0.0 if x1 >= left else f32(step * (left - x1))
+    previous = current = 0
+    for x in range(first, last + 1):
+        while t > keys[current][1] and current < len(keys) - 1:
+            previous, current = current, current + 1
+        (pc, pp), (cc, cp) = keys[previous], keys[current]
+        if pp != cp:
+            f = ease(f32(f32(t - pp) / f32(cp - pp)), smoothness, smoothness)
+            colour = 0xFF000000
+            for shift in (16, 8, 0):
+                a, b = (pc >> shift) & 0xFF, (cc >> shift) & 0xFF
+                v = int(f32(a + f32(f * (b - a))))
+                colour |= min(max(v, 0), 255) << shift
+        else:
+            colour = pc
+        canvas.area(x, y1, x, y2, colour)
+        t = f32(t + step)
+
+
+TAB_PAGE = 0xFFD8E4F0
+
+
+def tab_button(canvas, placement, W, H, checked, hot, active, face):
+    """A tab button of W x H on its own surface: sides, face (the background when selected, else a
+    white-to-grey gradient toward the page), light and outer edges, the focus outline."""
+    grey = opaque(0x808080)
+    e, f = W + checked, H + checked
+    sides = {"top": [(0, 2, 0, H - 1), (e - 2, 2, e - 2, H - 1)], "bottom": [(0, 0, 0, H - 3), (e - 2, 0, e - 2, H - 3)],
+             "left": [(2, 0, W - 1, 0), (2, f - 2, W - 1, f - 2)], "right": [(0, 0, W - 3, 0), (0, f - 2, W - 3, f - 2)]}
+    for x1, y1, x2, y2 in sides[placement]:
+        canvas.line(x1, y1, x2, y2, grey)
+    faces = {"top": (1, 2, e - 3, H - 1), "bottom": (1, 0, e - 3, H - 3), "left": (2, 1, W - 1, f - 3),
+             "right": (0, 1, W - 3, f - 3)}
+    x1, y1, x2, y2 = faces[placement]
+    if checked:
+        canvas.area(x1, y1, x2, y2, opaque(face))
+        if placement == "top":
+            canvas.line(1, 2, 1, H - 1, opaque(0xFFFFFF))
+    else:
+        white, shade = opaque(0xFFFFFF), opaque(0xD3D3D3 if hot else 0xC0C0C0)
+        keys = [(white, 0.0), (shade, 1.0)] if placement in ("top", "left") else [(shade, 0.0), (white, 1.0)]
+        if placement in ("top", "bottom"):
+            canvas.gradient(keys, 1.0, x1, y1, x2, y2)
+        else:
+            gradient_across(canvas, keys, 1.0, x1, y1, x2, y2)
+    lit = checked or hot
+    light, outer = opaque(0xADD8E6 if lit else 0xFFFFFF), opaque(0x6A5ACD if lit else 0x808080)
+    edges = {
+        "top": ([(2, 1, e - 4, 1), (1, 2, e - 3, 2)], (2, 0, e - 4, 0), [(0, 2), (1, 1), (e - 2, 2), (e - 3, 1)]),
+        "bottom": ([(2, H - 2, e - 4, H - 2), (1, H - 3, e - 3, H - 3)], (2, H - 1, e - 4, H - 1),
+                   [(0, H - 3), (1, H - 2), (e - 2, H - 3), (e - 3, H - 2)]),
+        "left": ([(1, 2, 1, f - 4), (2, 1, 2, f - 3)], (0, 2, 0, f - 4), [(2, 0), (1, 1), (2, f - 2), (1, f - 3)]),
+        "right": ([(W - 2, 2, W - 2, f - 4), (W - 3, 1, W - 3, f - 3)], (W - 1, 2, W - 1, f - 4),
+                  [(W - 3, 0), (W - 2, 1), (W - 3, f - 2), (W - 2, f - 3)]),
+    }
+    lights, line, pixels = edges[placement]
+    for x1, y1, x2, y2 in lights:
+        canvas.line(x1, y1, x2, y2, light)
+    canvas.line(*line, outer)
+    for x, y in pixels:
+        canvas.put(x, y, outer)
+    if active:
+        canvas.rectangle(5, 4, W - 5 - W % 2, H - 4 - H % 2, opaque(0), 0x5555)
+
+
+def tab_scenes(out):
+    """Tab controls of 240 x 100 on a white background with three pages: the first selected (and
+    focused, so on top of the others), the second plain, the third under the pointer. Rows: on top at (0, 5), below at
+    (0, H - 30), 25 high and W - 5 long; columns: at (5, 0) on the left, (W - 80, 0) on the right,
+    75 wide and H - 5 long. Buttons step 70 along a row and 22 down a column, 2 further in when
+    not selected; selected ones are 74 x 25 in a row and 73 x 26 in a column, others 70 x 22, at
+    the row's far side from the page. The page is anchored 2 from each side and 32 (82) from the
+    tabs; the frame leaves 30 (80) for them, and the joint under the current tab is cleared with
+    the control's white and given its white line."""
+    W, H = 240, 100
+    white, grey = opaque(0xFFFFFF), opaque(0x808080)
+    for placement in ("top", "bottom", "left", "right"):
+        c = Canvas(W, H, white)
+        rows = placement in ("top", "bottom")
+        if rows:
+            row_x, row_y = 0, (5 if placement == "top" else H - 30)
+        else:
+            row_x, row_y = (5 if placement == "left" else W - 80), 0
+        # The focused tab was raised by its activation: it is drawn last, over its neighbour.
+        for i, (checked, hot) in [(1, (False, False)), (2, (False, True)), (0, (True, False))]:
+            b = 0 if checked else 2
+            if rows:
+                w, h = (74, 25) if checked else (70, 22)
+                x, y = i * 70 + b, (25 - h if placement == "top" else 0)
+            else:
+                w, h = (73, 26) if checked else (70, 22)
+                x, y = (75 - w if placement == "left" else 0), i * 22 + b
+            c.surface(row_x + x, row_y + y, w, h)
+            tab_button(c, placement, w, h, checked, hot, checked, 0xFFFFFF)
+        c.surface(0, 0, W, H)
+        page = {"top": (2, 32, W - 3, H - 3), "bottom": (2, 2, W - 3, H - 33), "left": (82, 2, W - 3, H - 3),
+                "right": (2, 2, W - 83, H - 3)}[placement]
+        c.area(*page, TAB_PAGE)
+        t_top, t_bottom = (30 if placement == "top" else 0), (30 if placement == "bottom" else 0)
+        l_left, l_right = (80 if placement == "left" else 0), (80 if placement == "right" else 0)
+        c.rectangle(l_left + 1, t_top + 1, W - l_right - 2, H - t_bottom - 2, white)
+        c.rectangle(l_left, t_top, W - l_right - 1, H - t_bottom - 1, grey)
+        # The current button: at (0, 0) of the row, 74 x 25 or 73 x 26.
+        if placement == "top":
+            c.area(1, 30, 72, 31, white)
+            c.line(1, 30, 1, 31, white)
+        elif placement == "bottom":
+            c.area(1, H - 31, 72, H - 27, white)
+            c.line(1, H - 31, 1, H - 27, white)
+        elif placement == "left":
+            c.area(78, 1, 81, 24, white)
+            c.line(78, 1, 81, 1, white)
+        else:
+            c.area(W - 80, 1, W - 77, 24, white)
+            c.line(W - 80, 1, W - 77, 1, white)
+        out["tabs" + placement.capitalize()] = c
 
 
 def make(folder):

@@ -23,6 +23,7 @@
 #include "gui/controls/progressBar.h"
 #include "gui/controls/scrollBar.h"
 #include "gui/controls/statusBar.h"
+#include "gui/controls/tabControl.h"
 #include "gui/core/windowInternal.h"
 #include "object/modules/module.h"
 #include "object/text/pathUtilities.h"
@@ -775,6 +776,67 @@ TEST_F(WindowsSkinGoldens, GroupBoxGap) {
   Save("groupBox", box);
   Window::SetState(stage, StateFlags::fullRender, false);
   EXPECT_EQ(LoggedLabels(), std::vector<std::string>{"Group at 8,0"});
+}
+
+/* Tab controls of 240 x 100 with three pages on each side: the first selected and focused, the
+   second plain, the third under the pointer; the page frame and the joint drawn over them. The
+   captions only reach the test display's log: centred in the room between 6-pixel margins, 2
+   higher on a tab not selected. */
+TEST_F(WindowsSkinGoldens, TabControls) {
+  using zovra::gui::controls::Tab;
+  using zovra::gui::controls::TabControl;
+  using zovra::gui::controls::TabsPlacement;
+  const struct {
+    const char * name;
+    TabsPlacement placement;
+  } scenes[] = {{"tabsTop", TabsPlacement::top},
+                {"tabsBottom", TabsPlacement::bottom},
+                {"tabsLeft", TabsPlacement::left},
+                {"tabsRight", TabsPlacement::right}};
+  for (const auto & scene : scenes) {
+    zovra::gui::testing::TestDriver().pointerX = zovra::gui::testing::TestDriver().pointerY = -100;
+    Stage(260, 120, stageColor, false, zovra::gui::testing::testDisplayName);
+    std::vector<Instance *> pages;
+    Instance * tc = Child(TabControl::_class, 10, 10, 240, 100, [&](Instance * c) {
+      Window::borderStyle.Set(c, BorderStyle::none);
+      TabControl::placement.Set(c, scene.placement);
+      for (const char * caption : {"One", "Two", "Three"}) {
+        Instance * page = Tab::New();
+        eInstance_IncRef(page);
+        pages.push_back(page);
+        Window::borderStyle.Set(page, BorderStyle::none);
+        Window::Of(page)->background = clientColor;
+        Window::caption.Set(page, caption);
+        Window::parent.Set(page, c);
+      }
+    });
+    Instance * hovered = Tab::Of(pages[2])->button;
+    Mouse(hovered, Window::OnMouseMove, 30, 10);
+    ASSERT_EQ(Button::buttonState.Get(hovered), ButtonState::over) << scene.name;
+    ASSERT_TRUE(Window::State(Tab::Of(pages[0])->button, StateFlags::active)) << scene.name;
+    zovra::gui::testing::ClearTestDisplayLog();
+    Window::SetState(stage, StateFlags::fullRender, true);
+    Save(scene.name, tc);
+    Window::SetState(stage, StateFlags::fullRender, false);
+    const bool row = scene.placement == TabsPlacement::top || scene.placement == TabsPlacement::bottom;
+    std::vector<std::string> texts;
+    for (const auto & t : zovra::gui::testing::TestDisplayCalls().texts)
+      if (!t.text.empty()) texts.push_back(t.text + " at " + std::to_string(t.x) + "," + std::to_string(t.y));
+    std::sort(texts.begin(), texts.end()); /* drawn in z-order, which activation changes */
+    const int g = zovra::gui::testing::testGlyphWidth, th = zovra::gui::testing::testGlyphHeight;
+    const int selectedW = row ? 74 : 73, selectedH = row ? 25 : 26;
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "One at " + std::to_string((selectedW - 12 - 3 * g) / 2 + 6) + "," +
+                             std::to_string((selectedH - th - 1) / 2),
+                         "Three at " + std::to_string((58 - 5 * g) / 2 + 6) + "," +
+                             std::to_string((22 - th - 1) / 2 - 2),
+                         "Two at " + std::to_string((58 - 3 * g) / 2 + 6) + "," + std::to_string((22 - th - 1) / 2 - 2),
+                     }))
+        << scene.name;
+    Window::Destroy(stage, 0);
+    stage = nullptr;
+    for (Instance * page : pages) eInstance_DecRef(page);
+  }
 }
 
 }  // namespace

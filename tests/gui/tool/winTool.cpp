@@ -26,6 +26,10 @@
  *   msgbox TITLE                          runs a yes/no message box titled TITLE over the first root
  *                                         modally; answers "box client W H" (its GetClientRect) once
  *                                         it is active, then "box answered N" (Modal's result)
+ *   tabs                                  lays out under the first root a tab control at 10,10 of
+ *                                         280 x 150, tabs on top, with pages "One", "Two" and
+ *                                         "Three", printing "page NAME" each time a page is shown
+ *                                         (created); answers "tabs 3"
  *   ping N                                answers "pong N" (the commands before it are done)
  *   quit                                  destroys every root window: the main loop ends
  *
@@ -51,6 +55,7 @@
 #include "gui/controls/button.h"
 #include "gui/controls/menu.h"
 #include "gui/controls/picture.h"
+#include "gui/controls/tabControl.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/key.h"
 #include "gui/core/window.h"
@@ -420,6 +425,34 @@ void RunMessageBox(Instance * master, const std::string & title) {
   printf("box answered %lld\n", (long long)answer);
 }
 
+/* ---- A tab control, each page printed when it is shown ---- */
+
+std::vector<Instance *> tabPages; /* one reference each */
+
+bool TabPage_OnCreate(Instance * page) {
+  printf("page %s\n", Window::Of(page)->caption ? Window::Of(page)->caption : "");
+  return true;
+}
+
+void LayOutTabs(Instance * root) {
+  using zovra::gui::controls::Tab;
+  using zovra::gui::controls::TabControl;
+  Instance * tc = TabControl::New();
+  Window::parent.Set(tc, root);
+  Window::position.Set(tc, {10, 10});
+  Window::size.Set(tc, {280, 150});
+  for (const char * caption : {"One", "Two", "Three"}) {
+    Instance * page = Tab::New();
+    eInstance_IncRef(page);
+    tabPages.push_back(page);
+    Window::caption.Set(page, caption);
+    Window::OnCreate.SetOn(page, &TabPage_OnCreate);
+    Window::parent.Set(page, tc);
+  }
+  Window::Create(tc);
+  printf("tabs %zu\n", tabPages.size());
+}
+
 /* Runs one command on the GUI thread, the application lock held. */
 void Run(const std::string & line) {
   std::vector<std::string> words;
@@ -469,6 +502,8 @@ void Run(const std::string & line) {
            corner.y);
   } else if (words[0] == "msgbox" && words.size() == 2 && first) {
     RunMessageBox(first, words[1]);
+  } else if (words[0] == "tabs" && first) {
+    LayOutTabs(first);
   } else if (words[0] == "ping") {
     printf("pong%s\n", line.c_str() + 4);
   } else if (words[0] == "quit") {
