@@ -736,6 +736,9 @@ void ListBox::Describe(ClassBuilder<ListBox> & c) {
   c.Override(Window::OnResizing, ListBox_OnResizing);
   c.Override(Window::OnResize, ListBox_OnResize);
   c.Override(Window::OnLoadGraphics, ListBox_OnLoadGraphics);
+  c.Override(Window::OnRedraw, ListBox_OnRedraw);
+  c.Override(Window::OnDrawOverChildren, ListBox_OnDrawOverChildren);
+  c.Override(Window::OnApplyGraphics, ListBox_OnApplyGraphics);
   c.Override(Window::OnVScroll, ListBox_OnVScroll);
   c.Override(Window::OnHScroll, ListBox_OnHScroll);
   c.Method("zovra::gui::controls::DataField AddField(zovra::gui::controls::DataField field)", ListBox::AddField);

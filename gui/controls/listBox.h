@@ -8,9 +8,9 @@
  * Built so far: the records, slots and properties in their final order, the data model (cells,
  * rows, the tree, collapsing, re-parenting, moves, columns), the current row and selection as the
  * model changes them, stable sorting, the searches and type-ahead's search, the column layout with
- * the header buttons' places, the row height and the preferred size. Drawing, keys, the mouse and
- * in-place editing are declared (their slots and state) but not written yet: the list answers
- * those window events as a plain window does.
+ * the header buttons' places, the row height and the preferred size, and the drawing
+ * (listBoxDrawing.cpp). Keys, the mouse and in-place editing are declared (their slots and state)
+ * but not written yet: the list answers those window events as a plain window does.
  */
 #pragma once
 

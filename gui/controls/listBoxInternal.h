@@ -68,3 +68,10 @@ void MakeHeaderButton(Instance * list, Instance * field);
 void TakeOutField(Instance * list, Instance * field);
 
 }  // namespace zovra::gui::controls::listbox
+
+namespace zovra::gui::controls::listbox {
+/* Painting (listBoxDrawing.cpp). */
+void ListBox_OnRedraw(Instance * self, Instance * surface);
+void ListBox_OnDrawOverChildren(Instance * self, Instance * surface);
+void ListBox_OnApplyGraphics(Instance * self);
+}  // namespace zovra::gui::controls::listbox

@@ -484,6 +484,7 @@ def scenes():
     menu_scenes(out)
     group_box_scenes(out)
     tab_scenes(out)
+    list_scenes(out)
     return out
 
 
@@ -832,6 +833,42 @@ def tab_scenes(out):
             c.area(W - 80, 1, W - 77, 24, white)
             c.line(W - 80, 1, W - 77, 1, white)
         out["tabs" + placement.capitalize()] = c
+
+
+def list_scenes(out):
+    """List boxes of 120 x 64 (white, black text colour, rows 16 high, no header), texts only
+    logged. listTree: full-row selection and the 15-pixel collapse gutter; row 0 selected and
+    current while active (0x3060C0 from the gutter to the right edge, the dotted focus rectangle
+    round the row in 0xFFFF80), with an expanded collapse box; row 1 a header row at depth 1
+    (0xF0FFFF from the gutter); row 2 collapsed (the plus bar); row 3 a header row at depth 0
+    (0xE5EAF5). listGrid: always-edit and full-row selection, rows 17 high: the gutter-less grid in
+    0xE5EAF5, a line under each of the 3 rows from x 0, and one between the two columns (50 and
+    40 wide, 58 and 48 across) at x 57 down to the last row's bottom."""
+    W, H = 120, 64
+    white, black = opaque(0xFFFFFF), opaque(0)
+
+    def collapse_box(c, y, collapsed):
+        c.rectangle(3, y + 4, 11, y + 12, black)
+        c.area(4, y + 5, 10, y + 11, white)
+        c.line(5, y + 8, 9, y + 8, black)
+        if collapsed:
+            c.line(7, y + 6, 7, y + 10, black)
+
+    c = Canvas(W, H, white)
+    c.area(15, 0, W - 1, 15, opaque(0x3060C0))
+    collapse_box(c, 0, False)
+    c.rectangle(0, 0, W - 1, 15, opaque(0xFFFF80), 0x5555)
+    c.area(15, 16, W - 1, 31, opaque(0xF0FFFF))
+    collapse_box(c, 32, True)
+    c.area(15, 48, W - 1, 63, opaque(0xE5EAF5))
+    out["listTree"] = c
+
+    c = Canvas(W, H, white)
+    grid = opaque(0xE5EAF5)
+    for row in range(3):
+        c.line(0, 17 * row + 16, W - 1, 17 * row + 16, grid)
+    c.line(57, 0, 57, 3 * 17 - 1, grid)
+    out["listGrid"] = c
 
 
 def make(folder):

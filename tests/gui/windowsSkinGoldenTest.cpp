@@ -18,6 +18,7 @@
 #include "graphics/graphicsResources.h"
 #include "gui/controls/button.h"
 #include "gui/controls/label.h"
+#include "gui/controls/listBox.h"
 #include "gui/controls/menu.h"
 #include "gui/controls/popupMenu.h"
 #include "gui/controls/progressBar.h"
@@ -837,6 +838,64 @@ TEST_F(WindowsSkinGoldens, TabControls) {
     stage = nullptr;
     for (Instance * page : pages) eInstance_DecRef(page);
   }
+}
+
+/* List boxes of 120 x 64 without a header: a tree with the collapse gutter, full-row selection
+   of an active list, header rows of two depths and a collapsed row; and the grid of an
+   always-edit list with two columns and three rows, nothing selected. */
+TEST_F(WindowsSkinGoldens, ListBoxes) {
+  using zovra::gui::controls::DataField;
+  using zovra::gui::controls::DataRow;
+  using zovra::gui::controls::ListBox;
+  auto newList = [&](const std::function<void(Instance *)> & setUp) {
+    return Child(ListBox::_class, 10, 10, 120, 64, [&](Instance * list) {
+      Window::borderStyle.Set(list, BorderStyle::none);
+      Window::background.Set(list, 0xFFFFFF);
+      Window::foreground.Set(list, 0x000000);
+      setUp(list);
+    });
+  };
+  auto row = [](Instance * list, Instance * parent, const char * text) {
+    Instance * r = parent ? DataRow::AddRow(parent) : ListBox::AddRow(list);
+    DataRow::SetData(r, ListBox::firstField.Get(list), text);
+    return r;
+  };
+
+  Stage(140, 84, stageColor);
+  Instance * tree = newList([&](Instance * list) {
+    ListBox::fullRowSelect.Set(list, true);
+    ListBox::collapseControl.Set(list, true);
+    ListBox::selectionColor.Set(list, 0x3060C0);
+    ListBox::stippleColor.Set(list, 0xFFFF80);
+    Instance * a = row(list, nullptr, "a");
+    DataRow::isHeader.Set(row(list, a, "b"), true);
+    Instance * c = row(list, nullptr, "c");
+    row(list, c, "d");
+    DataRow::collapsed.Set(c, true);
+    DataRow::isHeader.Set(row(list, nullptr, "e"), true);
+    ListBox::currentRow.Set(list, a);
+  });
+  Activate(tree, true);
+  ASSERT_EQ(ListBox::rowHeight.Get(tree), 16);
+  Save("listTree", tree);
+  Window::Destroy(stage, 0);
+
+  Stage(140, 84, stageColor);
+  Instance * grid = newList([&](Instance * list) {
+    ListBox::alwaysEdit.Set(list, true);
+    ListBox::fullRowSelect.Set(list, true);
+    for (int width : {50, 40}) {
+      Instance * field = DataField::New();
+      DataField::dataType.Set(field, eSystem_FindClass(app, "char *"));
+      DataField::width.Set(field, width);
+      ListBox::AddField(list, field);
+    }
+    for (const char * text : {"x", "y", "z"}) row(list, nullptr, text);
+  });
+  ListBox::SetCurrentRow(grid, nullptr, false);
+  Activate(grid, false);
+  ASSERT_EQ(ListBox::rowHeight.Get(grid), 17);
+  Save("listGrid", grid);
 }
 
 }  // namespace
