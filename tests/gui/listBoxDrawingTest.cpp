@@ -107,6 +107,22 @@ TEST_F(ListBoxDrawingTest, CellTextsAreWrittenInTheirColumnsAndHeaderRowsSpanThe
                    }));
 }
 
+/* A created list with no notice of its own: selecting tells its master (the root) through the
+   list's empty slot, which answers true. */
+TEST_F(ListBoxDrawingTest, SelectingInACreatedListWithoutNoticesIsHarmless) {
+  Instance * root = Root(200, 100);
+  Instance * list = List(root, 0, 0, 200, 100);
+  TextField(list, "Name", 50);
+  Instance * a = Row(nullptr, list, {"a"});
+  Instance * b = Row(nullptr, list, {"b"});
+  ASSERT_TRUE(Window::Create(list));
+  ListBox::SelectRow(list, b);
+  EXPECT_EQ(ListBox::currentRow.Get(list), b);
+  ListBox::SelectRow(list, a);
+  EXPECT_EQ(ListBox::currentRow.Get(list), a);
+  FullRepaint(root);
+}
+
 TEST_F(ListBoxDrawingTest, SelectionFocusHeaderRowsCollapseBoxesAndTheDropIndicator) {
   Instance * root = Root(120, 100);
   Instance * list = List(root, 0, 0, 120, 100);
