@@ -5,7 +5,7 @@
 #   deps::jpeg     libjpeg-turbo, libjpeg API (include <stdio.h> first) <jpeglib.h>
 #   deps::ffi      libffi                                          <ffi.h>
 #   deps::zlib     zlib from Debian's libz-mingw-w64-dev           <zlib.h>
-#   GTest::gtest, GTest::gtest_main, GTest::gmock  (find_package(GTest CONFIG) in the top level)
+#   GTest::gtest, GTest::gtest_main  (find_package(GTest CONFIG) in the top level)
 #
 # All are static libraries, so a program needs only the system's DLLs. They are found through
 # CMAKE_FIND_ROOT_PATH (the toolchain file): /usr/<triplet> and the prefix that scripts/deps.sh

@@ -15,6 +15,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 // clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
@@ -213,17 +214,25 @@ bool JPG_Load(Instance * bitmap, Instance * file) {
     Bitmap_Free(bitmap);
     return false;
   }
-  if (!Bitmap_Allocate(bitmap, nullptr, (int)cinfo.image_width, (int)cinfo.image_height, 0, PixelFormat::pixelFormat888,
-                       false)) {
+  /* Decoding writes every pixel of the picture, so it is not zero-filled first; what a decode
+     that stops early leaves unwritten is cleared below. */
+  if (!LFB_AllocateBitmapToOverwrite(bitmap, (int)cinfo.image_width, (int)cinfo.image_height,
+                                     PixelFormat::pixelFormat888)) {
     jpeg_destroy_decompress(&cinfo);
     Bitmap_Free(bitmap);
     return false;
   }
   jpeg_start_decompress(&cinfo);
+  BitmapData * b = Bitmap::Of(bitmap);
+  if ((int)cinfo.output_width != b->width || (int)cinfo.output_height > b->height) memset(b->picture, 0, b->sizeBytes);
   if (cinfo.out_color_space == JCS_EXT_BGRA)
-    DecodeIntoRows(&cinfo, Bitmap::Of(bitmap));
+    DecodeIntoRows(&cinfo, b);
   else
-    DecodeCMYKRows(&cinfo, Bitmap::Of(bitmap));
+    DecodeCMYKRows(&cinfo, b);
+  const size_t rowsWritten = cinfo.output_scanline < (JDIMENSION)b->height ? cinfo.output_scanline : (size_t)b->height;
+  if (rowsWritten < (size_t)b->height)
+    memset(b->picture + rowsWritten * b->stride * sizeof(uint), 0,
+           ((size_t)b->height - rowsWritten) * b->stride * sizeof(uint));
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return true;

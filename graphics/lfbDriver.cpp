@@ -35,7 +35,8 @@ void LFB_FreePicture(BitmapData * b) {
   }
 }
 
-bool LFB_AllocatePicture(BitmapData * b, int width, int height, int stride, PixelFormat format, bool allocatePalette) {
+static bool AllocatePicture(BitmapData * b, int width, int height, int stride, PixelFormat format, bool allocatePalette,
+                            bool zeroed) {
   if (width < 1 || height < 1 || (int)format < 0 || (int)format >= pixelFormatCount) return false;
   const byte shift = GetColorDepthShifts(format);
   if (stride == 0) {
@@ -58,7 +59,7 @@ bool LFB_AllocatePicture(BitmapData * b, int width, int height, int stride, Pixe
   b->sizeBytes = (uint)sizeBytes;
   b->pixelFormat = format;
   b->transparent = false;
-  b->picture = static_cast<byte *>(eSystem_New0((uint)sizeBytes));
+  b->picture = static_cast<byte *>(zeroed ? eSystem_New0((uint)sizeBytes) : eSystem_New((uint)sizeBytes));
   b->allocatePalette = allocatePalette;
   b->palette = allocatePalette ? NewPalette(nullptr) : GetDefaultPalette();
   if (!b->picture || !b->palette) {
@@ -66,6 +67,20 @@ bool LFB_AllocatePicture(BitmapData * b, int width, int height, int stride, Pixe
     return false;
   }
   return true;
+}
+
+bool LFB_AllocatePicture(BitmapData * b, int width, int height, int stride, PixelFormat format, bool allocatePalette) {
+  return AllocatePicture(b, width, height, stride, format, allocatePalette, true);
+}
+
+bool LFB_AllocateBitmapToOverwrite(Instance * bitmap, int width, int height, PixelFormat format) {
+  if (!bitmap) return false;
+  Bitmap_Free(bitmap);
+  BitmapData * b = Bitmap::Of(bitmap);
+  b->driver = GetLFBDriver();
+  if (b->driver && AllocatePicture(b, width, height, 0, format, false, false)) return true;
+  Bitmap_Free(bitmap);
+  return false;
 }
 
 static bool LFB_AllocateBitmap(Instance *, Instance * bitmap, int width, int height, int stride, PixelFormat format,

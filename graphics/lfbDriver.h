@@ -30,6 +30,10 @@ Class * GetLFBDriver();
    LFB_FreePicture. */
 bool LFB_AllocatePicture(BitmapData * b, int width, int height, int stride, PixelFormat format, bool allocatePalette);
 void LFB_FreePicture(BitmapData * b);
+/* As Bitmap_Allocate with this driver (stride chosen, the default palette), but the picture's bytes
+   are left as the allocator gives them: for a decoder that writes every byte, where filling a
+   page's picture with zeros first would cost a whole extra pass over it. */
+bool LFB_AllocateBitmapToOverwrite(Instance * bitmap, int width, int height, PixelFormat format);
 
 /* Converts `bitmap`'s picture in place to `format` (ConvertBitmap's rules); `palette`, for an
    8-bit target, is copied into a palette the bitmap owns; without one an 8-bit target takes the

@@ -164,17 +164,26 @@ deps_build_library() {
         -DZLIB_LIBRARY="/usr/$t/lib/libz.a" -DZLIB_INCLUDE_DIR="/usr/$t/include" ;;
     jpeg)
       # The SIMD code is what makes decoding fast; a build that cannot assemble it fails rather
-      # than falling back to the portable C code.
-      deps_cmake "$t" "$prefix" "$(deps_source_dir libjpeg-turbo)" "$work" \
-        -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON -DWITH_TURBOJPEG=ON ;;
+      # than falling back to the portable C code. Only the library is built and installed: its
+      # programs and the TurboJPEG library (a second compile of every source) are not used.
+      local jsrc; jsrc=$(deps_source_dir libjpeg-turbo)
+      cmake -S "$jsrc" -B "$work" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$SHEETRELAY_ROOT/cmake/toolchain-$t.cmake" \
+        -DSHEETRELAY_DEPS_PREFIX="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
+        -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON -DWITH_TURBOJPEG=OFF
+      cmake --build "$work" -j "$SHEETRELAY_JOBS" --target jpeg-static
+      cp "$work/libjpeg.a" "$prefix/lib/"
+      cp "$work/jconfig.h" "$jsrc/jerror.h" "$jsrc/jmorecfg.h" "$jsrc/jpeglib.h" "$prefix/include/" ;;
     ffi)
+      # Only the library: no documentation, no dependency tracking (a one-off build).
       "$(deps_source_dir libffi)/configure" --host="$t" --prefix="$prefix" \
         CC="$t-gcc-posix" CXX="$t-g++-posix" --disable-shared --enable-static \
-        --disable-docs --disable-multi-os-directory
+        --disable-docs --disable-multi-os-directory --disable-dependency-tracking
       make -j"$SHEETRELAY_JOBS"
       make install ;;
     gtest)
-      deps_cmake "$t" "$prefix" /usr/src/googletest "$work" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON ;;
+      # GoogleTest alone: nothing uses GoogleMock.
+      deps_cmake "$t" "$prefix" /usr/src/googletest "$work" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON ;;
     *) die "unknown library $lib" ;;
   esac
   cd / && rm -rf "$work"
