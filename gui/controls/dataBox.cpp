@@ -50,15 +50,6 @@ void NotifyChanged(Instance * self, bool closingDropDown) {
   if (master) DataBox::NotifyChanged.Through(self, master, self, closingDropDown);
 }
 
-/* Holds a window across calls that may let go of it (a notice destroying the form). */
-struct Held {
-  Instance * window;
-  explicit Held(Instance * w) : window(w) { eInstance_IncRef(w); }
-  ~Held() { eInstance_DecRef(window); }
-  Held(const Held &) = delete;
-  Held & operator=(const Held &) = delete;
-};
-
 void DataBox_SetData(Instance * self, void * newData, bool closingDropDown) {
   auto * d = DataBox::Of(self);
   d->needUpdate = true;
@@ -244,7 +235,7 @@ void DataBox_Refresh(Instance * self) {
   auto * d = DataBox::Of(self);
   d->needUpdate = true;
   if (!Created(self)) return;
-  Held held(self);
+  HeldInstance held(self);
   if (!d->keepEditor && d->editor) {
     Instance * editor = d->editor;
     d->editor = nullptr;
@@ -258,7 +249,7 @@ bool DataBox_SaveData(Instance * self) {
   if (!self) return false;
   auto * d = DataBox::Of(self);
   if (!d->editor || !d->type || !d->data) return false;
-  Held held(self);
+  HeldInstance held(self);
   if (!CallOnSaveEdit(d->type, d->data, d->editor, nullptr)) return false;
   DataBox_Refresh(self);
   NotifyChanged(self, false);

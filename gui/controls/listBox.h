@@ -14,6 +14,7 @@
  */
 #pragma once
 
+#include "gui/controls/typeHooks.h"
 #include "gui/core/commonControl.h"
 #include "graphics/surface.h"
 #include "object/containers/oldList.h"
@@ -64,21 +65,6 @@ struct ListBoxBits : RuntimeClass<ListBoxBits> {
   static constexpr ClassDeclaration declaration{"zovra::gui::controls::ListBoxBits", "", bitClass, privateAccess};
   ZOVRA_LIST_BOX_BITS(ZOVRA_BIT_FIELD)
   static constexpr BitField bits[] = {ZOVRA_LIST_BOX_BITS(ZOVRA_BIT_FIELD_NAME)};
-};
-
-#define ZOVRA_DATA_DISPLAY_FLAGS(X) \
-  X(selected, "bool", 1, 0)         \
-  X(fullRow, "bool", 1, 1)          \
-  X(current, "bool", 1, 2)          \
-  X(active, "bool", 1, 3)           \
-  X(dropBox, "bool", 1, 4)          \
-  X(header, "bool", 1, 5)           \
-  X(firstField, "bool", 1, 6)
-
-struct DataDisplayFlags : RuntimeClass<DataDisplayFlags> {
-  static constexpr ClassDeclaration declaration{"zovra::gui::controls::DataDisplayFlags", "", bitClass, publicAccess};
-  ZOVRA_DATA_DISPLAY_FLAGS(ZOVRA_BIT_FIELD)
-  static constexpr BitField bits[] = {ZOVRA_DATA_DISPLAY_FLAGS(ZOVRA_BIT_FIELD_NAME)};
 };
 
 /* ORDER SelectedFlag: the two temporary states hold a multi-selection gesture in progress. */

@@ -175,15 +175,6 @@ void UnselectVisible(Instance * list) {
     R(r)->selectedFlag = SelectedFlag::unselected;
 }
 
-/* A row stays in the list while it is moved or deleted, whatever a notification does. */
-struct HeldRow {
-  Instance * row;
-  explicit HeldRow(Instance * r) : row(r) { eInstance_IncRef(r); }
-  ~HeldRow() { eInstance_DecRef(row); }
-  HeldRow(const HeldRow &) = delete;
-  HeldRow & operator=(const HeldRow &) = delete;
-};
-
 OldList & SiblingsOf(Instance * row) {
   return R(row)->parent ? R(R(row)->parent)->subRows : L(R(row)->listBox)->rows;
 }
@@ -481,7 +472,7 @@ void ListBox::DeleteRow(Instance * self, Instance * row) {
   auto * d = L(self);
   if (!row) row = d->currentRow;
   if (!row || R(row)->listBox != self) return;
-  HeldRow held(row);
+  HeldInstance held(row);
   while (R(row)->subRows.first) DeleteRow(self, static_cast<Instance *>(R(row)->subRows.first));
   const bool visible = IsVisible(row);
   EndEditing(self, false, false, true);
@@ -558,7 +549,7 @@ void listbox::SetCollapsed(Instance * row, bool value) {
   r->collapsed = value;
   Instance * list = r->listBox;
   if (!list || !IsVisible(row)) return;
-  HeldRow held(row);
+  HeldInstance held(row);
   auto * d = L(list);
   if (value) {
     for (auto * sub = static_cast<Instance *>(r->subRows.first); sub; sub = R(sub)->next)
@@ -585,7 +576,7 @@ void listbox::SetParent(Instance * row, Instance * parent) {
   if (!list || r->noneRow || parent == r->parent) return;
   /* A row under itself would make a cycle: the row stays where it is. */
   if (parent && (IsWithin(parent, row) || R(parent)->listBox != list || R(parent)->noneRow)) return;
-  HeldRow held(row);
+  HeldInstance held(row);
   auto * d = L(list);
   SiblingsOf(row).Remove(row);
   r->prev = r->next = nullptr;
@@ -614,7 +605,7 @@ void DataRow::Move(Instance * self, Instance * after) {
   Instance * list = R(self)->listBox;
   if (after == self || R(self)->prev == after) return;
   if (after && (R(after)->listBox != list || R(after)->parent)) return;
-  HeldRow held(self);
+  HeldInstance held(self);
   L(list)->rows.Remove(self);
   R(self)->prev = R(self)->next = nullptr;
   L(list)->rows.Insert(after, self);
@@ -822,7 +813,7 @@ void ListBox::SetCurrentRow(Instance * self, Instance * row, bool notify) {
   }
   ScrollCurrentIntoView(self);
   if (notify && Window::Of(self)->master) {
-    HeldRow held(self);
+    HeldInstance held(self);
     if (Bit(self, ListBoxBits::freeSelect) && Window::visible.Get(self))
       Notify(NotifyHighlight, self, row, 0u);
     else

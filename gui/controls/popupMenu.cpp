@@ -82,19 +82,6 @@ void RestoreCaret() {
     if (Instance * owner = GuiApplication::Of(guiApp)->caretOwner) Window_UpdateCaret(owner);
 }
 
-/* Holds an object across a call that may release it. */
-struct Held {
-  Instance * object;
-  explicit Held(Instance * o) : object(o) {
-    if (o) eInstance_IncRef(o);
-  }
-  ~Held() {
-    if (object) eInstance_DecRef(object);
-  }
-  Held(const Held &) = delete;
-  Held & operator=(const Held &) = delete;
-};
-
 void * DriverFont(Instance * fontResource) { return fontResource ? FontResource::Of(fontResource)->font : nullptr; }
 
 void Extent(Instance * self, const char * text, int * w, int * h) {
@@ -208,7 +195,7 @@ void OpenSubMenu(Instance * self, int x, int y, Instance * subMenu) {
   if (!subMenu || Menu::Of(subMenu)->itemCount == 0 || Destroyed(self)) return;
   Instance * popup = PopupMenu::New();
   if (!popup) return;
-  Held hold(popup);
+  HeldInstance hold(popup);
   Window::master.Set(popup, self);
   PopupMenu::menu.Set(popup, subMenu);
   if (!Interim(self) && !D(self)->isMenuBar) {
@@ -264,7 +251,7 @@ bool Choose(Instance * self, ItemPtr * link, Key key) {
     for (int i = 0; i < maxDepth && IsPopup(target) && MasterOf(target); i++) target = MasterOf(target);
   }
   if (!target) return false;
-  Held holdItem(item), holdTarget(target), holdSelf(self);
+  HeldInstance holdItem(item), holdTarget(target), holdSelf(self);
   auto * d = MenuItem::Of(item);
   if (d->checkable) {
     MenuItem::checked.Set(item, !d->checked);
@@ -598,7 +585,7 @@ bool Active(Instance * self) { return Window::State(self, StateFlags::active); }
 
 bool PopupMenu_OnKeyDown(Instance * self, uint32 key, uint32 ch) {
   if (!Visible(self)) return true;
-  Held hold(self);
+  HeldInstance hold(self);
   auto * d = D(self);
   bool result = true;
   if (!d->isMenuBar && !Interim(self) && !Active(self))
@@ -668,7 +655,7 @@ bool Forward(Instance * self, uint32 key, uint32 ch, bool r) {
 }
 
 bool PopupMenu_OnKeyHit(Instance * self, uint32 key, uint32 ch) {
-  Held hold(self);
+  HeldInstance hold(self);
   auto * d = D(self);
   bool r = true;
   if (IsAlt(key)) return true;
@@ -776,7 +763,7 @@ bool Inside(Instance * self, int x, int y) {
 }
 
 bool PopupMenu_OnMouseMove(Instance * self, int x, int y, uint32 mods) {
-  Held hold(self);
+  HeldInstance hold(self);
   auto * d = D(self);
   const Hit hit = HitTest(self, x, y);
   if (hit.link != Selected(self) && !((mods & ModifierFlag::isSideEffect) && d->selected)) {
@@ -800,7 +787,7 @@ bool PopupMenu_OnMouseMove(Instance * self, int x, int y, uint32 mods) {
 }
 
 bool PopupMenu_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
-  Held hold(self);
+  HeldInstance hold(self);
   auto * d = D(self);
   if (!d->isMenuBar) {
     if (Inside(self, x, y)) return true;
@@ -822,7 +809,7 @@ bool PopupMenu_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
 }
 
 bool PopupMenu_OnLeftButtonUp(Instance * self, int x, int y, uint32 mods) {
-  Held hold(self);
+  HeldInstance hold(self);
   auto * d = D(self);
   if (!Inside(self, x, y) || x < 2) return true;
   if (!d->isMenuBar) {
@@ -895,7 +882,7 @@ bool Among(Instance * window, Instance * wanted, bool popupsOnly) {
 }
 
 bool PopupMenu_OnActivate(Instance * self, bool active, Instance * previous, bool *, bool) {
-  Held hold(self);
+  HeldInstance hold(self);
   auto * d = D(self);
   if (d->isMenuBar) {
     d->selected = nullptr;

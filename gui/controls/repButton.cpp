@@ -12,15 +12,6 @@ namespace zovra::gui::controls {
 
 namespace {
 
-/* A click may destroy the button: it is held across its own notices. */
-struct Held {
-  Instance * object;
-  explicit Held(Instance * o) : object(o) { eInstance_IncRef(o); }
-  ~Held() { eInstance_DecRef(object); }
-  Held(const Held &) = delete;
-  Held & operator=(const Held &) = delete;
-};
-
 void StopTimers(Instance * self) {
   auto * d = RepButton::Of(self);
   if (d->timer) Timer::Stop(d->timer);
@@ -53,7 +44,7 @@ void EndUnclickableHold(Instance * self) {
 
 /* One repeat; the click itself may destroy the button. */
 bool Repeat(Instance * self) {
-  Held held(self);
+  HeldInstance held(self);
   if (!Clickable(self)) {
     EndUnclickableHold(self);
     return true;
@@ -66,7 +57,7 @@ bool Repeat(Instance * self) {
 /* The first delay is over: the repeat starts on this pass's time and fires once at once. */
 bool FirstDelayExpired(Instance * self) {
   auto * d = RepButton::Of(self);
-  Held held(self);
+  HeldInstance held(self);
   if (d->timer) Timer::Stop(d->timer);
   if (d->timer2) {
     Timer::Start(d->timer2);
@@ -76,7 +67,7 @@ bool FirstDelayExpired(Instance * self) {
 }
 
 bool RepButton_NotifyPushed(Instance *, Instance * button, int x, int y, uint32 mods) {
-  Held held(button);
+  HeldInstance held(button);
   RepButton::Of(button)->pressing = true;
   Click(button, x, y, mods);
   if (!Clickable(button))
@@ -106,7 +97,7 @@ bool RepButton_NotifyMouseOver(Instance *, Instance * button, int, int, uint32) 
 /* The press never reaches Button's `pressed` (NotifyPushed answers false), so a lost capture is
    the only word that the hold ended without its release. */
 void RepButton_OnMouseCaptureLost(Instance * self) {
-  Held held(self);
+  HeldInstance held(self);
   const bool captured = Button::Press(self, ButtonPress::captured);
   Button::SetPress(self, ButtonPress::captured, false);
   if (captured) EndHold(self);
@@ -124,7 +115,7 @@ bool RepButton_OnKeyUp(Instance * self, uint32 key, uint32) {
 }
 bool RepButton_OnKeyHit(Instance * self, uint32 key, uint32) {
   if (key != KeyCode::hotKey) return true;
-  Held held(self);
+  HeldInstance held(self);
   return Click(self, 0, 0, 0);
 }
 

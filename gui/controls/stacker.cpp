@@ -42,18 +42,6 @@ Result Base(const VirtualMethod<Result(Instance *, Args...)> & method, Instance 
   return reinterpret_cast<Result (*)(Instance *, Args...)>(body)(self, args...);
 }
 
-struct Held {
-  Instance * object;
-  explicit Held(Instance * o) : object(o) {
-    if (o) eInstance_IncRef(o);
-  }
-  ~Held() {
-    if (object) eInstance_DecRef(object);
-  }
-  Held(const Held &) = delete;
-  Held & operator=(const Held &) = delete;
-};
-
 Instance ** Items(Instance * self) {
   Instance * a = Stacker::Of(self)->controls;
   return a ? reinterpret_cast<Instance **>(Array::Of(a)->array) : nullptr;
@@ -133,7 +121,7 @@ void UpdateEndButtons(Instance * self) {
   auto * w = Window::Of(self);
   const bool h = Horizontal(self);
   const int scroll = Along(w->scroll, h);
-  Held hold(self);
+  HeldInstance hold(self);
   Disable(d->previousButton, scroll == 0);
   if (!Window::State(self, StateFlags::destroyed))
     Disable(d->nextButton, scroll + Along(w->clientSize, h) >= Along(w->scrollArea, h));
@@ -147,7 +135,7 @@ void ShowEndButtons(Instance * self, bool show) {
 
 void Layout(Instance * self, int width, int height) {
   if (!Window::State(self, StateFlags::created) || Window::State(self, StateFlags::destroyed)) return;
-  Held hold(self);
+  HeldInstance hold(self);
   auto * d = Stacker::Of(self);
   const bool h = Horizontal(self);
   const bool reverse = Stacker::Bit(self, StackerBits::reverse);
@@ -209,7 +197,7 @@ void LayoutNow(Instance * self) {
 
 /* A new layout, as a size set to itself gives one. */
 void Relayout(Instance * self) {
-  Held hold(self);
+  HeldInstance hold(self);
   Window::size.Set(self, Window::Of(self)->size);
   LayoutNow(self);
 }
@@ -224,7 +212,7 @@ void Step(Instance * self, int delta) {
 
 /* The end buttons' clicks, run on the stacker. */
 bool PreviousClicked(Instance * self, Instance *, int, int, uint32) {
-  Held hold(self);
+  HeldInstance hold(self);
   auto * d = Stacker::Of(self);
   Step(self, -scrollStep);
   if (Window::State(self, StateFlags::destroyed)) return false;
@@ -234,7 +222,7 @@ bool PreviousClicked(Instance * self, Instance *, int, int, uint32) {
   return false;
 }
 bool NextClicked(Instance * self, Instance *, int, int, uint32) {
-  Held hold(self);
+  HeldInstance hold(self);
   auto * d = Stacker::Of(self);
   Step(self, scrollStep);
   if (Window::State(self, StateFlags::destroyed)) return false;
@@ -303,7 +291,7 @@ void Stacker_OnResize(Instance * self, int width, int height) {
 }
 
 bool Stacker_OnPostCreate(Instance * self) {
-  Held hold(self);
+  HeldInstance hold(self);
   const bool ok = Base(Window::OnPostCreate, self, Stacker_OnPostCreate);
   SetBit(self, StackerBits::holdChildMonitoring, false);
   Size client = Window::Of(self)->clientSize;
@@ -488,13 +476,13 @@ void Stacker::MakeControlVisible(Instance * self, Instance * control) {
   if (s < c) target -= (p - 15 <= v) ? (c - s - 16) / 2 : (c - s + 16) / 2;
   Point scroll = w->scroll;
   (h ? scroll.x : scroll.y) = std::max(0, target);
-  Held hold(self);
+  HeldInstance hold(self);
   Window::scroll.Set(self, scroll);
   if (!Window::State(self, StateFlags::destroyed)) Relayout(self);
 }
 
 void Stacker::DestroyChildren(Instance * self) {
-  Held hold(self);
+  HeldInstance hold(self);
   if (Window::State(self, StateFlags::created) && !Window::State(self, StateFlags::destroyed)) {
     /* Each child is asked once: one whose OnClose refuses stays stacked, and the walk goes on. */
     std::vector<Instance *> asked;

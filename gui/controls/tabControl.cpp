@@ -26,18 +26,6 @@ bool IsTabControl(Instance * w) { return w && TabControl::_class && eClass_IsDer
 bool IsTab(Instance * w) { return w && Tab::_class && eClass_IsDerived(w->_class, Tab::_class); }
 bool IsTabButton(Instance * w) { return w && TabButton::_class && w->_class == TabButton::_class; }
 
-struct Held {
-  Instance * object;
-  explicit Held(Instance * o) : object(o) {
-    if (o) eInstance_IncRef(o);
-  }
-  ~Held() {
-    if (object) eInstance_DecRef(object);
-  }
-  Held(const Held &) = delete;
-  Held & operator=(const Held &) = delete;
-};
-
 AnchorValue Offset(int distance) {
   AnchorValue value{};
   value.type = AnchorValueType::offset;
@@ -133,9 +121,9 @@ bool SwitchTo(Instance * self, Instance * button, int, int, uint32) {
   Instance * page = PageOf(button);
   if (!page) return true;
   if (page == d->curTab) return true;
-  Held heldSelf(self), heldButton(button), heldPage(page);
+  HeldInstance heldSelf(self), heldButton(button), heldPage(page);
   Instance * oldButton = d->curButton;
-  Held heldOld(oldButton);
+  HeldInstance heldOld(oldButton);
   if (Live(oldButton)) Window_Activate(oldButton);
   if (Instance * oldPage = d->curTab)
     if (!Window::Destroy(oldPage, 0)) return false;
@@ -168,13 +156,13 @@ void Click(Instance * button, Instance * master) {
    z-order, which activation changes, so neighbours are found by their places. */
 void Forget(Instance * self, Instance * page) {
   auto * d = TabControl::Of(self);
-  Held heldPage(page);
+  HeldInstance heldPage(page);
   Instance * removed = nullptr;
   if (Instance * row = d->buttons)
     for (auto * b = static_cast<Instance *>(Window::Of(row)->children.first); b && !removed; b = Window::Of(b)->next)
       if (IsTabButton(b) && (Instance *)(intptr_t)Window::Of(b)->id == page) removed = b;
   if (removed) {
-    Held heldRemoved(removed);
+    HeldInstance heldRemoved(removed);
     if (Live(removed)) Window::DestroyTree(removed, 0);
     /* Out of the row, so that no walk meets it again once its page is gone. */
     Window::parent.Set(removed, nullptr);
@@ -244,7 +232,7 @@ bool TabControl_OnKeyHit(Instance * self, uint32 key, uint32) {
   auto * d = TabControl::Of(self);
   if (!d->buttons || !Window::State(d->buttons, StateFlags::active)) return true;
   if (key != KeyCode::left && key != KeyCode::right) return true;
-  Held held(self);
+  HeldInstance held(self);
   if (Instance * candidate = Neighbour(self, key == KeyCode::left)) {
     TabControl::curTab.Set(self, PageOf(candidate));
     if (d->buttons) Window_Activate(d->buttons);
@@ -466,7 +454,7 @@ void SetCurTab(Instance * self, Instance * page) {
   if (!IsTab(page) || Tab::Of(page)->tabControl != self) return;
   Instance * button = Tab::Of(page)->button;
   if (!button) return;
-  Held held(button);
+  HeldInstance held(button);
   if (Live(button)) Window_Activate(button);
   Click(button, self);
 }
@@ -499,7 +487,7 @@ void SelectTabEntry(Instance * self) { Tab::SelectTab(self); }
 
 /* A tab is chosen on the press. */
 bool TabButton_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
-  Held held(self);
+  HeldInstance held(self);
   auto down = BaseBody<bool (*)(Instance *, int, int, uint32)>(Button::_class, Window::OnLeftButtonDown.Slot());
   auto up = BaseBody<bool (*)(Instance *, int, int, uint32)>(Button::_class, Window::OnLeftButtonUp.Slot());
   if (down) down(self, x, y, mods);
@@ -629,7 +617,7 @@ void TabControl::AddTab(Instance * self, Instance * tab) {
   auto * t = Tab::Of(tab);
   if (t->tabControl == self && t->button) return;
   if (t->tabControl && t->tabControl != self) RemoveTab(t->tabControl, tab);
-  Held held(tab);
+  HeldInstance held(tab);
   t->tabControl = self;
   if (Window::Of(tab)->parent != self) Window::parent.Set(tab, self);
   if (Window::Of(tab)->parent != self) { /* the core refused the move */
@@ -672,7 +660,7 @@ void TabControl::AddTab(Instance * self, Instance * tab) {
 
 void TabControl::RemoveTab(Instance * self, Instance * tab) {
   if (!self || !IsTab(tab) || Tab::Of(tab)->tabControl != self) return;
-  Held held(tab);
+  HeldInstance held(tab);
   Tab::Of(tab)->tabControl = nullptr;
   /* A page shown leaves as a page: it is taken down, not turned into a window of its own. */
   if (Live(tab)) Window::DestroyTree(tab, 0);
@@ -704,7 +692,7 @@ void TabControl::Destruct(Instance * self) {
     again = false;
     for (auto * c = static_cast<Instance *>(Window::Of(self)->children.first); c; c = Window::Of(c)->next)
       if (IsTab(c) && Tab::Of(c)->tabControl == self) {
-        Held held(c);
+        HeldInstance held(c);
         Tab::Of(c)->tabControl = nullptr;
         if (Instance * button = Tab::Of(c)->button) {
           Tab::Of(c)->button = nullptr;

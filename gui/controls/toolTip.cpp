@@ -24,18 +24,6 @@ using sys::Size;
 
 namespace {
 
-struct Held {
-  Instance * object;
-  explicit Held(Instance * o) : object(o) {
-    if (o) eInstance_IncRef(o);
-  }
-  ~Held() {
-    if (object) eInstance_DecRef(object);
-  }
-  Held(const Held &) = delete;
-  Held & operator=(const Held &) = delete;
-};
-
 /* ---- Text ---- */
 
 void FreeLines(Instance * self) {
@@ -119,7 +107,7 @@ Body Saved(Instance * tip, void * ToolTip::Data::*field) {
 bool Hook_OnMouseOver(Instance * control, int x, int y, uint32 mods) {
   Instance * tip = TipOf(control);
   if (!tip) return true;
-  Held hold(tip);
+  HeldInstance hold(tip);
   Pointed(control, tip, x, y, mods, false);
   auto body = Saved<Window::MouseHandler::Body>(tip, &ToolTip::Data::savedOnMouseOver);
   return body ? body(control, x, y, mods) : true;
@@ -128,7 +116,7 @@ bool Hook_OnMouseOver(Instance * control, int x, int y, uint32 mods) {
 bool Hook_OnMouseMove(Instance * control, int x, int y, uint32 mods) {
   Instance * tip = TipOf(control);
   if (!tip) return true;
-  Held hold(tip);
+  HeldInstance hold(tip);
   Pointed(control, tip, x, y, mods, true);
   auto body = Saved<Window::MouseHandler::Body>(tip, &ToolTip::Data::savedOnMouseMove);
   return body ? body(control, x, y, mods) : true;
@@ -137,7 +125,7 @@ bool Hook_OnMouseMove(Instance * control, int x, int y, uint32 mods) {
 bool Hook_OnMouseLeave(Instance * control, uint32 mods) {
   Instance * tip = TipOf(control);
   if (!tip) return true;
-  Held hold(tip);
+  HeldInstance hold(tip);
   Timer::Stop(ToolTip::Of(tip)->showTimer);
   Timer::Start(ToolTip::Of(tip)->hideTimer);
   auto body = Saved<bool (*)(Instance *, uint32)>(tip, &ToolTip::Data::savedOnMouseLeave);
@@ -147,7 +135,7 @@ bool Hook_OnMouseLeave(Instance * control, uint32 mods) {
 bool Hook_OnLeftButtonDown(Instance * control, int x, int y, uint32 mods) {
   Instance * tip = TipOf(control);
   if (!tip) return true;
-  Held hold(tip);
+  HeldInstance hold(tip);
   Timer::Stop(ToolTip::Of(tip)->showTimer);
   Hide(tip);
   auto body = Saved<Window::MouseHandler::Body>(tip, &ToolTip::Data::savedOnLeftButtonDown);
@@ -169,7 +157,7 @@ void Detach(Instance * self) {
   auto * d = ToolTip::Of(self);
   Instance * control = d->control;
   if (!control) return;
-  Held hold(self);
+  HeldInstance hold(self);
   Restore(control, Window::OnMouseOver.name, d->savedOnMouseOver);
   Restore(control, Window::OnMouseLeave.name, d->savedOnMouseLeave);
   Restore(control, Window::OnMouseMove.name, d->savedOnMouseMove);
@@ -191,7 +179,7 @@ void OnParentSet(Instance * self) {
   Instance * parent = Window::Of(self)->parent;
   if (!parent || !Window::Of(parent)->parent) return;
   if (d->control) Detach(self); /* attached to another: one control at a time */
-  Held hold(self);
+  HeldInstance hold(self);
   Instance * control = parent;
   eInstance_IncRef(control);
   Window::parent.Set(self, nullptr);
@@ -211,7 +199,7 @@ void OnParentSet(Instance * self) {
 
 bool ShowExpired(Instance * self) {
   auto * d = ToolTip::Of(self);
-  Held hold(self);
+  HeldInstance hold(self);
   Timer::Stop(d->showTimer);
   Instance * control = d->control;
   if (!control || Window::State(control, StateFlags::destroyed) || Shown(self)) return true;
@@ -228,7 +216,7 @@ bool ShowExpired(Instance * self) {
 }
 
 bool HideExpired(Instance * self) {
-  Held hold(self);
+  HeldInstance hold(self);
   Timer::Stop(ToolTip::Of(self)->hideTimer);
   Hide(self);
   return true;
@@ -293,7 +281,7 @@ bool ToolTip_OnMouseLeave(Instance * self, uint32) {
 }
 
 bool ToolTip_OnLeftButtonDown(Instance * self, int, int, uint32) {
-  Held hold(self);
+  HeldInstance hold(self);
   Hide(self);
   return false;
 }

@@ -120,15 +120,15 @@ void Default_OnDisplay(Class * _class, void * data, Instance * surface, int x, i
   bool needClass = false;
   const char * text = CallOnGetString(_class, data, displayText, fieldData, &needClass);
   const int length = text ? (int)std::min<size_t>(strlen(text), 0x7FFFFFFF) : 0;
-  const bool fullRow = flags & displayFlag::fullRow;
-  const bool current = flags & displayFlag::current;
-  const bool header = flags & displayFlag::header;
-  const bool firstField = flags & displayFlag::firstField;
+  const bool fullRow = DataDisplayFlags::fullRow.Get(flags);
+  const bool current = DataDisplayFlags::current.Get(flags);
+  const bool header = DataDisplayFlags::header.Get(flags);
+  const bool firstField = DataDisplayFlags::firstField.Get(flags);
   int textWidth = 0, height = 0;
   if (!fullRow || (header && current)) {
     if (length) zovra::gfx::Surface_TextExtent(surface, text, length, &textWidth, &height);
     height = std::max(height, 16);
-    if (!fullRow && (flags & displayFlag::selected) && firstField)
+    if (!fullRow && (DataDisplayFlags::selected.Get(flags)) && firstField)
       zovra::gfx::Surface_Area(surface, x - 3, y, x + textWidth + 1, y + height - 1);
   }
   if (length) zovra::gfx::Surface_WriteTextDots(surface, alignment, x, y + 1, width, text, length);
@@ -139,9 +139,9 @@ void Default_OnDisplay(Class * _class, void * data, Instance * surface, int x, i
   if (!focus && !headerFocus) return;
   const uint32 foreground = zovra::gfx::Surface_GetForeground(surface);
   if (focus) {
-    if (flags & displayFlag::active) {
+    if (DataDisplayFlags::active.Get(flags)) {
       zovra::gfx::Surface_LineStipple(surface, 0x5555);
-      SetOpaque(surface, (flags & displayFlag::selected) ? 0xFFFF80u : 0);
+      SetOpaque(surface, (DataDisplayFlags::selected.Get(flags)) ? 0xFFFF80u : 0);
     } else {
       Class * skin = guiApp ? GuiApplication::Of(guiApp)->currentSkin : nullptr;
       SetOpaque(surface, skin ? (uint32)eClass_GetProperty(skin, "selectionColor") : 0);

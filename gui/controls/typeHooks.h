@@ -10,16 +10,21 @@
 
 namespace zovra::gui::controls {
 
-/* The display flags lists, drop boxes and data boxes hand to a type's OnDisplay, bit by bit. */
-namespace displayFlag {
-constexpr uint selected = 1u << 0;
-constexpr uint fullRow = 1u << 1;
-constexpr uint current = 1u << 2;
-constexpr uint active = 1u << 3;
-constexpr uint dropBox = 1u << 4;
-constexpr uint header = 1u << 5;
-constexpr uint firstField = 1u << 6;
-}  // namespace displayFlag
+/* The display flags lists, drop boxes and data boxes hand to a type's OnDisplay. */
+#define ZOVRA_DATA_DISPLAY_FLAGS(X) \
+  X(selected, "bool", 1, 0)         \
+  X(fullRow, "bool", 1, 1)          \
+  X(current, "bool", 1, 2)          \
+  X(active, "bool", 1, 3)           \
+  X(dropBox, "bool", 1, 4)          \
+  X(header, "bool", 1, 5)           \
+  X(firstField, "bool", 1, 6)
+
+struct DataDisplayFlags : RuntimeClass<DataDisplayFlags> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::controls::DataDisplayFlags", "", bitClass, publicAccess};
+  ZOVRA_DATA_DISPLAY_FLAGS(ZOVRA_BIT_FIELD)
+  static constexpr BitField bits[] = {ZOVRA_DATA_DISPLAY_FLAGS(ZOVRA_BIT_FIELD_NAME)};
+};
 
 /* The bytes of a text form the editor starts from (its buffer holds one more, the NUL). */
 constexpr int editTextLimit = 1024;

@@ -80,6 +80,16 @@ Instance * eInstance_New(Class * _class);
 void eInstance_IncRef(Instance * instance);
 void eInstance_DecRef(Instance * instance);
 void eInstance_Delete(Instance * instance);
+
+/* One reference held for a scope: across a call that may release the last other one (a handler
+   destroying its own window). Null holds nothing. */
+struct HeldInstance {
+  Instance * instance;
+  explicit HeldInstance(Instance * held) : instance(held) { eInstance_IncRef(held); }
+  ~HeldInstance() { eInstance_DecRef(instance); }
+  HeldInstance(const HeldInstance &) = delete;
+  HeldInstance & operator=(const HeldInstance &) = delete;
+};
 void eInstance_SetMethod(Instance * instance, const char * name, void * function);
 void eInstance_Evolve(Instance ** instancePtr, Class * _class);
 void eClass_Resize(Class * _class, int newSize);

@@ -197,17 +197,19 @@ class Canvas:
         self.line(x, b, r, b, colours[3])
         self.line(r, y, r, b - 1, colours[3])
 
-    def gradient(self, keys, smoothness, x1, y1, x2, y2):
-        """A vertical gradient through (colour, position) keys, in 32-bit floats."""
-        top, bottom = self.box[1], self.box[3]
-        if x2 < self.box[0] or self.box[2] < x1 or y2 < top or bottom < y1:
+    def gradient(self, keys, smoothness, x1, y1, x2, y2, across=False):
+        """A vertical gradient through (colour, position) keys, in 32-bit floats: bands of equal
+        colour along y; `across` turns it on its side (bands along x)."""
+        lo, hi = (self.box[0], self.box[2]) if across else (self.box[1], self.box[3])
+        if x2 < self.box[0] or self.box[2] < x1 or y2 < self.box[1] or self.box[3] < y1:
             return
+        start, end = (x1, x2) if across else (y1, y2)
         keys = [(c, f32(pos)) for c, pos in keys]
-        step = f32(1.0 / (y2 - y1))
-        first, last = max(y1, top), min(y2, bottom)
-        t = 0.0 if y1 >= top else f32(step * (top - y1))
+        step = f32(1.0 / (end - start))
+        first, last = max(start, lo), min(end, hi)
+        t = 0.0 if start >= lo else f32(step * (lo - start))
         previous = current = 0
-        for y in range(first, last + 1):
+        for v in range(first, last + 1):
             while t > keys[current][1] and current < len(keys) - 1:
                 previous, current = current, current + 1
             (pc, pp), (cc, cp) = keys[previous], keys[current]
@@ -216,11 +218,14 @@ class Canvas:
                 colour = 0xFF000000
                 for shift in (16, 8, 0):
                     a, b = (pc >> shift) & 0xFF, (cc >> shift) & 0xFF
-                    v = int(f32(a + f32(f * (b - a))))
-                    colour |= min(max(v, 0), 255) << shift
+                    c = int(f32(a + f32(f * (b - a))))
+                    colour |= min(max(c, 0), 255) << shift
             else:
                 colour = pc
-            self.area(x1, y, x2, y, colour)
+            if across:
+                self.area(v, y1, v, y2, colour)
+            else:
+                self.area(x1, v, x2, v, colour)
             t = f32(t + step)
 
     def png(self, path):
@@ -709,33 +714,6 @@ def group_box_scenes(out):
     gapped_frame(c, True, 1, 7, 98, 52, tw)
     gapped_frame(c, False, 0, 6, 100, 54, tw)
     out["groupBox"] = c
-def gradient_across(canvas, keys, smoothness, x1, y1, x2, y2):
-    """Canvas.gradient turned on its side: bands of equal colour along x."""
-    left, right = canvas.box[0], canvas.box[2]
-    if x2 < left or right < x1 or y2 < canvas.box[1] or canvas.box[3] < y1:
-        return
-    keys = [(c, f32(pos)) for c, pos in keys]
-    step = f32(1.0 / (x2 - x1))
-    first, last = max(x1, left), min(x2, right)
-    t = 0.0 if x1 >= left else f32(step * (left - x1))
-    previous = current = 0
-    for x in range(first, last + 1):
-        while t > keys[current][1] and current < len(keys) - 1:
-            previous, current = current, current + 1
-        (pc, pp), (cc, cp) = keys[previous], keys[current]
-        if pp != cp:
-            f = ease(f32(f32(t - pp) / f32(cp - pp)), smoothness, smoothness)
-            colour = 0xFF000000
-            for shift in (16, 8, 0):
-                a, b = (pc >> shift) & 0xFF, (cc >> shift) & 0xFF
-                v = int(f32(a + f32(f * (b - a))))
-                colour |= min(max(v, 0), 255) << shift
-        else:
-            colour = pc
-        canvas.area(x, y1, x, y2, colour)
-        t = f32(t + step)
-
-
 TAB_PAGE = 0xFFD8E4F0
 
 
@@ -761,7 +739,7 @@ def tab_button(canvas, placement, W, H, checked, hot, active, face):
         if placement in ("top", "bottom"):
             canvas.gradient(keys, 1.0, x1, y1, x2, y2)
         else:
-            gradient_across(canvas, keys, 1.0, x1, y1, x2, y2)
+            canvas.gradient(keys, 1.0, x1, y1, x2, y2, across=True)
     lit = checked or hot
     light, outer = opaque(0xADD8E6 if lit else 0xFFFFFF), opaque(0x6A5ACD if lit else 0x808080)
     edges = {
