@@ -177,6 +177,11 @@ TEST_F(SelectorBarTest, SelectingShowsOneButtonBoldAndNotifiesOnce) {
   SelectorBar::Select(bar, buttons[0]);
   EXPECT_EQ(notices, (std::vector<std::string>{"clicked One"}));
   EXPECT_EQ(Checked(), "One*");
+  /* Laid out in a row from the bar's margin, the bold one's width taken into account. */
+  for (int i = 1; i < 3; i++) {
+    const Window::Data * before = Window::Of(buttons[i - 1]);
+    EXPECT_EQ(Window::Of(buttons[i])->position.x, before->position.x + before->size.w + Stacker::gap.Get(bar)) << i;
+  }
   notices.clear();
   Click(buttons[2]);
   EXPECT_EQ(notices, (std::vector<std::string>{"clicked Three"}));
@@ -275,7 +280,13 @@ TEST_F(SelectorBarTest, FuzzedClicksKeysRenamesAddsAndRemoves) {
           break;
         case 2: {
           fuzz::Bytes text = fuzz::RandomBytes(rng, 24);
-          for (uint8_t byte : text) Press(KeyCode::a, byte);
+          if (rng.OneIn(2)) {
+            for (uint8_t byte : text) Press(KeyCode::a, byte);
+          } else {
+            /* Pasted bytes reach the editor as they are: invalid UTF-8, NULs, CR and LF. */
+            zovra::gui::testing::TestDriver().clipboard.assign(text.begin(), text.end());
+            Press(KeyModifier::ctrl | KeyCode::v);
+          }
           break;
         }
         case 3:
@@ -309,6 +320,12 @@ TEST_F(SelectorBarTest, FuzzedClicksKeysRenamesAddsAndRemoves) {
       ASSERT_LE(checked, 1);
     }
   });
+  bool renamed = false, clicked = false;
+  for (const std::string & n : notices) {
+    renamed = renamed || n.rfind("rename ", 0) == 0;
+    clicked = clicked || n.rfind("clicked ", 0) == 0;
+  }
+  EXPECT_TRUE(renamed && clicked) << "the run reached the editor and the master";
   /* Back to three plain buttons with no editor open: the blocks of the run are given back. */
   Press(KeyCode::escape);
   SelectorBar::Clear(bar);
