@@ -84,7 +84,8 @@ bool SelectorBar_OnCreate(Instance * self) {
   d->bits = (uint32)StackerBits::holdChildMonitoring.Set(d->bits, false);
   Size client = Window::Of(self)->clientSize;
   Window::OnResize(self, client.w, client.h);
-  if (!Gone(self)) d->bits = (uint32)StackerBits::holdChildMonitoring.Set(d->bits, StackerBits::holdChildMonitoring.Get(bits));
+  if (!Gone(self))
+    d->bits = (uint32)StackerBits::holdChildMonitoring.Set(d->bits, StackerBits::holdChildMonitoring.Get(bits));
   return ok;
 }
 
@@ -137,7 +138,8 @@ void SelectorButton_CheckedSet(Instance * self) {
 bool SelectorButton_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
   Held hold(self);
   Window_Activate(self);
-  const bool result = CallBase(Button::_class, Window::OnLeftButtonDown, self, SelectorButton_OnLeftButtonDown, x, y, mods);
+  const bool result =
+      CallBase(Button::_class, Window::OnLeftButtonDown, self, SelectorButton_OnLeftButtonDown, x, y, mods);
   if (!Gone(self) && !Button::checked.Get(self)) ActivateFocusHolder(self);
   return result;
 }
@@ -178,7 +180,8 @@ bool Editor_NotifyModified(Instance * button, Instance * editor) {
 
 bool Editor_OnActivate(Instance * editor, bool active, Instance * previous, bool * goOn, bool direct) {
   Held hold(editor);
-  const bool result = CallBase(EditBox::_class, Window::OnActivate, editor, Editor_OnActivate, active, previous, goOn, direct);
+  const bool result =
+      CallBase(EditBox::_class, Window::OnActivate, editor, Editor_OnActivate, active, previous, goOn, direct);
   if (active || Gone(editor)) return result;
   Instance * button = Window::Of(editor)->parent;
   if (!IsA(button, EditableSelectorButton::_class) || EditableSelectorButton::Of(button)->editBox != editor)

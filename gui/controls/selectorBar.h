@@ -32,8 +32,8 @@ struct SelectorBar : RuntimeClass<SelectorBar> {
 };
 
 struct SelectorButton : RuntimeClass<SelectorButton> {
-  static constexpr ClassDeclaration declaration{"zovra::gui::controls::SelectorButton",
-                                                "zovra::gui::controls::Button", normalClass, publicAccess};
+  static constexpr ClassDeclaration declaration{"zovra::gui::controls::SelectorButton", "zovra::gui::controls::Button",
+                                                normalClass, publicAccess};
   struct Data {
     Instance * focusHolder; /* not held */
   };

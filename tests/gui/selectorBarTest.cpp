@@ -205,7 +205,8 @@ TEST_F(SelectorBarTest, RemovingAButtonSelectsANeighbour) {
     SCOPED_TRACE(c.what);
     buttons.clear();
     SelectorBar::Clear(bar);
-    if (!Window::State(bar, StateFlags::created)) MakeBar(3, false);
+    if (!Window::State(bar, StateFlags::created))
+      MakeBar(3, false);
     else
       for (const char * n : {"One", "Two", "Three"}) buttons.push_back(AddButton(n, false));
     ASSERT_EQ(Stacker::Count(bar), 3);
@@ -222,7 +223,7 @@ TEST_F(SelectorBarTest, RemovingAButtonSelectsANeighbour) {
 TEST_F(SelectorBarTest, RenamingThroughTheEditBox) {
   struct Case {
     const char * what;
-    bool f2;           /* open by F2 on the unselected second button, else click the selected first */
+    bool f2; /* open by F2 on the unselected second button, else click the selected first */
     const char * typed;
     Key close;
     bool refuse;
@@ -247,8 +248,10 @@ TEST_F(SelectorBarTest, RenamingThroughTheEditBox) {
       ASSERT_TRUE(Window_Activate(buttons[1]));
     }
     notices.clear();
-    if (c.f2) Press(KeyCode::f2);
-    else Click(buttons[0]);
+    if (c.f2)
+      Press(KeyCode::f2);
+    else
+      Click(buttons[0]);
     Instance * editor = EditableSelectorButton::editBox.Get(target);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Window::Of(editor)->parent, target);
@@ -271,48 +274,44 @@ TEST_F(SelectorBarTest, FuzzedClicksKeysRenamesAddsAndRemoves) {
       const int n = Stacker::Count(bar);
       Instance * some = n ? Stacker::At(bar, (int)rng.Below((uint64_t)n)) : nullptr;
       switch (rng.Below(9)) {
-        case 0:
-          if (some) Click(some);
-          break;
-        case 1:
-          if (some) Window_Activate(some);
-          Press(KeyCode::f2);
-          break;
-        case 2: {
-          fuzz::Bytes text = fuzz::RandomBytes(rng, 24);
-          if (rng.OneIn(2)) {
-            for (uint8_t byte : text) Press(KeyCode::a, byte);
-          } else {
-            /* Pasted bytes reach the editor as they are: invalid UTF-8, NULs, CR and LF. */
-            zovra::gui::testing::TestDriver().clipboard.assign(text.begin(), text.end());
-            Press(KeyModifier::ctrl | KeyCode::v);
-          }
-          break;
+      case 0:
+        if (some) Click(some);
+        break;
+      case 1:
+        if (some) Window_Activate(some);
+        Press(KeyCode::f2);
+        break;
+      case 2: {
+        fuzz::Bytes text = fuzz::RandomBytes(rng, 24);
+        if (rng.OneIn(2)) {
+          for (uint8_t byte : text) Press(KeyCode::a, byte);
+        } else {
+          /* Pasted bytes reach the editor as they are: invalid UTF-8, NULs, CR and LF. */
+          zovra::gui::testing::TestDriver().clipboard.assign(text.begin(), text.end());
+          Press(KeyModifier::ctrl | KeyCode::v);
         }
-        case 3:
-          Press(rng.OneIn(2) ? KeyCode::enter : KeyCode::escape);
-          break;
-        case 4:
-          refuseRename = rng.OneIn(2);
-          if (some) SelectorBar::Select(bar, some);
-          break;
-        case 5:
-          if (n < 6) {
-            fuzz::Bytes name = fuzz::RandomBytes(rng, 12);
-            std::string caption(name.begin(), name.end());
-            Instance * b = AddButton(caption.c_str(), rng.OneIn(4) == false);
-            (void)b;
-          }
-          break;
-        case 6:
-          if (some) SelectorBar::RemoveButton(bar, some);
-          break;
-        case 7:
-          if (some) Window::caption.Set(some, std::string(1, (char)rng.Byte()).c_str());
-          break;
-        default:
-          Press(KeyCode::tab);
-          break;
+        break;
+      }
+      case 3: Press(rng.OneIn(2) ? KeyCode::enter : KeyCode::escape); break;
+      case 4:
+        refuseRename = rng.OneIn(2);
+        if (some) SelectorBar::Select(bar, some);
+        break;
+      case 5:
+        if (n < 6) {
+          fuzz::Bytes name = fuzz::RandomBytes(rng, 12);
+          std::string caption(name.begin(), name.end());
+          Instance * b = AddButton(caption.c_str(), rng.OneIn(4) == false);
+          (void)b;
+        }
+        break;
+      case 6:
+        if (some) SelectorBar::RemoveButton(bar, some);
+        break;
+      case 7:
+        if (some) Window::caption.Set(some, std::string(1, (char)rng.Byte()).c_str());
+        break;
+      default: Press(KeyCode::tab); break;
       }
       int checked = 0;
       for (int i = 0; i < Stacker::Count(bar); i++)
