@@ -333,3 +333,32 @@ TEST_F(SelectorBarTest, FuzzedClicksKeysRenamesAddsAndRemoves) {
 }
 
 }  // namespace
+
+namespace {
+
+/* A press on a button that was not selected hands the focus to its focus holder; a press on the
+   selected one keeps it. */
+TEST_F(SelectorBarTest, APressOnAnUnselectedButtonActivatesTheFocusHolder) {
+  Instance * holder = Window::New();
+  Window::parent.Set(holder, root);
+  Window::position.Set(holder, {0, 100});
+  Window::size.Set(holder, {100, 50});
+  ASSERT_TRUE(Window::Create(holder));
+  MakeBar(2, false);
+  for (Instance * b : buttons) SelectorButton::Of(b)->focusHolder = holder;
+  SelectorBar::Select(bar, buttons[0]);
+  struct Case {
+    const char * what;
+    int pressed;
+    bool holderActive;
+  } cases[] = {{"the unselected one", 1, true}, {"the selected one", 1, false}};
+  for (const Case & c : cases) {
+    SCOPED_TRACE(c.what);
+    Mouse(buttons[c.pressed], Window::OnLeftButtonDown);
+    EXPECT_EQ(Window::Of(root)->activeChild == holder, c.holderActive);
+    Mouse(buttons[c.pressed], Window::OnLeftButtonUp);
+    EXPECT_EQ(SelectorBar::selectedButton.Get(bar), buttons[c.pressed]);
+  }
+}
+
+}  // namespace
