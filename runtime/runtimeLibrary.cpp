@@ -41,6 +41,7 @@
 #include "gui/controls/picture.h"
 #include "gui/controls/progressBar.h"
 #include "gui/controls/scrollBar.h"
+#include "gui/controls/selectorBar.h"
 #include "gui/controls/statusBar.h"
 #include "gui/controls/paneSplitter.h"
 #include "gui/controls/stacker.h"
@@ -201,7 +202,7 @@ const ModuleLine moduleOrder[] = {
     {52, "RegisterStackerModule", gui::controls::RegisterStackerModule, nullptr},
     {53, "RegisterPathBoxModule", nullptr, nullptr},
     {54, "RegisterToolBarModule", RegisterToolBarModule, nullptr},
-    {55, "RegisterSelectorBarModule", nullptr, nullptr},
+    {55, "RegisterSelectorBarModule", gui::controls::RegisterSelectorBarModule, nullptr},
     /* Dialogs. */
     {56, "RegisterColorPickerModule", nullptr, nullptr},
     {57, "RegisterFileDialogModule", gui::dialogs::RegisterFileDialogModule, nullptr},

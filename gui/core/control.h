@@ -47,6 +47,8 @@ bool Window_Activate(Instance * self);
 void Window_ApplySize(Instance * self);
 void Window_AddResource(Instance * self, Instance * resource);
 void Window_RemoveResource(Instance * self, Instance * resource);
+/* Takes the focus from the window (its parent keeps no active child); false when one vetoed. */
+bool Window_Deactivate(Instance * self);
 
 /* Length of `text` (`length` bytes) cut to `limit` bytes without splitting a UTF-8 character
    (windowCaptionFormat.cpp). */

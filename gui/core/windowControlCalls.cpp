@@ -11,6 +11,11 @@ bool Window_Activate(Instance * self) {
   return ChangeActivation(self, true, true, true, true, nullptr, nullptr);
 }
 
+bool Window_Deactivate(Instance * self) {
+  if (!self || Window::State(self, StateFlags::destroyed)) return false;
+  return ChangeActivation(self, false, false, false, true, nullptr, nullptr);
+}
+
 void Window_ApplySize(Instance * self) {
   if (!self) return;
   SizeAnchor requested = Window::Of(self)->sizeAnchor;
