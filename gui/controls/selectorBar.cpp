@@ -8,6 +8,7 @@
 #include "gui/controls/editBox.h"
 #include "gui/core/control.h"
 #include "gui/core/key.h"
+#include "object/text/stringUtilities.h"
 
 namespace zovra::gui::controls {
 
@@ -27,18 +28,6 @@ Result CallBase(Class * base, const VirtualMethod<Result(Instance *, Args...)> &
   return reinterpret_cast<Result (*)(Instance *, Args...)>(body)(self, args...);
 }
 
-struct Held {
-  Instance * object;
-  explicit Held(Instance * o) : object(o) {
-    if (o) eInstance_IncRef(o);
-  }
-  ~Held() {
-    if (object) eInstance_DecRef(object);
-  }
-  Held(const Held &) = delete;
-  Held & operator=(const Held &) = delete;
-};
-
 bool Gone(Instance * w) { return Window::State(w, StateFlags::destroyed); }
 
 bool IsA(Instance * object, Class * cls) { return object && cls && eInstance_IsDerived(object, cls); }
@@ -53,15 +42,6 @@ AnchorValue Offset(int distance) {
   v.type = AnchorValueType::offset;
   v.distance = distance;
   return v;
-}
-
-char * Copy(const char * text) {
-  const size_t n = text ? strlen(text) : 0;
-  char * copy = static_cast<char *>(malloc(n + 1));
-  if (!copy) return nullptr;
-  if (n) memcpy(copy, text, n);
-  copy[n] = 0;
-  return copy;
 }
 
 Instance * BarOf(Instance * button) {
@@ -112,7 +92,7 @@ void SelectorButton_CheckedSet(Instance * self) {
   }
   Instance * bar = BarOf(self);
   if (!bar) return;
-  Held holdBar(bar), holdSelf(self);
+  HeldInstance holdBar(bar), holdSelf(self);
   const int n = Stacker::Count(bar);
   for (int i = 0; i < n && i < Stacker::Count(bar); i++) {
     Instance * c = Stacker::At(bar, i);
@@ -136,7 +116,7 @@ void SelectorButton_CheckedSet(Instance * self) {
 }
 
 bool SelectorButton_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
-  Held hold(self);
+  HeldInstance hold(self);
   Window_Activate(self);
   const bool result =
       CallBase(Button::_class, Window::OnLeftButtonDown, self, SelectorButton_OnLeftButtonDown, x, y, mods);
@@ -149,7 +129,7 @@ bool SelectorButton_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods)
 bool Editor_OnKeyDown(Instance * editor, uint32 key, uint32 ch) {
   const uint32 code = key & 0xFFFFu;
   if (code == KeyCode::enter || code == KeyCode::escape) {
-    Held hold(editor);
+    HeldInstance hold(editor);
     if (code == KeyCode::escape) EditBox_SetModified(editor, false);
     Window_Deactivate(editor);
     return false;
@@ -160,9 +140,11 @@ bool Editor_OnKeyDown(Instance * editor, uint32 key, uint32 ch) {
 /* Runs on the button, the editor's master. */
 bool Editor_NotifyModified(Instance * button, Instance * editor) {
   if (!IsA(button, EditableSelectorButton::_class)) return true;
-  Held holdButton(button), holdEditor(editor);
-  char * oldName = Copy(Window::caption.Get(button));
-  char * newName = Copy(EditBox::contents.Get(editor));
+  HeldInstance holdButton(button), holdEditor(editor);
+  const char * caption = Window::caption.Get(button), * typed = EditBox::contents.Get(editor);
+  /* The master gets copies it may replace: from the runtime's allocator, freed here. */
+  char * oldName = CopyString(caption ? caption : "");
+  char * newName = CopyString(typed ? typed : "");
   if (oldName && newName) {
     Instance * master = Window::Of(button)->master;
     const bool accepted =
@@ -172,21 +154,21 @@ bool Editor_NotifyModified(Instance * button, Instance * editor) {
       if (Instance * bar = BarOf(button)) Stacker::MakeControlVisible(bar, button);
     }
   }
-  free(oldName);
-  free(newName);
+  eSystem_Delete(oldName);
+  eSystem_Delete(newName);
   if (!Gone(button)) ActivateFocusHolder(button);
   return true;
 }
 
 bool Editor_OnActivate(Instance * editor, bool active, Instance * previous, bool * goOn, bool direct) {
-  Held hold(editor);
+  HeldInstance hold(editor);
   const bool result =
       CallBase(EditBox::_class, Window::OnActivate, editor, Editor_OnActivate, active, previous, goOn, direct);
   if (active || Gone(editor)) return result;
   Instance * button = Window::Of(editor)->parent;
   if (!IsA(button, EditableSelectorButton::_class) || EditableSelectorButton::Of(button)->editBox != editor)
     return result;
-  Held holdButton(button);
+  HeldInstance holdButton(button);
   EditableSelectorButton::Of(button)->editBox = nullptr;
   Window::Destroy(editor, 0);
   ActivateFocusHolder(button);
@@ -220,7 +202,7 @@ void OpenEditor(Instance * self) {
 }
 
 bool Editable_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
-  Held hold(self);
+  HeldInstance hold(self);
   Window_Activate(self);
   auto * d = EditableSelectorButton::Of(self);
   if (!Gone(self) && d->renameable && Button::checked.Get(self) && !d->editBox) OpenEditor(self);
@@ -230,7 +212,7 @@ bool Editable_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
 
 bool Editable_OnKeyDown(Instance * self, uint32 key, uint32 ch) {
   if ((key & 0xFFFFu) == KeyCode::f2 && !EditableSelectorButton::Of(self)->editBox) {
-    Held hold(self);
+    HeldInstance hold(self);
     if (!Button::checked.Get(self)) {
       Button::checked.Set(self, true);
       Click(self);
@@ -259,10 +241,10 @@ void SelectorBar::RemoveButton(Instance * self, Instance * button) {
   for (int i = 0; i < n && at < 0; i++)
     if (Stacker::At(self, i) == button) at = i;
   if (at < 0) return;
-  Held holdSelf(self), holdButton(button);
+  HeldInstance holdSelf(self), holdButton(button);
   Instance * neighbour = at + 1 < n ? Stacker::At(self, at + 1) : Stacker::At(self, at - 1);
   if (IsA(neighbour, Button::_class)) {
-    Held hold(neighbour);
+    HeldInstance hold(neighbour);
     Button::checked.Set(neighbour, true);
     if (!Gone(neighbour)) Click(neighbour);
   }
@@ -271,7 +253,7 @@ void SelectorBar::RemoveButton(Instance * self, Instance * button) {
 
 void SelectorBar::Select(Instance * self, Instance * button) {
   if (!button) return;
-  Held holdSelf(self), holdButton(button);
+  HeldInstance holdSelf(self), holdButton(button);
   Button::checked.Set(button, true);
   if (Window::State(button, StateFlags::created) && !Gone(button)) Window_Activate(button);
   if (!Gone(button)) Click(button);

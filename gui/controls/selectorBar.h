@@ -49,7 +49,8 @@ struct EditableSelectorButton : RuntimeClass<EditableSelectorButton> {
     bool32 renameable;
   };
 
-  /* Asked of the master with private copies of the old and the new name; true accepts. */
+  /* Asked of the master with private copies of the old and the new name; true accepts. A master
+     that replaces a copy gives one from eSystem_New: the button frees both with eSystem_Delete. */
   static inline VirtualMethod<bool(Instance *, Instance *, char **, char **)> OnRename{
       "bool zovra::gui::Window::OnRename(zovra::gui::controls::EditableSelectorButton button, char ** oldName, "
       "char ** newName)"};
