@@ -454,6 +454,8 @@ TEST_F(SQLiteRowTest, StatementsAreThePartsTextsOrTheirBoundForms) {
       "INSERT INTO " + T + " DEFAULT VALUES;",
       "SELECT ROWID, * FROM " + T + " WHERE ROWID = ?;",
       "UPDATE " + T + " SET `Image UID` = ? WHERE ROWID = ?;",
+      /* the row just added is read again, so that it answers what was written */
+      "SELECT ROWID, * FROM " + T + " WHERE ROWID = ?;",
       "DELETE FROM " + T + " WHERE ROWID = ?;",
       "SELECT COUNT(*) FROM " + T + ";",
   };
