@@ -143,8 +143,8 @@ bool Editor_NotifyModified(Instance * button, Instance * editor) {
   HeldInstance holdButton(button), holdEditor(editor);
   const char * caption = Window::caption.Get(button), * typed = EditBox::contents.Get(editor);
   /* The master gets copies it may replace: from the runtime's allocator, freed here. */
-  char * oldName = CopyString(caption ? caption : "");
-  char * newName = CopyString(typed ? typed : "");
+  char * oldName = zovra::sys::CopyString(caption ? caption : "");
+  char * newName = zovra::sys::CopyString(typed ? typed : "");
   if (oldName && newName) {
     Instance * master = Window::Of(button)->master;
     const bool accepted =

@@ -33,6 +33,7 @@ using sys::OldList;
 
 /* Records */
 using com::Class;
+using com::HeldInstance;
 using com::Instance;
 using com::Module;
 using com::Property;
