@@ -461,7 +461,10 @@ TEST_F(DataBoxTest, DefaultDisplayDrawsForItsFlags) {
   };
   int none = 0;  // NonZero's 0 has the empty text
   Class * nonZero = TypeOf(Kind::nonZero);
-  using namespace displayFlag;
+  using F = DataDisplayFlags;
+  const uint selected = (uint)F::selected.Mask(), firstField = (uint)F::firstField.Mask(),
+             current = (uint)F::current.Mask(), active = (uint)F::active.Mask(), fullRow = (uint)F::fullRow.Mask(),
+             header = (uint)F::header.Mask();
   /* The box of an empty text at (10, 5): x from 7 to 11, y from 5 to 20. Each case counts the
      pixels of its colour along the top edge and down the left one. */
   struct Case {
