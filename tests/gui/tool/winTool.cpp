@@ -30,6 +30,11 @@
  *                                         280 x 150, tabs on top, with pages "One", "Two" and
  *                                         "Three", printing "page NAME" each time a page is shown
  *                                         (created); answers "tabs 3"
+ *   tip                                   lays out under the first root a push button "Hint" at
+ *                                         10,10 of 80 x 24 whose toolTip is "Hint text"; answers
+ *                                         "tip at X Y", the button's place on the screen
+ *   bar                                   answers "bar at X Y W H": the first root's menu bar's
+ *                                         place on the screen and its size
  *   ping N                                answers "pong N" (the commands before it are done)
  *   quit                                  destroys every root window: the main loop ends
  *
@@ -364,6 +369,32 @@ void LayOutButtons(Instance * root) {
   printf("buttons %zu\n", buttons.size());
 }
 
+/* Where a window inside a root is on the screen: its place in the root, which sits in the back
+   buffer as the grab command finds it. */
+POINT OnScreen(Instance * root, Instance * inside) {
+  const Window::Data * r = Window::Of(root);
+  const Window::Data * w = Window::Of(inside);
+  const Point offset = DisplayOffset(root);
+  POINT corner{w->absPosition.x - r->absPosition.x + offset.x, w->absPosition.y - r->absPosition.y + offset.y};
+  ClientToScreen(static_cast<HWND>(r->systemHandle), &corner);
+  return corner;
+}
+
+/* The tip command: one button with a tool tip, for the resting pointer. */
+void LayOutTip(Instance * root) {
+  Instance * b = Button::New();
+  eInstance_IncRef(b);
+  buttons.push_back(b);
+  Window::parent.Set(b, root);
+  Window::caption.Set(b, "Hint");
+  Window::position.Set(b, {10, 10});
+  Window::size.Set(b, {80, 24});
+  zovra::gui::CommonControl::toolTip.Set(b, "Hint text");
+  Window::Create(b);
+  const POINT corner = OnScreen(root, b);
+  printf("tip at %ld %ld\n", corner.x, corner.y);
+}
+
 /* The page view of the picture command: a root Picture with both scroll bars, its bitmap loaded
    from a file and kept until the end (the picture draws its own copy of it). A root takes the
    wheel only when it may be active, which a picture on its own is not. */
@@ -504,6 +535,12 @@ void Run(const std::string & line) {
     RunMessageBox(first, words[1]);
   } else if (words[0] == "tabs" && first) {
     LayOutTabs(first);
+  } else if (words[0] == "bar" && first && Window::Of(first)->menuBar) {
+    Instance * bar = Window::Of(first)->menuBar;
+    const POINT corner = OnScreen(first, bar);
+    printf("bar at %ld %ld %d %d\n", corner.x, corner.y, Window::Of(bar)->size.w, Window::Of(bar)->size.h);
+  } else if (words[0] == "tip" && first) {
+    LayOutTip(first);
   } else if (words[0] == "ping") {
     printf("pong%s\n", line.c_str() + 4);
   } else if (words[0] == "quit") {
