@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gui/controls/editBoxInternal.h"
+#include "object/containers/container.h"
 #include "gui/core/control.h"
 #include "object/memory/memory.h"
 
@@ -29,12 +30,75 @@ void BufferLocationClass::Describe(ClassBuilder<BufferLocationClass> & c) {
   c.Member("x", "int", &Data::x);
 }
 
+/* ---- SyntaxColorScheme ---- */
+
+using zovra::com::Container;
+using zovra::com::ElementSlot;
+using zovra::com::IteratorPointer;
+
+uint32 SyntaxColorScheme::KeywordColor(Instance * self, int list, uint32 fallback) {
+  Instance * colours = self ? Of(self)->keywordColors : nullptr;
+  if (!colours || list < 0 || list >= Container::GetCount(colours)) return fallback;
+  IteratorPointer * at = Container::GetAtPosition(colours, (ElementSlot)list, false);
+  return at ? (uint32)Container::GetData(colours, at) : fallback;
+}
+
+bool SyntaxColorScheme::Construct(Instance * self) {
+  auto * d = Of(self);
+  Class * arrayClass = eSystem_FindClass(self->_class->module, "zovra::com::Array<zovra::gfx::Color>");
+  d->keywordColors = arrayClass ? eInstance_New(arrayClass) : nullptr;
+  if (!d->keywordColors) return false;
+  eInstance_IncRef(d->keywordColors);
+  d->commentColor = 0x696969;                              /* (105, 105, 105) */
+  d->charLiteralColor = d->stringLiteralColor = 0xDC143C;  /* (220, 20, 60) */
+  d->preprocessorColor = 0x008000;                         /* (0, 128, 0) */
+  d->numberColor = 0x008080;                               /* (0, 128, 128) */
+  for (int list = 0; list < 2; list++) Container::Add(d->keywordColors, (ElementSlot)0x0000FF); /* (0, 0, 255) */
+  return true;
+}
+
+void SyntaxColorScheme::Destruct(Instance * self) {
+  auto * d = Of(self);
+  if (Instance * a = d->keywordColors) {
+    d->keywordColors = nullptr;
+    eInstance_DecRef(a);
+  }
+}
+
+namespace {
+
+/* Copies the colours: the scheme keeps its own array, whatever container is given. */
+void SetKeywordColors(Instance * self, Instance * value) {
+  Instance * colours = SyntaxColorScheme::Of(self)->keywordColors;
+  if (!colours || value == colours) return;
+  Container::RemoveAll(colours);
+  if (!value) return;
+  for (IteratorPointer * i = Container::GetFirst(value); i; i = Container::GetNext(value, i))
+    Container::Add(colours, (ElementSlot)((uint32)Container::GetData(value, i) & 0xFFFFFF));
+}
+Instance * GetKeywordColors(Instance * self) { return SyntaxColorScheme::Of(self)->keywordColors; }
+
+}  // namespace
+
+void SyntaxColorScheme::Describe(ClassBuilder<SyntaxColorScheme> & c) {
+  c.Member("commentColor", "zovra::gfx::Color", &Data::commentColor);
+  c.Member("charLiteralColor", "zovra::gfx::Color", &Data::charLiteralColor);
+  c.Member("stringLiteralColor", "zovra::gfx::Color", &Data::stringLiteralColor);
+  c.Member("preprocessorColor", "zovra::gfx::Color", &Data::preprocessorColor);
+  c.Member("numberColor", "zovra::gfx::Color", &Data::numberColor);
+  c.Member("keywordColors", "zovra::com::Array<zovra::gfx::Color>", &Data::keywordColors, privateAccess);
+  c.Property<SetKeywordColors, GetKeywordColors>(keywordColors);
+}
+
 bool EditBox::Construct(Instance * self) {
   Model * d = Of(self);
   d->undoBuffer = UndoBuffer::New();
   if (!d->undoBuffer) return false;
   eInstance_IncRef(d->undoBuffer);
   UndoBuffer::Of(d->undoBuffer)->data = self;
+  d->colorScheme = SyntaxColorScheme::New();
+  if (!d->colorScheme) return false;
+  eInstance_IncRef(d->colorScheme);
   Window::borderStyle.Set(self, BorderStyle::deep);
   Window::snapVertScroll.Set(self, true);
   Window::snapHorzScroll.Set(self, true);
@@ -71,6 +135,10 @@ void EditBox::Destruct(Instance * self) {
   d->line = d->selLine = d->dropLine = d->viewLine = d->maxLine = nullptr;
   if (d->undoBuffer) eInstance_DecRef(d->undoBuffer);
   d->undoBuffer = nullptr;
+  if (Instance * scheme = d->colorScheme) {
+    d->colorScheme = nullptr;
+    eInstance_DecRef(scheme);
+  }
 }
 
 namespace {
@@ -165,6 +233,16 @@ uint32 GetSelectionColor(Instance * self) { return D(self)->selectionColor; }
 void SetSelectionText(Instance * self, uint32 value) { D(self)->selectionText = value ? value | 0xFF000000u : 0; }
 uint32 GetSelectionText(Instance * self) { return D(self)->selectionText; }
 
+/* The new scheme is held before the old one goes: it may be the same. */
+void SetSyntaxColorScheme(Instance * self, Instance * value) {
+  Model * d = D(self);
+  if (value) eInstance_IncRef(value);
+  Instance * old = d->colorScheme;
+  d->colorScheme = value;
+  if (old) eInstance_DecRef(old);
+  Window_Update(self, nullptr);
+}
+
 }  // namespace
 
 void EditBox::Describe(ClassBuilder<EditBox> & c) {
@@ -232,6 +310,7 @@ void EditBox::Describe(ClassBuilder<EditBox> & c) {
   c.Property<nullptr, GetMultiLineContents>(multiLineContents);
   c.Property<SetSelectionColor, GetSelectionColor>(selectionColor);
   c.Property<SetSelectionText, GetSelectionText>(selectionText);
+  c.Property<SetSyntaxColorScheme, nullptr>(syntaxColorScheme);
 
   c.Method("bool AddCh(unichar ch)", EditBox_AddCh);
   c.Method("bool AddS(char * string)", EditBox_AddS);
@@ -289,7 +368,7 @@ void EditBox::Describe(ClassBuilder<EditBox> & c) {
 
 bool RegisterEditBoxModule(Module * module) {
   return RegisterRuntimeClasses<EditBoxBits, EditBoxFindResultClass, EditLineClass, BufferLocationClass, UndoBuffer,
-                                EditBox, EditBoxStream>(module);
+                                SyntaxColorScheme, EditBox, EditBoxStream>(module);
 }
 
 }  // namespace zovra::gui::controls

@@ -10,8 +10,8 @@
  * editBoxSyntax.cpp), the keys (editBoxKeys.cpp), the mouse with dragging of the selection
  * (editBoxMouse.cpp), and the clipboard, the focus, the "Edit" menu merged into the bar of the
  * window holding the box and the right-click menu (editBoxMenus.cpp); the find, replace and go-to
- * items only answer until their dialogs come. The colours are the default scheme's, there is no
- * SyntaxColorScheme object yet.
+ * items only answer until their dialogs come. The colouring's colours come from the box's
+ * SyntaxColorScheme.
  *
  * Every position is a byte offset into a line. Outside free-caret mode every editing operation
  * first brings caret, anchor and drag target back onto their lines; invalid UTF-8 (loaded text)
@@ -127,6 +127,30 @@ struct UndoBuffer : RuntimeClass<UndoBuffer> {
   static void Describe(ClassBuilder<UndoBuffer> & c);
 };
 
+/* The colours of the C-like colouring: one per kind of token, and one per keyword list in
+   `keywordColors`, an Array of Color created with the scheme (setting the property copies the
+   given container's colours into it; getting answers it). */
+struct SyntaxColorScheme : RuntimeClass<SyntaxColorScheme> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::controls::SyntaxColorScheme", "", normalClass,
+                                                publicAccess};
+  struct Data {
+    uint32 commentColor;
+    uint32 charLiteralColor;
+    uint32 stringLiteralColor;
+    uint32 preprocessorColor;
+    uint32 numberColor;
+    Instance * keywordColors; /* Array<Color>, owned */
+  };
+  static inline PropertyRef<Instance *> keywordColors{"keywordColors", "zovra::com::Container<zovra::gfx::Color>"};
+
+  /* The colour of keyword list `list`, or `fallback` when the array has no such entry. */
+  static uint32 KeywordColor(Instance * self, int list, uint32 fallback);
+
+  static bool Construct(Instance * self);
+  static void Destruct(Instance * self);
+  static void Describe(ClassBuilder<SyntaxColorScheme> & c);
+};
+
 /* Measures `length` bytes of `text` in `font` on `display`. */
 using FontExtentFunction = void (*)(Instance * display, zovra::gfx::Font font, const char * text, int length,
                                     int * width, int * height);
@@ -165,7 +189,7 @@ struct EditBox : RuntimeClass<EditBox> {
     Instance * undoBuffer; /* UndoBuffer, owned */
     int savedAction;       /* curAction when last saved; -1 when no position is the saved one */
     uint32 selectionColor, selectionText;
-    Instance * colorScheme;
+    Instance * colorScheme; /* SyntaxColorScheme, one reference held */
     Instance *editMenu, *itemEditCut, *itemEditCopy, *itemEditPaste, *itemEditDelete, *itemEditSelectAll, *itemEditUndo,
         *itemEditRedo, *itemEditFind, *itemEditInsertTab;
   };
@@ -231,6 +255,9 @@ struct EditBox : RuntimeClass<EditBox> {
   static inline PropertyRef<char *> multiLineContents{"multiLineContents", "char *"};
   static inline PropertyRef<uint32> selectionColor{"selectionColor", "zovra::gfx::Color"};
   static inline PropertyRef<uint32> selectionText{"selectionText", "zovra::gfx::Color"};
+  /* Set only: replaces the box's scheme, the old one released, a reference held on the new one. */
+  static inline PropertyRef<Instance *> syntaxColorScheme{"syntaxColorScheme",
+                                                          "zovra::gui::controls::SyntaxColorScheme"};
 
   static bool Bit(Instance * self, const BitField & bit) { return bit.Get(Of(self)->style); }
   static void SetBit(Instance * self, const BitField & bit, bool on) {

@@ -27,15 +27,17 @@ constexpr uint32 overwriteText = 0x000000;
 
 ColorAlpha Opaque(uint32 c) { return (c & 0xFFFFFF) | 0xFF000000u; }
 
-uint32 SchemeColour(WordColor colour, uint32 text) {
+/* The box's scheme decides each kind's colour; without one, the default scheme's colours. */
+uint32 SchemeColour(Instance * scheme, WordColor colour, uint32 text) {
+  const SyntaxColorScheme::Data * s = scheme ? SyntaxColorScheme::Of(scheme) : nullptr;
   switch (colour) {
-    case WordColor::comment: return 0x696969;       /* (105, 105, 105) */
-    case WordColor::charLiteral:
-    case WordColor::stringLiteral: return 0xDC143C; /* (220, 20, 60) */
-    case WordColor::preprocessor: return 0x008000;  /* (0, 128, 0) */
-    case WordColor::number: return 0x008080;        /* (0, 128, 128) */
-    case WordColor::keyword0:
-    case WordColor::keyword1: return 0x0000FF;      /* (0, 0, 255) */
+    case WordColor::comment: return s ? s->commentColor : 0x696969;        /* (105, 105, 105) */
+    case WordColor::charLiteral: return s ? s->charLiteralColor : 0xDC143C; /* (220, 20, 60) */
+    case WordColor::stringLiteral: return s ? s->stringLiteralColor : 0xDC143C;
+    case WordColor::preprocessor: return s ? s->preprocessorColor : 0x008000; /* (0, 128, 0) */
+    case WordColor::number: return s ? s->numberColor : 0x008080;             /* (0, 128, 128) */
+    case WordColor::keyword0: return SyntaxColorScheme::KeywordColor(scheme, 0, 0x0000FF); /* (0, 0, 255) */
+    case WordColor::keyword1: return SyntaxColorScheme::KeywordColor(scheme, 1, 0x0000FF);
     case WordColor::text: break;
   }
   return text;
@@ -252,7 +254,7 @@ void OnRedraw(Instance * self, Instance * surface) {
       SyntaxState after;
       int wordEnd = tokenEnd;
       WordColor kind = ClassifyWord(state, line, pos, tokenEnd, p.syntax, after, wordEnd);
-      uint32 colour = p.disabled ? p.textColour : SchemeColour(kind, p.textColour);
+      uint32 colour = p.disabled ? p.textColour : SchemeColour(d->colorScheme, kind, p.textColour) & 0xFFFFFF;
       if (runHasText && colour != runColour) paint(false);
       if (!runHasText) runColour = colour;
       if (wrap && runHasText && CanMeasure(self)) {

@@ -313,6 +313,8 @@ TEST_F(DataBoxTest, SavingBoxSizeAndModifiedFlag) {
 /* SetData replaces the value in place and tells the master only of a live box; with no place for
    the value it writes and tells nothing, and a handed-over text is freed. */
 TEST_F(DataBoxTest, SetDataCases) {
+  /* The first edit box's colour scheme sets up its array class once for the process. */
+  eInstance_Delete(zovra::gui::controls::SyntaxColorScheme::New());
   const int liveBefore = LivePooledBlocks();
   Instance * number = Box(Kind::integer, "1", DataBox::_class, false);
   int nine = 9;
@@ -572,6 +574,8 @@ TEST_F(DataBoxTest, DataBoxReflection) {
 /* Typed and pasted texts of any bytes into boxes of each kind, ended by Enter, Escape or focus
    loss: the value is what the type's parser makes of the editor's text, or unchanged. */
 TEST_F(DataBoxTest, FuzzedTexts) {
+  /* The first edit box's colour scheme sets up its array class once for the process. */
+  eInstance_Delete(zovra::gui::controls::SyntaxColorScheme::New());
   const int liveBefore = LivePooledBlocks();
   const Kind kinds[] = {Kind::integer, Kind::real, Kind::text, Kind::nonZero, Kind::month};
   fuzz::Run(300, [&](fuzz::Rng & rng, uint64_t) {

@@ -12,6 +12,7 @@
 #include "gui/controls/editBox.h"
 #include "gui/controls/editBoxInternal.h"
 #include "gui/core/control.h"
+#include "object/containers/container.h"
 #include "tests/common/fuzz.h"
 #include "tests/gui/paintFixture.h"
 
@@ -141,6 +142,65 @@ TEST_F(EditBoxDrawingTest, CFixtureRunsAndColours) {
   /* Without colouring every word is the window's foreground. */
   EditBox::syntaxHighlighting.Set(box, false);
   for (const std::string & t : Written()) EXPECT_NE(t.find(":000000"), std::string::npos) << t;
+}
+
+/* The colours come from the box's SyntaxColorScheme: a new box's scheme holds the default
+   colours; a scheme set on the box recolours each kind of token, the keyword lists by their
+   entries in keywordColors (copied in by the property), and the box holds the scheme it was
+   given, releasing its own. */
+TEST_F(EditBoxDrawingTest, ColourSchemeDecidesTheColours) {
+  Class * cls = eSystem_FindClass(app, "zovra::gui::controls::SyntaxColorScheme");
+  ASSERT_EQ(cls, SyntaxColorScheme::_class);
+  for (const char * member :
+       {"commentColor", "charLiteralColor", "stringLiteralColor", "preprocessorColor", "numberColor"})
+    EXPECT_NE(eClass_FindDataMember(cls, member, app, nullptr, nullptr), nullptr) << member;
+  EXPECT_NE(eClass_FindProperty(cls, "keywordColors", app), nullptr);
+  EXPECT_NE(eClass_FindProperty(EditBox::_class, "syntaxColorScheme", app), nullptr);
+
+  Instance * box = NewBox(400, 60);
+  Instance * own = EditBox::Of(box)->colorScheme;
+  ASSERT_NE(own, nullptr);
+  const SyntaxColorScheme::Data * defaults = SyntaxColorScheme::Of(own);
+  EXPECT_EQ(defaults->commentColor, 0x696969u);
+  EXPECT_EQ(defaults->charLiteralColor, 0xDC143Cu);
+  EXPECT_EQ(defaults->stringLiteralColor, 0xDC143Cu);
+  EXPECT_EQ(defaults->preprocessorColor, 0x008000u);
+  EXPECT_EQ(defaults->numberColor, 0x008080u);
+  Instance * keywords = SyntaxColorScheme::keywordColors.Get(own);
+  ASSERT_NE(keywords, nullptr);
+  ASSERT_EQ(Container::GetCount(keywords), 2);
+  for (IteratorPointer * i = Container::GetFirst(keywords); i; i = Container::GetNext(keywords, i))
+    EXPECT_EQ((uint32)Container::GetData(keywords, i), 0x0000FFu);
+
+  EditBox_PutS(box, "#if defined(A) // c\nx = 'a' + \"s\" + 7;");
+  Instance * scheme = SyntaxColorScheme::New();
+  eInstance_IncRef(scheme);
+  SyntaxColorScheme::Data * s = SyntaxColorScheme::Of(scheme);
+  s->commentColor = 0x000001;
+  s->charLiteralColor = 0x000002;
+  s->stringLiteralColor = 0x000003;
+  s->preprocessorColor = 0x000004;
+  s->numberColor = 0x000005;
+  Class * arrayClass = eSystem_FindClass(app, "zovra::com::Array<zovra::gfx::Color>");
+  ASSERT_NE(arrayClass, nullptr);
+  Instance * given = eInstance_New(arrayClass);
+  eInstance_IncRef(given);
+  Container::Add(given, (ElementSlot)0x000006);
+  Container::Add(given, (ElementSlot)0x000007);
+  SyntaxColorScheme::keywordColors.Set(scheme, given);
+  EXPECT_NE(SyntaxColorScheme::keywordColors.Get(scheme), given);
+  eInstance_DecRef(given);
+
+  EditBox::syntaxColorScheme.Set(box, scheme);
+  EXPECT_EQ(EditBox::Of(box)->colorScheme, scheme);
+  EXPECT_EQ(scheme->_refCount, 2);
+  eInstance_DecRef(scheme);
+  const std::vector<std::string> want = {"#if@3,1:000006",      "defined@31,1:000007", "(A)@80,1:000004",
+                                         "//@108,1:000001",     "c@129,1:000001",      "x@3,11:000000",
+                                         "=@17,11:000000",      "'a'@31,11:000002",    "+@59,11:000000",
+                                         "\"s\"@73,11:000003", "+@101,11:000000",     "7@115,11:000005",
+                                         ";@122,11:000000"};
+  EXPECT_EQ(Written(), want);
 }
 
 /* The colour of each run of each line: line number -> "text@x:colour" in order. */

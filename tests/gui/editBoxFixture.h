@@ -17,6 +17,8 @@ class EditBoxFixture : public FileFixture {
   void SetUp() override {
     FileFixture::SetUp();
     zovra::com::eInstance_Delete(zovra::gui::Window::New()); /* shared locks made once live on */
+    /* so does the class of the colour scheme's array, made by the first scheme */
+    zovra::com::eInstance_Delete(zovra::gui::controls::SyntaxColorScheme::New());
     liveBefore = LivePooledBlocks();
   }
   void TearDown() override {

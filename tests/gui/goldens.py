@@ -490,6 +490,7 @@ def scenes():
     group_box_scenes(out)
     tab_scenes(out)
     list_scenes(out)
+    edit_scenes(out)
     return out
 
 
@@ -847,6 +848,52 @@ def list_scenes(out):
         c.line(0, 17 * row + 16, W - 1, 17 * row + 16, grid)
     c.line(57, 0, 57, 3 * 17 - 1, grid)
     out["listGrid"] = c
+
+
+def edit_scenes(out):
+    """Edit boxes of 100 x 34 (white, black text colour) on the test display: bytes 7 pixels wide,
+    rows 10 high from y 1, texts only logged. A run of blanks starting at x, w wide, is filled from
+    (x + 2, row top) to (x + w + 3, row bottom) inside the selection or when it marks trailing
+    spaces; a free-caret selection fills the rest of its rows from x + 2 to the width - 1; a
+    disabled box is filled from (0, 0) to its size."""
+    W, H = 100, 34
+    white = opaque(0xFFFFFF)
+    glyph, rows = 7, 10
+
+    def row(n):
+        return 1 + rows * n, rows * n + rows
+
+    def blanks(c, x, w, n, colour):
+        top, bottom = row(n)
+        c.area(x + 2, top, x + w + 3, bottom, opaque(colour))
+
+    # "ab  cd" selected from after "a": the two blanks after "ab", at 2 glyphs.
+    for name, fill in [("editSelection", 0x3060C0), ("editSelectionClose", 0xE5EAF5),
+                       ("editSelectionWrapped", 0xFEFEFE)]:
+        c = Canvas(W, H, white)
+        blanks(c, 2 * glyph, 2 * glyph, 0, fill)
+        out[name] = c
+
+    # "ab", "cd", "ef" selected from after "a" to 3 columns past "ef": rows 0 and 1 from the end of
+    # their text to the edge, row 2 the three blanks past "ef".
+    c = Canvas(W, H, white)
+    for n in (0, 1):
+        top, bottom = row(n)
+        c.area(2 * glyph + 2, top, W - 1, bottom, opaque(0x3060C0))
+    blanks(c, 2 * glyph, 3 * glyph, 2, 0x3060C0)
+    out["editFreeCaretSelection"] = c
+
+    # "ab  " marked red; "cd" and a tab, and "ef  " on the caret's line, not.
+    c = Canvas(W, H, white)
+    blanks(c, 2 * glyph, 2 * glyph, 0, 0xFF0000)
+    out["editTrailingBlanks"] = c
+
+    # The overwrite block is text, only logged, and no line caret is drawn.
+    out["editOverwrite"] = Canvas(W, H, white)
+
+    c = Canvas(W, H, white)
+    c.area(0, 0, W, H, opaque(0xE5EAF5))
+    out["editDisabled"] = c
 
 
 def make(folder):

@@ -106,7 +106,8 @@ void TD_WriteText(Instance * display, Instance * surface, int x, int y, const ch
   if (!surface) return;
   const SurfaceData * s = Surface::Of(surface);
   calls->texts.push_back({display, x, y, x + s->offset.x, y + s->offset.y,
-                          text && len > 0 ? std::string(text, (size_t)len) : std::string(), s->foreground, s->box});
+                          text && len > 0 ? std::string(text, (size_t)len) : std::string(), s->foreground, s->box,
+                          s->background, s->textOpacity != 0});
 }
 
 void TD_FontExtent(Instance *, Font, const char *, int len, int * width, int * height) {

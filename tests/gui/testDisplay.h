@@ -30,6 +30,8 @@ struct TextCall {
   std::string text;         /* `len` bytes */
   zovra::gfx::ColorAlpha foreground;
   zovra::sys::Box clip;     /* the surface's clipping box, in its coordinates */
+  zovra::gfx::ColorAlpha background; /* behind the text when it is opaque */
+  bool opaque;
 };
 struct UpdateCall {
   Instance * display;

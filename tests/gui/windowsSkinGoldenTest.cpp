@@ -17,6 +17,7 @@
 #include "graphics/display.h"
 #include "graphics/graphicsResources.h"
 #include "gui/controls/button.h"
+#include "gui/controls/editBox.h"
 #include "gui/controls/label.h"
 #include "gui/controls/listBox.h"
 #include "gui/controls/menu.h"
@@ -896,6 +897,112 @@ TEST_F(WindowsSkinGoldens, ListBoxes) {
   Activate(grid, false);
   ASSERT_EQ(ListBox::rowHeight.Get(grid), 17);
   Save("listGrid", grid);
+}
+
+/* Edit boxes of 100 x 34 on the test display (7 pixels a byte, rows 10 high from y 1; texts only
+   logged, so the pictures hold the fills): blanks inside a selection filled with the selection
+   colour from x + 2 to x + width + 3; a selection colour too close to the white background
+   replaced by (229, 234, 245), a darker one kept as the differences wrap; a free-caret selection
+   filled to the right edge; trailing spaces in red while colouring, not a trailing tab nor the
+   caret's line; the overwrite block written black on (255, 255, 85) with no line caret; a
+   disabled box filled with (229, 234, 245). */
+TEST_F(WindowsSkinGoldens, EditBoxes) {
+  using zovra::gui::controls::EditBox;
+  using zovra::gui::controls::EditLine;
+  using zovra::gui::controls::EditBox_PutS;
+  using zovra::gui::controls::EditBox_Select;
+  using zovra::gui::testing::TestDisplayCalls;
+  auto newBox = [&](const char * text, bool active, const std::function<void(Instance *)> & setUp) {
+    Stage(120, 54, stageColor, false, zovra::gui::testing::testDisplayName);
+    Instance * box = Child(EditBox::_class, 10, 10, 100, 34, [&](Instance * b) {
+      Window::borderStyle.Set(b, BorderStyle::none);
+      Window::background.Set(b, 0xFFFFFF);
+      Window::foreground.Set(b, 0x000000);
+      EditBox::multiLine.Set(b, true);
+      setUp(b);
+    });
+    EditBox_PutS(box, text);
+    if (!active) {
+      Instance * holder =
+          Child(Window::_class, 0, 0, 4, 4, [](Instance * c) { Window::borderStyle.Set(c, BorderStyle::none); });
+      EXPECT_TRUE(Window::State(holder, StateFlags::active));
+    }
+    EXPECT_EQ(Window::State(box, StateFlags::active), active);
+    return box;
+  };
+  auto lineAt = [](Instance * box, int y) {
+    EditLine * line = EditBox::firstLine.Get(box);
+    while (line && y--) line = line->next;
+    return line;
+  };
+  struct Written {
+    std::string text;
+    int x, y;
+    uint32 foreground, background;
+    bool opaque;
+    bool operator==(const Written &) const = default;
+  };
+  auto save = [&](const char * name, Instance * box) {
+    zovra::gui::testing::ClearTestDisplayLog();
+    Window::SetState(stage, StateFlags::fullRender, true);
+    Save(name, box);
+    Window::SetState(stage, StateFlags::fullRender, false);
+    std::vector<Written> texts;
+    for (const auto & t : TestDisplayCalls().texts)
+      if (!t.text.empty())
+        texts.push_back({t.text, t.x, t.y, t.foreground & 0xFFFFFF, t.opaque ? t.background & 0xFFFFFF : 0, t.opaque});
+    return texts;
+  };
+
+  /* "ab  cd" / "ef", anchor after "a", caret after "e": the selected texts white and opaque. */
+  const struct {
+    const char * name;
+    uint32 selection;
+    uint32 fill, text;
+  } selections[] = {{"editSelection", 0x3060C0, 0x3060C0, 0xFFFFFF},
+                    {"editSelectionClose", 0xFFFFFF, 0xE5EAF5, 0xFFFFFF},
+                    {"editSelectionWrapped", 0xFEFEFE, 0xFEFEFE, 0xFFFFFF}};
+  for (const auto & scene : selections) {
+    Instance * box = newBox("ab  cd\nef", false, [&](Instance * b) {
+      EditBox::selectionColor.Set(b, scene.selection);
+      EditBox::selectionText.Set(b, 0xFFFFFF);
+    });
+    EditBox_Select(box, lineAt(box, 0), 0, 1, lineAt(box, 1), 1, 1);
+    const std::vector<Written> want = {{"a", 3, 1, 0, 0, false},
+                                       {"b", 10, 1, scene.text, scene.fill, true},
+                                       {"cd", 31, 1, scene.text, scene.fill, true},
+                                       {"e", 3, 11, scene.text, scene.fill, true},
+                                       {"f", 10, 11, 0, 0, false}};
+    EXPECT_EQ(save(scene.name, box), want) << scene.name;
+    Window::Destroy(stage, 0);
+  }
+
+  /* Free caret: the anchor after "a", the caret 3 columns past the end of "ef". */
+  Instance * box = newBox("ab\ncd\nef", false, [](Instance * b) {
+    EditBox::freeCaret.Set(b, true);
+    EditBox::selectionColor.Set(b, 0x3060C0);
+  });
+  EditBox_Select(box, lineAt(box, 0), 0, 1, lineAt(box, 2), 2, 5);
+  save("editFreeCaretSelection", box);
+  Window::Destroy(stage, 0);
+
+  box = newBox("ab  \ncd\t\nef  ", false, [](Instance * b) { EditBox::syntaxHighlighting.Set(b, true); });
+  save("editTrailingBlanks", box);
+  Window::Destroy(stage, 0);
+
+  /* The caret on "b" in overwrite mode, the blinking caret shown: only the block is written. */
+  box = newBox("ab\ncd", true, [](Instance *) {});
+  EditBox::Of(box)->overwrite = true; /* Insert toggles it; no setter */
+  EditBox_Select(box, lineAt(box, 0), 0, 1, lineAt(box, 0), 0, 1);
+  Gui()->caretVisible = true;
+  const std::vector<Written> texts = save("editOverwrite", box);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), (Written{"b", 10, 1, 0x000000, 0xFFFF55, true}));
+  EXPECT_EQ(Window::Of(box)->caretSize, 0);
+  Window::Destroy(stage, 0);
+
+  box = newBox("ab", false, [](Instance * b) { Window::disabled.Set(b, true); });
+  EXPECT_EQ(save("editDisabled", box), (std::vector<Written>{{"ab", 3, 1, 0x555555, 0, false}}));
 }
 
 }  // namespace

@@ -35,6 +35,12 @@
  *                                         "tip at X Y", the button's place on the screen
  *   bar                                   answers "bar at X Y W H": the first root's menu bar's
  *                                         place on the screen and its size
+ *   edits                                 lays out under the first root a single-line field at 10,10
+ *                                         of 158 x 19 and a multi-line box at 10,40 of 280 x 100;
+ *                                         answers "edits 2"
+ *   texts                                 prints the field's text as "field HEX" and each line of
+ *                                         the box as "box N HEX" (N from 0, HEX its UTF-8 bytes),
+ *                                         then "texts end"
  *   ping N                                answers "pong N" (the commands before it are done)
  *   quit                                  destroys every root window: the main loop ends
  *
@@ -58,6 +64,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/graphicsResources.h"
 #include "gui/controls/button.h"
+#include "gui/controls/editBox.h"
 #include "gui/controls/menu.h"
 #include "gui/controls/picture.h"
 #include "gui/controls/tabControl.h"
@@ -484,6 +491,58 @@ void LayOutTabs(Instance * root) {
   printf("tabs %zu\n", tabPages.size());
 }
 
+/* ---- A field and a multi-line box, their texts printed on a command ---- */
+
+Instance * editField = nullptr; /* one reference each */
+Instance * editArea = nullptr;
+
+Instance * NewEditBox(Instance * root, bool multiLine, int x, int y, int w, int h) {
+  using zovra::gui::controls::EditBox;
+  Instance * box = EditBox::New();
+  eInstance_IncRef(box);
+  Window::parent.Set(box, root);
+  Window::master.Set(box, root);
+  EditBox::multiLine.Set(box, multiLine);
+  if (multiLine) {
+    EditBox::textHorzScroll.Set(box, true);
+    EditBox::textVertScroll.Set(box, true);
+  }
+  Window::position.Set(box, {x, y});
+  Window::size.Set(box, {w, h});
+  Window::Create(box);
+  return box;
+}
+
+void LayOutEdits(Instance * root) {
+  if (editField) return;
+  editField = NewEditBox(root, false, 10, 10, 158, 19);
+  editArea = NewEditBox(root, true, 10, 40, 280, 100);
+  printf("edits 2\n");
+}
+
+std::string Hex(const char * bytes, int count) {
+  std::string out;
+  char pair[3];
+  for (int i = 0; i < count; i++) {
+    snprintf(pair, sizeof pair, "%02x", (unsigned char)bytes[i]);
+    out += pair;
+  }
+  return out;
+}
+
+void PrintTexts() {
+  using zovra::gui::controls::EditBox;
+  using zovra::gui::controls::EditLine;
+  if (editField)
+    for (EditLine * line = EditBox::firstLine.Get(editField); line; line = line->next)
+      printf("field %s\n", Hex(line->buffer, line->count).c_str());
+  int n = 0;
+  if (editArea)
+    for (EditLine * line = EditBox::firstLine.Get(editArea); line; line = line->next, n++)
+      printf("box %d %s\n", n, Hex(line->buffer, line->count).c_str());
+  printf("texts end\n");
+}
+
 /* Runs one command on the GUI thread, the application lock held. */
 void Run(const std::string & line) {
   std::vector<std::string> words;
@@ -541,6 +600,10 @@ void Run(const std::string & line) {
     printf("bar at %ld %ld %d %d\n", corner.x, corner.y, Window::Of(bar)->size.w, Window::Of(bar)->size.h);
   } else if (words[0] == "tip" && first) {
     LayOutTip(first);
+  } else if (words[0] == "edits" && first) {
+    LayOutEdits(first);
+  } else if (words[0] == "texts") {
+    PrintTexts();
   } else if (words[0] == "ping") {
     printf("pong%s\n", line.c_str() + 4);
   } else if (words[0] == "quit") {
@@ -617,6 +680,8 @@ int main(int argc, char ** argv) {
   std::thread(ReadCommands).detach();
   GuiApplication::Main(app);
   for (Instance * button : buttons) eInstance_DecRef(button);
+  if (editField) eInstance_DecRef(editField);
+  if (editArea) eInstance_DecRef(editArea);
   for (Instance * window : roots) eInstance_DecRef(window);
   if (picture) eInstance_DecRef(picture);
   if (pictureSource) eInstance_DecRef(pictureSource);
