@@ -99,9 +99,10 @@ void Pointed(Instance * control, Instance * tip, int x, int y, uint32 mods, bool
   }
 }
 
-template <typename Body>
-Body Saved(Instance * tip, void * ToolTip::Data::*field) {
-  return reinterpret_cast<Body>(ToolTip::Of(tip)->*field);
+/* The control's own body the tip keeps for the handle's slot, typed as the slot is. */
+template <typename Handle>
+typename Handle::Body Saved(Instance * tip, const Handle &, void * ToolTip::Data::*field) {
+  return reinterpret_cast<typename Handle::Body>(ToolTip::Of(tip)->*field);
 }
 
 bool Hook_OnMouseOver(Instance * control, int x, int y, uint32 mods) {
@@ -109,7 +110,7 @@ bool Hook_OnMouseOver(Instance * control, int x, int y, uint32 mods) {
   if (!tip) return true;
   HeldInstance hold(tip);
   Pointed(control, tip, x, y, mods, false);
-  auto body = Saved<Window::MouseHandler::Body>(tip, &ToolTip::Data::savedOnMouseOver);
+  auto body = Saved(tip, Window::OnMouseOver, &ToolTip::Data::savedOnMouseOver);
   return body ? body(control, x, y, mods) : true;
 }
 
@@ -118,7 +119,7 @@ bool Hook_OnMouseMove(Instance * control, int x, int y, uint32 mods) {
   if (!tip) return true;
   HeldInstance hold(tip);
   Pointed(control, tip, x, y, mods, true);
-  auto body = Saved<Window::MouseHandler::Body>(tip, &ToolTip::Data::savedOnMouseMove);
+  auto body = Saved(tip, Window::OnMouseMove, &ToolTip::Data::savedOnMouseMove);
   return body ? body(control, x, y, mods) : true;
 }
 
@@ -128,7 +129,7 @@ bool Hook_OnMouseLeave(Instance * control, uint32 mods) {
   HeldInstance hold(tip);
   Timer::Stop(ToolTip::Of(tip)->showTimer);
   Timer::Start(ToolTip::Of(tip)->hideTimer);
-  auto body = Saved<bool (*)(Instance *, uint32)>(tip, &ToolTip::Data::savedOnMouseLeave);
+  auto body = Saved(tip, Window::OnMouseLeave, &ToolTip::Data::savedOnMouseLeave);
   return body ? body(control, mods) : true;
 }
 
@@ -138,19 +139,21 @@ bool Hook_OnLeftButtonDown(Instance * control, int x, int y, uint32 mods) {
   HeldInstance hold(tip);
   Timer::Stop(ToolTip::Of(tip)->showTimer);
   Hide(tip);
-  auto body = Saved<Window::MouseHandler::Body>(tip, &ToolTip::Data::savedOnLeftButtonDown);
+  auto body = Saved(tip, Window::OnLeftButtonDown, &ToolTip::Data::savedOnLeftButtonDown);
   return body ? body(control, x, y, mods) : true;
 }
 
-/* The body the control's own table holds at a slot: a per-instance one or its class's. */
-void * BodyOf(Instance * control, int slot) {
-  if (slot < 0 || slot >= control->_class->vTblSize) return nullptr;
-  com::Function body = control->_vTbl[slot];
-  return body == com::EmptySlot() ? nullptr : reinterpret_cast<void *>(body);
+/* Puts a body kept by Keep back into the control's own table (null: the empty slot). */
+template <typename Handle>
+void Restore(Instance * control, const Handle & handle, void * saved) {
+  handle.SetOn(control, reinterpret_cast<typename Handle::Body>(saved));
 }
 
-void Restore(Instance * control, const char * name, void * saved) {
-  eInstance_SetMethod(control, name, saved);
+/* The body the control's own table holds at the handle's slot: a per-instance one or its
+   class's. */
+template <typename Handle>
+void * Keep(Instance * control, const Handle & handle) {
+  return reinterpret_cast<void *>(handle.BodyOn(control));
 }
 
 void Detach(Instance * self) {
@@ -158,10 +161,10 @@ void Detach(Instance * self) {
   Instance * control = d->control;
   if (!control) return;
   HeldInstance hold(self);
-  Restore(control, Window::OnMouseOver.name, d->savedOnMouseOver);
-  Restore(control, Window::OnMouseLeave.name, d->savedOnMouseLeave);
-  Restore(control, Window::OnMouseMove.name, d->savedOnMouseMove);
-  Restore(control, Window::OnLeftButtonDown.name, d->savedOnLeftButtonDown);
+  Restore(control, Window::OnMouseOver, d->savedOnMouseOver);
+  Restore(control, Window::OnMouseLeave, d->savedOnMouseLeave);
+  Restore(control, Window::OnMouseMove, d->savedOnMouseMove);
+  Restore(control, Window::OnLeftButtonDown, d->savedOnLeftButtonDown);
   d->savedOnMouseOver = d->savedOnMouseLeave = d->savedOnMouseMove = d->savedOnLeftButtonDown = nullptr;
   Timer::Stop(d->showTimer);
   Timer::Stop(d->hideTimer);
@@ -185,10 +188,10 @@ void OnParentSet(Instance * self) {
   Window::parent.Set(self, nullptr);
   d->control = control;
   Window::master.Set(self, control);
-  d->savedOnMouseOver = BodyOf(control, Window::OnMouseOver.Slot());
-  d->savedOnMouseLeave = BodyOf(control, Window::OnMouseLeave.Slot());
-  d->savedOnMouseMove = BodyOf(control, Window::OnMouseMove.Slot());
-  d->savedOnLeftButtonDown = BodyOf(control, Window::OnLeftButtonDown.Slot());
+  d->savedOnMouseOver = Keep(control, Window::OnMouseOver);
+  d->savedOnMouseLeave = Keep(control, Window::OnMouseLeave);
+  d->savedOnMouseMove = Keep(control, Window::OnMouseMove);
+  d->savedOnLeftButtonDown = Keep(control, Window::OnLeftButtonDown);
   Window::OnMouseOver.SetOn(control, Hook_OnMouseOver);
   Window::OnMouseLeave.SetOn(control, Hook_OnMouseLeave);
   Window::OnMouseMove.SetOn(control, Hook_OnMouseMove);
@@ -315,10 +318,10 @@ void ToolTip::Destruct(Instance * self) {
   if (d->showTimer) Timer::Stop(d->showTimer);
   if (d->hideTimer) Timer::Stop(d->hideTimer);
   if (Instance * control = d->control) {
-    Restore(control, Window::OnMouseOver.name, d->savedOnMouseOver);
-    Restore(control, Window::OnMouseLeave.name, d->savedOnMouseLeave);
-    Restore(control, Window::OnMouseMove.name, d->savedOnMouseMove);
-    Restore(control, Window::OnLeftButtonDown.name, d->savedOnLeftButtonDown);
+    Restore(control, Window::OnMouseOver, d->savedOnMouseOver);
+    Restore(control, Window::OnMouseLeave, d->savedOnMouseLeave);
+    Restore(control, Window::OnMouseMove, d->savedOnMouseMove);
+    Restore(control, Window::OnLeftButtonDown, d->savedOnLeftButtonDown);
     d->control = nullptr;
     eInstance_DecRef(control);
   }

@@ -110,6 +110,14 @@ struct VirtualMethod<Result(Instance *, Args...)> : SlotHandle {
     eInstance_SetMethod(instance, name, body ? reinterpret_cast<void *>(body) : nullptr);
   }
 
+  /* The body `instance`'s table holds at this slot (its own or its class's), null for an empty
+     slot: what a hook that stands in front of the slot for a while keeps, to put back later with
+     SetOn. */
+  Body BodyOn(Instance * instance) const {
+    Function body = SlotBody(instance);
+    return body == EmptySlot() ? nullptr : (Body)body;
+  }
+
   /* Calls the body in `tableOwner`'s table with `object` as the object it runs on: for methods
      whose object is not the instance that holds them (a file monitor's notifications run on the
      monitor's userData). An empty slot answers as above. */
