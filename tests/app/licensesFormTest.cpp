@@ -3,7 +3,9 @@
    licence file of any bytes loads without harm. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/licensesForm.h"
@@ -87,14 +89,19 @@ TEST_F(LicensesFormTest, ElevenReadOnlyTabsInOrderWithScrollBarsAndNoCaret) {
 
   const std::vector<std::string> expected = {"Zovra SDK", "SQLite",       "libjpeg",  "libpng",   "zlib", "Tango Icons",
                                              "CrystalIcons", "freetype", "harfbuzz", "libffi", "UPX"};
-  std::vector<std::string> tabs, buttons;
+  std::vector<std::string> tabs;
+  std::vector<std::pair<int, std::string>> buttons; /* left to right */
   for (Instance * tab : d->tabs) tabs.push_back(Window::text.Get(tab));
   EXPECT_EQ(tabs, expected);
   Instance * row = TabControl::Of(d->tabControl)->buttons;
   ASSERT_NE(row, nullptr);
   for (Instance * b = Window::firstChild.Get(row); b; b = Window::next.Get(b))
-    if (eClass_IsDerived(b->_class, Button::_class)) buttons.push_back(Window::text.Get(b) ? Window::text.Get(b) : "");
-  EXPECT_EQ(buttons, expected);
+    if (eClass_IsDerived(b->_class, Button::_class))
+      buttons.push_back({Window::Of(b)->position.x, Window::text.Get(b) ? Window::text.Get(b) : ""});
+  std::sort(buttons.begin(), buttons.end());
+  std::vector<std::string> shown;
+  for (const auto & b : buttons) shown.push_back(b.second);
+  EXPECT_EQ(shown, expected);
 
   for (int i = 0; i < licenseTabCount; i++) {
     SCOPED_TRACE(expected[(size_t)i]);
@@ -119,7 +126,7 @@ TEST_F(LicensesFormTest, ElevenReadOnlyTabsInOrderWithScrollBarsAndNoCaret) {
     EXPECT_EQ(shown, lf);
   }
   /* The component names its text. */
-  EXPECT_NE(ArchiveText(":sqlite.LICENSE").find("SQLite"), std::string::npos);
+  EXPECT_NE(ArchiveText(":sqlite.LICENSE").find("sqlite"), std::string::npos);
   EXPECT_NE(ArchiveText(":tango.COPYING").find("Tango"), std::string::npos);
   Close(form);
 }

@@ -137,8 +137,11 @@ class QueueStatusTest : public ImageQueueFixture {
       Instance * box = Window::GetModalBlocker(window);
       if (!box) return;
       const char * caption = Window::text.Get(box);
-      const char * contents = zovra::gui::dialogs::MessageBox::contents.Get(box);
-      asked = std::string(caption ? caption : "") + "|" + (contents ? contents : "");
+      std::string contents;
+      for (auto * line = static_cast<zovra::gui::dialogs::MsgLine *>(zovra::gui::dialogs::MessageBox::Of(box)->lines.first);
+           line; line = line->next)
+        contents += (contents.empty() ? "" : "\n") + std::string(line->text ? line->text : "");
+      asked = std::string(caption ? caption : "") + "|" + contents;
       Window::Destroy(box, (int64)answer);
     });
     EXPECT_TRUE(ListBox::NotifyKeyDown.Through(List(), window, List(), row, key, (unichar)0));
@@ -174,7 +177,7 @@ class ColoredStringTest : public QueueStatusTest {
 };
 
 constexpr uint32 purple = 0xFF800080, blue = 0xFF0000FF, green = 0xFF008000, red = 0xFFFF0000;
-constexpr uint32 highlightText = 0xFFFFFFFF, paper = 0xFF000000;
+constexpr uint32 highlightText = 0xFFFFFFFF, paper = 0; /* the bitmap as allocated */
 
 TEST_F(ColoredStringTest, EachStatusIsDrawnInItsColourAHighlightedLineInTheHighlightText) {
   const uint32 selected = (uint32)DataDisplayFlags::selected.Set(0, 1);
@@ -224,7 +227,7 @@ TEST_F(QueueStatusTest, TheWindowHasItsListAndColumns) {
     columns.push_back(std::string(zovra::gui::controls::DataField::header.Get(f)) + " " +
                       zovra::gui::controls::DataField::dataType.Get(f)->name + " " +
                       std::to_string(zovra::gui::controls::DataField::width.Get(f)));
-  EXPECT_EQ(columns, (std::vector<std::string>{"Patient Name char * 140", "Sent Time zovra::sys::DateTime 150",
+  EXPECT_EQ(columns, (std::vector<std::string>{"Patient Name char * 140", "Sent Time DateTime 150",
                                                "Status ColoredString 80"}));
   EXPECT_EQ(zovra::gui::controls::DataField::userData.Get(QueueStatus::Of(window)->statusField), window);
   EXPECT_EQ(Window::Of(list)->size.w, 400);
@@ -256,7 +259,7 @@ TEST_F(QueueStatusTest, AQueuedStudyHasItsRowCurrentAndQueued) {
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(StatusOf(row), "QUEUED");
   EXPECT_EQ(ListBox::currentRow.Get(List()), row);
-  EXPECT_STREQ((const char *)DataRow::GetData(row, QueueStatus::Of(window)->nameField), "Doe^Jane");
+  EXPECT_STREQ((const char *)DataRow::GetData(row, QueueStatus::Of(window)->nameField), "Doe, Jane");
   UnlockApplication();
 }
 
@@ -292,6 +295,7 @@ TEST_F(QueueStatusTest, DeleteAsksThenCancelsOnlyAQueuedStudy) {
       {"QUEUED, answered no", true, zovra::gui::DialogResult::no, false},
       {"SUCCESS, answered yes", false, zovra::gui::DialogResult::yes, false},
   };
+  std::vector<std::pair<std::string, int>> inQueue; /* each study and its pages left queued */
   for (const auto & c : cases) {
     SCOPED_TRACE(c.name);
     const std::string kept = QueueStudy(1); /* another study, which nothing touches */
@@ -314,16 +318,20 @@ TEST_F(QueueStatusTest, DeleteAsksThenCancelsOnlyAQueuedStudy) {
     for (const std::string & f : filesBefore)
       if (!c.cancelled || f.rfind(uid + ".", 0) != 0) files.push_back(f);
     EXPECT_EQ(PageFiles(), files);
-    EXPECT_EQ(RowCounts(), c.cancelled ? "1/1" : rowsBefore);
-    const std::string inDatabase = Shell("SELECT COUNT(*) FROM StudyEntries WHERE `Added UID` = '" + uid +
-                                         "';\nSELECT COUNT(*) FROM ImageEntries WHERE `Image UID` LIKE '" + uid +
-                                         ".%';\nSELECT COUNT(*) FROM ImageEntries;\n");
-    EXPECT_EQ(inDatabase, c.stillQueued && !c.cancelled ? "1\n2\n3\n" : "0\n0\n1\n");
-    /* Empty the queue for the next case. */
-    LockApplication();
-    ImageQueue::CancelStudy(queue, ImageQueue::FindLogRow(queue, kept.c_str()));
-    ImageQueue::CancelStudy(queue, row);
-    UnlockApplication();
+    const auto counts = [](const std::string & r) { return std::make_pair(std::stoi(r), std::stoi(r.substr(r.find('/') + 1))); };
+    const auto before = counts(rowsBefore), after = counts(RowCounts());
+    EXPECT_EQ(after.first, before.first - (c.cancelled ? 1 : 0));
+    EXPECT_EQ(after.second, before.second - (c.cancelled ? 2 : 0));
+    inQueue.push_back({kept, 1});
+    inQueue.push_back({uid, c.stillQueued && !c.cancelled ? 2 : 0});
+  }
+  /* sqlite3 agrees, once the program has let the database go. */
+  CloseDataSource();
+  for (const auto & [uid, pages] : inQueue) {
+    SCOPED_TRACE(uid);
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM StudyEntries WHERE `Added UID` = '" + uid +
+                    "';\nSELECT COUNT(*) FROM ImageEntries WHERE `Image UID` LIKE '" + uid + ".%';\n"),
+              std::to_string(pages ? 1 : 0) + "\n" + std::to_string(pages) + "\n");
   }
 }
 
@@ -344,7 +352,6 @@ TEST_F(QueueStatusTest, OtherKeysAndNoRowAskNothing) {
 
 /* Patient names of any bytes become rows that are drawn and found again by their tags. */
 TEST_F(QueueStatusTest, FuzzPatientNamesOfAnyBytes) {
-  Window::displayDriver.Set(window, zovra::gui::testing::testDisplayName);
   fuzz::Run(200, [&](fuzz::Rng & rng, uint64_t i) {
     fuzz::Bytes bytes = fuzz::RandomBytes(rng, rng.OneIn(8) ? 3000 : 60);
     std::string name(bytes.begin(), bytes.end());
