@@ -3,7 +3,7 @@
 # when the build is configured from the copyright files Debian ships with each component, into the
 # build tree; for a component Debian does not ship, a short text of ours stands in. Nothing of them
 # is kept in the source tree.
-set(SHEETRELAY_LICENSE_RESOURCES ${CMAKE_BINARY_DIR}/licenses CACHE INTERNAL "licence texts of the licences window")
+set(SHEETRELAY_LICENSE_RESOURCES ${CMAKE_BINARY_DIR}/licenses)
 
 # archive name | Debian package whose copyright file it is | the component's name
 set(SHEETRELAY_LICENSE_TEXTS
