@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/pleaseWait.h"
 #include "app/queueStatus.h"
 #include "graphics/bitmap.h"
+#include "graphics/display.h"
 #include "graphics/lfbDriver.h"
 #include "graphics/surface.h"
 #include "gui/controls/listBox.h"
@@ -19,9 +21,11 @@
 #include "gui/controls/typeHooks.h"
 #include "gui/core/key.h"
 #include "gui/core/window.h"
+#include "gui/core/windowInternal.h"
 #include "gui/dialogs/messageBox.h"
 #include "tests/app/imageQueueFixture.h"
 #include "tests/common/fuzz.h"
+#include "tests/gui/testDisplay.h"
 #include "tests/gui/testInterface.h"
 
 #undef MessageBox
@@ -214,6 +218,44 @@ TEST_F(ColoredStringTest, EachStatusIsDrawnInItsColourAHighlightedLineInTheHighl
   }
   /* No text: nothing drawn. */
   EXPECT_EQ(Draw(nullptr, 0, highlightText), (std::map<uint32, int>{{paper, 200 * 20}}));
+}
+
+/* Drawn by the list, each status cell goes through ColoredString in its colour and the window's
+   font; the other cells keep the list's text colour. */
+TEST_F(QueueStatusTest, TheListDrawsEachStatusInItsColour) {
+  Instance * shown = QueueStatus::New();
+  eInstance_IncRef(shown);
+  Window::displayDriver.Set(shown, zovra::gui::testing::testDisplayName);
+  Window::size.Set(shown, {500, 200});
+  ASSERT_TRUE(Window::Create(shown));
+  QueueStatusLog shownLog(shown);
+  const std::map<std::string, uint32> statuses = {
+      {"QUEUED", purple}, {"PENDING", blue}, {"2/5", blue}, {"SUCCESS", green}, {"ERRCONN", red}, {"CANCELLED", red}};
+  zovra::sys::DateTime time{};
+  int n = 0;
+  for (const auto & [status, colour] : statuses) {
+    void * line = shownLog.AddLine(("1.2." + std::to_string(n)).c_str(), ("Name" + std::to_string(n)).c_str(), time);
+    shownLog.SetStatus(line, status.c_str());
+    n++;
+  }
+  Window::SetState(shown, zovra::gui::StateFlags::fullRender, true);
+  zovra::gui::testing::ClearTestDisplayLog();
+  zovra::gfx::Display_Lock(Window::Of(shown)->display, true);
+  zovra::gui::UpdateDisplay(shown);
+  zovra::gfx::Display_Unlock(Window::Of(shown)->display);
+  std::map<std::string, uint32> drawn;
+  std::set<std::string> names;
+  for (const auto & call : zovra::gui::testing::TestDisplayCalls().texts) {
+    if (statuses.count(call.text)) drawn[call.text] = call.foreground;
+    if (call.text.rfind("Name", 0) == 0) {
+      names.insert(call.text);
+      EXPECT_EQ(call.foreground, 0xFF000000u | Window::Of(QueueStatus::Of(shown)->list)->foreground) << call.text;
+    }
+  }
+  EXPECT_EQ(drawn, statuses);
+  EXPECT_EQ(names.size(), statuses.size());
+  Window::Destroy(shown, 0);
+  eInstance_DecRef(shown);
 }
 
 TEST_F(QueueStatusTest, TheWindowHasItsListAndColumns) {
