@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/pageFile.h"
+#include "app/pleaseWait.h"
 #include "app/queueDatabase.h"
 #include "app/queueLog.h"
 #include "app/queueUIDs.h"
@@ -261,13 +262,16 @@ void ImageQueue::Stop(Instance * self) {
 
 void * ImageQueue::FindLogRow(Instance *, const char * addedUID) { return Log().FindLine(addedUID); }
 
-bool ImageQueue::CancelStudy(Instance * self, const char * addedUID) {
+bool ImageQueue::CancelStudy(Instance * self, void * row) {
   Data * d = Of(self);
+  /* The line belongs to the GUI thread: its tag is read before the lock is let go. */
+  const char * tag = row ? Log().LineTag(row) : nullptr;
+  const std::string addedUID = tag ? tag : "";
   UnlockApplication();
   Mutex::Wait(d->mutex);
   bool found = false;
   Instance * study = NewStudyRow();
-  if (study && FindStudy(study, addedUID)) {
+  if (study && tag && FindStudy(study, addedUID.c_str())) {
     const uint studyID = RowStudyEntries::id.Get(study);
     std::vector<std::string> files;
     Instance * page = NewImageRow();
@@ -286,7 +290,7 @@ bool ImageQueue::CancelStudy(Instance * self, const char * addedUID) {
   ReleaseRow(study);
   LockApplication();
   if (found) {
-    Log().SetStatus(Log().FindLine(addedUID), "CANCELLED");
+    Log().SetStatus(row, "CANCELLED");
     Log().Redraw();
   }
   Mutex::Release(d->mutex);
@@ -312,10 +316,10 @@ void ImageQueue::Describe(ClassBuilder<ImageQueue> & c) {
   c.Method("bool AddImages(zovra::com::Container pages, StudyInfo info)", AddImages);
   c.Method("void Start(void)", Start);
   c.Method("void Stop(void)", Stop);
-  c.Method("bool CancelStudy(const char * addedUID)", CancelStudy);
+  c.Method("bool CancelStudy(void * row)", CancelStudy);
   c.Method("void * FindLogRow(const char * addedUID)", FindLogRow);
 }
 
-bool RegisterImageQueueModule(Module * module) { return RegisterRuntimeClasses<ImageQueue>(module); }
+bool RegisterImageQueueModule(Module * module) { return RegisterRuntimeClasses<ImageQueue, PleaseWait>(module); }
 
 }  // namespace zovra::app

@@ -66,11 +66,11 @@ struct ImageQueue : RuntimeClass<ImageQueue> {
   static void Start(Instance * self);
   /* Ends the sender and waits for it; the association is ended and the socket closed. */
   static void Stop(Instance * self);
-  /* Removes the study `addedUID` (its rows in one transaction, then its page files); its line
-     shows "CANCELLED". False when no such study is queued. Called holding the application lock;
-     returns holding it. */
-  static bool CancelStudy(Instance * self, const char * addedUID);
-  /* The log line of the study, or null. Called holding the application lock. */
+  /* Removes the study of the log line `row` (its rows in one transaction, then its page files);
+     the line shows "CANCELLED". False when its study is no longer queued, or for no line. Called
+     holding the application lock; returns holding it. */
+  static bool CancelStudy(Instance * self, void * row);
+  /* The first log line (from the top) of the study, or null. Called holding the application lock. */
   static void * FindLogRow(Instance * self, const char * addedUID);
 
   static bool Construct(Instance * self);

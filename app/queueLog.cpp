@@ -18,6 +18,8 @@ void * QueueLog::FindLine(const char * tag) {
   return nullptr;
 }
 
+const char * QueueLog::LineTag(void * line) { return line ? static_cast<Line *>(line)->tag.c_str() : nullptr; }
+
 void QueueLog::SetStatus(void * line, const char * status) {
   Line * l = static_cast<Line *>(line);
   if (!l || l->status == status) return;

@@ -1,9 +1,10 @@
-/* QueueLog: what the image queue shows the operator, until the log window exists.
+/* QueueLog: what the image queue shows the operator.
  *
- * The log window has one line per queued study (found by its "Added UID"), whose status the
+ * The log has one line per queued study (found by its "Added UID"), whose status the
  * queue changes as the study moves, and a progress window while a study is being queued. Every
  * call is made holding the application lock, in the queue's lock order (the queue mutex first).
- * The default one keeps its lines in memory and prints each status change as "<status> <uid>".
+ * The default one keeps its lines in memory and prints each status change as "<status> <uid>";
+ * the program's is its log window (app/queueStatus.h).
  */
 #pragma once
 
@@ -26,6 +27,8 @@ struct QueueLog {
   virtual void * AddLine(const char * tag, const char * patientName, const zovra::sys::DateTime & time);
   /* The first line whose tag equals `tag` (byte comparison), or null. */
   virtual void * FindLine(const char * tag);
+  /* The study tag of a line, or null for none. */
+  virtual const char * LineTag(void * line);
   virtual void SetStatus(void * line, const char * status);
   /* The line becomes the current one and the list scrolls to the bottom. */
   virtual void MakeCurrent(void *) {}

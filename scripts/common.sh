@@ -41,6 +41,7 @@ SHEETRELAY_PACKAGES=(
   xclip xdotool python3-xlib
   gcc make tcl xz-utils nasm
   gettext
+  libsqlite3-0 libjpeg62-turbo libpng16-16 zlib1g tango-icon-theme libfreetype6 libharfbuzz0b libffi8
 )
 
 # Install whatever is missing; `apt-get update` runs only when something is.

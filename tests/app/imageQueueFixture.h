@@ -50,6 +50,7 @@ class ImageQueueFixture : public QueueDatabaseFixture {
     ASSERT_TRUE(CreateDICOMServicesModuleInstances());
     ASSERT_TRUE(zovra::app::RegisterImageQueueModule(app));
     ASSERT_NE(db = Open(), nullptr);
+    RegisterMore();
     /* The program's Application is a GuiApplication: the queue takes its lock. */
     ASSERT_TRUE(zovra::gui::GuiApplication::_class != nullptr);
     zovra::com::Instance * instance = app;
@@ -71,6 +72,9 @@ class ImageQueueFixture : public QueueDatabaseFixture {
     zovra::dicom::DestroyDICOMServicesModuleInstances();
     QueueDatabaseFixture::TearDown();
   }
+
+  /* A test's own classes, registered before the application becomes a GUI one. */
+  virtual void RegisterMore() {}
 
   /* A new list of bitmaps with one reference held. */
   zovra::com::Instance * NewPageList() {

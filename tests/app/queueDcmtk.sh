@@ -4,7 +4,8 @@
 # CASE: store-implicit, store-explicit (studies of 2 and 3 pages over one association, every
 # attribute and pixel checked, dciodvfy finds no error, tables and folder end empty), peer-down
 # (ERRCONN until the archive starts, then delivered), refuse (ERRASSC), abort-during (ERROR, the
-# study taken again and still queued). Exits 77 (skipped) when dcmtk is missing.
+# study taken again and still queued), utf8-name (a name beyond Latin-1 on queuetool's command line
+# reaches the data set whole, as UTF-8). Exits 77 (skipped) when dcmtk is missing.
 set -u
 case_name="$1"; emulator="$2"; tool="$3"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -129,6 +130,19 @@ abort-during)
   stop_sender
   [ "$(rows_left)" = "1/2" ] || fail "rows changed: $(rows_left)"
   [ "$(ls "$queue" | grep -c '\.image$')" = 2 ] || fail "page files changed"
+  ;;
+utf8-name)
+  name=$(printf '\305\201ukasz^\316\251\316\274\316\255\316\263\316\261') # Łukasz^Ωμέγα
+  add --pages 1 --name "$name"
+  mkdir -p "$work/out"
+  "$emulator" "$tool" write "$winqueue" "Z:$(echo "$work/out" | tr / '\\')" >"$work/write.txt" 2>&1 \
+    || fail "queuetool write failed"
+  file=$(ls "$work/out"/*.dcm | head -1)
+  [ -f "$file" ] || fail "no data set written"
+  dcmdump "$file" >"$work/dump.txt" 2>&1 || fail "dcmdump failed"
+  grep -qF "(0008,0005) CS [ISO_IR 192]" "$work/dump.txt" || fail "not declared UTF-8"
+  dcmdump +U8 "$file" >"$work/dump.txt" 2>&1 || fail "dcmdump +U8 failed"
+  grep -qF "(0010,0010) PN [$name]" "$work/dump.txt" || fail "the name is not [$name]"
   ;;
 *) echo "unknown case $case_name"; exit 2 ;;
 esac

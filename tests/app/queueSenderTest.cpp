@@ -193,7 +193,7 @@ TEST_F(QueueSenderTest, StopReturnsSoonFromAnArchiveThatStopsAnsweringOrReading)
     EXPECT_LT(StopSender(), 2000u);
     EXPECT_EQ(Left(), "1/1 1"); /* the study stays queued */
     LockApplication();
-    EXPECT_TRUE(ImageQueue::CancelStudy(queue, uid.c_str()));
+    EXPECT_TRUE(ImageQueue::CancelStudy(queue, ImageQueue::FindLogRow(queue, uid.c_str())));
     UnlockApplication();
   }
 }
@@ -217,7 +217,7 @@ TEST_F(QueueSenderTest, AStudyCancelledWhileItsPageIsSentKeepsCancelled) {
   ScriptedPacs pacs([&](int request) {
     if (request == 1) {
       LockApplication(); /* the GUI thread, with the application lock */
-      cancelled = ImageQueue::CancelStudy(queue, uid.c_str());
+      cancelled = ImageQueue::CancelStudy(queue, ImageQueue::FindLogRow(queue, uid.c_str()));
       UnlockApplication();
     }
     return 0;
@@ -257,7 +257,7 @@ TEST_F(QueueSenderTest, TheGuiThreadQueuesAndCancelsWhileTheSenderWorks) {
       slowest = std::max(slowest, GetTickCount64() - start);
       if (i % 2) {
         LockApplication();
-        ImageQueue::CancelStudy(queue, uid.c_str());
+        ImageQueue::CancelStudy(queue, ImageQueue::FindLogRow(queue, uid.c_str()));
         UnlockApplication();
       }
     }
@@ -292,7 +292,7 @@ TEST_F(QueueSenderTest, CancelAndQueueAgainWhileSendingKeepsEachPageWithItsOwnSt
     auto cancelAndQueueAgain = [&] {
       if (acted.exchange(true)) return;
       LockApplication();
-      cancelled = ImageQueue::CancelStudy(queue, a.c_str());
+      cancelled = ImageQueue::CancelStudy(queue, ImageQueue::FindLogRow(queue, a.c_str()));
       UnlockApplication();
       b = Queue(3, 3, "Roe", "Richard");
       queuedAgain = true;

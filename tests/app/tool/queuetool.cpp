@@ -17,6 +17,8 @@
  *   queuetool write DIR OUT
  *       writes each queued page's data set as the PS3.10 file OUT/<Image UID>.dcm
  *
+ * Arguments are read as UTF-8 whatever the code page.
+ *
  * Page v of a study has the pixel PagePixel(v, r, c) of tests/app/imageQueueFixture.h (repeated
  * here), so a receiver can check every byte.
  */
@@ -53,6 +55,7 @@
 /* Last: Windows' macros must not rename the names above. */
 #include "system/win32.h"
 #include <psapi.h>
+#include <shellapi.h>
 
 using namespace zovra::com;
 using namespace zovra::app;
@@ -237,7 +240,7 @@ static int Churn(int argc, char ** argv) {
     LockApplication();
     if (s % 2 == 0 && !uid.empty()) {
       printf("CANCELLING %s\n", uid.c_str());
-      ImageQueue::CancelStudy(queue, uid.c_str());
+      ImageQueue::CancelStudy(queue, ImageQueue::FindLogRow(queue, uid.c_str()));
     }
   }
   for (;;) {
@@ -290,8 +293,30 @@ static int Write(char ** argv) {
   return result;
 }
 
-int main(int argc, char ** argv) {
+/* The arguments as UTF-8 whatever the code page, so that a patient name keeps every character. */
+static std::vector<std::string> UTF8Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR * wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int i = 0; wide && i < count; i++) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string text(n > 0 ? (size_t)n : 1, '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), n, nullptr, nullptr);
+    text.resize(strlen(text.c_str()));
+    arguments.push_back(text);
+  }
+  LocalFree(wide);
+  return arguments;
+}
+
+int main(int, char **) {
   setvbuf(stdout, nullptr, _IONBF, 0);
+  std::vector<std::string> arguments = UTF8Arguments();
+  std::vector<char *> pointers;
+  for (std::string & a : arguments) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  const int argc = (int)arguments.size();
+  char ** argv = pointers.data();
   if (!Boot()) {
     printf("queuetool: the runtime did not start\n");
     return 2;
