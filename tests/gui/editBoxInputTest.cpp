@@ -208,12 +208,12 @@ TEST_F(EditBoxInputTest, TheEditMenuJoinsTheBarAndFollowsSelectionHistoryAndRead
     i++;
   }
   EXPECT_EQ(i, std::size(items));
-  /* The find and replace items opened their dialogs over the window (Find Next and Find Previous
-     too, with nothing searched yet); they are closed again. */
+  /* The find and replace items opened their dialogs, each modal over the one before (Find Next and
+     Find Previous too, with nothing searched yet); they are closed again. */
   int dialogs = 0;
   for (Instance * c = (Instance *)Window::Of(Gui()->desktop)->children.first; c;) {
     Instance * next = Window::Of(c)->next;
-    if (Window::Of(c)->master == root && !Window::State(c, StateFlags::destroyed) &&
+    if (!Window::State(c, StateFlags::destroyed) &&
         (eClass_IsDerived(c->_class, zovra::gui::dialogs::FindDialog::_class) ||
          eClass_IsDerived(c->_class, zovra::gui::dialogs::ReplaceDialog::_class))) {
       Window::Destroy(c, 0);

@@ -118,9 +118,15 @@ class FindDialogsTest : public GuiFixture {
     }
     return found;
   }
+  /* The newest shown dialog of `cls`, held by the test (a dialog nobody holds goes when closed). */
   Instance * Open(Class * cls) {
     auto found = OpenDialogs(cls);
-    return found.empty() ? nullptr : found.back();
+    Instance * dialog = found.empty() ? nullptr : found.back();
+    if (dialog && cls != MessageBox::_class && std::find(held.begin(), held.end(), dialog) == held.end()) {
+      eInstance_IncRef(dialog);
+      held.push_back(dialog);
+    }
+    return dialog;
   }
 
   /* Runs the box's "Edit" item whose text starts with `text`. */
@@ -298,7 +304,7 @@ TEST_F(FindDialogsTest, FindSelectsTheNextMatchAndWraps) {
        false,
        true,
        R::found,
-       "0,1-0,3"},
+       "0,1-0,4"},
       {"whole word: ... but no word byte may follow",
        {"x.abc"},
        0,
@@ -519,12 +525,12 @@ TEST_F(FindDialogsTest, TheReplaceDialogStartsFromTheBoxsSelection) {
     Instance * dialog = Open(ReplaceDialog::_class);
     ASSERT_NE(dialog, nullptr);
     auto * d = ReplaceDialog::Of(dialog);
-    EXPECT_EQ(!Window::Of(d->selectionButton)->disabled, c.selectionEnabled);
+    EXPECT_EQ(!Window::disabled.Get(d->selectionButton), c.selectionEnabled);
     EXPECT_EQ(Button::checked.Get(d->selectionButton), c.selectionChecked);
     EXPECT_EQ(Button::checked.Get(d->wholeFileButton), !c.selectionChecked);
     EXPECT_STREQ(ReplaceDialog::searchString.Get(dialog), c.search);
     EXPECT_EQ(DefaultButton(dialog), c.defaultButton);
-    EXPECT_EQ(!Window::Of(d->replaceButton)->disabled, c.actionsEnabled);
+    EXPECT_EQ(!Window::disabled.Get(d->replaceButton), c.actionsEnabled);
     Press(dialog, KeyCode::escape);
     EXPECT_TRUE(Window::State(dialog, StateFlags::destroyed));
   }
@@ -534,10 +540,10 @@ TEST_F(FindDialogsTest, TheReplaceDialogStartsFromTheBoxsSelection) {
   Instance * dialog = Open(ReplaceDialog::_class);
   ASSERT_NE(dialog, nullptr);
   auto * d = ReplaceDialog::Of(dialog);
-  for (Instance * b : {d->findNextButton, d->replaceButton, d->replaceAllButton}) EXPECT_TRUE(Window::Of(b)->disabled);
+  for (Instance * b : {d->findNextButton, d->replaceButton, d->replaceAllButton}) EXPECT_TRUE(Window::disabled.Get(b));
   Window_Activate(d->findWhat);
   Type(dialog, "g");
-  for (Instance * b : {d->findNextButton, d->replaceButton, d->replaceAllButton}) EXPECT_FALSE(Window::Of(b)->disabled);
+  for (Instance * b : {d->findNextButton, d->replaceButton, d->replaceAllButton}) EXPECT_FALSE(Window::disabled.Get(b));
 }
 
 struct Step {
@@ -549,7 +555,7 @@ struct Step {
   const char * report;
 };
 
-struct Run {
+struct ReplaceRun {
   const char * what;
   const char * text;
   int y1, x1, y2, x2; /* the selection when the dialog opens */
@@ -560,7 +566,7 @@ struct Run {
 TEST_F(FindDialogsTest, AReplaceRunFollowsItsPresses) {
   const char * none = "";
   const char * notFound = "Search Finished: Search string not found.";
-  const Run runs[] = {
+  const ReplaceRun runs[] = {
       {"Find Next, Replace around the text back to the start",
        "a-a-a",
        0,
@@ -638,7 +644,7 @@ TEST_F(FindDialogsTest, AReplaceRunFollowsItsPresses) {
        "X",
        {{"all", 2, 2, 3, "Find Next", "ab X\nX ab ab", "1,4-0,3", "Search Finished: 2 occurences found, 2 replaced"}}},
   };
-  for (const Run & run : runs) {
+  for (const ReplaceRun & run : runs) {
     SCOPED_TRACE(run.what);
     Instance * box = MakeBox(run.text);
     Select(box, run.y1, run.x1, run.y2, run.x2);
@@ -698,7 +704,7 @@ TEST_F(FindDialogsTest, GoToReadsItsNumberAndStaysOpenOnNoSuchLine) {
     EXPECT_EQ(Window::Of(dialog)->activeChild, g->lineBox);
     EditBox_Clear(g->lineBox);
     Type(dialog, c.typed);
-    EXPECT_EQ(!Window::Of(g->goToButton)->disabled, c.enabled);
+    EXPECT_EQ(!Window::disabled.Get(g->goToButton), c.enabled);
     Press(dialog, (Key)PredefinedKey::altG);
     EXPECT_EQ(GoToDialog::line.Get(dialog), c.stored);
     if (c.line >= 0) {
@@ -791,10 +797,25 @@ TEST_F(FindDialogsTest, ReplaceAllAgreesWithAReferenceFuzz) {
     const bool word = rng.OneIn(3), matchCase = rng.OneIn(2);
     EditBox::contents.Set(box, text.c_str());
     const int lines = EditBox::Of(box)->lineCount;
-    const int y = (int)rng.Below((uint64_t)lines);
-    EditLine * line = LineOf(box, y);
-    const int x = (int)rng.Below((uint64_t)(line && line->buffer ? line->count : 0) + 1);
-    EditBox_Select(box, line, y, x, line, y, x);
+    auto place = [&](int & y, int & x) {
+      y = (int)rng.Below((uint64_t)lines);
+      EditLine * line = LineOf(box, y);
+      x = (int)rng.Below((uint64_t)(line && line->buffer ? line->count : 0) + 1);
+    };
+    int y, x, y2, x2;
+    place(y, x);
+    place(y2, x2);
+    /* a selection over lines runs in Selection mode: nothing outside it changes */
+    const bool selectionMode = y2 != y && rng.OneIn(2);
+    if (!selectionMode) y2 = y, x2 = x;
+    if (std::make_pair(y2, x2) < std::make_pair(y, x)) std::swap(y, y2), std::swap(x, x2);
+    EditBox_Select(box, LineOf(box, y), y, x, LineOf(box, y2), y2, x2);
+    auto offset = [&](int ly, int lx) {
+      size_t at = 0;
+      for (int i = 0; i < ly; i++) at = text.find('\n', at) + 1;
+      return at + (size_t)lx;
+    };
+    const size_t start = offset(y, x), end = offset(y2, x2);
     editBoxSearch = {};
     CopySearchString(editBoxSearch.lastSearchString, search.c_str());
     CopySearchString(editBoxSearch.lastReplaceString, replacement.c_str());
@@ -807,7 +828,12 @@ TEST_F(FindDialogsTest, ReplaceAllAgreesWithAReferenceFuzz) {
     auto * d = ReplaceDialog::Of(dialog);
     ASSERT_FALSE(TakeReports().empty()) << "every run reports";
     EXPECT_EQ(d->foundCount, d->replacedCount);
-    if (!word && !Overlaps(search, matchCase) && search.find('\n') == std::string::npos) {
+    if (selectionMode) {
+      const std::string after = Text(box);
+      EXPECT_EQ(after.substr(0, start), text.substr(0, start));
+      ASSERT_GE(after.size(), text.size() - end);
+      EXPECT_EQ(after.substr(after.size() - (text.size() - end)), text.substr(end));
+    } else if (!word && !Overlaps(search, matchCase) && search.find('\n') == std::string::npos) {
       int count = 0;
       EXPECT_EQ(Text(box), ReplacedOnce(text, search, replacement, matchCase, &count))
           << "search \"" << search << "\" by \"" << replacement << "\" from " << y << "," << x;
@@ -815,6 +841,49 @@ TEST_F(FindDialogsTest, ReplaceAllAgreesWithAReferenceFuzz) {
     }
     Press(dialog, KeyCode::escape);
     ASSERT_TRUE(Window::State(dialog, StateFlags::destroyed));
+  });
+}
+
+}  // namespace
+
+namespace {
+
+/* Typed line numbers: any text reads to the number a reference computes here digit by digit, or is
+   refused past the int range. */
+TEST(LineNumberFuzz, TypedTextsReadAsTheirDigitsSay) {
+  const std::vector<std::string> pieces = {" ",
+                                           "\t",
+                                           "+",
+                                           "-",
+                                           "0",
+                                           "1",
+                                           "9",
+                                           "2147483647",
+                                           "2147483648",
+                                           "x",
+                                           "99999999999",
+                                           "\xC3\xA9",
+                                           "00000000000000000000"};
+  fuzz::Run(3000, [&](fuzz::Rng & rng, uint64_t) {
+    const std::string text = fuzz::TextInput(rng, {"12", " -7", "+2147483647", "-2147483648"}, pieces);
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) i++;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::string digits;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits += text[i++];
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    const std::string limit = negative ? "2147483648" : "2147483647";
+    const bool inRange = digits.size() < limit.size() || (digits.size() == limit.size() && digits <= limit);
+    int n = -1;
+    ASSERT_EQ(ReadLineNumber(text.c_str(), &n), inRange) << text;
+    if (!inRange) {
+      EXPECT_EQ(n, 0) << text;
+      return;
+    }
+    long long expected = 0;
+    for (char c : digits) expected = expected * 10 + (c - '0');
+    EXPECT_EQ(n, negative ? -expected : expected) << text;
   });
 }
 
