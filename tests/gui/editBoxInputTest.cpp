@@ -210,18 +210,14 @@ TEST_F(EditBoxInputTest, TheEditMenuJoinsTheBarAndFollowsSelectionHistoryAndRead
   EXPECT_EQ(i, std::size(items));
   /* The find and replace items opened their dialogs, each modal over the one before (Find Next and
      Find Previous too, with nothing searched yet); they are closed again. */
-  int dialogs = 0;
-  for (Instance * c = (Instance *)Window::Of(Gui()->desktop)->children.first; c;) {
-    Instance * next = Window::Of(c)->next;
+  std::vector<Instance *> dialogs;
+  for (Instance * c = (Instance *)Window::Of(Gui()->desktop)->children.first; c; c = Window::Of(c)->next)
     if (!Window::State(c, StateFlags::destroyed) &&
         (eClass_IsDerived(c->_class, zovra::gui::dialogs::FindDialog::_class) ||
-         eClass_IsDerived(c->_class, zovra::gui::dialogs::ReplaceDialog::_class))) {
-      Window::Destroy(c, 0);
-      dialogs++;
-    }
-    c = next;
-  }
-  EXPECT_EQ(dialogs, 4);
+         eClass_IsDerived(c->_class, zovra::gui::dialogs::ReplaceDialog::_class)))
+      dialogs.push_back(c);
+  EXPECT_EQ(dialogs.size(), 4u);
+  for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) Window::Destroy(*it, 0);
   /* Insert Tabs sets useTab to its check mark. */
   EXPECT_TRUE(EditBox::useTab.Get(box));
   /* Another box taking the focus takes the bar's "Edit" with it: its own items show. */
