@@ -1,4 +1,4 @@
-/* The find, replace and go-to dialogs' shared pieces. */
+/* What the find, replace and go-to dialogs share. */
 #include "gui/dialogs/dialogControls.h"
 
 #include "gui/controls/button.h"
