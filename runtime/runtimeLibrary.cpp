@@ -58,6 +58,9 @@
 #include "gui/core/timer.h"
 #include "gui/core/window.h"
 #include "gui/dialogs/fileDialog.h"
+#include "gui/dialogs/findDialog.h"
+#include "gui/dialogs/goToDialog.h"
+#include "gui/dialogs/replaceDialog.h"
 #include "gui/dialogs/messageBox.h"
 #include "gui/dialogs/windowList.h"
 #include "gui/drivers/driverModules.h"
@@ -206,10 +209,10 @@ const ModuleLine moduleOrder[] = {
     /* Dialogs. */
     {56, "RegisterColorPickerModule", nullptr, nullptr},
     {57, "RegisterFileDialogModule", gui::dialogs::RegisterFileDialogModule, nullptr},
-    {58, "RegisterFindDialogModule", nullptr, nullptr},
-    {59, "RegisterGoToDialogModule", nullptr, nullptr},
+    {58, "RegisterFindDialogModule", gui::dialogs::RegisterFindDialogModule, nullptr},
+    {59, "RegisterGoToDialogModule", gui::dialogs::RegisterGoToDialogModule, nullptr},
     {60, "RegisterMessageBoxModule", gui::dialogs::RegisterMessageBoxModule, nullptr},
-    {61, "RegisterReplaceDialogModule", nullptr, nullptr},
+    {61, "RegisterReplaceDialogModule", gui::dialogs::RegisterReplaceDialogModule, nullptr},
     {62, "RegisterWindowListModule", gui::dialogs::RegisterWindowListModule, nullptr},
     /* Interface drivers and skin. */
     {63, "RegisterWin32InterfaceModule", gui::drivers::RegisterWin32InterfaceModule, nullptr},
@@ -268,7 +271,8 @@ const InstanceLine instanceOrder[] = {
     {"create Unicode", "destroy Unicode", sys::CreateUnicodeModuleInstances, sys::DestroyUnicodeModuleInstances},
     {"create BitmapResource", "destroy BitmapResource", nullptr, nullptr},
     {"create CalendarControl", "destroy CalendarControl", nullptr, nullptr},
-    {"create EditBox", "destroy EditBox", nullptr, nullptr},
+    {"create EditBox", "destroy EditBox", gui::controls::CreateEditBoxModuleInstances,
+     gui::controls::DestroyEditBoxModuleInstances},
     {"create PathBox", "destroy PathBox", nullptr, nullptr},
     {"create GuiApplication", "destroy GuiApplication", nullptr, nullptr},
     {"create HTTPFile", "destroy HTTPFile", net::CreateHTTPFileModuleInstances, net::DestroyHTTPFileModuleInstances},

@@ -354,6 +354,12 @@ void EditBox::Describe(ClassBuilder<EditBox> & c) {
   c.Method("void Redo(void)", EditBox_Redo);
   c.Method("void Load(zovra::sys::File f)", EditBox_Load);
   c.Method("bool Save(zovra::sys::File f, bool cr)", EditBox_Save);
+  c.Method("zovra::gui::controls::EditBoxFindResult Find(char * text, bool matchWord, bool matchCase, "
+           "bool isSearchDown)",
+           EditBox_Find);
+  c.Method("zovra::gui::controls::EditBoxFindResult FindInSelection(char * text, bool matchWord, bool matchCase, "
+           "zovra::gui::controls::EditLine l2, int y2, int x2)",
+           EditBox_FindInSelection);
   c.Method("void SetViewToCursor(bool setCaret)", EditBox_SetViewToCursor);
   c.Method("void CenterOnCursor(void)", EditBox_CenterOnCursor);
   c.Method("void SetCursorToView(void)", EditBox_SetCursorToView);

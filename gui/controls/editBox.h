@@ -9,9 +9,9 @@
  * band: editBoxView.cpp) and the painting with its C-like colouring (editBoxDrawing.cpp,
  * editBoxSyntax.cpp), the keys (editBoxKeys.cpp), the mouse with dragging of the selection
  * (editBoxMouse.cpp), and the clipboard, the focus, the "Edit" menu merged into the bar of the
- * window holding the box and the right-click menu (editBoxMenus.cpp); the find, replace and go-to
- * items only answer until their dialogs come. The colouring's colours come from the box's
- * SyntaxColorScheme.
+ * window holding the box and the right-click menu (editBoxMenus.cpp), whose find, replace and
+ * go-to items open their dialogs (gui/dialogs), and the search itself (editBoxFind.cpp). The
+ * colouring's colours come from the box's SyntaxColorScheme.
  *
  * Every position is a byte offset into a line. Outside free-caret mode every editing operation
  * first brings caret, anchor and drag target back onto their lines; invalid UTF-8 (loaded text)
@@ -342,6 +342,32 @@ bool EditBox_OnRightButtonDown(Instance * self, int x, int y, uint32 mods);
 bool EditBox_OnRightButtonUp(Instance * self, int x, int y, uint32 mods);
 bool EditBox_OnMiddleButtonDown(Instance * self, int x, int y, uint32 mods);
 bool EditBox_OnActivate(Instance * self, bool active, Instance * previous, bool * goOn, bool direct);
+
+/* Searching (editBoxFind.cpp). Find selects the next match from the caret, down or up, wrapping
+   around the text; FindInSelection selects the next match down to one ending by (y2, x2), never
+   wrapping. The match is selected with the anchor at its start. An empty text matches nothing. */
+EditBoxFindResult EditBox_Find(Instance * self, const char * text, bool matchWord, bool matchCase, bool isSearchDown);
+EditBoxFindResult EditBox_FindInSelection(Instance * self, const char * text, bool matchWord, bool matchCase,
+                                          EditLine * l2, int y2, int x2);
+
+/* The search text and options every box of the process shares: read when a find or replace
+   dialog opens and by Find Next and Find Previous, written back when such a dialog goes. */
+constexpr size_t searchStringSize = 1028; /* terminator included */
+struct EditBoxSearchSettings {
+  char lastSearchString[searchStringSize];
+  char lastReplaceString[searchStringSize];
+  bool lastMatchCase;
+  bool lastWholeWord;
+  bool lastSearchUp;
+};
+extern EditBoxSearchSettings editBoxSearch;
+/* Copies `text` into one of the shared buffers, cut to fit on a character boundary. */
+void CopySearchString(char (&buffer)[searchStringSize], const char * text);
+
+/* The one Go To dialog every box reuses, made with the module's instances. */
+Instance * EditBoxGoToDialog();
+void CreateEditBoxModuleInstances();
+void DestroyEditBoxModuleInstances();
 
 /* Stream operations beyond File's. */
 void EditBoxStream_DeleteBytes(Instance * self, uint count);

@@ -1,8 +1,8 @@
 /* The edit box's menus, clipboard and focus: the "Edit" menu the box carries as its window menu
  * (merged into the bar of the window holding it), the right-click pop-up with the same handlers,
  * Copy, Cut and Paste through the system clipboard, and what gaining and losing the focus does.
- * The find and go-to items carry their texts and keys; their dialogs come later, so their handlers
- * only answer.
+ * The find, replace and go-to items open their dialogs (gui/dialogs); Find Next and Find Previous
+ * repeat the shared search without one.
  */
 #include <cstring>
 
@@ -13,6 +13,9 @@
 #include "gui/core/control.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/timer.h"
+#include "gui/dialogs/findDialog.h"
+#include "gui/dialogs/goToDialog.h"
+#include "gui/dialogs/replaceDialog.h"
 #include "system/translations.h"
 
 namespace zovra::gui::controls {
@@ -53,8 +56,81 @@ bool MenuRedo(Instance * self, Instance *, uint32) {
   EditBox_Redo(self);
   return true;
 }
-/* Find, replace and go-to: their dialogs are not there yet. */
-bool MenuFind(Instance *, Instance *, uint32) { return true; }
+/* The Find dialog over this box, from the shared settings, which it writes back when it goes. */
+void FindDialogDestroyed(Instance *, Instance * dialog, int64) {
+  using dialogs::FindDialog;
+  editBoxSearch.lastSearchUp = FindDialog::searchUp.Get(dialog);
+  CopySearchString(editBoxSearch.lastSearchString, FindDialog::searchString.Get(dialog));
+  editBoxSearch.lastMatchCase = FindDialog::matchCase.Get(dialog);
+  editBoxSearch.lastWholeWord = FindDialog::wholeWord.Get(dialog);
+}
+
+/* A dialog made for one showing: it lives while shown, and goes if it could not be shown. */
+void ShowOnce(Instance * dialog) {
+  eInstance_IncRef(dialog);
+  Window::Create(dialog);
+  eInstance_DecRef(dialog);
+}
+
+bool MenuFind(Instance * self, Instance *, uint32) {
+  using dialogs::FindDialog;
+  Instance * dialog = FindDialog::_class ? FindDialog::New() : nullptr;
+  if (!dialog) return true;
+  FindDialog::editBox.Set(dialog, self);
+  Window::master.Set(dialog, Window::Of(self)->master);
+  Window::isModal.Set(dialog, true);
+  FindDialog::searchString.Set(dialog, editBoxSearch.lastSearchString);
+  FindDialog::matchCase.Set(dialog, editBoxSearch.lastMatchCase);
+  FindDialog::wholeWord.Set(dialog, editBoxSearch.lastWholeWord);
+  FindDialog::searchUp.Set(dialog, editBoxSearch.lastSearchUp);
+  Window::NotifyDestroyed.SetOn(dialog, FindDialogDestroyed);
+  ShowOnce(dialog);
+  return true;
+}
+
+/* F3 and Shift+F3 repeat the last search silently; with none yet they open the Find dialog. */
+bool RepeatSearch(Instance * self, bool down) {
+  if (!editBoxSearch.lastSearchString[0]) return MenuFind(self, D(self)->itemEditFind, 0);
+  EditBox_Find(self, editBoxSearch.lastSearchString, editBoxSearch.lastWholeWord, editBoxSearch.lastMatchCase, down);
+  return true;
+}
+bool MenuFindNext(Instance * self, Instance *, uint32) { return RepeatSearch(self, true); }
+bool MenuFindPrevious(Instance * self, Instance *, uint32) { return RepeatSearch(self, false); }
+
+void ReplaceDialogDestroyed(Instance *, Instance * dialog, int64) {
+  using dialogs::ReplaceDialog;
+  if (const char * replacement = ReplaceDialog::replaceString.Get(dialog))
+    CopySearchString(editBoxSearch.lastReplaceString, replacement);
+  CopySearchString(editBoxSearch.lastSearchString, ReplaceDialog::searchString.Get(dialog));
+  editBoxSearch.lastMatchCase = ReplaceDialog::matchCase.Get(dialog);
+  editBoxSearch.lastWholeWord = ReplaceDialog::wholeWord.Get(dialog);
+}
+
+bool MenuReplace(Instance * self, Instance *, uint32) {
+  using dialogs::ReplaceDialog;
+  Instance * dialog = ReplaceDialog::_class ? ReplaceDialog::New() : nullptr;
+  if (!dialog) return true;
+  Window::master.Set(dialog, Window::Of(self)->master);
+  Window::isModal.Set(dialog, true);
+  ReplaceDialog::searchString.Set(dialog, editBoxSearch.lastSearchString);
+  ReplaceDialog::replaceString.Set(dialog, editBoxSearch.lastReplaceString);
+  ReplaceDialog::matchCase.Set(dialog, editBoxSearch.lastMatchCase);
+  ReplaceDialog::wholeWord.Set(dialog, editBoxSearch.lastWholeWord);
+  /* last: a selection within one line becomes the search text */
+  ReplaceDialog::editBox.Set(dialog, self);
+  Window::NotifyDestroyed.SetOn(dialog, ReplaceDialogDestroyed);
+  ShowOnce(dialog);
+  return true;
+}
+
+bool MenuGoTo(Instance * self, Instance *, uint32) {
+  Instance * dialog = EditBoxGoToDialog();
+  if (!dialog) return true;
+  dialogs::GoToDialog::editBox.Set(dialog, self);
+  Window::master.Set(dialog, Window::Of(self)->master);
+  Window::Create(dialog);
+  return true;
+}
 bool MenuInsertTabs(Instance * self, Instance * item, uint32) {
   EditBox::useTab.Set(self, MenuItem::Of(item)->checked != 0);
   return true;
@@ -110,12 +186,12 @@ bool BuildEditMenu(Instance * self) {
   d->itemEditUndo = AddItem(self, edit, "Undo\tCtrl+Z", KeyCode::u, 0, true, MenuUndo);
   d->itemEditRedo = AddItem(self, edit, "Redo\tCtrl+Y", KeyCode::o, 0, true, MenuRedo);
   AddDivider(edit);
-  AddItem(self, edit, "Find Previous\tShift-F3", KeyCode::e, PredefinedKey::shiftF3, false, MenuFind);
-  AddItem(self, edit, "Find Next\tF3", KeyCode::n, KeyCode::f3, false, MenuFind);
+  AddItem(self, edit, "Find Previous\tShift-F3", KeyCode::e, PredefinedKey::shiftF3, false, MenuFindPrevious);
+  AddItem(self, edit, "Find Next\tF3", KeyCode::n, KeyCode::f3, false, MenuFindNext);
   d->itemEditFind = AddItem(self, edit, "Find...\tCtrl+F", KeyCode::f, PredefinedKey::ctrlF, false, MenuFind);
-  AddItem(self, edit, "Replace...\tCtrl+R", KeyCode::r, PredefinedKey::ctrlR, false, MenuFind);
+  AddItem(self, edit, "Replace...\tCtrl+R", KeyCode::r, PredefinedKey::ctrlR, false, MenuReplace);
   AddDivider(edit);
-  AddItem(self, edit, "Go To...\tCtrl+G", KeyCode::g, PredefinedKey::ctrlG, false, MenuFind);
+  AddItem(self, edit, "Go To...\tCtrl+G", KeyCode::g, PredefinedKey::ctrlG, false, MenuGoTo);
   AddDivider(edit);
   d->itemEditInsertTab = AddItem(self, edit, "Insert Tabs", KeyCode::i, 0, false, MenuInsertTabs);
   if (d->itemEditInsertTab) MenuItem::checkable.Set(d->itemEditInsertTab, true);

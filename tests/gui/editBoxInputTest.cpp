@@ -11,6 +11,8 @@
 #include "gui/controls/popupMenu.h"
 #include "gui/core/control.h"
 #include "gui/core/key.h"
+#include "gui/dialogs/findDialog.h"
+#include "gui/dialogs/replaceDialog.h"
 #include "tests/gui/guiFixture.h"
 
 using namespace zovra::com;
@@ -176,7 +178,7 @@ TEST_F(EditBoxInputTest, TheEditMenuJoinsTheBarAndFollowsSelectionHistoryAndRead
   Select(box, 0, 0, 0, 1);
   EXPECT_EQ(States(edit), "-Cut, Copy, -Paste, -Delete, Select All, Undo, Redo, Find Previous, Find Next, Find..., "
                           "Replace..., Go To..., Insert Tabs*");
-  /* Texts, hot keys and accelerators of the items; the find and go-to items answer. */
+  /* Texts, hot keys and accelerators of the items; every item answers. */
   struct Item {
     const char * text;
     zovra::gui::Key hotKey, accelerator;
@@ -206,6 +208,16 @@ TEST_F(EditBoxInputTest, TheEditMenuJoinsTheBarAndFollowsSelectionHistoryAndRead
     i++;
   }
   EXPECT_EQ(i, std::size(items));
+  /* The find and replace items opened their dialogs, each modal over the one before (Find Next and
+     Find Previous too, with nothing searched yet); they are closed again. */
+  std::vector<Instance *> dialogs;
+  for (Instance * c = (Instance *)Window::Of(Gui()->desktop)->children.first; c; c = Window::Of(c)->next)
+    if (!Window::State(c, StateFlags::destroyed) &&
+        (eClass_IsDerived(c->_class, zovra::gui::dialogs::FindDialog::_class) ||
+         eClass_IsDerived(c->_class, zovra::gui::dialogs::ReplaceDialog::_class)))
+      dialogs.push_back(c);
+  EXPECT_EQ(dialogs.size(), 4u);
+  for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) Window::Destroy(*it, 0);
   /* Insert Tabs sets useTab to its check mark. */
   EXPECT_TRUE(EditBox::useTab.Get(box));
   /* Another box taking the focus takes the bar's "Edit" with it: its own items show. */

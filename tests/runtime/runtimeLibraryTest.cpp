@@ -14,6 +14,7 @@
 #include "graphics/bitmapFormat.h"
 #include "graphics/displayDriver.h"
 #include "graphics/extent.h"
+#include "gui/controls/editBox.h"
 #include "object/containers/container.h"
 #include "object/modules/module.h"
 #include "object/modules/objectSystemModule.h"
@@ -94,7 +95,8 @@ TEST_F(RuntimeLibraryTest, TheRuntimeLoadsOnceAheadOfTheDataAccessLibrary) {
   EXPECT_TRUE(Imports(dataAccess, zovra));
   EXPECT_TRUE(Imports(app, zovra));
   EXPECT_EQ(steps,
-            (std::vector<std::string>{"create Date", "create Unicode", "create HTTPFile", "create ObjectSystem"}));
+            (std::vector<std::string>{"create Date", "create Unicode", "create EditBox", "create HTTPFile",
+                                      "create ObjectSystem"}));
 }
 
 TEST_F(RuntimeLibraryTest, TheStandardSlotsOfClassAreZeroToNine) {
@@ -124,7 +126,7 @@ TEST_F(RuntimeLibraryTest, UnloadDestroysInCreationOrderThenTheTranslations) {
   steps.clear();
   ReleaseApplication(app);
   app = nullptr;
-  EXPECT_EQ(steps, (std::vector<std::string>{"destroy Date", "destroy Unicode", "destroy HTTPFile",
+  EXPECT_EQ(steps, (std::vector<std::string>{"destroy Date", "destroy Unicode", "destroy EditBox", "destroy HTTPFile",
                                              "destroy ObjectSystem", "unload translations"}));
   EXPECT_EQ(GetRuntimeLibraryModule(), nullptr);
 }
@@ -139,8 +141,15 @@ TEST_F(RuntimeLibraryTest, LoadUnloadLoadWorksAndFreesEveryBlock) {
   StartUp();
   EXPECT_EQ(loadCalls, 1);
   EXPECT_NE(eSystem_FindClass(zovra, "zovra::sys::DateTime"), nullptr);
+  /* The edit boxes' shared Go To dialog is made with the instances, not shown, and goes with them. */
+  Instance * goTo = gui::controls::EditBoxGoToDialog();
+  ASSERT_NE(goTo, nullptr);
+  EXPECT_STREQ(gui::Window::Of(goTo)->caption, "Go To");
+  EXPECT_FALSE(gui::Window::autoCreate.Get(goTo));
+  EXPECT_TRUE(gui::Window::isModal.Get(goTo));
   ReleaseApplication(app);
   app = nullptr;
+  EXPECT_EQ(gui::controls::EditBoxGoToDialog(), nullptr);
   EXPECT_EQ(LivePooledBlocks(), live);
 }
 
