@@ -68,6 +68,7 @@ Instance * NewHeaderButton(Instance * list) {
   Window::inactive.Set(button, true);
   Window::dontScrollVert.Set(button, true);
   Button::bevel.Set(button, !ListBox::Bit(list, ListBoxBits::clearHeader));
+  InstallHeaderHandlers(button);
   return button;
 }
 
@@ -643,6 +644,7 @@ bool ListBox::Construct(Instance * self) {
   d->scrollTimer = NewTimer(self, 0.1);
   d->typingTimer = NewTimer(self, 0.5);
   if (d->typingTimer) Timer::DelayExpired.SetOn(d->typingTimer, &TypingExpired);
+  if (d->scrollTimer) Timer::DelayExpired.SetOn(d->scrollTimer, &ListBox_ScrollTimerExpired);
   Window::hasVertScroll.Set(self, true);
   Window::borderStyle.Set(self, BorderStyle::deep);
   Window::snapVertScroll.Set(self, true);
@@ -741,6 +743,13 @@ void ListBox::Describe(ClassBuilder<ListBox> & c) {
   c.Override(Window::OnApplyGraphics, ListBox_OnApplyGraphics);
   c.Override(Window::OnVScroll, ListBox_OnVScroll);
   c.Override(Window::OnHScroll, ListBox_OnHScroll);
+  c.Override(Window::OnLeftButtonDown, ListBox_OnLeftButtonDown);
+  c.Override(Window::OnRightButtonDown, ListBox_OnRightButtonDown);
+  c.Override(Window::OnLeftButtonUp, ListBox_OnLeftButtonUp);
+  c.Override(Window::OnRightButtonUp, ListBox_OnRightButtonUp);
+  c.Override(Window::OnLeftDoubleClick, ListBox_OnLeftDoubleClick);
+  c.Override(Window::OnMouseMove, ListBox_OnMouseMove);
+  c.Override(Window::OnMouseOver, ListBox_OnMouseOver);
   c.Method("zovra::gui::controls::DataField AddField(zovra::gui::controls::DataField field)", ListBox::AddField);
   c.Method("zovra::gui::controls::DataRow AddRow(void)", ListBox::AddRow);
   c.Method("zovra::gui::controls::DataRow AddRowAfter(zovra::gui::controls::DataRow after)", ListBox::AddRowAfter);

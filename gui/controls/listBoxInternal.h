@@ -75,3 +75,17 @@ void ListBox_OnRedraw(Instance * self, Instance * surface);
 void ListBox_OnDrawOverChildren(Instance * self, Instance * surface);
 void ListBox_OnApplyGraphics(Instance * self);
 }  // namespace zovra::gui::controls::listbox
+
+namespace zovra::gui::controls::listbox {
+/* The mouse and the header buttons (listBoxMouse.cpp). */
+bool ListBox_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods);
+bool ListBox_OnRightButtonDown(Instance * self, int x, int y, uint32 mods);
+bool ListBox_OnLeftButtonUp(Instance * self, int x, int y, uint32 mods);
+bool ListBox_OnRightButtonUp(Instance * self, int x, int y, uint32 mods);
+bool ListBox_OnLeftDoubleClick(Instance * self, int x, int y, uint32 mods);
+bool ListBox_OnMouseMove(Instance * self, int x, int y, uint32 mods);
+bool ListBox_OnMouseOver(Instance * self, int x, int y, uint32 mods);
+bool ListBox_ScrollTimerExpired(Instance * self);
+/* The list's handlers on a header button or the filler. */
+void InstallHeaderHandlers(Instance * button);
+}  // namespace zovra::gui::controls::listbox
