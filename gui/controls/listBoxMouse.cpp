@@ -620,7 +620,8 @@ bool Header_NotifyPushed(Instance * self, Instance * button, int x, int, uint32)
       d->resizingField = edge;
       d->resizeX = x + ButtonX(button);
       d->resizeWidth = F(edge)->width;
-      d->resizeLastX = x - Window::Of(self)->scroll.x;
+      /* Kept where the moves compare it: in the list's coordinates, as seen. */
+      d->resizeLastX = x + ButtonX(button) - Window::Of(self)->scroll.x;
       return false;
     }
     if (!field && onLeft) return false;
