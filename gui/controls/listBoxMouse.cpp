@@ -169,10 +169,6 @@ Instance * Editor(Instance * list) {
   Instance * box = L(list)->editData;
   return box && Window::Of(box) ? box : nullptr;
 }
-bool EditorShown(Instance * list) {
-  Instance * box = Editor(list);
-  return box && Window::visible.Get(box);
-}
 void ActivateEditor(Instance * list) {
   if (Instance * box = Editor(list)) Window_Activate(box);
 }
@@ -684,6 +680,8 @@ bool Header_NotifyReleased(Instance * self, Instance * button, int x, int, uint3
     d->resizingField = nullptr;
     Notify(ListBox::NotifyResized, self, field, mods);
   }
+  /* A drag cancelled by Escape leaves no column moving: its button still comes up. */
+  if (ColumnOf(self, button) && Button::stayDown.Get(button)) Button::stayDown.Set(button, false);
   if (!d->movingField) return true;
   Instance * moving = d->movingField;
   if (!Has(self, ListBoxBits::moveFields)) {
@@ -701,7 +699,6 @@ bool Header_NotifyReleased(Instance * self, Instance * button, int x, int, uint3
   }
   /* The dragged column's button comes up however the drag ended. */
   if (F(moving)->headButton) Button::stayDown.Set(F(moving)->headButton, false);
-  (void)button;
   d->dropField = nullptr;
   d->fieldMoved = false;
   d->movingField = nullptr;

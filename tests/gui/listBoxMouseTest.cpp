@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/controls/button.h"
+#include "gui/controls/editBox.h"
 #include "graphics/graphicsResources.h"
 #include "gui/controls/listBox.h"
 #include "gui/core/control.h"
@@ -274,31 +275,41 @@ TEST_F(ListBoxMouseTest, FreeSelectFollowsThePointerAndChoosesOnRelease) {
   }
 }
 
-/* A second click on the current row: NotifyReclick on release (not when released elsewhere);
-   with noDragging every press on a row sends it at once and the mouse is not held. */
+/* A second click on the current row: NotifyReclick on release (not when released elsewhere),
+   or, over an editable column, the editor opens on that column instead; with noDragging every
+   press on a row sends NotifyReclick at once and the mouse is not held. */
 TEST_F(ListBoxMouseTest, ReclickAndNoDragging) {
   struct Case {
     const char * name;
-    bool noDragging;
-    int releaseRow;
+    bool noDragging, editable;
+    int x, releaseRow;
     std::vector<std::string> expected;
+    bool editor;
   } cases[] = {
-      {"released on the row", false, 2, {"select r2", "reclick r2"}},
-      {"released on another row", false, 4, {"select r2"}},
-      {"noDragging", true, 2, {"select r2", "reclick r2", "reclick r2"}},
+      {"released on the row", false, false, 5, 2, {"select r2", "reclick r2"}, false},
+      {"released on another row", false, false, 5, 4, {"select r2"}, false},
+      {"over an editable column", false, true, 90, 2, {"select r2"}, true},
+      {"over a column not editable", false, true, 5, 2, {"select r2", "reclick r2"}, false},
+      {"noDragging", true, false, 5, 2, {"select r2", "reclick r2", "reclick r2"}, false},
   };
   for (const Case & c : cases) {
     SCOPED_TRACE(c.name);
     Instance * list = List(6);
     ListBox::noDragging.Set(list, c.noDragging);
+    DataField::editable.Set(value, c.editable);
     Show(list);
     Click(list, 5, RowY(list, 2));
-    Mouse(Window::OnLeftButtonDown, list, 5, RowY(list, 2));
+    Mouse(Window::OnLeftButtonDown, list, c.x, RowY(list, 2));
     EXPECT_EQ(ListBox::Of(list)->mouseHeld, !c.noDragging);
     EXPECT_EQ(GuiApplication::Of(app)->windowCaptured, c.noDragging ? nullptr : list);
-    Mouse(Window::OnLeftButtonUp, list, 5, RowY(list, c.releaseRow));
+    Mouse(Window::OnLeftButtonUp, list, c.x, RowY(list, c.releaseRow));
     EXPECT_EQ(notices, c.expected);
     EXPECT_EQ(Text(ListBox::currentRow.Get(list)), "r2");
+    Instance * box = ListBox::Of(list)->editData;
+    EXPECT_EQ(box && Window::visible.Get(box), c.editor);
+    if (c.editor) {
+      EXPECT_EQ(ListBox::currentField.Get(list), value);
+    }
     Window::Destroy(list, 0);
     notices.clear();
   }
@@ -476,13 +487,16 @@ TEST_F(ListBoxMouseTest, HeaderEdgesResizeColumns) {
     bool onValue; /* the press on Value's left edge, else on Name's right edge */
     bool fixed;
     int moveBy;
+    bool escape;
     int width;
     std::vector<std::string> expected;
   } cases[] = {
-      {"wider from the right edge", false, false, 20, 80, {"resized Name 80"}},
-      {"narrower from the next column's left edge", true, false, -30, 30, {"resized Name 30"}},
-      {"never below -8", false, false, -200, -8, {"resized Name -8"}},
-      {"fixed", false, true, 20, 60, {}},
+      {"wider from the right edge", false, false, 20, false, 80, {"resized Name 80"}},
+      {"narrower from the next column's left edge", true, false, -30, false, 30, {"resized Name 30"}},
+      {"never below -8", false, false, -200, false, -8, {"resized Name -8"}},
+      {"fixed", false, true, 20, false, 60, {}},
+      {"Escape gives the width back", false, false, 20, true, 60, {}},
+      {"Escape after narrowing", true, false, -30, true, 60, {}},
   };
   for (const Case & c : cases) {
     SCOPED_TRACE(c.name);
@@ -494,6 +508,11 @@ TEST_F(ListBoxMouseTest, HeaderEdgesResizeColumns) {
     const int x = c.onValue ? 1 : 66; /* Name's button is 68 wide */
     Mouse(Window::OnLeftButtonDown, button, x, 8);
     Mouse(Window::OnMouseMove, button, x + c.moveBy, 8);
+    if (c.escape) {
+      EXPECT_NE(DataField::width.Get(name), 60);
+      Window::KeyMessage(list, Window::OnKeyDown, KeyCode::escape, 0);
+      Mouse(Window::OnMouseMove, button, x + c.moveBy + 10, 8);
+    }
     Mouse(Window::OnLeftButtonUp, button, x + c.moveBy, 8);
     EXPECT_EQ(DataField::width.Get(name), c.width);
     EXPECT_EQ(notices, c.expected);
@@ -556,6 +575,8 @@ TEST_F(ListBoxMouseTest, RandomMouseSequencesKeepTheListConsistent) {
   Window::Destroy(root, 0);
   root = nullptr;
   StopAllTimers(app);
+  /* The first edit box's colour scheme sets up its array class once for the process. */
+  eInstance_Delete(SyntaxColorScheme::New());
   const int live = LivePooledBlocks();
   fuzz::Run(150, [&](fuzz::Rng & rng, uint64_t) {
     root = Window::New();
