@@ -10,8 +10,8 @@
  * model changes them, stable sorting, the searches and type-ahead's search, the column layout with
  * the header buttons' places, the row height and the preferred size, and the drawing
  * (listBoxDrawing.cpp), the keys and type-ahead (listBoxKeys.cpp) and in-place editing through a
- * data box laid over the current cell (listBoxEditing.cpp). The mouse is declared (its slots and
- * state) but not written yet: the list answers mouse events as a plain window does.
+ * data box laid over the current cell (listBoxEditing.cpp), and the mouse with row drags and the
+ * header buttons' sorting, resizing and column moves (listBoxMouse.cpp).
  */
 #pragma once
 
