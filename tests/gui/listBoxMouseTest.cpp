@@ -522,6 +522,31 @@ TEST_F(ListBoxMouseTest, HeaderEdgesResizeColumns) {
   }
 }
 
+/* With an always-open editor the column boundaries in the rows resize too: a press within a
+   pixel of the line before Value (at 67) widens Name as the pointer moves; the release ends it,
+   Escape before it gives the width back. */
+TEST_F(ListBoxMouseTest, RowBoundariesResizeWithAlwaysEdit) {
+  for (bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "released");
+    Instance * list = List(4);
+    ListBox::alwaysEdit.Set(list, true);
+    ListBox::resizable.Set(list, true);
+    Show(list);
+    Mouse(Window::OnLeftButtonDown, list, 68, RowY(list, 1));
+    auto * d = ListBox::Of(list);
+    EXPECT_EQ(d->resizingField, name);
+    EXPECT_EQ(GuiApplication::Of(app)->windowCaptured, list);
+    Mouse(Window::OnMouseMove, list, 88, RowY(list, 1));
+    EXPECT_EQ(DataField::width.Get(name), 80);
+    if (escape) Window::KeyMessage(list, Window::OnKeyDown, KeyCode::escape, 0);
+    Mouse(Window::OnLeftButtonUp, list, 88, RowY(list, 1));
+    EXPECT_EQ(DataField::width.Get(name), escape ? 60 : 80);
+    EXPECT_EQ(d->resizingField, nullptr);
+    EXPECT_EQ(GuiApplication::Of(app)->windowCaptured, nullptr);
+    Window::Destroy(list, 0);
+  }
+}
+
 /* A double click on a column's right edge sizes it to its widest text (7 pixels a glyph). */
 TEST_F(ListBoxMouseTest, HeaderEdgeDoubleClickAutoSizes) {
   Instance * list = List(2, 8 * rowH, true);
