@@ -259,6 +259,48 @@ TEST_F(ListBoxKeysTest, MovesNotifyAndScrollTheRowIntoView) {
   EXPECT_EQ(ListBox::Of(list)->firstRowShown, RowAt(list, 24));
 }
 
+/* Left and Right walk the tree: Right expands a collapsed row, then enters its first sub-row;
+   Left goes to the parent, then collapses it; at the top level Left does nothing more. */
+TEST_F(ListBoxKeysTest, LeftAndRightWalkTheTree) {
+  Instance * list = List({"String"}, 0, false);
+  ListBox::collapseControl.Set(list, true);
+  Instance * a = ListBox::AddString(list, "a");
+  DataRow::AddString(a, "a1");
+  DataRow::AddString(a, "a2");
+  ListBox::AddString(list, "b");
+  DataRow::collapsed.Set(a, true);
+  ASSERT_TRUE(Window::Create(list));
+  ASSERT_TRUE(Window_Activate(list));
+  ListBox::SelectRow(list, a);
+  const struct {
+    uint32 key;
+    const char * current;
+    bool collapsed;
+  } steps[] = {{KeyCode::right, "a", false}, {KeyCode::right, "a1", false}, {KeyCode::left, "a", false},
+               {KeyCode::left, "a", true},   {KeyCode::left, "a", true},   {KeyCode::keyPad6, "a", false}};
+  for (const auto & step : steps) {
+    Key(step.key);
+    EXPECT_STREQ(DataRow::string.Get(ListBox::currentRow.Get(list)), step.current);
+    EXPECT_EQ(DataRow::collapsed.Get(a), step.collapsed);
+  }
+}
+
+/* Escape undoes a column resize in progress and drops a row drag. */
+TEST_F(ListBoxKeysTest, EscapeUndoesAResizeAndADrag) {
+  Instance * list = List({"String", "String"}, 3);
+  auto * d = ListBox::Of(list);
+  Instance * field = Field(list, 0);
+  d->resizingField = field;
+  d->resizeWidth = 50;
+  DataField::width.Set(field, 90);
+  d->dragRow = RowAt(list, 1);
+  EXPECT_FALSE(Window::OnKeyDown(list, KeyCode::escape, 27));
+  EXPECT_EQ(DataField::width.Get(field), 50);
+  EXPECT_EQ(d->resizingField, nullptr);
+  EXPECT_EQ(d->dragRow, nullptr);
+  EXPECT_TRUE(Window::OnKeyDown(list, KeyCode::escape, 27)) << "nothing in progress: the key goes on";
+}
+
 /* ---- Type-ahead ---- */
 
 /* The first column's codes never match: every column is tried with the whole typed string. A
