@@ -16,7 +16,7 @@
 #include "gui/core/key.h"
 #include "gui/core/timer.h"
 #include "object/types/dataTypes.h"
-#include "system/time.h"
+#include "system/clock.h"
 #include "tests/common/fuzz.h"
 #include "tests/gui/paintFixture.h"
 
@@ -259,17 +259,60 @@ TEST_F(ListBoxKeysTest, MovesNotifyAndScrollTheRowIntoView) {
   EXPECT_EQ(ListBox::Of(list)->firstRowShown, RowAt(list, 24));
 }
 
+/* Left and Right walk the tree: Right expands a collapsed row, then enters its first sub-row;
+   Left goes to the parent, then collapses it; at the top level Left does nothing more. */
+TEST_F(ListBoxKeysTest, LeftAndRightWalkTheTree) {
+  Instance * list = List({"String"}, 0, false);
+  ListBox::collapseControl.Set(list, true);
+  Instance * a = ListBox::AddString(list, "a");
+  DataRow::AddString(a, "a1");
+  DataRow::AddString(a, "a2");
+  ListBox::AddString(list, "b");
+  DataRow::collapsed.Set(a, true);
+  ASSERT_TRUE(Window::Create(list));
+  ASSERT_TRUE(Window_Activate(list));
+  ListBox::SelectRow(list, a);
+  const struct {
+    uint32 key;
+    const char * current;
+    bool collapsed;
+  } steps[] = {{KeyCode::right, "a", false}, {KeyCode::right, "a1", false}, {KeyCode::left, "a", false},
+               {KeyCode::left, "a", true},   {KeyCode::left, "a", true},   {KeyCode::keyPad6, "a", false}};
+  for (const auto & step : steps) {
+    Key(step.key);
+    EXPECT_STREQ(DataRow::string.Get(ListBox::currentRow.Get(list)), step.current);
+    EXPECT_EQ(DataRow::collapsed.Get(a), step.collapsed);
+  }
+}
+
+/* Escape undoes a column resize in progress and drops a row drag. */
+TEST_F(ListBoxKeysTest, EscapeUndoesAResizeAndADrag) {
+  Instance * list = List({"String", "String"}, 3);
+  auto * d = ListBox::Of(list);
+  Instance * field = Field(list, 0);
+  d->resizingField = field;
+  d->resizeWidth = 50;
+  DataField::width.Set(field, 90);
+  d->dragRow = RowAt(list, 1);
+  EXPECT_FALSE(Window::OnKeyDown(list, KeyCode::escape, 27));
+  EXPECT_EQ(DataField::width.Get(field), 50);
+  EXPECT_EQ(d->resizingField, nullptr);
+  EXPECT_EQ(d->dragRow, nullptr);
+  EXPECT_TRUE(Window::OnKeyDown(list, KeyCode::escape, 27)) << "nothing in progress: the key goes on";
+}
+
 /* ---- Type-ahead ---- */
 
 /* The first column's codes never match: every column is tried with the whole typed string. A
-   longer prefix that finds nothing is tried as its last letter alone, after the current row; the
-   typing pause starts a new word. */
+   longer prefix that finds nothing is tried as its last letter alone, after the current row (and
+   a letter that finds nothing alone empties the typed string); the typing pause starts a new
+   word, where without it the letters go on the word. */
 TEST_F(ListBoxKeysTest, TypeAheadAcrossTheTypingPause) {
   Instance * list = List({"String", "String"}, 0);
   const char * names[] = {"Apple", "apricot", "Pear", "Plum", "peach"};
   for (int i = 0; i < 5; i++) {
     Instance * row = ListBox::AddRow(list);
-    DataRow::SetData(row, Field(list, 0), ("x" + std::to_string(i)).c_str());
+    DataRow::SetData(row, Field(list, 0), ("#" + std::to_string(i)).c_str());
     DataRow::SetData(row, Field(list, 1), names[i]);
   }
   struct Step {
@@ -278,9 +321,10 @@ TEST_F(ListBoxKeysTest, TypeAheadAcrossTheTypingPause) {
     int current;
     const char * typedString;
   } steps[] = {
-      {"a", false, 0, "a"},   {"p", false, 0, "ap"},   {"r", false, 1, "apr"}, {"l", false, 1, "apr"},
-      {"x", true, 1, ""},     {"p", false, 2, "p"},    {"l", false, 3, "pl"},  {"e", false, 4, ""},
-      {"P", true, 2, "p"},    {"e", false, 2, "pe"},   {"a", false, 4, "pea"}, {"p", true, 2, "p"},
+      {"a", false, 0, "a"},  {"p", false, 0, "ap"},  {"r", false, 1, "apr"},  {"l", false, 1, ""},
+      {"z", true, 1, ""},    {"p", false, 2, "p"},   {"l", false, 3, "pl"},   {"e", false, 3, ""},
+      {"P", true, 4, "p"},   {"e", false, 4, "pe"},  {"a", false, 4, "pea"},  {"r", false, 2, "pear"},
+      {"p", true, 3, "p"},
   };
   for (const Step & s : steps) {
     SCOPED_TRACE(std::string("typed ") + s.typed);
@@ -296,7 +340,7 @@ TEST_F(ListBoxKeysTest, TypeAheadAcrossTheTypingPause) {
 
 /* ---- In-place editing ---- */
 
-enum class End { enter, escape, focusLoss };
+enum class End { enter, escape, focusLoss, dialog };
 
 /* Each case: the column's type, the cell's text, how editing starts (F2, or typing a character,
    which the editor takes), the editor's text then retyped, what ends it, and the cell after it. */
@@ -321,6 +365,8 @@ TEST_F(ListBoxKeysTest, EditingCellsOfIntDoubleAndString) {
       {"String", "old", false, "new text", End::enter, "new text", "modified r1; changed r1; done r1"},
       {"String", "old", false, "new", End::escape, "old", "modified r1; done r1"},
       {"String", "old", true, nullptr, End::focusLoss, "7", "changed r1; done r1"},
+      {"int", "5", false, "42", End::dialog, "5", "modified r1"},
+      {"String", "old", false, "new", End::dialog, "old", "modified r1"},
   };
   for (const Case & c : cases) {
     SCOPED_TRACE(std::string(c.type) + " from " + c.start + (c.byTyping ? " typed" : " F2") + " end " +
@@ -352,15 +398,25 @@ TEST_F(ListBoxKeysTest, EditingCellsOfIntDoubleAndString) {
     EXPECT_EQ(EditorText(list), c.byTyping ? "7" : c.start);
     heard.clear();
     if (c.typed) Retype(list, c.typed);
+    Instance * dialog = nullptr;
     switch (c.end) {
     case End::enter: Key(KeyCode::enter, '\r'); break;
     case End::escape: Key(KeyCode::escape, 27); break;
     case End::focusLoss: Window_Activate(other); break;
+    case End::dialog:
+      /* A picker opened from the editor takes the focus without ending the edit. */
+      dialog = eInstance_New(NamedWindow::_class);
+      Window::master.Set(dialog, DataBox::Of(Editor(list))->editor);
+      Window::isModal.Set(dialog, true);
+      Window::size.Set(dialog, {60, 40});
+      ASSERT_TRUE(Window::Create(dialog));
+      break;
     }
-    EXPECT_FALSE(EditorShown(list));
+    EXPECT_EQ(EditorShown(list), c.end == End::dialog);
     EXPECT_EQ(Cell(row, field), c.after);
     EXPECT_EQ(Joined(heard), c.heard);
     EXPECT_EQ(Cell(RowAt(list, 0), field), "-") << "the other rows untouched";
+    if (dialog) Window::Destroy(dialog, 0);
     Window::Destroy(list, 0);
   }
 }
@@ -386,8 +442,10 @@ TEST_F(ListBoxKeysTest, AlwaysEditReopensTheEditor) {
   ASSERT_TRUE(EditorShown(list));
   EXPECT_FALSE(Window::active.Get(Editor(list))) << "shown without the focus";
   EXPECT_EQ(ListBox::currentField.Get(list), Field(list, 1));
-  EXPECT_EQ(Window::position.Get(Editor(list)), (Point{58, 0}));
-  EXPECT_EQ(Window::size.Get(Editor(list)), (Size{58, 16}));
+  EXPECT_EQ(Window::position.Get(Editor(list)).x, 58);
+  EXPECT_EQ(Window::position.Get(Editor(list)).y, 0);
+  EXPECT_EQ(Window::size.Get(Editor(list)).w, 58);
+  EXPECT_EQ(Window::size.Get(Editor(list)).h, 16);
 
   Key(KeyCode::f2);
   ASSERT_TRUE(Window::active.Get(Editor(list)));
@@ -395,7 +453,7 @@ TEST_F(ListBoxKeysTest, AlwaysEditReopensTheEditor) {
   heard.clear();
   Key(KeyCode::enter, '\r');
   EXPECT_EQ(Cell(RowAt(list, 0), Field(list, 1)), "99");
-  EXPECT_EQ(Joined(heard), "changed r0; done r0") << "reopened quietly";
+  EXPECT_EQ(Joined(heard), "changed r0; done r0; editing r0; edited r0") << "reopened";
   ASSERT_TRUE(EditorShown(list)) << "reopened";
   EXPECT_EQ(ListBox::currentField.Get(list), Field(list, 1));
   EXPECT_EQ(EditorText(list), "99");
@@ -453,6 +511,20 @@ TEST_F(ListBoxKeysTest, EditingEdgeCases) {
 
   ListBox::StopEditing(list, true);
   EXPECT_FALSE(EditorShown(list));
+
+  /* Tab typed into an active editor goes on to the list, which tells its master. */
+  Instance * second = Field(list, 0);
+  DataField::editable.Set(second, true);
+  ListBox::NotifyKeyHit.SetOn(list, [](Instance *, Instance *, Instance *, uint32 key, unichar) {
+    heard.push_back("key hit " + std::to_string(KeyCodeOf(key)));
+    return true;
+  });
+  Key(KeyCode::f2);
+  ASSERT_TRUE(EditorShown(list));
+  ASSERT_TRUE(Window::active.Get(Editor(list)));
+  heard.clear();
+  Key(KeyCode::tab, '\t');
+  EXPECT_EQ(Joined(heard), "key hit " + std::to_string(KeyCode::tab));
 }
 
 /* ---- Fuzz ---- */
