@@ -55,6 +55,7 @@ void LayOut(Instance * list) {
       Window::visible.Set(filler, true);
     }
   }
+  PlaceEditor(list);
 }
 
 /* Header buttons stay on top of the rows and out of their vertical scrolling. */
@@ -68,6 +69,7 @@ Instance * NewHeaderButton(Instance * list) {
   Window::inactive.Set(button, true);
   Window::dontScrollVert.Set(button, true);
   Button::bevel.Set(button, !ListBox::Bit(list, ListBoxBits::clearHeader));
+  InstallHeaderHandlers(button);
   return button;
 }
 
@@ -137,11 +139,12 @@ bool GetSwitch(Instance * self) {
 void SetCurrentRowProperty(Instance * self, Instance * row) { ListBox::SetCurrentRow(self, row, false); }
 Instance * GetCurrentRow(Instance * self) { return L(self)->currentRow; }
 
-/* Editing the new column in place comes with the keys; the open editor closes saving. */
+/* The open editor closes saving; an editable column is edited at once. */
 void SetCurrentField(Instance * self, Instance * field) {
   if (field && F(field)->listBox != self) return;
   L(self)->currentField = field;
   EndEditing(self, true, true, false);
+  if (field && F(field)->editable) StartEditing(self, field, false);
 }
 Instance * GetCurrentField(Instance * self) { return L(self)->currentField; }
 
@@ -377,7 +380,7 @@ void DeleteRowEntry(Instance * self, Instance * row) { ListBox::DeleteRow(self, 
 void RemoveFieldEntry(Instance * self, Instance * field) { ListBox::RemoveField(self, field); }
 void ClearEntry(Instance * self) { ListBox::Clear(self); }
 void ClearFieldsEntry(Instance * self) { ListBox::ClearFields(self); }
-void RowEditEntry(Instance *, Instance *) {} /* in-place editing comes with the keys */
+void RowEditEntry(Instance * self, Instance * field) { DataRow::Edit(self, field); }
 void FieldAutoSizeEntry(Instance * self) { DataField::AutoSize(self); }
 void RowMoveEntry(Instance * self, Instance * after) { DataRow::Move(self, after); }
 void FieldMoveEntry(Instance * self, Instance * after) { DataField::Move(self, after); }
@@ -643,6 +646,7 @@ bool ListBox::Construct(Instance * self) {
   d->scrollTimer = NewTimer(self, 0.1);
   d->typingTimer = NewTimer(self, 0.5);
   if (d->typingTimer) Timer::DelayExpired.SetOn(d->typingTimer, &TypingExpired);
+  if (d->scrollTimer) Timer::DelayExpired.SetOn(d->scrollTimer, &ListBox_ScrollTimerExpired);
   Window::hasVertScroll.Set(self, true);
   Window::borderStyle.Set(self, BorderStyle::deep);
   Window::snapVertScroll.Set(self, true);
@@ -741,6 +745,16 @@ void ListBox::Describe(ClassBuilder<ListBox> & c) {
   c.Override(Window::OnApplyGraphics, ListBox_OnApplyGraphics);
   c.Override(Window::OnVScroll, ListBox_OnVScroll);
   c.Override(Window::OnHScroll, ListBox_OnHScroll);
+  c.Override(Window::OnLeftButtonDown, ListBox_OnLeftButtonDown);
+  c.Override(Window::OnRightButtonDown, ListBox_OnRightButtonDown);
+  c.Override(Window::OnLeftButtonUp, ListBox_OnLeftButtonUp);
+  c.Override(Window::OnRightButtonUp, ListBox_OnRightButtonUp);
+  c.Override(Window::OnLeftDoubleClick, ListBox_OnLeftDoubleClick);
+  c.Override(Window::OnMouseMove, ListBox_OnMouseMove);
+  c.Override(Window::OnMouseOver, ListBox_OnMouseOver);
+  c.Override(Window::OnKeyDown, ListBox_OnKeyDown);
+  c.Override(Window::OnKeyHit, ListBox_OnKeyHit);
+  c.Override(Window::OnActivate, ListBox_OnActivate);
   c.Method("zovra::gui::controls::DataField AddField(zovra::gui::controls::DataField field)", ListBox::AddField);
   c.Method("zovra::gui::controls::DataRow AddRow(void)", ListBox::AddRow);
   c.Method("zovra::gui::controls::DataRow AddRowAfter(zovra::gui::controls::DataRow after)", ListBox::AddRowAfter);

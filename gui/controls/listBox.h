@@ -9,8 +9,9 @@
  * rows, the tree, collapsing, re-parenting, moves, columns), the current row and selection as the
  * model changes them, stable sorting, the searches and type-ahead's search, the column layout with
  * the header buttons' places, the row height and the preferred size, and the drawing
- * (listBoxDrawing.cpp). Keys, the mouse and in-place editing are declared (their slots and state)
- * but not written yet: the list answers those window events as a plain window does.
+ * (listBoxDrawing.cpp), the keys and type-ahead (listBoxKeys.cpp) and in-place editing through a
+ * data box laid over the current cell (listBoxEditing.cpp), and the mouse with row drags and the
+ * header buttons' sorting, resizing and column moves (listBoxMouse.cpp).
  */
 #pragma once
 
@@ -172,6 +173,9 @@ struct DataRow : RuntimeClass<DataRow> {
   static void SortSubRows(Instance * self, bool scrollToCurrent);
   /* The row's index, -1 for null or when an ancestor is collapsed. */
   static int VisibleIndex(Instance * self);
+  /* Makes the row current and edits its cell of `field` in place (null or not editable: the
+     first editable column). */
+  static void Edit(Instance * self, Instance * field);
 
   static bool Construct(Instance * self);
   static void Destruct(Instance * self);

@@ -52,8 +52,13 @@ void Redraw(Instance * list);
 int HeaderHeight(Instance * list);
 /* Column positions, the width of all columns and the header buttons' places. */
 void LayOut(Instance * list);
-/* Closes in-place editing (nothing while no editor is shown). */
+/* Closes in-place editing (nothing while no editor is shown): with `save` the editor is written
+   back into the cell; an alwaysEdit list reopens it on currentField unless `noReopen`, quietly
+   (without the editing notices) with `quietReopen`. */
 void EndEditing(Instance * list, bool save, bool noReopen, bool quietReopen);
+/* Opens the editor over the current row's cell of `field` (closing one open elsewhere, saving);
+   `quiet` sends no editing notices and keeps the editor as made. Null `field` only closes. */
+void StartEditing(Instance * list, Instance * field, bool quiet);
 /* The list holds `row` (already linked) as one of its rows. */
 void AdoptRow(Instance * list, Instance * row);
 /* Collapses or expands `row` with the upkeep and the notification. */
@@ -74,4 +79,32 @@ namespace zovra::gui::controls::listbox {
 void ListBox_OnRedraw(Instance * self, Instance * surface);
 void ListBox_OnDrawOverChildren(Instance * self, Instance * surface);
 void ListBox_OnApplyGraphics(Instance * self);
+}  // namespace zovra::gui::controls::listbox
+
+namespace zovra::gui::controls::listbox {
+/* The mouse and the header buttons (listBoxMouse.cpp). */
+bool ListBox_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods);
+bool ListBox_OnRightButtonDown(Instance * self, int x, int y, uint32 mods);
+bool ListBox_OnLeftButtonUp(Instance * self, int x, int y, uint32 mods);
+bool ListBox_OnRightButtonUp(Instance * self, int x, int y, uint32 mods);
+bool ListBox_OnLeftDoubleClick(Instance * self, int x, int y, uint32 mods);
+bool ListBox_OnMouseMove(Instance * self, int x, int y, uint32 mods);
+bool ListBox_OnMouseOver(Instance * self, int x, int y, uint32 mods);
+bool ListBox_ScrollTimerExpired(Instance * self);
+/* The list's handlers on a header button or the filler. */
+void InstallHeaderHandlers(Instance * button);
+}  // namespace zovra::gui::controls::listbox
+
+namespace zovra::gui::controls::listbox {
+/* In-place editing (listBoxEditing.cpp). */
+bool EditorShown(Instance * list);
+bool EditorActive(Instance * list);
+/* The first editable column in display order, or null. */
+Instance * FirstEditableField(Instance * list);
+/* The shown editor follows its cell after the columns moved or changed width. */
+void PlaceEditor(Instance * list);
+/* Keys (listBoxKeys.cpp). */
+bool ListBox_OnKeyDown(Instance * self, uint32 key, uint32 ch);
+bool ListBox_OnKeyHit(Instance * self, uint32 key, uint32 ch);
+bool ListBox_OnActivate(Instance * self, bool active, Instance * previous, bool * goOn, bool direct);
 }  // namespace zovra::gui::controls::listbox

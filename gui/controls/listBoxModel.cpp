@@ -139,13 +139,6 @@ void Redraw(Instance * list) {
     Window_Update(list, nullptr);
 }
 
-/* No editor is made yet: in-place editing comes with the keys. */
-void EndEditing(Instance * list, bool, bool, bool) {
-  Instance * box = L(list)->editData;
-  if (!box || !Window::Of(box)) return;
-  if (Window::visible.Get(box)) Window::visible.Set(box, false);
-}
-
 void AdoptRow(Instance * list, Instance * row) {
   eInstance_IncRef(row);
   R(row)->listBox = list;
@@ -664,6 +657,8 @@ void ListBox::RemoveField(Instance * self, Instance * field) {
   if (!self || !field || F(field)->listBox != self) return;
   auto * d = L(self);
   if (d->sortField == field) d->sortField = nullptr;
+  /* The editor of this column's cell would write into a freed cell. */
+  if (d->currentField == field) EndEditing(self, false, true, false);
   RemoveCellsForField(d->rows, field);
   TakeOutField(self, field);
   eInstance_DecRef(field);
@@ -818,6 +813,7 @@ void ListBox::SetCurrentRow(Instance * self, Instance * row, bool notify) {
       Notify(NotifyHighlight, self, row, 0u);
     else
       Notify(NotifySelect, self, row, 0u);
+    if (Bit(self, ListBoxBits::alwaysEdit) && row && R(row)->listBox == self) DataRow::Edit(row, d->currentField);
   }
   Redraw(self);
 }
@@ -872,13 +868,12 @@ bool ListBox::TypeAhead(Instance * self, unichar ch, bool restart) {
       Instance * stop = start;
       found = nullptr;
       char buffer[MAX_F_STRING];
+      /* Every column is tried with the whole typed string before the character comes off. */
       for (auto * field = static_cast<Instance *>(d->fields.first); field && !found; field = F(field)->next) {
         if (!F(field)->dataType) continue;
-        bool hadText = false;
         Instance * row = start;
         do {
           if (const char * text = RowText(row, field, buffer); text && *text) {
-            hadText = true;
             if (StartsWithNoCase(text, typed)) {
               found = row;
               break;
@@ -887,7 +882,6 @@ bool ListBox::TypeAhead(Instance * self, unichar ch, bool restart) {
           row = DataRow::GetNextRow(row);
           if (!row) row = static_cast<Instance *>(d->rows.first);
         } while (row != stop);
-        if (hadText) break;
       }
     }
   }
