@@ -251,18 +251,51 @@ bool YearChanged(Instance * self, Instance *, bool) {
   return true;
 }
 
+/* The body a data box has in a window slot. */
+template <typename Body>
+Body DataBoxBody(int slot) {
+  Class * base = DataBox::_class;
+  if (!base || slot < 0 || slot >= base->vTblSize) return nullptr;
+  auto body = reinterpret_cast<Body>(base->_vTbl[slot]);
+  return reinterpret_cast<zovra::com::Function>(body) == zovra::com::EmptySlot() ? nullptr : body;
+}
+
+/* A text the year box could not read leaves its value 0: the year shown before stays. */
+void KeepYear(Instance * box, int before) {
+  Instance * self = Window::Of(box)->master;
+  if (!self || !Alive(self)) return;
+  auto * d = C(self);
+  if (d->shownYear >= calendarFirstYear && d->shownYear <= calendarLastYear) return;
+  d->shownYear = before >= calendarFirstYear && before <= calendarLastYear ? before : ClampYear(d->shownYear);
+  RefreshBox(box);
+  Redraw(self);
+}
+
+int YearOf(Instance * box) {
+  Instance * self = Window::Of(box)->master;
+  return self ? C(self)->shownYear : 0;
+}
+
+bool YearBox_OnKeyDown(Instance * box, uint32 key, uint32 ch) {
+  HeldInstance held(box);
+  const int before = YearOf(box);
+  using Body = bool (*)(Instance *, uint32, uint32);
+  const Body body = DataBoxBody<Body>(Window::OnKeyDown.Slot());
+  const bool result = body ? body(box, key, ch) : true;
+  KeepYear(box, before);
+  return result;
+}
+
 /* The year box saves what was typed when it loses the focus, then goes on as a data box. */
 bool YearBox_OnActivate(Instance * box, bool active, Instance * previous, bool * goOn, bool direct) {
+  HeldInstance held(box);
   using Body = bool (*)(Instance *, bool, Instance *, bool *, bool);
-  Class * base = DataBox::_class;
-  const int slot = Window::OnActivate.Slot();
-  if (base && slot >= 0 && slot < base->vTblSize) {
-    auto body = reinterpret_cast<Body>(base->_vTbl[slot]);
-    if (body && reinterpret_cast<zovra::com::Function>(body) != zovra::com::EmptySlot())
-      body(box, active, previous, goOn, direct);
-  }
-  if (!active && Alive(box) && Window::State(box, StateFlags::created) && DataBox::Of(box)->editor)
+  if (const Body body = DataBoxBody<Body>(Window::OnActivate.Slot())) body(box, active, previous, goOn, direct);
+  if (!active && Alive(box) && Window::State(box, StateFlags::created) && DataBox::Of(box)->editor) {
+    const int before = YearOf(box);
     if (!DataBox_SaveData(box)) DataBox_Refresh(box);
+    KeepYear(box, before);
+  }
   return true;
 }
 
@@ -448,6 +481,7 @@ bool CalendarControl::Construct(Instance * self) {
   if (d->yearBox) {
     DataBox::NotifyChanged.SetOn(d->yearBox, YearChanged);
     Window::OnActivate.SetOn(d->yearBox, YearBox_OnActivate);
+    Window::OnKeyDown.SetOn(d->yearBox, YearBox_OnKeyDown);
   }
 
   d->daysGrid = Child(self, Window::New(), d->font);

@@ -403,9 +403,11 @@ void SetHasAlpha(Instance * self, bool value) {
   d->hasAlpha = value;
   for (Instance * w : {d->alphaRamp, d->alphaField, d->alphaLabel})
     if (w) Window::autoCreate.Set(w, value);
-  Size client = Window::clientSize.Get(self);
-  client.h = value ? 325 : 275;
-  Window::clientSize.Set(self, client);
+  /* The window keeps its width; the client area's height is the dialog's. */
+  SizeAnchor anchor = Window::Of(self)->sizeAnchor;
+  anchor.size.h = value ? 325 : 275;
+  anchor.isClientH = true;
+  Window::sizeAnchor.Set(self, anchor);
 }
 bool GetHasAlpha(Instance * self) { return P(self)->hasAlpha; }
 
@@ -465,7 +467,8 @@ void ColorPickerPosition(ColorSelectionMode mode, ColorAlpha color, const ColorH
   case ColorSelectionMode::selectb: px = la, py = l, pz = lb; break;
   default: px = s, py = v, pz = h;
   }
-  *x = px, *y = py, *z = pz;
+  /* Lab's a and b reach 128, a hair past the plane's edge: the marker stays on it. */
+  *x = Clamp01(px), *y = Clamp01(py), *z = Clamp01(pz);
 }
 
 int64 ColorPickerFieldValue(const char * text, int base, int64 low, int64 high) {
@@ -620,11 +623,7 @@ bool ColorPicker::Construct(Instance * self) {
   Window::tabCycle.Set(self, true);
   Window::background.Set(self, 0xFF000000u | dialogBackground);
   Window::autoCreate.Set(self, false);
-  Window::clientSize.Set(self, Size{0, 275});
-  Size size = Window::size.Get(self);
-  size.w = 500;
-  Window::size.Set(self, size);
-  Window::clientSize.Set(self, Size{Window::clientSize.Get(self).w, 275});
+  Window::sizeAnchor.Set(self, SizeAnchor{Size{500, 275}, false, true});
   Window::caption.Set(self, zovra::sys::TranslateDateText("Select a color..."));
 
   using Mode = ColorSelectionMode;

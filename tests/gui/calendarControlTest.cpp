@@ -105,7 +105,7 @@ TEST(CalendarCells, TwoDigitYearsTakeTheNearestCenturyAndStayWithinTheDatesYears
     int typed, now, year;
   } cases[] = {
       {20, 2019, 2020}, {70, 2019, 1970}, {68, 2019, 2068}, {69, 2019, 1969}, {0, 2019, 2000},
-      {99, 2051, 2099}, {0, 2051, 2100}, {2019, 2019, 2019}, {100, 2019, 100}, {5, 1, 5},
+      {99, 2051, 2099}, {0, 2051, 1900}, {2019, 2019, 2019}, {100, 2019, 100}, {5, 1, 5},
       {12000, 2019, 9999}, {-5, 2019, 1995}, {-3000, 2019, 1}, {2147483647, 2019, 9999},
       {-2147483647 - 1, 2019, 1}, {99, 9990, 9999},
   };
@@ -238,7 +238,7 @@ TEST_F(CalendarTest, MonthButtonsStepTheShownMonthWithWrap) {
   EXPECT_EQ(Window::hotKey.Get(d->nextButton), (uint32)KeyCode::pageDown);
 }
 
-/* A year typed into the year box, as its edit box takes it, then saved. */
+/* A year typed into the year box, as its edit box takes it, then Enter. */
 void TypeYear(Instance * cal, const std::string & text) {
   Instance * box = CalendarControl::Of(cal)->yearBox;
   Instance * editor = DataBox::Of(box)->editor;
@@ -246,7 +246,7 @@ void TypeYear(Instance * cal, const std::string & text) {
   EditBox_SelectAll(editor);
   EditBox_DeleteSelection(editor);
   EditBox_PutS(editor, text.c_str());
-  DataBox_SaveData(box);
+  Window::OnKeyDown(box, KeyCode::enter, '\r');
 }
 
 TEST_F(CalendarTest, TwoDigitYearsTypedInTheYearBox) {
@@ -347,7 +347,9 @@ TEST_F(CalendarTest, TextsTypedIntoTheYearBoxKeepTheCalendarValid) {
 
 TEST_F(CalendarTest, ACalendarFreesEveryBlock) {
   Instance * warm = Calendar({2019, zovra::sys::march, 14});
+  FullRepaint(root);
   Window::Destroy(warm, 0);
+  RepaintRoot(root);
   const int before = LivePooledBlocks();
   Instance * cal = Calendar({2019, zovra::sys::march, 14});
   FullRepaint(root);

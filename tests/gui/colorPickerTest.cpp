@@ -231,7 +231,10 @@ TEST_F(ColorPickerTest, TypedTextsKeepFieldsInRangeAndSpacesConsistent) {
 }
 
 TEST_F(ColorPickerTest, ADialogFreesEveryBlock) {
-  Window::Destroy(Picker(true), 0);
+  Instance * warm = Picker(true);
+  FullRepaint(root);
+  Window::Destroy(warm, 0);
+  RepaintRoot(root);
   const int before = LivePooledBlocks();
   Instance * p = Picker(true, 0x208040);
   FullRepaint(root);
