@@ -32,6 +32,7 @@
 #include "graphics/rgbFormat.h"
 #include "graphics/surface.h"
 #include "gui/controls/button.h"
+#include "gui/controls/calendarControl.h"
 #include "gui/controls/dataBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/repButton.h"
@@ -57,6 +58,7 @@
 #include "gui/core/skin.h"
 #include "gui/core/timer.h"
 #include "gui/core/window.h"
+#include "gui/dialogs/colorPicker.h"
 #include "gui/dialogs/fileDialog.h"
 #include "gui/dialogs/findDialog.h"
 #include "gui/dialogs/goToDialog.h"
@@ -189,7 +191,7 @@ const ModuleLine moduleOrder[] = {
     {37, "RegisterSurfaceModule", gfx::RegisterSurfaceModule, nullptr},
     /* Controls. */
     {38, "RegisterButtonModule", gui::controls::RegisterButtonModule, nullptr},
-    {39, "RegisterCalendarControlModule", nullptr, nullptr},
+    {39, "RegisterCalendarControlModule", gui::controls::RegisterCalendarControlModule, nullptr},
     {40, "RegisterDataBoxModule", gui::controls::RegisterDataBoxModule, nullptr},
     {41, "RegisterDropBoxModule", nullptr, nullptr},
     {42, "RegisterEditBoxModule", gui::controls::RegisterEditBoxModule, nullptr},
@@ -207,7 +209,7 @@ const ModuleLine moduleOrder[] = {
     {54, "RegisterToolBarModule", RegisterToolBarModule, nullptr},
     {55, "RegisterSelectorBarModule", gui::controls::RegisterSelectorBarModule, nullptr},
     /* Dialogs. */
-    {56, "RegisterColorPickerModule", nullptr, nullptr},
+    {56, "RegisterColorPickerModule", gui::dialogs::RegisterColorPickerModule, nullptr},
     {57, "RegisterFileDialogModule", gui::dialogs::RegisterFileDialogModule, nullptr},
     {58, "RegisterFindDialogModule", gui::dialogs::RegisterFindDialogModule, nullptr},
     {59, "RegisterGoToDialogModule", gui::dialogs::RegisterGoToDialogModule, nullptr},
@@ -270,7 +272,8 @@ const InstanceLine instanceOrder[] = {
     {"create System", "destroy System", nullptr, nullptr},
     {"create Unicode", "destroy Unicode", sys::CreateUnicodeModuleInstances, sys::DestroyUnicodeModuleInstances},
     {"create BitmapResource", "destroy BitmapResource", nullptr, nullptr},
-    {"create CalendarControl", "destroy CalendarControl", nullptr, nullptr},
+    {"create CalendarControl", "destroy CalendarControl", gui::controls::CreateCalendarControlModuleInstances,
+     gui::controls::DestroyCalendarControlModuleInstances},
     {"create EditBox", "destroy EditBox", gui::controls::CreateEditBoxModuleInstances,
      gui::controls::DestroyEditBoxModuleInstances},
     {"create PathBox", "destroy PathBox", nullptr, nullptr},

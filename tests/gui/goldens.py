@@ -19,6 +19,7 @@ Pixels are 0xAARRGGBB; the scenes' sizes and colours are those of
 tests/gui/windowsSkinGoldenTest.cpp.
 """
 import importlib.util
+import datetime
 import os
 import shutil
 import struct
@@ -491,6 +492,7 @@ def scenes():
     tab_scenes(out)
     list_scenes(out)
     edit_scenes(out)
+    calendar_scenes(out)
     return out
 
 
@@ -894,6 +896,28 @@ def edit_scenes(out):
     c = Canvas(W, H, white)
     c.area(0, 0, W, H, opaque(0xE5EAF5))
     out["editDisabled"] = c
+
+
+def calendar_scenes(out):
+    """The calendar's day grid, 168 x 168, showing March 2019 with the 14th selected: the band
+    of rows 0-19 in the control's 0xC3D9FF, the weekend columns (x 0-24 and 144 on) below it in
+    0xEEEEEE, lines of 0xD3D3D3 along y = 20 and x = 0, the right and bottom edges in the
+    control's colour, and the selected day's 21 x 16 box in 0x000080 at its cell: the grid starts
+    seven days plus the 1st's weekday before the 1st. Texts only reach the test display's log."""
+    W = H = 168
+    c = Canvas(W, H, opaque(0xFFFFFF))
+    c.area(0, 0, W - 1, 19, opaque(0xC3D9FF))
+    c.area(0, 20, 24, H - 1, opaque(0xEEEEEE))
+    c.area(144, 20, W - 1, H - 1, opaque(0xEEEEEE))
+    c.line(0, 20, W - 1, 20, opaque(0xD3D3D3))
+    c.line(0, 20, 0, H - 1, opaque(0xD3D3D3))
+    c.line(W - 1, 20, W - 1, H - 1, opaque(0xC3D9FF))
+    c.line(0, H - 1, W - 1, H - 1, opaque(0xC3D9FF))
+    sunday_first = (datetime.date(2019, 3, 1).weekday() + 1) % 7
+    row, column = divmod(7 + sunday_first + 14 - 1, 7)
+    x, y = 12 + 24 * column, 25 + 20 * row
+    c.area(x - 10, y, x + 10, y + 15, opaque(0x000080))
+    out["calendarGrid"] = c
 
 
 def make(folder):

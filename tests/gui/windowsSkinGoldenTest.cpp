@@ -17,6 +17,7 @@
 #include "graphics/display.h"
 #include "graphics/graphicsResources.h"
 #include "gui/controls/button.h"
+#include "gui/controls/calendarControl.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/label.h"
 #include "gui/controls/listBox.h"
@@ -1006,3 +1007,27 @@ TEST_F(WindowsSkinGoldens, EditBoxes) {
 }
 
 }  // namespace
+
+/* The calendar's day grid showing March 2019 with the 14th selected, on the test display (its
+   numbers and initials only reach the log): the band, the weekend columns, the lines, the edges
+   and the selected day's box. */
+TEST_F(WindowsSkinGoldens, CalendarGrid) {
+  using zovra::gui::controls::CalendarControl;
+  Stage(200, 220, stageColor, false, zovra::gui::testing::testDisplayName);
+  zovra::gui::controls::CreateCalendarControlModuleInstances();
+  Instance * calendar = Child(CalendarControl::_class, 10, 10, 168, 198, [](Instance * c) {
+    auto * d = CalendarControl::Of(c);
+    d->dateValue = {2019, zovra::sys::march, 14};
+    d->shownMonth = zovra::sys::march;
+    d->shownYear = 2019;
+  });
+  Instance * grid = CalendarControl::Of(calendar)->daysGrid;
+  ASSERT_EQ(Window::Of(grid)->clientSize.w, 168);
+  ASSERT_EQ(Window::Of(grid)->clientSize.h, 168);
+  Window::SetState(stage, StateFlags::fullRender, true);
+  Save("calendarGrid", grid);
+  Window::SetState(stage, StateFlags::fullRender, false);
+  Window::Destroy(stage, 0);
+  stage = nullptr;
+  zovra::gui::controls::DestroyCalendarControlModuleInstances();
+}

@@ -14,7 +14,9 @@
 #include "graphics/bitmapFormat.h"
 #include "graphics/displayDriver.h"
 #include "graphics/extent.h"
+#include "gui/controls/calendarControl.h"
 #include "gui/controls/editBox.h"
+#include "object/containers/array.h"
 #include "object/containers/container.h"
 #include "object/modules/module.h"
 #include "object/modules/objectSystemModule.h"
@@ -95,8 +97,8 @@ TEST_F(RuntimeLibraryTest, TheRuntimeLoadsOnceAheadOfTheDataAccessLibrary) {
   EXPECT_TRUE(Imports(dataAccess, zovra));
   EXPECT_TRUE(Imports(app, zovra));
   EXPECT_EQ(steps,
-            (std::vector<std::string>{"create Date", "create Unicode", "create EditBox", "create HTTPFile",
-                                      "create ObjectSystem"}));
+            (std::vector<std::string>{"create Date", "create Unicode", "create CalendarControl", "create EditBox",
+                                      "create HTTPFile", "create ObjectSystem"}));
 }
 
 TEST_F(RuntimeLibraryTest, TheStandardSlotsOfClassAreZeroToNine) {
@@ -126,8 +128,9 @@ TEST_F(RuntimeLibraryTest, UnloadDestroysInCreationOrderThenTheTranslations) {
   steps.clear();
   ReleaseApplication(app);
   app = nullptr;
-  EXPECT_EQ(steps, (std::vector<std::string>{"destroy Date", "destroy Unicode", "destroy EditBox", "destroy HTTPFile",
-                                             "destroy ObjectSystem", "unload translations"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"destroy Date", "destroy Unicode", "destroy CalendarControl",
+                                             "destroy EditBox", "destroy HTTPFile", "destroy ObjectSystem",
+                                             "unload translations"}));
   EXPECT_EQ(GetRuntimeLibraryModule(), nullptr);
 }
 
@@ -243,6 +246,35 @@ TEST_F(RuntimeLibraryTest, DatesSpeakTheProgramsCatalogue) {
   EXPECT_EQ(date.year, 2024);
   EXPECT_EQ(date.month, sys::march);
   EXPECT_EQ(date.day, 8);
+  sys::UnsetEnvironment("LANGUAGE");
+  sys::ChangeWorkingDir(saved);
+}
+
+/* The calendar's weekday initials are looked up with their day as context, so the two "T"s and
+   the two "S"s of the catalogue translate apart; without the program's catalogue they stay. */
+TEST_F(RuntimeLibraryTest, WeekdayInitialsTranslateByTheirDay) {
+  auto initials = [] {
+    std::vector<std::string> texts;
+    Instance * array = gui::controls::CalendarWeekDayInitials();
+    if (!array) return texts;
+    for (int i = 0; i < com::Array_GetCount(array); i++)
+      texts.push_back(reinterpret_cast<char **>(com::Array::Of(array)->array)[i]);
+    return texts;
+  };
+  char saved[sys::MAX_LOCATION] = "";
+  sys::GetWorkingDir(saved, sizeof saved);
+  char program[sys::MAX_LOCATION];
+  ASSERT_TRUE(LocateModule(nullptr, program));
+  std::string folder = program;
+  folder = folder.substr(0, folder.find_last_of("\\/") + 1) + "translationFixtures\\disk";
+  ASSERT_TRUE(sys::ChangeWorkingDir(folder.c_str()));
+  sys::SetEnvironment("LANGUAGE", "de");
+  StartUp();
+  EXPECT_EQ(initials(), (std::vector<std::string>{"S", "M", "T", "W", "T", "F", "S"}));
+  LoadTranslatedStrings(app, "Sheetrelay");
+  gui::controls::DestroyCalendarControlModuleInstances();
+  gui::controls::CreateCalendarControlModuleInstances();
+  EXPECT_EQ(initials(), (std::vector<std::string>{"So", "M", "D", "W", "D", "F", "Sa"}));
   sys::UnsetEnvironment("LANGUAGE");
   sys::ChangeWorkingDir(saved);
 }
