@@ -526,6 +526,7 @@ void DropBox::SelectRow(Instance * self, Instance * row) {
   if (row && (!d->listBox || DataRow::Of(row)->listBox != d->listBox)) return;
   HeldInstance held(self);
   d->currentRow = ChoiceOf(row);
+  if (EditModified(self)) SendText(self, false);
   TextFromRow(self, d->currentRow);
   if (d->listBox) ListBox::SelectRow(d->listBox, ListRowFor(self, d->currentRow));
   Redraw(self);

@@ -382,11 +382,12 @@ TEST_F(DropBoxTest, PlacesThePullDownAboveOrBelow) {
   struct Case {
     const char * name;
     int rows;
-    int boxY; /* the box's desktop y */
+    int boxY; /* the box's y in a root as tall as the desktop */
+    char place; /* 'b'elow, 'a'bove, 'c'ut below */
   } cases[] = {
-      {"room below", 5, 100},
-      {"near the bottom, fits above", 10, H - 30},
-      {"too tall for either, cut below", 40, H / 2 - 12},
+      {"room below", 5, 100, 'b'},
+      {"near the bottom, fits above", 10, H - 30, 'a'},
+      {"too tall for either, cut below", 40, H / 2 - 12, 'c'},
   };
   std::vector<std::string> names;
   for (int i = 0; i < 40; i++) names.push_back("r" + std::to_string(i));
@@ -401,12 +402,15 @@ TEST_F(DropBoxTest, PlacesThePullDownAboveOrBelow) {
     const int dy = at.y - origin.y, boxH = Window::Of(box)->size.h;
     const int h = c.rows * 16;
     int y, expectH = h;
+    char place = 'b';
     if (dy + boxH + h > H && h < dy) {
       y = dy - h;
+      place = 'a';
     } else {
       y = dy + boxH;
-      if (y + h > H) expectH = 16 * ((H - y) / 16);
+      if (y + h > H) expectH = 16 * ((H - y) / 16), place = 'c';
     }
+    EXPECT_EQ(place, c.place) << "the case's own geometry";
     DropBox::maxShown.Set(box, 1000);
     Window::OnKeyDown(box, KeyCode::space, 0);
     Instance * pullDown = DropBox::pullDown.Get(box);
@@ -630,14 +634,6 @@ std::string AnchorText(const Anchor & a) {
   char text[MAX_F_STRING] = {};
   Anchor_OnGetString(nullptr, &a, text, nullptr, nullptr);
   return text;
-}
-
-Anchor delivered{};
-int deliveries = 0;
-void KeepAnchor(Instance * self, void * data, bool) {
-  if (data) delivered = *(Anchor *)data;
-  deliveries++;
-  (void)self;
 }
 
 TEST_F(DropBoxTest, AnchorEditorButtonsGiveTheAnchorOfTheControlsPlace) {
