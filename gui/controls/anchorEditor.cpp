@@ -103,6 +103,16 @@ bool AnchorRelButton_Clicked(Instance * self, Instance * button, int, int, uint3
   return true;
 }
 
+void ReleaseButtons(Instance * self) {
+  auto * d = A(self);
+  for (int i = 0; i < 4; i++)
+    for (Instance ** held : {&d->buttons[i], &d->relButtons[i]})
+      if (Instance * b = *held) {
+        *held = nullptr;
+        eInstance_DecRef(b);
+      }
+}
+
 /* The editor's buttons, made anew for each opening. */
 Instance * NewButton(Class * cls, Instance * parent, Instance * box, Size size, const Anchor & anchor) {
   Instance * b = eInstance_New(cls);
@@ -123,6 +133,7 @@ AnchorValue Offset(int distance) {
 
 Instance * AnchorDropBox_OnDropDown(Instance * self) {
   auto * d = A(self);
+  ReleaseButtons(self);
   if (Instance * old = d->dropDown) {
     d->dropDown = nullptr;
     if (Window::State(old, StateFlags::created) && !Window::State(old, StateFlags::destroyed)) Window::Destroy(old, 0);
@@ -160,6 +171,9 @@ Instance * AnchorDropBox_OnDropDown(Instance * self) {
     Edge(rel, i) = Offset(5);
     d->buttons[i] = NewButton(AnchorButton::_class, editor, self, sides ? Size{28, 10} : Size{10, 28}, at);
     d->relButtons[i] = NewButton(AnchorRelButton::_class, editor, self, Size{20, 18}, rel);
+    /* Held while the editor is open: a click holds and lets go of its button. */
+    if (d->buttons[i]) eInstance_IncRef(d->buttons[i]);
+    if (d->relButtons[i]) eInstance_IncRef(d->relButtons[i]);
     const AnchorValueType type = Edge(d->anchor, i).type;
     Check(d->buttons[i], type != AnchorValueType::none && type != AnchorValueType::middleRelative);
     Check(d->relButtons[i], type == AnchorValueType::relative || (i % 2 == 0 && horzCentred) ||
@@ -176,7 +190,7 @@ void AnchorDropBox_OnCloseDropDown(Instance * self, Instance * pullDown) {
     if (!Window::State(master, StateFlags::destroyed)) Window_Update(master, nullptr);
   if (pullDown && Window::State(pullDown, StateFlags::created) && !Window::State(pullDown, StateFlags::destroyed))
     Window::Destroy(pullDown, 0);
-  for (int i = 0; i < 4; i++) A(self)->buttons[i] = A(self)->relButtons[i] = nullptr;
+  ReleaseButtons(self);
 }
 
 /* Typed text: saved when it reads as an anchor, else the box shows the kept anchor again. */
@@ -291,6 +305,7 @@ bool AnchorDropBox::Construct(Instance * self) {
 
 void AnchorDropBox::Destruct(Instance * self) {
   auto * d = Of(self);
+  ReleaseButtons(self);
   for (Instance ** held : {&d->dropDown, &d->control})
     if (Instance * owned = *held) {
       *held = nullptr;

@@ -99,16 +99,17 @@ void TextFromRow(Instance * self, Instance * row) {
 void Close(Instance * self, bool notify) {
   auto * d = DropBox::Of(self);
   Instance * pullDown = d->pullDown;
-  HeldInstance held(self);
-  if (pullDown) DropBox::OnCloseDropDown(self, pullDown);
+  KeepAlive held(self);
+  /* Cleared first: hiding the pull-down deactivates it, whose handler must not close again. */
   d->pullDown = nullptr;
+  if (pullDown) DropBox::OnCloseDropDown(self, pullDown);
   if (d->button) Button::checked.Set(d->button, false);
   if (notify) SendClose(self);
 }
 
 bool Open(Instance * self, bool setListRow, bool press) {
   auto * d = DropBox::Of(self);
-  HeldInstance held(self);
+  KeepAlive held(self);
   if (setListRow) ListBox::SetCurrentRow(d->listBox, ListRowFor(self, d->currentRow), false);
   Instance * pullDown = DropBox::OnDropDown(self);
   if (!Live(self)) return false;
@@ -147,12 +148,12 @@ auto * D(Instance * self) { return DropBox::Of(self); }
 
 bool List_NotifySelect(Instance * self, Instance *, Instance * row, uint32 mods) {
   auto * d = D(self);
-  HeldInstance held(self);
+  KeepAlive held(self);
   Redraw(self);
   if (d->pullDown) {
     Instance * pullDown = d->pullDown;
-    DropBox::OnCloseDropDown(self, pullDown);
     d->pullDown = nullptr;
+    DropBox::OnCloseDropDown(self, pullDown);
     if (d->button) Button::checked.Set(d->button, false);
     if (!SendClose(self)) return false;
     mods |= ModifierFlag::closingDropDown;
@@ -177,7 +178,7 @@ bool List_NotifyActivate(Instance * self, Instance *, bool active, Instance * pr
     return true;
   }
   if (previous && (previous == d->button || previous == self)) return true;
-  HeldInstance held(self);
+  KeepAlive held(self);
   Redraw(self);
   SendTextIfModified(self, true);
   if (d->pullDown) Close(self, true);
@@ -193,7 +194,7 @@ bool List_NotifyKeyDown(Instance * self, Instance *, Instance *, uint32 key, uin
 bool Button_NotifyPushed(Instance * self, Instance *, int, int, uint32) {
   auto * d = D(self);
   if (!d->pullDown) {
-    HeldInstance held(self);
+    KeepAlive held(self);
     SendTextIfModified(self, true);
     Open(self, false, true);
   } else {
@@ -259,7 +260,7 @@ bool GetActiveColor(Instance * self) { return DropBox::Bit(self, DropBoxBits::ac
 void SetCurrentRow(Instance * self, Instance * row) {
   auto * d = D(self);
   if (row && (!d->listBox || DataRow::Of(row)->listBox != d->listBox)) return;
-  HeldInstance held(self);
+  KeepAlive held(self);
   const bool overtaken = EditModified(self);
   d->currentRow = ChoiceOf(row);
   if (d->listBox) ListBox::SetCurrentRow(d->listBox, ListRowFor(self, d->currentRow), false);
@@ -524,7 +525,7 @@ void DropBox::SelectRow(Instance * self, Instance * row) {
   if (!self) return;
   auto * d = Of(self);
   if (row && (!d->listBox || DataRow::Of(row)->listBox != d->listBox)) return;
-  HeldInstance held(self);
+  KeepAlive held(self);
   d->currentRow = ChoiceOf(row);
   if (EditModified(self)) SendText(self, false);
   TextFromRow(self, d->currentRow);
@@ -535,7 +536,7 @@ void DropBox::SelectRow(Instance * self, Instance * row) {
 void DropBox::Clear(Instance * self) {
   if (!self) return;
   auto * d = Of(self);
-  HeldInstance held(self);
+  KeepAlive held(self);
   d->noneRow = nullptr;
   if (d->listBox) ListBox::Clear(d->listBox);
   if (d->currentRow && Master(self)) {
@@ -601,7 +602,7 @@ void DropBox::DeleteRow(Instance * self, Instance * row) {
   Instance * list = d->listBox;
   if (!row) row = d->currentRow;
   if (!row || DataRow::Of(row)->listBox != list) return;
-  HeldInstance held(self);
+  KeepAlive held(self);
   HeldInstance heldRow(row);
   const bool wasChosen = d->currentRow && ChildOf(d->currentRow, row);
   if (ChildOf(ListBox::currentRow.Get(list), row)) ListBox::SetCurrentRow(list, nullptr, false);

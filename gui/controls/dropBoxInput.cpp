@@ -33,7 +33,7 @@ bool Toggle(Instance * self, Key code) {
   auto * d = DropBox::Of(self);
   const bool editText = DropBox::Bit(self, DropBoxBits::editText);
   if (editText && (code == KeyCode::right || code == KeyCode::space)) return true;
-  HeldInstance held(self);
+  KeepAlive held(self);
   if (d->pullDown) {
     Close(self, true);
     if (editText && Live(self)) {
@@ -100,10 +100,10 @@ bool DropBox_OnKeyDown(Instance * self, uint32 key, uint32) {
       if (DropBox::Bit(self, DropBoxBits::editText)) SendTextIfModified(self, true);
       return true;
     }
-    HeldInstance held(self);
+    KeepAlive held(self);
     Instance * pullDown = d->pullDown;
-    DropBox::OnCloseDropDown(self, pullDown);
     d->pullDown = nullptr;
+    DropBox::OnCloseDropDown(self, pullDown);
     if (d->button) Button::checked.Set(d->button, false);
     Redraw(self);
     if (SendClose(self) && Live(self)) {
@@ -121,7 +121,7 @@ bool DropBox_OnKeyHit(Instance * self, uint32 key, uint32 ch) {
   const Key code = KeyCodeOf(key);
   Instance * list = d->listBox;
   if (!list) return true;
-  HeldInstance held(self);
+  KeepAlive held(self);
   if (d->pullDown) {
     if (code == KeyCode::wheelUp || code == KeyCode::wheelDown)
       if (Instance * bar = Window::Of(list)->sbv)
@@ -145,15 +145,15 @@ bool DropBox_OnKeyHit(Instance * self, uint32 key, uint32 ch) {
 
 bool DropBox_OnLeftButtonDown(Instance * self, int, int, uint32) {
   auto * d = DropBox::Of(self);
-  HeldInstance held(self);
+  KeepAlive held(self);
   Redraw(self);
   if (!d->pullDown) {
     Open(self, true, true);
     return true;
   }
   Instance * pullDown = d->pullDown;
-  DropBox::OnCloseDropDown(self, pullDown);
   d->pullDown = nullptr;
+  DropBox::OnCloseDropDown(self, pullDown);
   if (d->button) Button::checked.Set(d->button, false);
   return SendClose(self);
 }

@@ -1009,8 +1009,8 @@ TEST_F(WindowsSkinGoldens, EditBoxes) {
 /* Drop boxes of 100 x 20 without border or button over the client colour, "Alpha" chosen: closed
    and inactive; active (the skin's selection colour over the client area, then the frame from
    (0, 0) to (83, 19) in pale yellow, dotted black over it); and active with noHighlight (neither).
-   The value's text only reaches the log, at x 3 and y (20 - 16) / 2 + 1, in the selection's text
-   colour while lit. */
+   The value's text only reaches the log, given at x 3 and y (20 - 16) / 2 + 1 and written one
+   pixel lower by the default display, in the selection's text colour while lit. */
 TEST_F(WindowsSkinGoldens, DropBoxes) {
   using zovra::gui::controls::DropBox;
   const struct {
@@ -1038,7 +1038,7 @@ TEST_F(WindowsSkinGoldens, DropBoxes) {
       if (t.text == "Alpha") {
         written = true;
         EXPECT_EQ(t.x, 3) << scene.name;
-        EXPECT_EQ(t.y, (20 - 16) / 2 + 1) << scene.name;
+        EXPECT_EQ(t.y, (20 - 16) / 2 + 1 + 1) << scene.name;
         EXPECT_EQ(t.foreground & 0xFFFFFF, scene.text) << scene.name;
       }
     EXPECT_TRUE(written) << scene.name;
