@@ -178,6 +178,8 @@ bool List_NotifyActivate(Instance * self, Instance *, bool active, Instance * pr
     return true;
   }
   if (previous && (previous == d->button || previous == self)) return true;
+  /* Hidden by the box's own closing: that closing has told the master already. */
+  if (!d->pullDown) return true;
   KeepAlive held(self);
   Redraw(self);
   SendTextIfModified(self, true);
