@@ -34,6 +34,7 @@
 #include "gui/controls/button.h"
 #include "gui/controls/calendarControl.h"
 #include "gui/controls/dataBox.h"
+#include "gui/controls/dropBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/repButton.h"
 #include "gui/controls/label.h"
@@ -193,7 +194,7 @@ const ModuleLine moduleOrder[] = {
     {38, "RegisterButtonModule", gui::controls::RegisterButtonModule, nullptr},
     {39, "RegisterCalendarControlModule", gui::controls::RegisterCalendarControlModule, nullptr},
     {40, "RegisterDataBoxModule", gui::controls::RegisterDataBoxModule, nullptr},
-    {41, "RegisterDropBoxModule", nullptr, nullptr},
+    {41, "RegisterDropBoxModule", gui::controls::RegisterDropBoxModule, nullptr},
     {42, "RegisterEditBoxModule", gui::controls::RegisterEditBoxModule, nullptr},
     {43, "RegisterLabelModule", gui::controls::RegisterLabelModule, nullptr},
     {44, "RegisterListBoxModule", gui::controls::RegisterListBoxModule, nullptr},

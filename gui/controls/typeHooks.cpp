@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "gui/controls/dataBox.h"
+#include "gui/controls/dropBox.h"
 #include "gui/controls/editBox.h"
+#include "gui/controls/listBox.h"
 #include "gui/core/control.h"
 #include "gui/core/guiApplication.h"
 #include "object/types/dataTypes.h"
@@ -81,8 +83,20 @@ bool Editor_OnActivate(Instance * self, bool active, Instance * previous, bool *
 
 void SetOpaque(Instance * surface, uint32 color) { zovra::gfx::Surface_SetForeground(surface, 0xFF000000u | color); }
 
-/* Without an enumeration editor there is nothing to read back. */
-bool SaveEnumeration(Class *, int *, Instance *, void *) { return false; }
+/* An enumeration's editor saved when the value was chosen; only typed text is left to hand over. */
+bool SaveEnumeration(Class *, int *, Instance * window, void *) {
+  if (!DropBox::_class || !eClass_IsDerived(window->_class, DropBox::_class)) return false;
+  return DropBox::Save(window);
+}
+
+/* A choice writes the value at once, telling the data box whether it closed the pull-down. */
+bool Enum_NotifySelect(Instance * master, Instance *, Instance * row, uint32 mods) {
+  if (master && DataBox::_class && eClass_IsDerived(master->_class, DataBox::_class))
+    DataBox::SetData(master, row ? DataRow::GetData(row, nullptr) : nullptr, (mods & (1u << 9)) != 0);
+  return true;
+}
+
+bool Enum_NotifyClose(Instance *, Instance *) { return true; }
 
 }  // namespace
 
@@ -225,7 +239,42 @@ bool Default_OnSaveEdit(Class * _class, void * data, Instance * window, void * o
   return result;
 }
 
-Instance * Enum_OnEdit(Class *, int *, Instance *, Instance *, int, int, int, int, void *) { return nullptr; }
+Instance * Enum_OnEdit(Class * _class, int * data, Instance * window, Instance * master, int, int, int, int,
+                       void * userData) {
+  if (!_class || !DropBox::_class) return nullptr;
+  Instance * box = DropBox::New();
+  if (!box) return nullptr;
+  Window::parent.Set(box, window);
+  Window::master.Set(box, master);
+  Window::borderStyle.Set(box, BorderStyle::none);
+  Window::modifyVirtualArea.Set(box, false);
+  DropBox::activeStipple.Set(box, false);
+  Anchor anchor{};
+  anchor.left = anchor.top = anchor.right = anchor.bottom = {AnchorValueType::offset, {0}};
+  Window::anchor.Set(box, anchor);
+  DropBox::NotifySelect.SetOn(box, Enum_NotifySelect);
+  DropBox::NotifyClose.SetOn(box, Enum_NotifyClose);
+  if (window && DataBox::_class && eClass_IsDerived(window->_class, DataBox::_class) && DataBox::Of(window)->readOnly) {
+    Window::autoCreate.Set(box, false);
+    return box;
+  }
+  Instance * field = DataField::New();
+  if (field) {
+    DataField::dataType.Set(field, _class);
+    DataField::userData.Set(field, userData);
+    DropBox::AddField(box, field);
+  }
+  Window::Create(box);
+  const auto * values = static_cast<const zovra::com::EnumClassData *>(_class->data);
+  for (auto * v = values ? static_cast<zovra::com::EnumValue *>(values->values.first) : nullptr; v; v = v->next) {
+    const int value = (int)v->data;
+    Instance * row = DropBox::AddRow(box);
+    if (!row) break;
+    DataRow::SetData(row, nullptr, &value);
+    if (data && *data == value) DropBox::currentRow.Set(box, row);
+  }
+  return box;
+}
 
 bool RegisterGuiTypeHooksModule(Module * module) {
   bool ok = RegisterRuntimeClasses<Enumeration>(module);

@@ -186,6 +186,8 @@ void AnchorClass::Describe(ClassBuilder<AnchorClass> & c) {
   c.Member("bottom", "zovra::gui::AnchorValue", &Data::bottom);
   c.OnGetString(Anchor_OnGetString);
   c.OnGetDataFromString(Anchor_OnGetDataFromString);
+  c.OnEdit(Anchor_OnEdit);
+  c.OnSaveEdit(Anchor_OnSaveEdit);
 }
 
 bool RegisterAnchorModule(Module * module) {

@@ -108,6 +108,12 @@ bool MiddleAnchorValue_OnGetDataFromString(Class * _class, MiddleAnchorValue * v
 char * Anchor_OnGetString(Class * _class, const Anchor * anchor, char * tempString, void * fieldData, bool * needClass);
 bool Anchor_OnGetDataFromString(Class * _class, Anchor * anchor, const char * string);
 
+/* The drop-down editor of an anchor (the controls' anchor editor): the editor for the anchor at
+   `data` of `control`, and its save, which hands typed text over. */
+Instance * Anchor_OnEdit(Class * _class, Anchor * data, Instance * dataBox, Instance * master, int x, int y, int w,
+                         int h, void * control);
+bool Anchor_OnSaveEdit(Class * _class, Anchor * data, Instance * window, void * object);
+
 /* Registers AnchorValueType, AnchorValue, MiddleAnchorValue and Anchor. */
 bool RegisterAnchorModule(Module * module);
 

@@ -15,6 +15,7 @@
 #include "graphics/colorNames.h"
 #include "gui/controls/button.h"
 #include "gui/controls/dataBox.h"
+#include "gui/controls/dropBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/typeHooks.h"
 #include "gui/core/control.h"
@@ -65,7 +66,7 @@ struct MonthInt : RuntimeClass<MonthInt> {
   static void Describe(ClassBuilder<MonthInt> & c) { c.OnGetDataFromString(MonthInt_OnGetDataFromString); }
 };
 
-/* An enumeration: no editor yet. */
+/* An enumeration. */
 struct Weekday : RuntimeClass<Weekday> {
   static constexpr ClassDeclaration declaration{"dataBoxTest::Weekday", "", enumClass, publicAccess};
   static constexpr EnumEntry values[] = {{"monday", 0}, {"tuesday", 1}};
@@ -353,15 +354,15 @@ TEST_F(DataBoxTest, SetDataCases) {
   EXPECT_EQ(LivePooledBlocks(), liveBefore) << "blocks left by the boxes or the handed texts";
 }
 
-/* An enumeration has no editor yet: its box destroys itself. A type whose editor is a button
-   gives an auto-sized box the button's size. */
+/* An enumeration is edited in a drop box of its values. A type whose editor is a button gives an
+   auto-sized box the button's size. */
 TEST_F(DataBoxTest, EditorsOfOtherKinds) {
   int day = 1;
   Instance * enumeration = BoxOver(eSystem_FindClass(app, "dataBoxTest::Weekday"), &day, DataBox::_class, false);
-  eInstance_IncRef(enumeration);
-  EXPECT_FALSE(Window::Create(enumeration) && !Window::State(enumeration, StateFlags::destroyed));
-  EXPECT_TRUE(Window::State(enumeration, StateFlags::destroyed) || !Window::State(enumeration, StateFlags::created));
-  eInstance_DecRef(enumeration);
+  ASSERT_TRUE(Window::Create(enumeration));
+  Instance * dropBox = DataBox::Of(enumeration)->editor;
+  ASSERT_NE(dropBox, nullptr);
+  EXPECT_TRUE(eClass_IsDerived(dropBox->_class, DropBox::_class));
 
   int picked = 0;
   Instance * box = BoxOver(eSystem_FindClass(app, "dataBoxTest::Picked"), &picked, DataBox::_class, false);

@@ -493,6 +493,7 @@ def scenes():
     list_scenes(out)
     edit_scenes(out)
     calendar_scenes(out)
+    drop_box_scenes(out)
     return out
 
 
@@ -918,6 +919,24 @@ def calendar_scenes(out):
     x, y = 12 + 24 * column, 25 + 20 * row
     c.area(x - 10, y, x + 10, y + 15, opaque(0x000080))
     out["calendarGrid"] = c
+
+
+SELECTION = 0x0A246A  # the skin's selection colour
+
+
+def drop_box_scenes(out):
+    """Drop boxes of 100 x 20 without border or button, a row chosen: closed, a client-coloured
+    box; active, the selection colour over the client area, then the focus frame from (0, 0) to
+    (100 - 17, 19), solid pale yellow (0xFFFF80) and again black dotted with the pattern 0xAAAA;
+    active with noHighlight while a row is chosen, neither."""
+    W, H = 100, 20
+    out["dropBoxClosed"] = Canvas(W, H, CLIENT)
+    c = Canvas(W, H, CLIENT)
+    c.area(0, 0, W - 1, H - 1, opaque(SELECTION))
+    c.rectangle(0, 0, W - 17, H - 1, opaque(0xFFFF80))
+    c.rectangle(0, 0, W - 17, H - 1, opaque(0x000000), 0xAAAA)
+    out["dropBoxActive"] = c
+    out["dropBoxNoHighlight"] = Canvas(W, H, CLIENT)
 
 
 def make(folder):

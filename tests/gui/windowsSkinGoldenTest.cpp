@@ -18,6 +18,7 @@
 #include "graphics/graphicsResources.h"
 #include "gui/controls/button.h"
 #include "gui/controls/calendarControl.h"
+#include "gui/controls/dropBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/label.h"
 #include "gui/controls/listBox.h"
@@ -1004,6 +1005,47 @@ TEST_F(WindowsSkinGoldens, EditBoxes) {
 
   box = newBox("ab", false, [](Instance * b) { Window::disabled.Set(b, true); });
   EXPECT_EQ(save("editDisabled", box), (std::vector<Written>{{"ab", 3, 1, 0x555555, 0, false}}));
+}
+
+/* Drop boxes of 100 x 20 without border or button over the client colour, "Alpha" chosen: closed
+   and inactive; active (the skin's selection colour over the client area, then the frame from
+   (0, 0) to (83, 19) in pale yellow, dotted black over it); and active with noHighlight (neither).
+   The value's text only reaches the log, given at x 3 and y (20 - 16) / 2 + 1 and written one
+   pixel lower by the default display, in the selection's text colour while lit. */
+TEST_F(WindowsSkinGoldens, DropBoxes) {
+  using zovra::gui::controls::DropBox;
+  const struct {
+    const char * name;
+    bool active, noHighlight;
+    uint text;
+  } scenes[] = {{"dropBoxClosed", false, false, 0x000000},
+                {"dropBoxActive", true, false, 0xFFFFFF},
+                {"dropBoxNoHighlight", true, true, 0xFFFFFF}};
+  for (const auto & scene : scenes) {
+    Stage(120, 40, stageColor, false, zovra::gui::testing::testDisplayName);
+    Instance * box = Child(DropBox::_class, 10, 10, 100, 20, [&](Instance * b) {
+      Window::borderStyle.Set(b, BorderStyle::none);
+      Window::background.Set(b, clientColor & 0xFFFFFF);
+      Window::foreground.Set(b, 0x000000);
+      DropBox::showButton.Set(b, false);
+      DropBox::noHighlight.Set(b, scene.noHighlight);
+      DropBox::currentRow.Set(b, DropBox::AddString(b, "Alpha"));
+    });
+    Activate(box, scene.active);
+    zovra::gui::testing::ClearTestDisplayLog();
+    Save(scene.name, box);
+    bool written = false;
+    for (const auto & t : zovra::gui::testing::TestDisplayCalls().texts)
+      if (t.text == "Alpha") {
+        written = true;
+        EXPECT_EQ(t.x, 3) << scene.name;
+        EXPECT_EQ(t.y, (20 - 16) / 2 + 1 + 1) << scene.name;
+        EXPECT_EQ(t.foreground & 0xFFFFFF, scene.text) << scene.name;
+      }
+    EXPECT_TRUE(written) << scene.name;
+    Window::Destroy(stage, 0);
+    stage = nullptr;
+  }
 }
 
 }  // namespace
