@@ -183,9 +183,15 @@ TEST_F(FieldTypesTest, RandomTextsNeverCrashAndAcceptedValuesReadBackTheSame) {
     }
     int value = 0;
     const bool accepted = CallOnGetDataFromString(cls, &value, text.c_str());
-    if (!accepted) EXPECT_EQ(value, 0);
-    if (std::string(name) == "MonthInt" && accepted) EXPECT_TRUE(value >= 1 && value <= 12);
-    if (std::string(name) == "DayInt" && accepted) EXPECT_TRUE(value >= 1 && value <= 31);
+    if (!accepted) {
+      EXPECT_EQ(value, 0);
+    }
+    if (std::string(name) == "MonthInt" && accepted) {
+      EXPECT_TRUE(value >= 1 && value <= 12);
+    }
+    if (std::string(name) == "DayInt" && accepted) {
+      EXPECT_TRUE(value >= 1 && value <= 31);
+    }
     if (accepted && value) {
       int again = 0;
       EXPECT_TRUE(CallOnGetDataFromString(cls, &again, Shown(cls, &value).c_str()));
