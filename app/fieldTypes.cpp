@@ -108,6 +108,7 @@ bool TimeOnly_OnGetDataFromString(Class *, zovra::sys::DateTime * time, const ch
     if (!*p) break;
     tokens[count++] = p;
     while (*p && *p != ' ' && *p != ':' && *p != 'h') p++;
+    if (*p) *p++ = '\0';
   }
 
   /* The hour is kept wider than an int so that a huge typed hour stays out of range. */

@@ -36,6 +36,7 @@
 #include "runtime/runtimeLibrary.h"
 #include "system/directories.h"
 #include "system/environment.h"
+#include "system/fileOpen.h"
 #include "system/translations.h"
 
 namespace zovra::app {
@@ -248,7 +249,9 @@ bool SheetrelayApp::Construct(Instance * self) {
   zovra::sys::MakeDir(folder);
   zda::DataSource::locator.Set(d->queueDataSource, folder);
 
-  if (!zda::DataSource_Connect(d->queueDataSource)) {
+  /* A plain file of that name is no folder, whatever the driver makes of it. */
+  const bool isFolder = (zovra::sys::FileExists(folder) & zovra::sys::FileAttrib::isDirectory) != 0;
+  if (!isFolder || !zda::DataSource_Connect(d->queueDataSource)) {
     const std::string text = std::string("Error opening queue folder ") + folder;
     ShowProgramBox(nullptr, "Sheetrelay: Fatal Error", text.c_str(), FATAL_BACKGROUND);
     return true;

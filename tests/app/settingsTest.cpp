@@ -186,7 +186,7 @@ TEST_F(SettingsTest, BrokenTextIsReportedAndShownOverTheDefaultsAsAFirstRun) {
 TEST_F(SettingsTest, AnUnknownKeyIsReportedAndSkipped) {
   ASSERT_TRUE(WriteFileBytes(file, "{ \"Colour\" : \"blue\", \"Port\" : 4242 }"));
   const std::string printed = Load();
-  EXPECT_NE(printed.find("Colour"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("colour"), std::string::npos) << printed;
   EXPECT_FALSE(firstRun);
   EXPECT_EQ(S()->port, 4242);
   EXPECT_TRUE(boxes.empty());

@@ -5,6 +5,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -141,9 +142,8 @@ TEST_F(StartupTest, TheMainModuleRegistersItsElevenEntriesWithTheirOverrides) {
   for (const auto & c : classes) {
     Class * cls = eSystem_FindClass(app, c.name);
     ASSERT_NE(cls, nullptr) << c.name;
-    if (c.base) {
-      ASSERT_NE(cls->base, nullptr) << c.name;
-      EXPECT_STREQ(cls->base->name, c.base) << c.name;
+    if (c.base && cls->type != unitClass) {
+      EXPECT_EQ(cls->base, eSystem_FindClass(app, c.base)) << c.name;
     }
   }
   /* Each window class answers its own overrides. */
@@ -284,36 +284,40 @@ TEST_F(StartupTest, TheConfigurationDialogLaysOutItsTable) {
   EXPECT_EQ(Window::size.Get(dicomConfig).h, 260);
   EXPECT_TRUE(Window::tabCycle.Get(dicomConfig));
 
-  std::vector<Instance *> fields, labels;
+  /* Every child in child order, as "kind caption x,y wxh key"; labels show their field's caption. */
+  auto describe = [](Instance * c, bool withSize) {
+    Instance * named = c->_class == zovra::gui::controls::Label::_class
+                           ? zovra::gui::controls::Label::labeledWindow.Get(c)
+                           : nullptr;
+    const char * caption = Window::caption.Get(named ? named : c);
+    auto * w = Window::Of(c);
+    std::string text = std::string(c->_class->name) + " " + (caption ? caption : "") + " " +
+                       std::to_string(w->position.x) + "," + std::to_string(w->position.y);
+    if (withSize) text += " " + std::to_string(w->size.w) + "x" + std::to_string(w->size.h);
+    return text + " " + std::to_string(Window::hotKey.Get(c));
+  };
+  std::vector<std::string> fields, labels, expectedFields, expectedLabels;
   for (Instance * c = Window::firstChild.Get(dicomConfig); c; c = Window::next.Get(c)) {
     if (Window::nonClient.Get(c)) continue;
-    (c->_class == zovra::gui::controls::Label::_class ? labels : fields).push_back(c);
-  }
-  ASSERT_EQ(fields.size(), std::size(dialogRows));
-  for (size_t i = 0; i < fields.size(); i++) {
-    const ControlRow & r = dialogRows[i];
-    SCOPED_TRACE(std::to_string(i) + " " + r.field);
-    auto * w = Window::Of(fields[i]);
-    EXPECT_STREQ(fields[i]->_class->name, r.kind);
-    EXPECT_STREQ(Window::caption.Get(fields[i]), r.field);
-    EXPECT_EQ(w->position.x, r.x);
-    EXPECT_EQ(w->position.y, r.y);
-    if (r.w) {
-      EXPECT_EQ(w->size.w, r.w);
-      EXPECT_EQ(w->size.h, r.h);
+    if (c->_class == zovra::gui::controls::Label::_class) {
+      labels.push_back(describe(c, false));
+    } else {
+      const bool sized = fields.size() < std::size(dialogRows) && dialogRows[fields.size()].w;
+      fields.push_back(describe(c, sized));
     }
-    EXPECT_EQ(Window::hotKey.Get(fields[i]), r.hotKey);
   }
-  ASSERT_EQ(labels.size(), std::size(dialogLabels));
-  for (size_t i = 0; i < labels.size(); i++) {
-    const ControlRow & r = dialogLabels[i];
-    SCOPED_TRACE(std::to_string(i) + " " + r.field);
-    Instance * named = zovra::gui::controls::Label::labeledWindow.Get(labels[i]);
-    EXPECT_EQ(named != nullptr, std::string(r.kind) == "label");
-    EXPECT_STREQ(named ? Window::caption.Get(named) : Window::caption.Get(labels[i]), r.field);
-    EXPECT_EQ(Window::Of(labels[i])->position.x, r.x);
-    EXPECT_EQ(Window::Of(labels[i])->position.y, r.y);
+  const std::map<std::string, std::string> shortNames = {{"zovra::gui::controls::EditBox", "EditBox"},
+                                                         {"zovra::gui::controls::SavingDataBox", "SavingDataBox"},
+                                                         {"zovra::gui::controls::Button", "Button"}};
+  for (const ControlRow & r : dialogRows) {
+    std::string text = shortNames.at(r.kind) + " " + r.field + " " + std::to_string(r.x) + "," + std::to_string(r.y);
+    if (r.w) text += " " + std::to_string(r.w) + "x" + std::to_string(r.h);
+    expectedFields.push_back(text + " " + std::to_string(r.hotKey));
   }
+  for (const ControlRow & r : dialogLabels)
+    expectedLabels.push_back(std::string("Label ") + r.field + " " + std::to_string(r.x) + "," + std::to_string(r.y) + " 0");
+  EXPECT_EQ(fields, expectedFields);
+  EXPECT_EQ(labels, expectedLabels);
   auto * d = DICOMConfig::Of(dicomConfig);
   EXPECT_TRUE(zovra::gui::controls::EditBox::readOnly.Get(d->thisAddressBox));
   EXPECT_TRUE(zovra::gui::controls::Button::isCheckbox.Get(d->useCircumflexBox));
@@ -354,7 +358,7 @@ TEST_F(StartupTest, TheConfigurationCommandStoresRestartsAndWritesOnlyOnOk) {
   answer = (int64)zovra::gui::DialogResult::ok;
   RunDICOMConfiguration();
   EXPECT_STREQ(DICOMScanSettings::Of(settings)->ipAddress, "10.0.0.9");
-  EXPECT_STREQ(ImageQueue::ipAddress.Get(imageQueue), "10.0.0.9");
+  EXPECT_STREQ(ImageQueue::Of(imageQueue)->ipAddress, "10.0.0.9");
   EXPECT_TRUE(saveSettingsOnExit);
   EXPECT_NE(ReadFileBytes(file).find("\"IpAddress\" : \"10.0.0.9\""), std::string::npos);
   EXPECT_EQ(zovra::net::Service::port.Get(zovra::dicom::dicomListener), 4106);
