@@ -37,7 +37,7 @@ std::string Layout(const std::vector<std::pair<std::string, std::string>> & memb
 
 std::string Quoted(const char * text) { return std::string("\"") + text + "\""; }
 
-class SettingsTest : public FileFixture {
+class ProgramSettingsTest : public FileFixture {
  protected:
   void SetUp() override {
     FileFixture::SetUp();
@@ -71,7 +71,7 @@ class SettingsTest : public FileFixture {
   std::string file;
 };
 
-TEST_F(SettingsTest, NoFileIsAFirstRunThatWritesNothingUnlessConfirmed) {
+TEST_F(ProgramSettingsTest, NoFileIsAFirstRunThatWritesNothingUnlessConfirmed) {
   EXPECT_EQ(Load(), "");
   ASSERT_NE(settings, nullptr);
   EXPECT_TRUE(firstRun);
@@ -94,7 +94,7 @@ TEST_F(SettingsTest, NoFileIsAFirstRunThatWritesNothingUnlessConfirmed) {
   EXPECT_EQ(ReadFileBytes(file), DefaultsFile(true));
 }
 
-TEST_F(SettingsTest, AnEmptyObjectTakesTheDefaultsWithTheSwitchOffAndIsRewritten) {
+TEST_F(ProgramSettingsTest, AnEmptyObjectTakesTheDefaultsWithTheSwitchOffAndIsRewritten) {
   ASSERT_TRUE(WriteFileBytes(file, "{}"));
   EXPECT_EQ(Load(), "");
   EXPECT_FALSE(firstRun);
@@ -108,7 +108,7 @@ TEST_F(SettingsTest, AnEmptyObjectTakesTheDefaultsWithTheSwitchOffAndIsRewritten
   EXPECT_EQ(ReadFileBytes(file), DefaultsFile(false));
 }
 
-TEST_F(SettingsTest, TheSwitchAndTheFileNameRoundTrip) {
+TEST_F(ProgramSettingsTest, TheSwitchAndTheFileNameRoundTrip) {
   const std::string withName = Layout({{"IpAddress", Quoted("pacs.example")},
                                        {"Port", "11112"},
                                        {"AeTitle", Quoted("ARCHIVE")},
@@ -141,7 +141,7 @@ TEST_F(SettingsTest, TheSwitchAndTheFileNameRoundTrip) {
                                          {"LastFileName", Quoted("C:\\\\scans\\\\page.png")}}));
 }
 
-TEST_F(SettingsTest, PortsOutsideTheTcpRangeTakeTheirDefaults) {
+TEST_F(ProgramSettingsTest, PortsOutsideTheTcpRangeTakeTheirDefaults) {
   const struct {
     const char * port;
     int expected;
@@ -159,7 +159,7 @@ TEST_F(SettingsTest, PortsOutsideTheTcpRangeTakeTheirDefaults) {
   }
 }
 
-TEST_F(SettingsTest, BrokenTextIsReportedAndShownOverTheDefaultsAsAFirstRun) {
+TEST_F(ProgramSettingsTest, BrokenTextIsReportedAndShownOverTheDefaultsAsAFirstRun) {
   const struct {
     const char * text;
     int port; /* what the dialog shows */
@@ -183,7 +183,7 @@ TEST_F(SettingsTest, BrokenTextIsReportedAndShownOverTheDefaultsAsAFirstRun) {
   }
 }
 
-TEST_F(SettingsTest, AnUnknownKeyIsReportedAndSkipped) {
+TEST_F(ProgramSettingsTest, AnUnknownKeyIsReportedAndSkipped) {
   ASSERT_TRUE(WriteFileBytes(file, "{ \"Colour\" : \"blue\", \"Port\" : 4242 }"));
   const std::string printed = Load();
   EXPECT_NE(printed.find("colour"), std::string::npos) << printed;
@@ -192,7 +192,7 @@ TEST_F(SettingsTest, AnUnknownKeyIsReportedAndSkipped) {
   EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(SettingsTest, WithoutUSERPROFILETheFileIsInTheCurrentFolder) {
+TEST_F(ProgramSettingsTest, WithoutUSERPROFILETheFileIsInTheCurrentFolder) {
   wchar_t before[MAX_PATH + 1];
   ASSERT_TRUE(GetCurrentDirectoryW(MAX_PATH + 1, before));
   ASSERT_TRUE(SetCurrentDirectoryW(Wide(scratch).c_str()));
@@ -207,14 +207,14 @@ TEST_F(SettingsTest, WithoutUSERPROFILETheFileIsInTheCurrentFolder) {
   EXPECT_EQ(ReadFileBytes(file), DefaultsFile(true));
 }
 
-TEST_F(SettingsTest, AFileThatCannotBeWrittenIsAFailure) {
+TEST_F(ProgramSettingsTest, AFileThatCannotBeWrittenIsAFailure) {
   ASSERT_TRUE(CreateDirectoryW(Wide(file).c_str(), nullptr));
   Load();
   EXPECT_TRUE(firstRun);
   EXPECT_FALSE(SaveSettings());
 }
 
-TEST_F(SettingsTest, MutatedFilesNeverBreakLoadingAndKeepPortsInRange) {
+TEST_F(ProgramSettingsTest, MutatedFilesNeverBreakLoadingAndKeepPortsInRange) {
   const std::vector<fuzz::Bytes> corpus = [&] {
     std::vector<fuzz::Bytes> c;
     for (const std::string & t : {DefaultsFile(true), DefaultsFile(false), std::string("{}"),

@@ -5,6 +5,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ void RecordStartupBox(Instance *, const char * caption, const char * text, uint3
   startupBoxes.push_back(std::string(caption) + " | " + text);
 }
 
-class StartupTest : public ScratchFolderFixture {
+class ProgramStartupTest : public ScratchFolderFixture {
  protected:
   void SetUp() override {
     ScratchFolderFixture::SetUp();
@@ -100,7 +101,7 @@ class StartupTest : public ScratchFolderFixture {
   bool created = false;
 };
 
-TEST_F(StartupTest, ModulesRegisterCreateAndDestroyInTheirOrder) {
+TEST_F(ProgramStartupTest, ModulesRegisterCreateAndDestroyInTheirOrder) {
   EXPECT_EQ(StartProgram(), "");
   EXPECT_TRUE(Init());
   DestroyProgramInstances();
@@ -121,7 +122,7 @@ TEST_F(StartupTest, ModulesRegisterCreateAndDestroyInTheirOrder) {
   EXPECT_EQ(requestSocket, nullptr);
 }
 
-TEST_F(StartupTest, TheMainModuleRegistersItsElevenEntriesWithTheirOverrides) {
+TEST_F(ProgramStartupTest, TheMainModuleRegistersItsElevenEntriesWithTheirOverrides) {
   StartProgram();
   int count = 0;
   const MainModuleLine * lines = GetMainModuleOrder(&count);
@@ -167,7 +168,7 @@ TEST_F(StartupTest, TheMainModuleRegistersItsElevenEntriesWithTheirOverrides) {
   EXPECT_NE(eSystem_FindFunction(app, "SaveSettings"), nullptr);
 }
 
-TEST_F(StartupTest, TheGlobalsAreMadeAsTheProgramUsesThem) {
+TEST_F(ProgramStartupTest, TheGlobalsAreMadeAsTheProgramUsesThem) {
   StartProgram();
   ASSERT_NE(mainWindow, nullptr);
   EXPECT_EQ(mainWindow->_class, Sheetrelay::_class);
@@ -202,7 +203,7 @@ TEST_F(StartupTest, TheGlobalsAreMadeAsTheProgramUsesThem) {
   EXPECT_EQ(requestSocket->_class, zovra::dicom::MyDICOMSocket::_class);
 }
 
-TEST_F(StartupTest, TheQueueOpensInTheProfileFolderWithoutAWord) {
+TEST_F(ProgramStartupTest, TheQueueOpensInTheProfileFolderWithoutAWord) {
   EXPECT_EQ(StartProgram(), "");
   EXPECT_TRUE(Init());
   EXPECT_TRUE(startupBoxes.empty());
@@ -218,7 +219,7 @@ struct QueueFailure {
 };
 const QueueFailure queueFailures[] = {{"plain file for the folder", true}, {"folder for the database", false}};
 
-class QueueFailureTest : public StartupTest, public testing::WithParamInterface<QueueFailure> {};
+class QueueFailureTest : public ProgramStartupTest, public testing::WithParamInterface<QueueFailure> {};
 
 TEST_P(QueueFailureTest, GivesOneFatalBoxAndExitCodeOne) {
   const QueueFailure & c = GetParam();
@@ -273,7 +274,7 @@ const ControlRow dialogLabels[] = {
     {"Port", "label", 144, 144, 0, 0, 0},               {"AE Title", "label", 208, 144, 0, 0, 0},
 };
 
-TEST_F(StartupTest, TheConfigurationDialogLaysOutItsTable) {
+TEST_F(ProgramStartupTest, TheConfigurationDialogLaysOutItsTable) {
   StartProgram();
   LoadSettings();
   LoadDICOMConfig(dicomConfig);
@@ -297,14 +298,16 @@ TEST_F(StartupTest, TheConfigurationDialogLaysOutItsTable) {
     return text + " " + std::to_string(Window::hotKey.Get(c));
   };
   std::vector<std::string> fields, labels, expectedFields, expectedLabels;
-  for (Instance * c = Window::firstChild.Get(dicomConfig); c; c = Window::next.Get(c)) {
-    if (Window::nonClient.Get(c)) continue;
-    if (c->_class == zovra::gui::controls::Label::_class) {
-      labels.push_back(describe(c, false));
-    } else {
-      const bool sized = fields.size() < std::size(dialogRows) && dialogRows[fields.size()].w;
-      fields.push_back(describe(c, sized));
-    }
+  for (Instance * c = Window::firstChild.Get(dicomConfig); c; c = Window::next.Get(c))
+    if (c->_class == zovra::gui::controls::Label::_class) labels.push_back(describe(c, false));
+  std::sort(labels.begin(), labels.end());
+  /* The tab order: from the active field, Tab after Tab, round to it again. */
+  Instance * first = Window::activeChild.Get(dicomConfig);
+  for (Instance * c = first; c && fields.size() <= std::size(dialogRows);) {
+    fields.push_back(describe(c, dialogRows[fields.size() % std::size(dialogRows)].w != 0));
+    Window::CycleChildren(dicomConfig, true, false, false, true); /* as Tab does */
+    c = Window::activeChild.Get(dicomConfig);
+    if (c == first) break;
   }
   const std::map<std::string, std::string> shortNames = {{"zovra::gui::controls::EditBox", "EditBox"},
                                                          {"zovra::gui::controls::SavingDataBox", "SavingDataBox"},
@@ -316,6 +319,7 @@ TEST_F(StartupTest, TheConfigurationDialogLaysOutItsTable) {
   }
   for (const ControlRow & r : dialogLabels)
     expectedLabels.push_back(std::string("Label ") + r.field + " " + std::to_string(r.x) + "," + std::to_string(r.y) + " 0");
+  std::sort(expectedLabels.begin(), expectedLabels.end());
   EXPECT_EQ(fields, expectedFields);
   EXPECT_EQ(labels, expectedLabels);
   auto * d = DICOMConfig::Of(dicomConfig);
@@ -328,7 +332,6 @@ TEST_F(StartupTest, TheConfigurationDialogLaysOutItsTable) {
   EXPECT_EQ(d->portValue, DEFAULT_PACS_PORT);
   EXPECT_EQ(d->thisPortValue, DEFAULT_THIS_PORT);
   EXPECT_TRUE(zovra::gui::controls::Button::checked.Get(d->useCircumflexBox));
-  EXPECT_EQ(Window::activeChild.Get(dicomConfig), d->pacsAddressBox);
   Window::Destroy(dicomConfig, 0);
 }
 
@@ -343,7 +346,7 @@ int64 AnswerDialog(Instance * dialog) {
   return answer;
 }
 
-TEST_F(StartupTest, TheConfigurationCommandStoresRestartsAndWritesOnlyOnOk) {
+TEST_F(ProgramStartupTest, TheConfigurationCommandStoresRestartsAndWritesOnlyOnOk) {
   StartProgram();
   LoadSettings();
   SetDialogRunner(AnswerDialog);
@@ -375,7 +378,7 @@ TEST_F(StartupTest, TheConfigurationCommandStoresRestartsAndWritesOnlyOnOk) {
   zovra::net::Service::Stop(zovra::dicom::dicomListener);
 }
 
-TEST_F(StartupTest, CEchoRefusesAPortOutOfRangeAndSaysSo) {
+TEST_F(ProgramStartupTest, CEchoRefusesAPortOutOfRangeAndSaysSo) {
   StartProgram();
   LoadSettings();
   LoadDICOMConfig(dicomConfig);
