@@ -405,3 +405,74 @@ TEST_F(ProgramStartupTest, CEchoRefusesAPortOutOfRangeAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+int dialogRuns;
+int64 CancelDialog(Instance *) {
+  dialogRuns++;
+  return (int64)zovra::gui::DialogResult::cancel;
+}
+
+/* The main window's life: created, it loads the settings and opens the dialog on a first run; it
+   writes the settings when it goes only when the file opened or the dialog was confirmed. */
+TEST_F(ProgramStartupTest, TheMainWindowRunsTheDialogOnAFirstRunAndSavesOnlyWhatItMay) {
+  StartProgram();
+  ASSERT_TRUE(Init());
+  SetDialogRunner(CancelDialog);
+  const std::string file = scratch + "\\sheetrelay.ini";
+  const struct {
+    const char * what;
+    const char * before; /* null: no file */
+    int runs;
+    bool rewritten;
+  } cases[] = {{"no file", nullptr, 1, false}, {"an empty object", "{}", 0, true}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetSettingsState();
+    DeleteFileW(Wide(file).c_str());
+    if (c.before) {
+      ASSERT_TRUE(WriteFileBytes(file, c.before));
+    }
+    dialogRuns = 0;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Window::Create(mainWindow));
+    EXPECT_EQ(dialogRuns, c.runs);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(zovra::net::Service::port.Get(zovra::dicom::dicomListener), DEFAULT_THIS_PORT);
+    EXPECT_STREQ(ImageQueue::Of(imageQueue)->folder, (scratch + "\\sheetrelay.queue").c_str());
+    Window::Destroy(mainWindow, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(settings, nullptr);
+    EXPECT_EQ(ReadFileBytes(file) != "<missing>" && ReadFileBytes(file) != (c.before ? c.before : ""), c.rewritten)
+        << ReadFileBytes(file);
+    zovra::net::Service::Stop(zovra::dicom::dicomListener);
+  }
+}
+
+TEST_F(ProgramStartupTest, TheAboutBoxShowsTheProductAndClosesOnEscape) {
+  StartProgram();
+  Instance * about = AboutSheetrelay::New();
+  eInstance_IncRef(about);
+  ASSERT_TRUE(Window::Create(about));
+  EXPECT_STREQ(Window::caption.Get(about), "About Sheet Relay");
+  EXPECT_EQ(Window::clientSize.Get(about).w, 440);
+  EXPECT_EQ(Window::clientSize.Get(about).h, 220);
+  auto * d = AboutSheetrelay::Of(about);
+  EXPECT_STREQ(Window::caption.Get(d->title), "Sheet Relay 0.92");
+  EXPECT_STREQ(Window::caption.Get(d->licensesButton), "Software Licenses");
+  EXPECT_EQ(Window::hotKey.Get(d->licensesButton), zovra::gui::PredefinedKey::altL);
+  EXPECT_TRUE(Window::isDefault.Get(d->okButton));
+  /* OK sits 167 pixels right of the middle, 10 above the bottom; the licences 16 from both edges. */
+  auto * ok = Window::Of(d->okButton);
+  EXPECT_EQ(ok->position.x, 167 + 440 / 2 - 80 / 2);
+  EXPECT_EQ(ok->position.y, 220 - 10 - 22);
+  auto * licenses = Window::Of(d->licensesButton);
+  EXPECT_EQ(licenses->position.x, 16);
+  EXPECT_EQ(licenses->position.y, 220 - 16 - 22);
+  Window::KeyMessage(about, Window::OnKeyDown, zovra::gui::KeyCode::escape, 0);
+  EXPECT_FALSE(Window::created.Get(about));
+  eInstance_DecRef(about);
+}
+
+}  // namespace
