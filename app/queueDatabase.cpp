@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "data/dataTypes.h"
 #include "data/sqlite/sqliteDriver.h"
 #include "object/memory/memory.h"
+#include "object/text/pathUtilities.h"
 #include "object/text/stringUtilities.h"
+#include "system/fileOpen.h"
 
 namespace zovra::app {
 
@@ -359,7 +362,13 @@ static bool NumberWithAutoIncrement(sqlite3 * db, const char * table) {
 Instance * InitSchema(Instance * ds, const char * dbName) {
   if (schemaOpened) return nullptr;
   schemaOpened = true;
-  Instance * db = DataSource_OpenDatabase(ds, dbName, CreateOptions::no);
+  /* Opening a file that is not there would print the driver's complaint on every first run. */
+  char file[zovra::sys::MAX_LOCATION];
+  const char * folder = DataSource::locator.Get(ds);
+  snprintf(file, sizeof file, "%s", folder ? folder : "");
+  const std::string name = std::string(dbName ? dbName : "") + ".sqlite";
+  zovra::sys::PathCat(file, name.c_str());
+  Instance * db = zovra::sys::FileExists(file) ? DataSource_OpenDatabase(ds, dbName, CreateOptions::no) : nullptr;
   if (!db) db = DataSource_OpenDatabase(ds, dbName, CreateOptions::create);
   if (!db) return nullptr;
   QueueSchema s{};

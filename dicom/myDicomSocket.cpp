@@ -137,7 +137,8 @@ bool MyDICOMSocket::Connect(Instance * self, int wtd, const char * ipAddress, in
     /* Connected without an association: no answer to a request is coming, so start over. */
     Socket::Disconnect(self, zovra::net::remoteClosed);
   }
-  if (!Socket::Connect(self, ipAddress, port)) {
+  /* A port out of range would be cut to 16 bits and reach another service. */
+  if (port < 1 || port > 65535 || !Socket::Connect(self, ipAddress, port)) {
     OperatorPrintf("Connection Failed\n");
     return false;
   }

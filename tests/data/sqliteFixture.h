@@ -73,7 +73,9 @@ class SQLiteFixture : public DataFixture {
      transaction; null when no database can be had. */
   zovra::com::Instance * InitSchema(const char * name = "queue") {
     using namespace zda;
-    zovra::com::Instance * db = DataSource_OpenDatabase(ds, name, CreateOptions::no);
+    /* As the program does: a file that is not there is created without being opened first. */
+    const bool exists = GetFileAttributesW(Wide(Path(std::string(name) + ".sqlite")).c_str()) != INVALID_FILE_ATTRIBUTES;
+    zovra::com::Instance * db = exists ? DataSource_OpenDatabase(ds, name, CreateOptions::no) : nullptr;
     if (!db) db = DataSource_OpenDatabase(ds, name, CreateOptions::create);
     if (!db) return nullptr;
     Database::Begin(db);

@@ -60,7 +60,8 @@ class SQLiteRowTest : public SQLiteFixture {
 };
 
 TEST_F(SQLiteRowTest, AStudyAndItsPagesAreCountedFoundDeletedAndReadAfterAReopen) {
-  ASSERT_NE(OutputOf([&] { InitSchema(); }), "");
+  /* A new queue is made without a word. */
+  ASSERT_EQ(OutputOf([&] { InitSchema(); }), "");
   AddStudy(1, "1.2.3");
   uint study = AddStudy(3, "1.2.4");
   Instance * count = NewRow(imageTable);

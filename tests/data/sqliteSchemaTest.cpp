@@ -37,7 +37,8 @@ const char * const queueMetaRows =
 
 TEST_F(SQLiteSchemaTest, ANewQueueGetsBothTablesTheirMetaRowsAndNoIndexForThePrimaryKeys) {
   std::string output = OutputOf([&] { EXPECT_NE(InitSchema(), nullptr); });
-  EXPECT_EQ(output.rfind("ZDASQLite: Can't open database (" + Path("queue.sqlite") + "): ", 0), 0u) << output;
+  /* A first run prints nothing: a file that is not there is created without being opened first. */
+  EXPECT_EQ(output, "");
   EXPECT_EQ(Table::GetPrimaryKey(studyTable), studyID);
   EXPECT_EQ(Table::GetPrimaryKey(imageTable), imageID);
   eInstance_DecRef(ds);

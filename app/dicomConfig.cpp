@@ -1,0 +1,263 @@
+/* The DICOM configuration dialog and command. */
+#include "app/dicomConfig.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/formHelpers.h"
+#include "app/imageQueue.h"
+#include "app/programBoxes.h"
+#include "app/settings.h"
+#include "app/sheetrelay.h"
+#include "dicom/dicomServices.h"
+#include "dicom/myDicomSocket.h"
+#include "gui/controls/button.h"
+#include "gui/controls/dataBox.h"
+#include "gui/controls/editBox.h"
+#include "gui/core/control.h"
+#include "gui/core/keyCodes.h"
+#include "gui/core/windowModal.h"
+#include "object/memory/memory.h"
+#include "object/text/stringUtilities.h"
+#include "system/net/network.h"
+#include "system/net/service.h"
+
+namespace zovra::app {
+
+namespace {
+
+using zovra::gui::Window;
+using zovra::gui::controls::Button;
+using zovra::gui::controls::EditBox;
+using zovra::gui::controls::Label;
+using zovra::gui::controls::SavingDataBox;
+using zovra::gui::controls::DataBox;
+
+DialogRunner runner = zovra::gui::Window_Modal;
+
+Instance * NewHeading(Instance * parent, const char * caption, int x, int y) {
+  Instance * label = NewControl(Label::_class, parent, x, y);
+  if (!label) return nullptr;
+  Window::caption.Set(label, caption);
+  Window::font.Set(label, NewFont("Tahoma", 12, true));
+  return label;
+}
+
+Instance * NewPortBox(Instance * parent, int32_t * value, int x, int y) {
+  Instance * box = NewControl(SavingDataBox::_class, parent, x, y);
+  if (!box) return nullptr;
+  SizeOf(box, 54, 19);
+  DataBox::Of(box)->type = eSystem_FindClass(parent->_class->module, "int");
+  DataBox::Of(box)->data = value;
+  return box;
+}
+
+const char * TextOf(Instance * editBox) {
+  const char * text = editBox ? EditBox::contents.Get(editBox) : nullptr;
+  return text ? text : "";
+}
+
+void SetTextOf(Instance * editBox, const char * text) {
+  if (editBox) EditBox::contents.Set(editBox, text ? text : "");
+}
+
+void Replace(char ** text, const char * value) {
+  eSystem_Delete(*text);
+  *text = zovra::sys::CopyString(value);
+}
+
+bool DICOMConfig_EchoClicked(Instance * self, Instance *, int, int, uint32) {
+  EchoTest(self);
+  return true;
+}
+
+bool DICOMConfig_OnCreate(Instance * self) {
+  char host[256] = "";
+  char address[64] = "";
+  if (zovra::net::GetHostName(host, sizeof host)) zovra::net::GetAddressFromName(host, address);
+  SetTextOf(DICOMConfig::Of(self)->thisAddressBox, address);
+  return true;
+}
+
+bool DICOMConfig_OnPostCreate(Instance * self) {
+  if (Instance * box = DICOMConfig::Of(self)->pacsAddressBox) zovra::gui::Window_Activate(box);
+  return true;
+}
+
+bool DICOMConfig_OnKeyDown(Instance * self, uint32 key, uint32) {
+  if (key == zovra::gui::KeyCode::escape) Window::Destroy(self, (int64)zovra::gui::DialogResult::cancel);
+  return true;
+}
+
+}  // namespace
+
+bool DICOMConfig::Construct(Instance * self) {
+  Data * d = Of(self);
+  Window::caption.Set(self, "DICOM Configuration");
+  Window::background.Set(self, DIALOG_BACKGROUND);
+  Window::borderStyle.Set(self, zovra::gui::BorderStyle::fixed);
+  Window::hasClose.Set(self, true);
+  Window::tabCycle.Set(self, true);
+  Window::size.Set(self, {308, 260});
+  Window::autoCreate.Set(self, false);
+
+  d->pacsHeading = NewHeading(self, "PACS Configuration", 16, 16);
+  d->pacsAddressBox = NewControl(EditBox::_class, self, 16, 72);
+  SizeOf(d->pacsAddressBox, 118, 19);
+  d->pacsAddressLabel = NewFieldLabel(self, d->pacsAddressBox, "IP Address", 16, 48);
+  d->pacsPortBox = NewPortBox(self, &d->portValue, 144, 72);
+  d->pacsPortLabel = NewFieldLabel(self, d->pacsPortBox, "Port", 144, 48);
+  d->pacsAETitleBox = NewControl(EditBox::_class, self, 208, 72);
+  d->pacsAETitleLabel = NewFieldLabel(self, d->pacsAETitleBox, "AE Title", 208, 48);
+  d->echoButton = NewControl(Button::_class, self, 208, 96);
+  if (Instance * b = d->echoButton) {
+    Window::caption.Set(b, "C-Echo");
+    SizeOf(b, 80, 21);
+    Window::hotKey.Set(b, zovra::gui::PredefinedKey::altC);
+    Button::NotifyClicked.SetOn(b, &DICOMConfig_EchoClicked);
+  }
+
+  d->ownHeading = NewHeading(self, "This Application", 16, 112);
+  d->thisAddressBox = NewControl(EditBox::_class, self, 16, 168);
+  if (Instance * b = d->thisAddressBox) {
+    SizeOf(b, 118, 19);
+    Window::opacity.Set(b, 0);
+    EditBox::readOnly.Set(b, true);
+  }
+  d->thisAddressLabel = NewFieldLabel(self, d->thisAddressBox, "IP Address", 16, 144);
+  d->thisPortBox = NewPortBox(self, &d->thisPortValue, 144, 168);
+  d->thisPortLabel = NewFieldLabel(self, d->thisPortBox, "Port", 144, 144);
+  d->thisAETitleBox = NewControl(EditBox::_class, self, 208, 168);
+  d->thisAETitleLabel = NewFieldLabel(self, d->thisAETitleBox, "AE Title", 208, 144);
+  d->useCircumflexBox = NewControl(Button::_class, self, 16, 200);
+  if (Instance * b = d->useCircumflexBox) {
+    Window::caption.Set(b, "Use ^ for Lookup (Not for Osirix)");
+    Button::isCheckbox.Set(b, true);
+  }
+  d->okButton = NewControl(Button::_class, self, 208, 200);
+  if (Instance * b = d->okButton) {
+    Window::caption.Set(b, "OK");
+    SizeOf(b, 81, 22);
+    Window::isDefault.Set(b, true);
+    Window::id.Set(b, (int64)zovra::gui::DialogResult::ok);
+    Button::NotifyClicked.SetOn(b, &zovra::gui::Window_ButtonCloseDialog);
+  }
+  return true;
+}
+
+void DICOMConfig::Destruct(Instance * self) {
+  Data * d = Of(self);
+  for (Instance ** control :
+       {&d->pacsHeading, &d->pacsAddressLabel, &d->pacsAddressBox, &d->pacsPortLabel, &d->pacsPortBox,
+        &d->pacsAETitleLabel, &d->pacsAETitleBox, &d->echoButton, &d->ownHeading, &d->thisAddressLabel,
+        &d->thisAddressBox, &d->thisPortLabel, &d->thisPortBox, &d->thisAETitleLabel, &d->thisAETitleBox,
+        &d->useCircumflexBox, &d->okButton})
+    ReleaseControl(*control);
+}
+
+void DICOMConfig::Describe(ClassBuilder<DICOMConfig> & c) {
+  c.Member("portValue", "int", &Data::portValue, privateAccess);
+  c.Member("thisPortValue", "int", &Data::thisPortValue, privateAccess);
+  c.Override(Window::OnCreate, DICOMConfig_OnCreate);
+  c.Override(Window::OnPostCreate, DICOMConfig_OnPostCreate);
+  c.Override(Window::OnKeyDown, DICOMConfig_OnKeyDown);
+}
+
+void LoadDICOMConfig(Instance * dialog) {
+  if (!dialog || !settings) return;
+  auto * s = DICOMScanSettings::Of(settings);
+  auto * d = DICOMConfig::Of(dialog);
+  if (d->useCircumflexBox) Button::checked.Set(d->useCircumflexBox, s->useCircumflexForCFind != 0);
+  SetTextOf(d->pacsAETitleBox, s->aeTitle);
+  SetTextOf(d->pacsAddressBox, s->ipAddress);
+  SetTextOf(d->thisAETitleBox, s->thisAETitle);
+  d->portValue = s->port;
+  d->thisPortValue = s->thisPort;
+  if (d->pacsPortBox) zovra::gui::controls::DataBox_Refresh(d->pacsPortBox);
+  if (d->thisPortBox) zovra::gui::controls::DataBox_Refresh(d->thisPortBox);
+}
+
+bool RestartListener() {
+  using zovra::dicom::dicomListener;
+  if (!dicomListener || !settings) return false;
+  auto * s = DICOMScanSettings::Of(settings);
+  zovra::net::Service::Stop(dicomListener);
+  /* A port out of range would be cut to another one by the socket layer. */
+  bool listening = false;
+  if (PortInRange(s->thisPort)) {
+    zovra::net::Service::port.Set(dicomListener, s->thisPort);
+    if (s->thisAETitle && s->thisAETitle[0]) zovra::dicom::DICOMService::aeTitle.Set(dicomListener, s->thisAETitle);
+    listening = zovra::net::Service::Start(dicomListener);
+  }
+  if (!listening) {
+    char text[64];
+    snprintf(text, sizeof text, "Error listening on port %d", s->thisPort);
+    ShowProgramBox(dicomConfig && Window::created.Get(dicomConfig) ? dicomConfig : nullptr,
+                   "Sheetrelay: DICOM Listener", text);
+  }
+  return listening;
+}
+
+void ApplyDICOMConfig(Instance * dialog) {
+  if (!dialog || !settings) return;
+  auto * s = DICOMScanSettings::Of(settings);
+  auto * d = DICOMConfig::Of(dialog);
+  Replace(&s->aeTitle, TextOf(d->pacsAETitleBox));
+  Replace(&s->ipAddress, TextOf(d->pacsAddressBox));
+  Replace(&s->thisAETitle, TextOf(d->thisAETitleBox));
+  s->useCircumflexForCFind = d->useCircumflexBox && Button::checked.Get(d->useCircumflexBox);
+  s->port = d->portValue;
+  s->thisPort = d->thisPortValue;
+
+  if (imageQueue) {
+    ImageQueue::Stop(imageQueue);
+    CopySettingsToQueue();
+    ImageQueue::Start(imageQueue);
+  }
+  RestartListener();
+
+  saveSettingsOnExit = true;
+  if (!SaveSettings()) {
+    char path[zovra::sys::MAX_LOCATION];
+    SettingsFilePath(path);
+    const std::string text = std::string("Error writing settings file ") + path;
+    ShowProgramBox(nullptr, "Sheetrelay: Settings Error", text.c_str());
+  }
+}
+
+void RunDICOMConfiguration() {
+  if (!dicomConfig) return;
+  LoadDICOMConfig(dicomConfig);
+  if (runner(dicomConfig) != (int64)zovra::gui::DialogResult::ok) return;
+  ApplyDICOMConfig(dicomConfig);
+}
+
+DialogRunner SetDialogRunner(DialogRunner next) {
+  DialogRunner old = runner;
+  runner = next ? next : zovra::gui::Window_Modal;
+  return old;
+}
+
+void EchoTest(Instance * dialog) {
+  if (!dialog || !requestSocket) return;
+  auto * d = DICOMConfig::Of(dialog);
+  /* The values as typed: a port box still being edited is read first. */
+  if (d->pacsPortBox) zovra::gui::controls::DataBox_SaveData(d->pacsPortBox);
+  const int port = d->portValue;
+  bool connected = false;
+  if (PortInRange(port))
+    connected = zovra::dicom::MyDICOMSocket::Connect(requestSocket, zovra::dicom::cEcho, TextOf(d->pacsAddressBox),
+                                                     port, TextOf(d->pacsAETitleBox), TextOf(d->thisAETitleBox));
+  if (connected) return;
+  Instance * master = Window::created.Get(dialog) ? dialog : nullptr;
+  if (PortInRange(port)) {
+    ShowProgramBox(master, "Connection Error", "Connection to PACS Failed");
+  } else {
+    char text[96];
+    snprintf(text, sizeof text, "Connection to PACS Failed\nPort %d is not between 1 and 65535", port);
+    ShowProgramBox(master, "Connection Error", text);
+  }
+  if (mainWindow) Window::disabled.Set(mainWindow, false);
+}
+
+}  // namespace zovra::app

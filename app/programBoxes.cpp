@@ -1,0 +1,79 @@
+/* The program's boxes: modal MessageBoxes with the program's icon, and the DICOM operator seam. */
+#include "app/programBoxes.h"
+
+#include <cstdio>
+
+#include "app/sheetrelay.h"
+#include "dicom/operatorSeam.h"
+#include "graphics/graphicsResources.h"
+#include "gui/core/window.h"
+#include "gui/core/windowModal.h"
+#include "gui/dialogs/messageBox.h"
+
+namespace zovra::app {
+
+namespace {
+
+using zovra::gui::Window;
+using zovra::gui::dialogs::MessageBox;
+
+Instance * NewIcon() {
+  Instance * icon = zovra::gfx::BitmapResource::New();
+  if (icon) zovra::gfx::BitmapResource::fileName.Set(icon, PROGRAM_ICON);
+  return icon;
+}
+
+void ModalBox(Instance * master, const char * caption, const char * text, uint32 background, bool wait) {
+  Instance * box = MessageBox::_class ? MessageBox::New() : nullptr;
+  if (!box) return;
+  if (master) Window::master.Set(box, master);
+  Window::caption.Set(box, caption);
+  MessageBox::contents.Set(box, text);
+  Window::background.Set(box, background);
+  if (Instance * icon = NewIcon()) Window::icon.Set(box, icon);
+  if (wait) {
+    Window::isModal.Set(box, true);
+    zovra::gui::Window_Modal(box);
+  } else if (!Window::Create(box)) {
+    eInstance_Delete(box);
+  }
+}
+
+ProgramBoxShower shower = ModalBox;
+
+/* Boxes over the configuration dialog while it is open; the main window takes input again. */
+struct ProgramSeam : zovra::dicom::OperatorSeam {
+  void ShowMessage(const char * caption, const char * text, bool wait) override {
+    Instance * master = dicomConfig && Window::created.Get(dicomConfig) ? dicomConfig : nullptr;
+    ShowProgramBox(master, caption, text, DIALOG_BACKGROUND, wait);
+  }
+  void EnableMainWindow() override {
+    if (mainWindow) Window::disabled.Set(mainWindow, false);
+  }
+  void Print(const char * text) override { PrintProgramLine(text); }
+};
+
+ProgramSeam seam;
+
+}  // namespace
+
+void ShowProgramBox(Instance * master, const char * caption, const char * text, uint32 background, bool wait) {
+  shower(master, caption, text, background, wait);
+}
+
+ProgramBoxShower SetProgramBoxShower(ProgramBoxShower next) {
+  ProgramBoxShower old = shower;
+  shower = next ? next : ModalBox;
+  return old;
+}
+
+void PrintProgramLine(const char * text) {
+  if (!text) return;
+  fputs(text, stdout);
+  fflush(stdout);
+}
+
+void InstallOperatorSeam() { zovra::dicom::SetOperatorSeam(&seam); }
+void RemoveOperatorSeam() { zovra::dicom::SetOperatorSeam(nullptr); }
+
+}  // namespace zovra::app

@@ -1,0 +1,67 @@
+/* The program's persistent settings: where the PACS is, how the program itself is reached, how
+ * patient names are matched in a look-up, and one file name kept for the user.
+ *
+ * They live in "sheetrelay.ini" in the folder USERPROFILE names (the current folder when it is
+ * unset), as the JSON object WriteJSONObject writes for DICOMScanSettings. The file is written by
+ * people and tools, so reading it never trusts it: a key it does not name, or a port outside
+ * 1-65535, takes its default; a text that holds no whole object is reported and handled as a
+ * first run, the configuration dialog showing what could be read. Only the switch and the file
+ * name have no default of their own: their absence is how the writer stores false and null.
+ */
+#pragma once
+
+#include "object/form/runtime.h"
+
+namespace zovra::app {
+
+/* The defaults of a first run. The PACS address is a placeholder of a private network. */
+constexpr const char * DEFAULT_PACS_ADDRESS = "192.168.0.100";
+constexpr int DEFAULT_PACS_PORT = 5000;
+constexpr const char * DEFAULT_PACS_AE_TITLE = "MYPACS";
+constexpr int DEFAULT_THIS_PORT = 104;
+constexpr const char * DEFAULT_THIS_AE_TITLE = "SHEETRELAY";
+
+struct DICOMScanSettings : RuntimeClass<DICOMScanSettings> {
+  static constexpr ClassDeclaration declaration{"DICOMScanSettings", "", normalClass, privateAccess};
+  /* ORDER DICOMScanSettings members: the file's keys follow it. */
+  struct Data {
+    char * ipAddress; /* owned */
+    int32_t port;
+    char * aeTitle; /* owned */
+    int32_t thisPort;
+    char * thisAETitle; /* owned */
+    bool32 useCircumflexForCFind;
+    char * lastFileName; /* owned; kept in the file only */
+  };
+  static void Destruct(Instance * self);
+  static void Describe(ClassBuilder<DICOMScanSettings> & c);
+};
+
+/* The settings of this run (one reference held), or null before the first load. */
+extern Instance * settings;
+/* The settings are written when the main window goes: set when the file opened at load time, and
+   when the configuration was confirmed. Only ever set. */
+extern bool saveSettingsOnExit;
+/* No settings object could be read: the main window opens the configuration dialog. */
+extern bool firstRun;
+
+/* Whether a TCP port can be listened on or connected to. */
+inline bool PortInRange(int port) { return port >= 1 && port <= 65535; }
+
+/* The settings file's path, in `path` of MAX_LOCATION bytes. */
+void SettingsFilePath(char * path);
+/* (Re)reads the settings file into `settings` (defaults on a first run) and copies the PACS values
+   into the image queue. A file that opens but holds no whole object shows "Error reading settings
+   file <path>". */
+void LoadSettings();
+/* Writes `settings` to the settings file; false when the file cannot be written whole. */
+bool SaveSettings();
+/* Releases `settings` and sets it to null. */
+void ReleaseSettings();
+/* Forgets the run's flags (tests start over). */
+void ResetSettingsState();
+
+/* Copies the PACS values of `settings` into the image queue. */
+void CopySettingsToQueue();
+
+}  // namespace zovra::app

@@ -1,0 +1,478 @@
+/* The program's start-up in process, as WinMain runs it on the Test driver: the modules' order of
+ * registration, creation and destruction, the main module's registrations with their overrides,
+ * the globals made and released in order, the queue opened (or the fatal box and exit code 1),
+ * the configuration dialog's controls as its table lays them out, and the command's outcome.
+ */
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/dicomConfig.h"
+#include "app/imageQueue.h"
+#include "app/mainWindow.h"
+#include "app/programBoxes.h"
+#include "app/queueDatabase.h"
+#include "app/settings.h"
+#include "app/sheetrelay.h"
+#include "data/dataAccess.h"
+#include "data/library.h"
+#include "dicom/dicomServices.h"
+#include "dicom/myDicomSocket.h"
+#include "graphics/graphicsResources.h"
+#include "gui/controls/button.h"
+#include "gui/controls/dataBox.h"
+#include "gui/controls/editBox.h"
+#include "gui/controls/label.h"
+#include "gui/core/guiApplication.h"
+#include "gui/core/keyCodes.h"
+#include "gui/core/window.h"
+#include "gui/dialogs/fileDialog.h"
+#include "object/modules/module.h"
+#include "runtime/runtimeLibrary.h"
+#include "system/net/service.h"
+#include "tests/gui/testInterface.h"
+#include "tests/system/fileFixture.h"
+
+using namespace zovra::com;
+using namespace zovra::app;
+using zovra::gui::Window;
+
+namespace {
+
+std::vector<std::string> startupSteps;
+std::vector<std::string> startupBoxes;
+
+void RecordStep(const char * step) { startupSteps.push_back(step); }
+void RecordStartupBox(Instance *, const char * caption, const char * text, uint32, bool) {
+  startupBoxes.push_back(std::string(caption) + " | " + text);
+}
+
+class ProgramStartupTest : public ScratchFolderFixture {
+ protected:
+  void SetUp() override {
+    ScratchFolderFixture::SetUp();
+    SetEnvironmentVariableW(L"USERPROFILE", Wide(scratch).c_str());
+    testing::internal::CaptureStdout();
+    zda = eModule_LoadStatic(app, "ZDA", publicAccess, zda::LoadZDALibrary, zda::UnloadZDALibrary);
+    runtime = eModule_LoadStatic(app, "zovra", publicAccess, zovra::LoadZovraModule, zovra::UnloadZovraModule);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(runtime, nullptr);
+    ASSERT_TRUE(zovra::gui::testing::RegisterTestInterface(app));
+    zovra::gui::testing::ResetTestDriver();
+    zovra::gui::testing::UseTestDriver();
+    startupSteps.clear();
+    startupBoxes.clear();
+    SetProgramTrace(RecordStep);
+    SetProgramBoxShower(RecordStartupBox);
+    ForgetQueueSchema();
+    ResetSettingsState();
+  }
+  void TearDown() override {
+    if (created) DestroyProgramInstances();
+    SetProgramTrace(nullptr);
+    SetProgramBoxShower(nullptr);
+    SetDialogRunner(nullptr);
+    ResetSettingsState();
+    ForgetQueueSchema();
+    zovra::gui::testing::ResetTestDriver();
+    ScratchFolderFixture::TearDown();
+  }
+
+  /* Start-up up to the main loop: registrations, look-ups, the application object, the globals;
+     answers what was printed. */
+  std::string StartProgram() {
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(RegisterProgramModules(app, zda));
+    EXPECT_TRUE(ResolveProgramNames(app));
+    Instance * instance = app;
+    eInstance_Evolve(&instance, SheetrelayApp::_class);
+    app = static_cast<Application *>(instance);
+    created = CreateProgramInstances();
+    EXPECT_TRUE(created);
+    return testing::internal::GetCapturedStdout();
+  }
+  bool Init() { return zovra::gui::GuiApplication::Init(app); }
+
+  Module * zda = nullptr;
+  Module * runtime = nullptr;
+  bool created = false;
+};
+
+TEST_F(ProgramStartupTest, ModulesRegisterCreateAndDestroyInTheirOrder) {
+  EXPECT_EQ(StartProgram(), "");
+  EXPECT_TRUE(Init());
+  DestroyProgramInstances();
+  created = false;
+  const std::vector<std::string> expected = {
+      "register SQLite driver", "register DICOM protocol", "register DICOM services", "register image queue",
+      "register main module", "register StudySelection", "register DICOMConfig", "register DICOMScanSettings",
+      "register LoadSettings, SaveSettings", "register AboutSheetrelay", "register Sheetrelay", "register TimeOnly",
+      "register NonZero", "register MonthInt", "register DayInt", "register SheetrelayApp", "register queue schema",
+      "create SQLite driver", "create DICOM services", "create main module", "create mainWindow",
+      "create studySelection", "create imageQueue", "create dicomConfig", "create openImagesDialog",
+      "create saveImageDialog", "create requestSocket", "create queue schema", "destroy SQLite driver",
+      "destroy DICOM services", "destroy main module", "release mainWindow", "release studySelection",
+      "release imageQueue", "release dicomConfig", "release openImagesDialog", "release saveImageDialog",
+      "release requestSocket", "destroy queue schema"};
+  EXPECT_EQ(startupSteps, expected);
+  EXPECT_EQ(mainWindow, nullptr);
+  EXPECT_EQ(requestSocket, nullptr);
+}
+
+TEST_F(ProgramStartupTest, TheMainModuleRegistersItsElevenEntriesWithTheirOverrides) {
+  StartProgram();
+  int count = 0;
+  const MainModuleLine * lines = GetMainModuleOrder(&count);
+  const char * const names[] = {"StudySelection", "DICOMConfig", "DICOMScanSettings", "LoadSettings, SaveSettings",
+                                "AboutSheetrelay", "Sheetrelay", "TimeOnly", "NonZero", "MonthInt", "DayInt",
+                                "SheetrelayApp"};
+  ASSERT_EQ(count, 11);
+  for (int i = 0; i < count; i++) EXPECT_STREQ(lines[i].name, names[i]);
+
+  const struct {
+    const char * name;
+    const char * base;
+  } classes[] = {{"StudySelection", "zovra::gui::Window"}, {"DICOMConfig", "zovra::gui::Window"},
+                 {"DICOMScanSettings", nullptr},         {"AboutSheetrelay", "zovra::gui::Window"},
+                 {"Sheetrelay", "zovra::gui::Window"},   {"TimeOnly", "zovra::sys::DateTime"},
+                 {"NonZero", "int"},                     {"MonthInt", "NonZero"},
+                 {"DayInt", "NonZero"},                  {"SheetrelayApp", "zovra::gui::GuiApplication"}};
+  for (const auto & c : classes) {
+    Class * cls = eSystem_FindClass(app, c.name);
+    ASSERT_NE(cls, nullptr) << c.name;
+    if (c.base && cls->type != unitClass) {
+      EXPECT_EQ(cls->base, eSystem_FindClass(app, c.base)) << c.name;
+    }
+  }
+  /* Each window class answers its own overrides. */
+  using W = zovra::gui::Window;
+  const struct {
+    const char * name;
+    int slot;
+  } overrides[] = {{"StudySelection", W::OnClose.Slot()},    {"StudySelection", W::OnPostCreate.Slot()},
+                   {"StudySelection", W::OnKeyDown.Slot()},  {"DICOMConfig", W::OnCreate.Slot()},
+                   {"DICOMConfig", W::OnPostCreate.Slot()},  {"DICOMConfig", W::OnKeyDown.Slot()},
+                   {"AboutSheetrelay", W::OnKeyDown.Slot()}, {"Sheetrelay", W::OnCreate.Slot()},
+                   {"Sheetrelay", W::OnDestroy.Slot()},      {"Sheetrelay", W::OnPostCreate.Slot()},
+                   {"SheetrelayApp", zovra::gui::GuiApplication::Init.Slot()}};
+  for (const auto & o : overrides) {
+    Class * cls = eSystem_FindClass(app, o.name);
+    ASSERT_GE(o.slot, 0);
+    ASSERT_LT(o.slot, cls->vTblSize);
+    EXPECT_NE(cls->_vTbl[o.slot], cls->base->_vTbl[o.slot]) << o.name << " slot " << o.slot;
+  }
+  EXPECT_NE(eSystem_FindFunction(app, "LoadSettings"), nullptr);
+  EXPECT_NE(eSystem_FindFunction(app, "SaveSettings"), nullptr);
+}
+
+TEST_F(ProgramStartupTest, TheGlobalsAreMadeAsTheProgramUsesThem) {
+  StartProgram();
+  ASSERT_NE(mainWindow, nullptr);
+  EXPECT_EQ(mainWindow->_class, Sheetrelay::_class);
+  EXPECT_STREQ(Window::caption.Get(mainWindow), "Sheet Relay");
+  EXPECT_EQ(Window::clientSize.Get(mainWindow).w, MAIN_CLIENT_WIDTH);
+  EXPECT_EQ(Window::clientSize.Get(mainWindow).h, MAIN_CLIENT_HEIGHT);
+  EXPECT_TRUE(Window::hasMenuBar.Get(mainWindow));
+  ASSERT_NE(studySelection, nullptr);
+  EXPECT_EQ(Window::master.Get(studySelection), mainWindow);
+  EXPECT_TRUE(Window::isModal.Get(studySelection));
+  EXPECT_FALSE(Window::autoCreate.Get(studySelection));
+  EXPECT_EQ(imageQueue->_class, ImageQueue::_class);
+  EXPECT_FALSE(Window::autoCreate.Get(dicomConfig));
+  ASSERT_NE(Window::icon.Get(dicomConfig), nullptr);
+  EXPECT_STREQ(zovra::gfx::BitmapResource::fileName.Get(Window::icon.Get(dicomConfig)), ":scanner.png");
+  using zovra::gui::dialogs::FileDialog;
+  auto * open = FileDialog::Of(openImagesDialog);
+  auto * save = FileDialog::Of(saveImageDialog);
+  EXPECT_EQ(open->type, zovra::gui::dialogs::FileDialogType::open);
+  EXPECT_EQ(save->type, zovra::gui::dialogs::FileDialogType::save);
+  ASSERT_EQ(open->sizeFilters, (int)(2 * sizeof(zovra::gui::dialogs::FileFilter)));
+  EXPECT_STREQ(open->filters[0].name, "Image Files (*.jpg, *.jpeg, *.bmp, *.png)");
+  EXPECT_STREQ(open->filters[0].extensions, "jpg, jpeg, bmp, png");
+  EXPECT_STREQ(open->filters[1].name, "All files");
+  EXPECT_EQ(open->filters[1].extensions, nullptr);
+  EXPECT_EQ(save->filters, open->filters);
+  ASSERT_EQ(save->sizeTypes, (int)sizeof(zovra::gui::dialogs::FileType));
+  EXPECT_STREQ(save->types[0].name, "Image");
+  EXPECT_STREQ(save->types[0].typeExtension, "png");
+  EXPECT_STREQ(Window::caption.Get(openImagesDialog), "Please select image(s) to send");
+  EXPECT_STREQ(Window::caption.Get(saveImageDialog), "Please select where to save the image");
+  EXPECT_EQ(requestSocket->_class, zovra::dicom::MyDICOMSocket::_class);
+}
+
+TEST_F(ProgramStartupTest, TheQueueOpensInTheProfileFolderWithoutAWord) {
+  EXPECT_EQ(StartProgram(), "");
+  EXPECT_TRUE(Init());
+  EXPECT_TRUE(startupBoxes.empty());
+  EXPECT_NE(GetFileAttributesW(Wide(scratch + "\\sheetrelay.queue\\queue.sqlite").c_str()), INVALID_FILE_ATTRIBUTES);
+  ASSERT_NE(QueueDataSource(), nullptr);
+  EXPECT_EQ(std::string(zda::DataSource::locator.Get(QueueDataSource())), scratch + "\\sheetrelay.queue");
+  EXPECT_EQ(reinterpret_cast<Application *>(app)->app.exitCode, 0);
+}
+
+struct QueueFailure {
+  const char * what;
+  bool folderIsFile; /* else queue.sqlite is a folder */
+};
+const QueueFailure queueFailures[] = {{"plain file for the folder", true}, {"folder for the database", false}};
+
+class QueueFailureTest : public ProgramStartupTest, public testing::WithParamInterface<QueueFailure> {};
+
+TEST_P(QueueFailureTest, GivesOneFatalBoxAndExitCodeOne) {
+  const QueueFailure & c = GetParam();
+  const std::string queue = scratch + "\\sheetrelay.queue";
+  if (c.folderIsFile) {
+    ASSERT_TRUE(WriteFileBytes(queue, "x"));
+  } else {
+    ASSERT_TRUE(CreateDirectoryW(Wide(queue).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(Wide(queue + "\\queue.sqlite").c_str(), nullptr));
+  }
+  StartProgram();
+  const std::string box = c.folderIsFile ? "Sheetrelay: Fatal Error | Error opening queue folder " + queue
+                                         : "Sheetrelay: Fatal Error | Error opening database file queue.sqlite";
+  EXPECT_EQ(startupBoxes, std::vector<std::string>{box});
+  EXPECT_FALSE(Init());
+  EXPECT_EQ(reinterpret_cast<Application *>(app)->app.exitCode, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Queue, QueueFailureTest, testing::ValuesIn(queueFailures),
+                         [](const testing::TestParamInfo<QueueFailure> & info) {
+                           return info.param.folderIsFile ? std::string("FolderIsAFile")
+                                                          : std::string("DatabaseIsAFolder");
+                         });
+
+/* ---- The configuration dialog ---- */
+
+struct ControlRow {
+  const char * field; /* the caption its label shows, or the control's own */
+  const char * kind;
+  int x, y, w, h; /* w 0: the control's default size */
+  uint32 hotKey;
+};
+
+/* The dialog's controls that take activation, in tab order, as its table gives them. */
+const ControlRow dialogRows[] = {
+    {"IP Address", "zovra::gui::controls::EditBox", 16, 72, 118, 19, 0},
+    {"Port", "zovra::gui::controls::SavingDataBox", 144, 72, 54, 19, 0},
+    {"AE Title", "zovra::gui::controls::EditBox", 208, 72, 0, 0, 0},
+    {"C-Echo", "zovra::gui::controls::Button", 208, 96, 80, 21, zovra::gui::PredefinedKey::altC},
+    {"IP Address", "zovra::gui::controls::EditBox", 16, 168, 118, 19, 0},
+    {"Port", "zovra::gui::controls::SavingDataBox", 144, 168, 54, 19, 0},
+    {"AE Title", "zovra::gui::controls::EditBox", 208, 168, 0, 0, 0},
+    {"Use ^ for Lookup (Not for Osirix)", "zovra::gui::controls::Button", 16, 200, 0, 0, 0},
+    {"OK", "zovra::gui::controls::Button", 208, 200, 81, 22, 0},
+};
+
+/* Labels: heading or field label, their place. */
+const ControlRow dialogLabels[] = {
+    {"PACS Configuration", "heading", 16, 16, 0, 0, 0}, {"IP Address", "label", 16, 48, 0, 0, 0},
+    {"Port", "label", 144, 48, 0, 0, 0},                {"AE Title", "label", 208, 48, 0, 0, 0},
+    {"This Application", "heading", 16, 112, 0, 0, 0},  {"IP Address", "label", 16, 144, 0, 0, 0},
+    {"Port", "label", 144, 144, 0, 0, 0},               {"AE Title", "label", 208, 144, 0, 0, 0},
+};
+
+TEST_F(ProgramStartupTest, TheConfigurationDialogLaysOutItsTable) {
+  StartProgram();
+  LoadSettings();
+  LoadDICOMConfig(dicomConfig);
+  ASSERT_TRUE(Window::Create(dicomConfig));
+  EXPECT_STREQ(Window::caption.Get(dicomConfig), "DICOM Configuration");
+  EXPECT_EQ(Window::background.Get(dicomConfig), 0xE5EAF5u);
+  EXPECT_EQ(Window::size.Get(dicomConfig).w, 308);
+  EXPECT_EQ(Window::size.Get(dicomConfig).h, 260);
+  EXPECT_TRUE(Window::tabCycle.Get(dicomConfig));
+
+  /* Every child in child order, as "kind caption x,y wxh key"; labels show their field's caption. */
+  auto describe = [](Instance * c, bool withSize) {
+    Instance * named = c->_class == zovra::gui::controls::Label::_class
+                           ? zovra::gui::controls::Label::labeledWindow.Get(c)
+                           : nullptr;
+    const char * caption = Window::caption.Get(named ? named : c);
+    auto * w = Window::Of(c);
+    std::string text = std::string(c->_class->name) + " " + (caption ? caption : "") + " " +
+                       std::to_string(w->position.x) + "," + std::to_string(w->position.y);
+    if (withSize) text += " " + std::to_string(w->size.w) + "x" + std::to_string(w->size.h);
+    return text + " " + std::to_string(Window::hotKey.Get(c));
+  };
+  std::vector<std::string> fields, labels, expectedFields, expectedLabels;
+  for (Instance * c = Window::firstChild.Get(dicomConfig); c; c = Window::next.Get(c))
+    if (c->_class == zovra::gui::controls::Label::_class) labels.push_back(describe(c, false));
+  std::sort(labels.begin(), labels.end());
+  /* The tab order: from the active field, Tab after Tab, round to it again. */
+  Instance * first = Window::activeChild.Get(dicomConfig);
+  for (Instance * c = first; c && fields.size() <= std::size(dialogRows);) {
+    fields.push_back(describe(c, dialogRows[fields.size() % std::size(dialogRows)].w != 0));
+    Window::CycleChildren(dicomConfig, true, false, false, true); /* as Tab does */
+    c = Window::activeChild.Get(dicomConfig);
+    if (c == first) break;
+  }
+  const std::map<std::string, std::string> shortNames = {{"zovra::gui::controls::EditBox", "EditBox"},
+                                                         {"zovra::gui::controls::SavingDataBox", "SavingDataBox"},
+                                                         {"zovra::gui::controls::Button", "Button"}};
+  for (const ControlRow & r : dialogRows) {
+    std::string text = shortNames.at(r.kind) + " " + r.field + " " + std::to_string(r.x) + "," + std::to_string(r.y);
+    if (r.w) text += " " + std::to_string(r.w) + "x" + std::to_string(r.h);
+    expectedFields.push_back(text + " " + std::to_string(r.hotKey));
+  }
+  for (const ControlRow & r : dialogLabels)
+    expectedLabels.push_back(std::string("Label ") + r.field + " " + std::to_string(r.x) + "," + std::to_string(r.y) + " 0");
+  std::sort(expectedLabels.begin(), expectedLabels.end());
+  EXPECT_EQ(fields, expectedFields);
+  EXPECT_EQ(labels, expectedLabels);
+  auto * d = DICOMConfig::Of(dicomConfig);
+  EXPECT_TRUE(zovra::gui::controls::EditBox::readOnly.Get(d->thisAddressBox));
+  EXPECT_TRUE(zovra::gui::controls::Button::isCheckbox.Get(d->useCircumflexBox));
+  EXPECT_TRUE(Window::isDefault.Get(d->okButton));
+  /* Filled from the settings; the PACS address box is the active one. */
+  EXPECT_STREQ(zovra::gui::controls::EditBox::contents.Get(d->pacsAddressBox), DEFAULT_PACS_ADDRESS);
+  EXPECT_STREQ(zovra::gui::controls::EditBox::contents.Get(d->thisAETitleBox), DEFAULT_THIS_AE_TITLE);
+  EXPECT_EQ(d->portValue, DEFAULT_PACS_PORT);
+  EXPECT_EQ(d->thisPortValue, DEFAULT_THIS_PORT);
+  EXPECT_TRUE(zovra::gui::controls::Button::checked.Get(d->useCircumflexBox));
+  Window::Destroy(dicomConfig, 0);
+}
+
+/* The operator's answer to the dialog: the values typed, then OK or the close box. */
+int64 answer;
+std::string typedPacs;
+int typedThisPort;
+int64 AnswerDialog(Instance * dialog) {
+  auto * d = DICOMConfig::Of(dialog);
+  zovra::gui::controls::EditBox::contents.Set(d->pacsAddressBox, typedPacs.c_str());
+  d->thisPortValue = typedThisPort;
+  return answer;
+}
+
+TEST_F(ProgramStartupTest, TheConfigurationCommandStoresRestartsAndWritesOnlyOnOk) {
+  StartProgram();
+  LoadSettings();
+  SetDialogRunner(AnswerDialog);
+  const std::string file = scratch + "\\sheetrelay.ini";
+
+  typedPacs = "10.0.0.9", typedThisPort = 4106, answer = 0;
+  RunDICOMConfiguration();
+  EXPECT_STREQ(DICOMScanSettings::Of(settings)->ipAddress, DEFAULT_PACS_ADDRESS);
+  EXPECT_EQ(ReadFileBytes(file), "<missing>");
+  EXPECT_FALSE(saveSettingsOnExit);
+
+  answer = (int64)zovra::gui::DialogResult::ok;
+  RunDICOMConfiguration();
+  EXPECT_STREQ(DICOMScanSettings::Of(settings)->ipAddress, "10.0.0.9");
+  EXPECT_STREQ(ImageQueue::Of(imageQueue)->ipAddress, "10.0.0.9");
+  EXPECT_TRUE(saveSettingsOnExit);
+  EXPECT_NE(ReadFileBytes(file).find("\"IpAddress\" : \"10.0.0.9\""), std::string::npos);
+  EXPECT_EQ(zovra::net::Service::port.Get(zovra::dicom::dicomListener), 4106);
+  EXPECT_TRUE(startupBoxes.empty()) << startupBoxes[0];
+
+  /* A port the listener cannot take is said; the file cannot be written: said too. */
+  typedThisPort = 70000;
+  ASSERT_TRUE(DeleteFileW(Wide(file).c_str()));
+  ASSERT_TRUE(CreateDirectoryW(Wide(file).c_str(), nullptr));
+  RunDICOMConfiguration();
+  const std::vector<std::string> expected = {"Sheetrelay: DICOM Listener | Error listening on port 70000",
+                                             "Sheetrelay: Settings Error | Error writing settings file " + file};
+  EXPECT_EQ(startupBoxes, expected);
+  zovra::net::Service::Stop(zovra::dicom::dicomListener);
+}
+
+TEST_F(ProgramStartupTest, CEchoRefusesAPortOutOfRangeAndSaysSo) {
+  StartProgram();
+  LoadSettings();
+  LoadDICOMConfig(dicomConfig);
+  const struct {
+    int port;
+    const char * box;
+  } cases[] = {{0, "Connection Error | Connection to PACS Failed\nPort 0 is not between 1 and 65535"},
+               {70000, "Connection Error | Connection to PACS Failed\nPort 70000 is not between 1 and 65535"},
+               {-1, "Connection Error | Connection to PACS Failed\nPort -1 is not between 1 and 65535"}};
+  for (const auto & c : cases) {
+    startupBoxes.clear();
+    DICOMConfig::Of(dicomConfig)->portValue = c.port;
+    Window::disabled.Set(mainWindow, true);
+    EchoTest(dicomConfig);
+    ASSERT_EQ(startupBoxes.size(), 1u);
+    EXPECT_EQ(startupBoxes[0], c.box);
+    EXPECT_FALSE(Window::disabled.Get(mainWindow));
+    /* The socket itself refuses it too, rather than cutting it to 16 bits. */
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(zovra::dicom::MyDICOMSocket::Connect(requestSocket, zovra::dicom::cEcho, "127.0.0.1", c.port,
+                                                      "ANY-SCP", "SHEETRELAY"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Connection Failed\n");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int dialogRuns;
+int64 CancelDialog(Instance *) {
+  dialogRuns++;
+  return (int64)zovra::gui::DialogResult::cancel;
+}
+
+/* The main window's life: created, it loads the settings and opens the dialog on a first run; it
+   writes the settings when it goes only when the file opened or the dialog was confirmed. */
+TEST_F(ProgramStartupTest, TheMainWindowRunsTheDialogOnAFirstRunAndSavesOnlyWhatItMay) {
+  StartProgram();
+  ASSERT_TRUE(Init());
+  SetDialogRunner(CancelDialog);
+  const std::string file = scratch + "\\sheetrelay.ini";
+  const struct {
+    const char * what;
+    const char * before; /* null: no file */
+    int runs;
+    bool rewritten;
+  } cases[] = {{"no file", nullptr, 1, false}, {"an empty object", "{}", 0, true}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetSettingsState();
+    DeleteFileW(Wide(file).c_str());
+    if (c.before) {
+      ASSERT_TRUE(WriteFileBytes(file, c.before));
+    }
+    dialogRuns = 0;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Window::Create(mainWindow));
+    EXPECT_EQ(dialogRuns, c.runs);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(zovra::net::Service::port.Get(zovra::dicom::dicomListener), DEFAULT_THIS_PORT);
+    EXPECT_STREQ(ImageQueue::Of(imageQueue)->folder, (scratch + "\\sheetrelay.queue").c_str());
+    Window::Destroy(mainWindow, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(settings, nullptr);
+    EXPECT_EQ(ReadFileBytes(file) != "<missing>" && ReadFileBytes(file) != (c.before ? c.before : ""), c.rewritten)
+        << ReadFileBytes(file);
+    zovra::net::Service::Stop(zovra::dicom::dicomListener);
+  }
+}
+
+TEST_F(ProgramStartupTest, TheAboutBoxShowsTheProductAndClosesOnEscape) {
+  StartProgram();
+  Instance * about = AboutSheetrelay::New();
+  eInstance_IncRef(about);
+  ASSERT_TRUE(Window::Create(about));
+  EXPECT_STREQ(Window::caption.Get(about), "About Sheet Relay");
+  EXPECT_EQ(Window::clientSize.Get(about).w, 440);
+  EXPECT_EQ(Window::clientSize.Get(about).h, 220);
+  auto * d = AboutSheetrelay::Of(about);
+  EXPECT_STREQ(Window::caption.Get(d->title), "Sheet Relay 0.92");
+  EXPECT_STREQ(Window::caption.Get(d->licensesButton), "Software Licenses");
+  EXPECT_EQ(Window::hotKey.Get(d->licensesButton), zovra::gui::PredefinedKey::altL);
+  EXPECT_TRUE(Window::isDefault.Get(d->okButton));
+  /* OK sits 167 pixels right of the middle, 10 above the bottom; the licences 16 from both edges. */
+  auto * ok = Window::Of(d->okButton);
+  EXPECT_EQ(ok->position.x, 167 + 440 / 2 - 80 / 2);
+  EXPECT_EQ(ok->position.y, 220 - 10 - 22);
+  auto * licenses = Window::Of(d->licensesButton);
+  EXPECT_EQ(licenses->position.x, 16);
+  EXPECT_EQ(licenses->position.y, 220 - 16 - 22);
+  Window::KeyMessage(about, Window::OnKeyDown, zovra::gui::KeyCode::escape, 0);
+  EXPECT_FALSE(Window::created.Get(about));
+  eInstance_DecRef(about);
+}
+
+}  // namespace
