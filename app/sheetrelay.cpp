@@ -13,9 +13,11 @@
 #include "app/dicomConfig.h"
 #include "app/fieldTypes.h"
 #include "app/imageQueue.h"
+#include "app/licensesForm.h"
 #include "app/mainWindow.h"
 #include "app/programBoxes.h"
 #include "app/queueDatabase.h"
+#include "app/queueStatus.h"
 #include "app/settings.h"
 #include "data/dataAccess.h"
 #include "data/library.h"
@@ -106,8 +108,8 @@ const ProgramLine programOrder[] = {
     {"DICOM services", zovra::dicom::RegisterDICOMServicesModule, zovra::dicom::CreateDICOMServicesModuleInstances,
      zovra::dicom::DestroyDICOMServicesModuleInstances},
     {"image queue", RegisterImageQueueModule, nullptr, nullptr},
-    {"queue status log window", nullptr, nullptr, nullptr},
-    {"licence texts window", nullptr, nullptr, nullptr},
+    {"queue status log window", RegisterQueueStatusModule, nullptr, nullptr},
+    {"licence texts window", RegisterLicensesFormModule, nullptr, nullptr},
     {"main module", RegisterMainModule, CreateMainModuleInstances, DestroyMainModuleInstances},
     {"queue schema", RegisterQueueDatabaseModule, CreateNothing, DestroyNothing},
 };
