@@ -60,6 +60,19 @@ class ScannerTest : public InputFixture {
     return item;
   }
 
+  /* Lets go of the last scan and gives the device its first state. */
+  void Reset() {
+    if (list) {
+      Container::Free(list);
+      eInstance_DecRef(list);
+      list = nullptr;
+    }
+    if (scanner) eInstance_DecRef(scanner);
+    scanner = nullptr;
+    EXPECT_EQ(device.live, 0);
+    device = fake::Device();
+  }
+
   /* GetScanner then GetBitmaps; the pages found, in order. */
   std::vector<Instance *> Scan() {
     scanner = GetScanner(false);
@@ -123,7 +136,9 @@ TEST_P(DeliveryTest, AFeederScansItsPagesInOrder) {
       pagesWrites++;
     }
   EXPECT_EQ(pagesWrites, 1);
-  EXPECT_EQ(device.transfers, GetParam() ? 3 : 1);
+  /* One page per call: a pass for each page announced. All in one call: the pass is repeated for
+     the pages announced, and finds the feeder empty. */
+  EXPECT_EQ(device.transfers, GetParam() ? 3 : 2);
 }
 
 /* The ends of a feeder's transfers: each row plays the stack and expects the pages kept. */
@@ -305,27 +320,16 @@ TEST_F(ScannerTest, RefusedBandsEndTheTransfer) {
   for (int kind = 0; kind < fake::badBandKinds; kind++)
     for (bool onePerCall : {false, true}) {
       SCOPED_TRACE(std::to_string(kind) + (onePerCall ? " one page per call" : " all in one call"));
-      device = fake::Device();
-      fake::current = &device;
+      Reset();
       device.onePagePerCall = onePerCall;
       device.items.push_back(Feeder(3));
       device.items[0].badBandPage = 1;
       device.items[0].badBandKind = kind;
-      if (list) {
-        Container::Free(list);
-        eInstance_DecRef(list);
-        list = nullptr;
-      }
-      if (scanner) eInstance_DecRef(scanner);
-      scanner = nullptr;
       const auto pages = Scan();
       ASSERT_EQ(pages.size(), 1u);
       EXPECT_TRUE(SamePicture(pages[0], device.items[0].pages[0]));
       EXPECT_EQ(device.bandsAnsweredFalse, 1);
       EXPECT_EQ(device.transfers, onePerCall ? 2 : 1);
-      if (scanner) eInstance_DecRef(scanner);
-      scanner = nullptr;
-      EXPECT_EQ(device.live, 0);
     }
 }
 
@@ -341,17 +345,9 @@ TEST_F(ScannerTest, BufferSizesOutsideTheirBoundsAreTheDefault) {
                {fake::Real(VT_R8, 1e300), 131072},
                {fake::Text(VT_BSTR, "big"), 131072}};
   for (const Case & c : cases) {
-    device = fake::Device();
-    fake::current = &device;
+    Reset();
     device.items.push_back(Feeder(1));
     device.items[0].bufferSize = c.value;
-    if (list) {
-      Container::Free(list);
-      eInstance_DecRef(list);
-      list = nullptr;
-    }
-    if (scanner) eInstance_DecRef(scanner);
-    scanner = nullptr;
     ASSERT_EQ(Scan().size(), 1u);
     EXPECT_EQ(fake::lastBufferSize, c.given);
   }
@@ -518,7 +514,7 @@ TEST_F(ScannerTest, TheBarFollowsThePercentAndTheWindowShowsAroundEachTransfer) 
     }
   }
   EXPECT_EQ(sent, device.messages.size());
-  EXPECT_EQ(transfers, 3); /* the third finds the feeder empty */
+  EXPECT_EQ(transfers, 2);
   bool full = false;
   for (const Seen & s : seen) full |= s.what == "after" && s.progress == 100;
   EXPECT_TRUE(full) << "the last band of a page fills the bar";
