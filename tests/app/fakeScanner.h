@@ -171,6 +171,9 @@ struct Device {
   Value devType = Long(VT_I4, 0x00010000 | 3);
   bool onePagePerCall = false;
   std::vector<ItemSpec> items;
+  /* The first item's pages made in advance, in the format it is scanned in (a benchmark times
+     the program, not the making of the pages); empty: made while they are played. */
+  std::vector<std::vector<uint8_t>> prepared;
 
   /* Recorded. */
   std::vector<Write> writes;
@@ -382,7 +385,8 @@ class Transfer : public Object<IWiaDataTransfer> {
     const size_t band = bufferSize / 2;
     do {
       const int index = (int)next;
-      const std::vector<uint8_t> bytes = PageBytes(spec.pages[next], memory);
+      const std::vector<uint8_t> bytes =
+          item_ == 0 && next < device_.prepared.size() ? device_.prepared[next] : PageBytes(spec.pages[next], memory);
       Send(callback, IT_MSG_STATUS, IT_STATUS_TRANSFER_FROM_DEVICE, 0, 0, 0, nullptr);
       for (size_t offset = 0; offset < bytes.size(); offset += band) {
         if (offset >= bytes.size() / 2 && (index == spec.jamPage || index == spec.cancelPage)) {
