@@ -39,16 +39,16 @@ struct MSCOM_Base : RuntimeClass<MSCOM_Base> {
 struct MSCOM_IUnknown : RuntimeClass<MSCOM_IUnknown> {
   static constexpr ClassDeclaration declaration{"MSCOM_IUnknown", "MSCOM_Base", normalClass, publicAccess};
   /* ORDER IUnknown */
-  static inline StdCallMethod<int32_t(Instance *, const void *, void **)> QueryInterface{
+  static inline zovra::com::StdCallMethod<int32_t(Instance *, const void *, void **)> QueryInterface{
       "int QueryInterface(void * iid, void ** object)"};
-  static inline StdCallMethod<uint32(Instance *)> AddRef{"uint AddRef(void)"};
-  static inline StdCallMethod<uint32(Instance *)> Release{"uint Release(void)"};
+  static inline zovra::com::StdCallMethod<uint32(Instance *)> AddRef{"uint AddRef(void)"};
+  static inline zovra::com::StdCallMethod<uint32(Instance *)> Release{"uint Release(void)"};
   static void Describe(ClassBuilder<MSCOM_IUnknown> & c);
 };
 
 struct WiaDataCallback : RuntimeClass<WiaDataCallback> {
   static constexpr ClassDeclaration declaration{"WiaDataCallback", "MSCOM_IUnknown", normalClass, publicAccess};
-  static inline StdCallMethod<int32_t(Instance *, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, byte *)>
+  static inline zovra::com::StdCallMethod<int32_t(Instance *, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, byte *)>
       BandedDataCallback{
           "int BandedDataCallback(int message, int status, int percentComplete, int offset, int length, "
           "int reserved, int reservedLength, byte * buffer)"};

@@ -64,7 +64,6 @@ using com::PropertyRef;
 using com::RegisterRuntimeClass;
 using com::ResolveRuntimeClass;
 using com::RuntimeClass;
-using com::StdCallMethod;
 using com::StructPropertyRef;
 using com::UnitValue;
 using com::VirtualMethod;
