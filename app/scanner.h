@@ -63,7 +63,6 @@ struct MyWiaDataCallback : RuntimeClass<MyWiaDataCallback> {
     Instance ** pages;    /* TempFiles of the finished pages, in order; each held; owned array */
     int32_t pageCount;
     int32_t pageCapacity;
-    int64 pageBase;       /* device offset of the current page's first byte; -1 before its first band */
     uint32 bufferSize;    /* the transfer buffer's size: no band is longer */
     bool32 broken;        /* a band was refused: the rest of the transfer is ignored */
   };
