@@ -399,7 +399,10 @@ class Transfer : public Object<IWiaDataTransfer> {
           next++;
           return S_FALSE;
         }
-        const size_t length = std::min(band, bytes.size() - offset);
+        size_t length = std::min(band, bytes.size() - offset);
+        /* A page that goes wrong half-way sends its first half whole, however small it is. */
+        const bool special = index == spec.jamPage || index == spec.cancelPage || index == spec.badBandPage;
+        if (special && offset < bytes.size() / 2 && offset + length > bytes.size() / 2) length = bytes.size() / 2 - offset;
         memcpy(buffer.data(), bytes.data() + offset, length);
         const LONG percent = (LONG)((offset + length) * 100 / bytes.size());
         if (Send(callback, IT_MSG_DATA, IT_STATUS_TRANSFER_TO_CLIENT, percent, (LONG)offset, (LONG)length,
