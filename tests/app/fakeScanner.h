@@ -388,7 +388,7 @@ class Transfer : public Object<IWiaDataTransfer> {
       const std::vector<uint8_t> bytes =
           item_ == 0 && next < device_.prepared.size() ? device_.prepared[next] : PageBytes(spec.pages[next], memory);
       Send(callback, IT_MSG_STATUS, IT_STATUS_TRANSFER_FROM_DEVICE, 0, 0, 0, nullptr);
-      for (size_t offset = 0; offset < bytes.size(); offset += band) {
+      for (size_t offset = 0, length = 0; offset < bytes.size(); offset += length) {
         if (offset >= bytes.size() / 2 && (index == spec.jamPage || index == spec.cancelPage)) {
           Send(callback, IT_MSG_TERMINATION, IT_STATUS_TRANSFER_TO_CLIENT, 0, 0, 0, nullptr);
           next++;
@@ -399,7 +399,7 @@ class Transfer : public Object<IWiaDataTransfer> {
           next++;
           return S_FALSE;
         }
-        size_t length = std::min(band, bytes.size() - offset);
+        length = std::min(band, bytes.size() - offset);
         /* A page that goes wrong half-way sends its first half whole, however small it is. */
         const bool special = index == spec.jamPage || index == spec.cancelPage || index == spec.badBandPage;
         if (special && offset < bytes.size() / 2 && offset + length > bytes.size() / 2) length = bytes.size() / 2 - offset;
