@@ -18,6 +18,7 @@
 #include "app/programBoxes.h"
 #include "app/queueDatabase.h"
 #include "app/queueStatus.h"
+#include "app/scanner.h"
 #include "app/settings.h"
 #include "data/dataAccess.h"
 #include "data/library.h"
@@ -102,7 +103,7 @@ struct ProgramLine {
 
 /* ORDER program modules: registration, creation and destruction. */
 const ProgramLine programOrder[] = {
-    {"scanner access", nullptr, nullptr, nullptr},
+    {"scanner access", RegisterScannerModule, CreateScannerModuleInstances, DestroyScannerModuleInstances},
     {"SQLite driver", RegisterSQLiteDriver, CreateSQLiteDriver, zda::DestroySQLiteInstances},
     {"DICOM protocol", RegisterDICOMProtocol, nullptr, nullptr},
     {"DICOM services", zovra::dicom::RegisterDICOMServicesModule, zovra::dicom::CreateDICOMServicesModuleInstances,

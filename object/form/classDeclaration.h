@@ -23,6 +23,9 @@ struct ClassFlags {
     noExpansion = 1u << 1, /* designers do not expand the class's members */
     isRemote = 1u << 2,
     byValue = 1u << 3, /* a system class whose values reach the type methods by value */
+    /* registered with no virtual slots at all, not even the standard ones, so its descendants'
+       slots start at 0: the root of classes whose instances are handed out as COM interfaces */
+    emptyVirtualTable = 1u << 4,
   };
 };
 

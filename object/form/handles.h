@@ -135,6 +135,37 @@ struct VirtualMethod<Result(Instance *, Args...)> : SlotHandle {
   }
 };
 
+/* The calling convention of slots that code outside the process calls, as COM calls an
+   interface's methods: standard-call on i686, the one convention on x86_64. */
+#if defined(__i386__)
+#define ZOVRA_STDCALL __attribute__((stdcall))
+#else
+#define ZOVRA_STDCALL
+#endif
+
+template <typename Signature>
+struct StdCallMethod;
+
+/* A virtual method whose bodies are standard-call functions: the slots of a class laid out as a
+   COM interface (a root declared with ClassFlags::emptyVirtualTable puts its descendants' first
+   slot at 0, so the instance's table is the interface's). Called like a VirtualMethod. */
+template <typename Result, typename... Args>
+struct StdCallMethod<Result(Instance *, Args...)> : SlotHandle {
+  using Body = Result(ZOVRA_STDCALL *)(Instance *, Args...);
+
+  static constexpr int parameterCount = (int)sizeof...(Args);
+
+  Class ** owner = nullptr;
+
+  using SlotHandle::SlotHandle;
+
+  Result operator()(Instance * self, Args... args) const {
+    Function body = self ? BodyIn(self->_class, self->_vTbl) : nullptr;
+    if (!body || body == EmptySlot()) return EmptySlotResult<Result>();
+    return ((Body)body)(self, args...);
+  }
+};
+
 /* A virtual method called without an object: a class-level operation (the file system's Open).
    Its body takes the arguments alone; a call goes through the table of the class it is asked of,
    so that a derived class's body answers. An empty slot answers as VirtualMethod's does; debug

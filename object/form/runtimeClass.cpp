@@ -368,6 +368,12 @@ void Class_ReleaseDeclarations(Class * _class) {
   }
 }
 
+void EmptyVirtualTable(Class * cls) {
+  eSystem_Delete(cls->_vTbl);
+  cls->_vTbl = nullptr;
+  cls->vTblSize = 0;
+}
+
 void DiscardClass(Class * cls) {
   if (cls->module) cls->module->module.classes.Remove(cls);
   NameSpace * nameSpace = cls->nameSpace;

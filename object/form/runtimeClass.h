@@ -120,6 +120,15 @@ class ClassBuilder : public ClassEntries {
     method.owner = &Self::_class;
   }
 
+  /* A new standard-call virtual method of this class, with its body. */
+  template <typename Signature>
+  void Virtual(StdCallMethod<Signature> & method, typename StdCallMethod<Signature>::Body body = nullptr,
+               AccessMode access = publicAccess) {
+    CheckPrototype(method.name, method.prototype, StdCallMethod<Signature>::parameterCount);
+    AddVirtual(method, AsEntry(body), access);
+    method.owner = &Self::_class;
+  }
+
   /* A class-level virtual operation of this class, with its body (null: the default). */
   template <typename Signature>
   void Virtual(ClassVirtual<Signature> & method, typename ClassVirtual<Signature>::Body body = nullptr,
@@ -152,6 +161,12 @@ class ClassBuilder : public ClassEntries {
   /* This class's own body for a virtual method inherited from a base. */
   template <typename Signature>
   void Override(const VirtualMethod<Signature> & method, typename VirtualMethod<Signature>::Body body) {
+    AddOverride(method, AsEntry(body));
+  }
+
+  /* This class's own standard-call body for a method inherited from a base. */
+  template <typename Signature>
+  void Override(const StdCallMethod<Signature> & method, typename StdCallMethod<Signature>::Body body) {
     AddOverride(method, AsEntry(body));
   }
 
@@ -596,6 +611,10 @@ void DescribeClass(ClassBuilder<Self> & builder) {
    (runtimeClass.cpp): false, after a message for each, when one reached no class property. */
 bool CheckWaitingClassValues();
 
+/* Drops every slot `cls` inherited (runtimeClass.cpp), before it or a descendant adds one: the
+   slots its descendants add then start at 0. */
+void EmptyVirtualTable(Class * cls);
+
 /* A class refused after its record was made (runtimeClass.cpp): it leaves its module and name
    space and is unregistered, so that no half-described class stays behind. */
 void DiscardClass(Class * cls);
@@ -649,6 +668,7 @@ Class * RegisterRuntimeClass(Module * module) {
     return nullptr;
   }
   if (cls->comRedefinition) return DescribeRuntimeClass<Self>(cls, cls->module, false);
+  if (d.flags & ClassFlags::emptyVirtualTable) EmptyVirtualTable(cls);
   /* The data starts where C++ would put a Data: at a multiple of its alignment. */
   using Data = typename DataOfDeclaration<Self>::Type;
   if (d.type == normalClass || d.type == noHeadClass || d.type == structClass) eClass_AlignData(cls, alignof(Data));

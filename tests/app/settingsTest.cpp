@@ -10,6 +10,7 @@
 
 #include "app/programBoxes.h"
 #include "app/settings.h"
+#include "object/text/pathUtilities.h"
 #include "tests/common/fuzz.h"
 #include "tests/system/fileFixture.h"
 

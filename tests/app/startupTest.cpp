@@ -107,13 +107,14 @@ TEST_F(ProgramStartupTest, ModulesRegisterCreateAndDestroyInTheirOrder) {
   DestroyProgramInstances();
   created = false;
   const std::vector<std::string> expected = {
-      "register SQLite driver", "register DICOM protocol", "register DICOM services", "register image queue",
+      "register scanner access", "register SQLite driver", "register DICOM protocol", "register DICOM services",
+      "register image queue", "register queue status log window", "register licence texts window",
       "register main module", "register StudySelection", "register DICOMConfig", "register DICOMScanSettings",
       "register LoadSettings, SaveSettings", "register AboutSheetrelay", "register Sheetrelay", "register TimeOnly",
       "register NonZero", "register MonthInt", "register DayInt", "register SheetrelayApp", "register queue schema",
-      "create SQLite driver", "create DICOM services", "create main module", "create mainWindow",
+      "create scanner access", "create SQLite driver", "create DICOM services", "create main module", "create mainWindow",
       "create studySelection", "create imageQueue", "create dicomConfig", "create openImagesDialog",
-      "create saveImageDialog", "create requestSocket", "create queue schema", "destroy SQLite driver",
+      "create saveImageDialog", "create requestSocket", "create queue schema", "destroy scanner access", "destroy SQLite driver",
       "destroy DICOM services", "destroy main module", "release mainWindow", "release studySelection",
       "release imageQueue", "release dicomConfig", "release openImagesDialog", "release saveImageDialog",
       "release requestSocket", "destroy queue schema"};

@@ -797,4 +797,92 @@ TEST_F(DeclarationFormTest, ClassPropertiesAndTheirValuesPerClass) {
   EXPECT_EQ(NamedDriverDemo::ClassDataOf(NamedDriverDemo::_class)->name, nullptr);
 }
 
+/* ---- A class laid out as a COM interface ---- */
+
+/* The header is what COM sees of an interface pointer: the table first, and the reference count
+   the third word, which AddRef and Release change. */
+static_assert(offsetof(Instance, _vTbl) == 0, "an interface pointer's first word is its table");
+static_assert(offsetof(Instance, _refCount) == 2 * sizeof(void *), "the count is the header's third word");
+static_assert(sizeof(Function) == sizeof(void *), "a slot is one pointer, as an interface table's entry is");
+
+struct InterfaceRootDemo : RuntimeClass<InterfaceRootDemo> {
+  static constexpr ClassDeclaration declaration{"demo::InterfaceRoot", "", normalClass, baseSystemAccess,
+                                                publicAccess, ClassFlags::emptyVirtualTable};
+};
+
+struct UnknownDemo : RuntimeClass<UnknownDemo> {
+  static constexpr ClassDeclaration declaration{"demo::Unknown", "demo::InterfaceRoot", normalClass};
+  static inline StdCallMethod<int32_t(Instance *, const void *, void **)> QueryInterface{
+      "int QueryInterface(void * iid, void ** object)"};
+  static inline StdCallMethod<uint32_t(Instance *)> AddRef{"uint AddRef(void)"};
+  static inline StdCallMethod<uint32_t(Instance *)> Release{"uint Release(void)"};
+  static int32_t ZOVRA_STDCALL Query(Instance * self, const void *, void ** object) {
+    *object = self;
+    return 1;
+  }
+  static uint32_t ZOVRA_STDCALL Add(Instance * self) { return (uint32_t)++self->_refCount; }
+  static uint32_t ZOVRA_STDCALL Drop(Instance * self) { return (uint32_t)--self->_refCount; }
+  static void Describe(ClassBuilder<UnknownDemo> & c) {
+    c.Virtual(QueryInterface, Query);
+    c.Virtual(AddRef, Add);
+    c.Virtual(Release, Drop);
+  }
+};
+
+struct CallbackDemo : RuntimeClass<CallbackDemo> {
+  static constexpr ClassDeclaration declaration{"demo::Callback", "demo::Unknown", normalClass};
+  static inline StdCallMethod<int32_t(Instance *, int32_t, int32_t, int32_t)> Band{
+      "int Band(int a, int b, int c)"};
+  static int32_t ZOVRA_STDCALL Query(Instance * self, const void *, void ** object) {
+    *object = self;
+    return 2;
+  }
+  static int32_t ZOVRA_STDCALL Combine(Instance *, int32_t a, int32_t b, int32_t c) { return a * 100 + b * 10 + c; }
+  static void Describe(ClassBuilder<CallbackDemo> & c) {
+    c.Override(UnknownDemo::QueryInterface, Query);
+    c.Virtual(Band, Combine);
+  }
+};
+
+/* The table as code outside the process sees it: standard-call entries from the first word. */
+struct ForeignTable {
+  int32_t(ZOVRA_STDCALL * QueryInterface)(void * self, const void * iid, void ** object);
+  uint32_t(ZOVRA_STDCALL * AddRef)(void * self);
+  uint32_t(ZOVRA_STDCALL * Release)(void * self);
+  int32_t(ZOVRA_STDCALL * Band)(void * self, int32_t a, int32_t b, int32_t c);
+};
+struct ForeignInterface {
+  ForeignTable * table;
+};
+
+TEST_F(DeclarationFormTest, AnEmptyRootLaysOutItsDescendantsAsAnInterface) {
+  ASSERT_NE(RegisterRuntimeClass<InterfaceRootDemo>(app), nullptr);
+  ASSERT_NE(RegisterRuntimeClass<UnknownDemo>(app), nullptr);
+  ASSERT_NE(RegisterRuntimeClass<CallbackDemo>(app), nullptr);
+  EXPECT_EQ(InterfaceRootDemo::_class->vTblSize, 0);
+  EXPECT_EQ(UnknownDemo::QueryInterface.Slot(), 0);
+  EXPECT_EQ(UnknownDemo::AddRef.Slot(), 1);
+  EXPECT_EQ(UnknownDemo::Release.Slot(), 2);
+  EXPECT_EQ(CallbackDemo::Band.Slot(), 3);
+  EXPECT_EQ(CallbackDemo::_class->vTblSize, 4);
+
+  Instance * object = CallbackDemo::New();
+  ASSERT_NE(object, nullptr);
+  ForeignInterface * foreign = reinterpret_cast<ForeignInterface *>(object);
+  void * answer = nullptr;
+  /* Called as foreign code calls: wrong conventions would unbalance the stack on i686. */
+  EXPECT_EQ(foreign->table->QueryInterface(object, nullptr, &answer), 2);
+  EXPECT_EQ(answer, object);
+  EXPECT_EQ(foreign->table->AddRef(object), 1u);
+  EXPECT_EQ(foreign->table->AddRef(object), 2u);
+  EXPECT_EQ(object->_refCount, 2);
+  EXPECT_EQ(foreign->table->Release(object), 1u);
+  EXPECT_EQ(foreign->table->Band(object, 1, 2, 3), 123);
+  /* And through the handles. */
+  EXPECT_EQ(CallbackDemo::Band(object, 4, 5, 6), 456);
+  EXPECT_EQ(UnknownDemo::QueryInterface(object, nullptr, &answer), 2);
+  object->_refCount = 1;
+  eInstance_DecRef(object);
+}
+
 }  // namespace
