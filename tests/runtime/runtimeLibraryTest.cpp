@@ -15,6 +15,7 @@
 #include "graphics/displayDriver.h"
 #include "graphics/extent.h"
 #include "gui/controls/calendarControl.h"
+#include "gui/controls/pathBox.h"
 #include "object/containers/array.h"
 #include "object/containers/container.h"
 #include "object/modules/module.h"
@@ -96,7 +97,8 @@ TEST_F(RuntimeLibraryTest, TheRuntimeLoadsOnceAheadOfTheDataAccessLibrary) {
   EXPECT_TRUE(Imports(dataAccess, zovra));
   EXPECT_TRUE(Imports(app, zovra));
   EXPECT_EQ(steps,
-            (std::vector<std::string>{"create Date", "create Unicode", "create CalendarControl", "create HTTPFile",
+            (std::vector<std::string>{"create Date", "create Unicode", "create CalendarControl", "create PathBox",
+                                      "create HTTPFile",
                                       "create ObjectSystem"}));
 }
 
@@ -128,7 +130,8 @@ TEST_F(RuntimeLibraryTest, UnloadDestroysInCreationOrderThenTheTranslations) {
   ReleaseApplication(app);
   app = nullptr;
   EXPECT_EQ(steps, (std::vector<std::string>{"destroy Date", "destroy Unicode", "destroy CalendarControl",
-                                             "destroy HTTPFile", "destroy ObjectSystem", "unload translations"}));
+                                             "destroy PathBox", "destroy HTTPFile", "destroy ObjectSystem",
+                                             "unload translations"}));
   EXPECT_EQ(GetRuntimeLibraryModule(), nullptr);
 }
 
@@ -142,6 +145,7 @@ TEST_F(RuntimeLibraryTest, LoadUnloadLoadWorksAndFreesEveryBlock) {
   StartUp();
   EXPECT_EQ(loadCalls, 1);
   EXPECT_NE(eSystem_FindClass(zovra, "zovra::sys::DateTime"), nullptr);
+  EXPECT_NE(zovra::gui::controls::PathBoxSelectDirectoryDialog(), nullptr);
   ReleaseApplication(app);
   app = nullptr;
   EXPECT_EQ(LivePooledBlocks(), live);
