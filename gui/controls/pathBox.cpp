@@ -543,6 +543,7 @@ void PathBox::Describe(ClassBuilder<PathBox> & c) {
   c.ClassLevelValue(Window::classIcon, "<:zovra>controls/pathBox.png");
   c.Member("typeExpected", "zovra::gui::controls::PathTypeExpected", &Data::typeExpected, privateAccess);
   c.Member("browseDialog", "zovra::gui::dialogs::FileDialog", &Data::browseDialog, privateAccess);
+  c.Member("pathBuffer", "char[797]", &Data::pathBuffer, privateAccess);
   c.Member("fileImage", "zovra::gfx::BitmapResource", &Data::fileImage, privateAccess);
   c.Member("brokenFileImage", "zovra::gfx::BitmapResource", &Data::brokenFileImage, privateAccess);
   c.Member("folderImage", "zovra::gfx::BitmapResource", &Data::folderImage, privateAccess);
@@ -896,6 +897,8 @@ void DirectoriesBox::Destruct(Instance * self) {
 
 void DirectoriesBox::Describe(ClassBuilder<DirectoriesBox> & c) {
   c.ClassLevelValue(Window::classIcon, "<:zovra>controls/directoriesBox.png");
+  c.Member("browseDialog", "zovra::gui::dialogs::FileDialog", &Data::browseDialog, privateAccess);
+  c.Member("baseBrowsePath", "char *", &Data::baseBrowsePath, privateAccess);
   c.Member("browsing", "bool", &Data::browsing);
   c.Member("add", "zovra::gui::controls::Button", &Data::add);
   c.Member("remove", "zovra::gui::controls::Button", &Data::remove);

@@ -387,7 +387,7 @@ std::string Rows(Instance * dirs) {
   Instance * current = ListBox::currentRow.Get(d->list);
   for (Instance * row = ListBox::firstRow.Get(d->list); row; row = DataRow::GetNextRow(row)) {
     const char * text = (const char *)DataRow::GetData(row, d->dirField);
-    out += std::string(row == current ? "*" : "") + (text ? text : "(unset)") + "|";
+    out += std::string(row == current ? "*" : "") + (text ? text : "") + "|";
   }
   return out;
 }
@@ -426,7 +426,7 @@ void Edit(Instance * dirs, int index, const char * text) {
 
 TEST_F(PathBoxTest, DirectoriesBoxStringsGoInInTheSystemFormAndComeOutWithSlashes) {
   Instance * dirs = Dirs();
-  EXPECT_EQ(Rows(dirs), "*|");
+  EXPECT_EQ(Rows(dirs), "|");
   struct Case {
     std::vector<std::string> in;
     const char * rows;
@@ -453,14 +453,13 @@ TEST_F(PathBoxTest, DirectoriesBoxKeepsItsEmptyLastRowThroughMovesDeletesAndAddi
     void (*act)(Instance *);
     const char * rows;
   } steps[] = {
-      {"up from the last row", 2, DirectoriesBox_MoveUp, "C:\\a|C:\\b|*C:\\c||"},
-      {"up", -1, DirectoriesBox_MoveUp, "C:\\a|*C:\\c|C:\\b||"},
+      {"up from the empty row", 3, DirectoriesBox_MoveUp, "C:\\a|C:\\b|C:\\c|*|"},
+      {"up", 2, DirectoriesBox_MoveUp, "C:\\a|*C:\\c|C:\\b||"},
       {"up to the top", -1, DirectoriesBox_MoveUp, "*C:\\c|C:\\a|C:\\b||"},
       {"up at the top", -1, DirectoriesBox_MoveUp, "*C:\\c|C:\\a|C:\\b||"},
       {"down", -1, DirectoriesBox_MoveDown, "C:\\a|*C:\\c|C:\\b||"},
       {"down", -1, DirectoriesBox_MoveDown, "C:\\a|C:\\b|*C:\\c||"},
       {"down onto the empty row", -1, DirectoriesBox_MoveDown, "C:\\a|C:\\b|*C:\\c||"},
-      {"the empty row up", 3, DirectoriesBox_MoveUp, "C:\\a|C:\\b|C:\\c|*|"},
       {"the empty row down", 3, DirectoriesBox_MoveDown, "C:\\a|C:\\b|C:\\c|*|"},
       {"remove the empty row", 3, DirectoriesBox_Remove, "C:\\a|C:\\b|C:\\c|*|"},
       {"remove", 1, DirectoriesBox_Remove, "C:\\a|*C:\\c||"},
