@@ -643,10 +643,10 @@ void KeepEmptyRowLast(Instance * self) {
 
 bool List_NotifyEditDone(Instance *, Instance *, Instance *) { return true; }
 
+/* A repeat button clicks on its hot key's hit: one click for the press, one per repeat. */
 bool PressHotKey(Instance * button) {
   if (!button) return false;
-  Window::OnKeyDown(button, KeyCode::hotKey, 0);
-  Window::OnKeyUp(button, KeyCode::hotKey, 0);
+  Window::OnKeyHit(button, KeyCode::hotKey, 0);
   return true;
 }
 

@@ -500,6 +500,50 @@ TEST_F(PathBoxTest, DirectoriesBoxKeepsItsEmptyLastRowThroughMovesDeletesAndAddi
   EXPECT_EQ(Rows(dirs), "E:\\new|*C:\\changed||");
 }
 
+int dirsModified;
+bool DirsModified(Instance *, Instance *) {
+  dirsModified++;
+  return true;
+}
+
+TEST_F(PathBoxTest, ListKeysMoveAndRemoveRowsAndLeavingTellsTheMaster) {
+  Instance * dirs = Dirs();
+  auto * d = DirectoriesBox::Of(dirs);
+  SetStrings(dirs, {"C:\\a", "C:\\b", "C:\\c"});
+  struct Step {
+    int current;
+    bool keyDown;
+    Key key;
+    bool passedOn;
+    const char * rows;
+  } steps[] = {
+      {1, true, KeyCode::up | KeyModifier::ctrl, false, "*C:\\b|C:\\a|C:\\c||"},
+      {-1, false, KeyCode::down | KeyModifier::ctrl, false, "C:\\a|*C:\\b|C:\\c||"},
+      {-1, false, KeyCode::up, true, "C:\\a|*C:\\b|C:\\c||"},
+      {3, false, KeyCode::del, false, "C:\\a|C:\\b|C:\\c|*|"},
+      {0, false, KeyCode::del, false, "*C:\\b|C:\\c||"},
+  };
+  for (const Step & s : steps) {
+    if (s.current >= 0) Current(dirs, s.current);
+    Instance * row = ListBox::currentRow.Get(d->list);
+    const bool passed = s.keyDown ? ListBox::NotifyKeyDown.Through(d->list, dirs, d->list, row, s.key, 0)
+                                  : ListBox::NotifyKeyHit.Through(d->list, dirs, d->list, row, s.key, 0);
+    EXPECT_EQ(passed, s.passedOn) << s.key;
+    EXPECT_EQ(Rows(dirs), s.rows) << s.key;
+  }
+
+  /* Losing the focus with the list modified tells the master once and marks the box. */
+  dirsModified = 0;
+  DirectoriesBox::NotifyModified.SetOn(dirs, DirsModified);
+  bool goOn = true;
+  Window::OnActivate(dirs, false, nullptr, &goOn, false);
+  EXPECT_EQ(dirsModified, 1);
+  EXPECT_TRUE(Window::modifiedDocument.Get(dirs));
+  EXPECT_FALSE(Window::modifiedDocument.Get(d->list));
+  Window::OnActivate(dirs, false, nullptr, &goOn, false);
+  EXPECT_EQ(dirsModified, 1);
+}
+
 std::vector<std::string> changedDirs;
 bool Rename(Instance *, char ** directory) {
   changedDirs.push_back(*directory);
