@@ -544,6 +544,42 @@ TEST_F(PathBoxTest, ListKeysMoveAndRemoveRowsAndLeavingTellsTheMaster) {
   EXPECT_EQ(dirsModified, 1);
 }
 
+int pathBoxModified;
+bool PathBoxModified(Instance *, Instance *, Instance * pathBox) {
+  if (pathBox && eClass_IsDerived(pathBox->_class, PathBox::_class)) pathBoxModified++;
+  return true;
+}
+
+TEST_F(PathBoxTest, ARowsEditorBrowsesFromTheBasePathWithTheSharedDialog) {
+  Instance * dirs = Dirs();
+  auto * d = DirectoriesBox::Of(dirs);
+  DirectoriesBox::baseBrowsePath.Set(dirs, scratch.c_str());
+  DirectoriesBox::NotifyPathBoxModified.SetOn(dirs, PathBoxModified);
+  pathBoxModified = 0;
+  /* A row's editor as the list makes it: a data box of DirPath over the cell's text. */
+  char * value = zovra::sys::CopyString("dir");
+  Instance * dataBox = DataBox::New();
+  Window::parent.Set(dataBox, d->list);
+  Window::size.Set(dataBox, {200, 18});
+  DataBox::Of(dataBox)->type = DirPath::_class;
+  DataBox::Of(dataBox)->data = &value;
+  ASSERT_TRUE(Window::Create(dataBox));
+  Instance * editor = DataBox::Of(dataBox)->editor;
+  ASSERT_TRUE(editor && eClass_IsDerived(editor->_class, PathBox::_class));
+  EXPECT_EQ(PathBox::browseDialog.Get(editor), PathBoxSelectDirectoryDialog());
+
+  answer = 3;
+  answerPath = Path("dir");
+  PathBox_Browse(editor);
+  EXPECT_EQ(shownPath, Path("dir"));
+  EXPECT_EQ(shownDirectory, Path("dir"));
+  EXPECT_EQ(std::string(value), Path("dir"));
+  EXPECT_GE(pathBoxModified, 1);
+  EXPECT_FALSE(d->browsing);
+  Window::Destroy(dataBox, 0);
+  eSystem_Delete(value);
+}
+
 std::vector<std::string> changedDirs;
 bool Rename(Instance *, char ** directory) {
   changedDirs.push_back(*directory);
