@@ -741,11 +741,15 @@ void SetStrings(Instance * self, Instance * array) {
     auto ** items = reinterpret_cast<char **>(zovra::com::Array::Of(array)->array);
     char buffer[MAX_LOCATION];
     for (int i = 0; i < count; i++) {
+      /* An empty string would be a second empty row, which the last one's rules mistake for it;
+         the box's strings never hold one anyway. */
       const char * text = items[i] ? items[i] : "";
+      /* A path too long for the system's form is kept as given. */
+      const char * form = TooLong(text) ? text : zovra::sys::GetSystemPathBuffer(buffer, text);
+      if (!*form) continue;
       Instance * row = ListBox::AddRow(list);
       if (!row) break;
-      /* A path too long for the system's form is kept as given. */
-      DataRow::SetData(row, d->dirField, TooLong(text) ? text : zovra::sys::GetSystemPathBuffer(buffer, text));
+      DataRow::SetData(row, d->dirField, form);
     }
   }
   if (Instance * row = ListBox::AddRow(list)) DataRow::SetData(row, d->dirField, "");

@@ -435,6 +435,7 @@ TEST_F(PathBoxTest, DirectoriesBoxStringsGoInInTheSystemFormAndComeOutWithSlashe
       {{}, "*|", {}},
       {{"C:/a/b", "D:\\x"}, "*C:\\a\\b|D:\\x||", {"C:/a/b", "D:/x"}},
       {{"C:/one"}, "*C:\\one||", {"C:/one"}},
+      {{"", "C:/two", ""}, "*C:\\two||", {"C:/two"}},
   };
   for (const Case & c : cases) {
     SetStrings(dirs, c.in);
@@ -639,6 +640,35 @@ TEST_F(PathBoxTest, TypedTextsNeverOverrunTheBoxOrReachTheDiskTooLong) {
     ASSERT_LE(strlen(PathBox::systemPath.Get(box)), (size_t)maxPathBoxPath);
     ASSERT_LE(strlen(PathBox::slashPath.Get(box)), (size_t)maxPathBoxPath);
     if (box == boxes[0]) PathBox_Browse(box);
+  });
+}
+
+TEST_F(PathBoxTest, StringsFromSettingsNeverBreakTheDirectoriesBox) {
+  Instance * dirs = Dirs();
+  const char pieces[][4] = {"\\", "/", ":", "C:", "..", "a", "\xC3\xA9", " "};
+  fuzz::Run(40, [&](fuzz::Rng & rng, uint64_t) {
+    std::vector<std::string> in;
+    for (size_t n = rng.Below(6); n; n--) {
+      std::string text;
+      if (rng.OneIn(3)) {
+        for (uint8_t b : fuzz::RandomBytes(rng, 40)) text += b ? (char)b : 'z';
+      } else {
+        for (size_t k = rng.Below(rng.OneIn(4) ? 500 : 20); k; k--) text += pieces[rng.Below(8)];
+      }
+      in.push_back(text);
+    }
+    SetStrings(dirs, in);
+    const std::vector<std::string> out = GetStrings(dirs);
+    ASSERT_LE(out.size(), in.size());
+    for (const std::string & o : out) ASSERT_FALSE(o.empty());
+    /* The list still ends with its one empty row, the only empty one. */
+    auto * d = DirectoriesBox::Of(dirs);
+    Instance * last = ListBox::lastRow.Get(d->list);
+    ASSERT_NE(last, nullptr);
+    for (Instance * row = ListBox::firstRow.Get(d->list); row; row = DataRow::GetNextRow(row)) {
+      const char * text = (const char *)DataRow::GetData(row, d->dirField);
+      ASSERT_EQ(!text || !*text, row == last);
+    }
   });
 }
 
