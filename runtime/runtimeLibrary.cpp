@@ -50,6 +50,7 @@
 #include "gui/controls/tabControl.h"
 #include "gui/controls/toolBar.h"
 #include "gui/controls/typeHooks.h"
+#include "gui/controls/pathBox.h"
 #include "gui/core/anchor.h"
 #include "gui/core/clipBoard.h"
 #include "gui/core/cursor.h"
@@ -206,7 +207,7 @@ const ModuleLine moduleOrder[] = {
     {50, "RegisterTabControlModule", gui::controls::RegisterTabControlModule, nullptr},
     {51, "RegisterPaneSplitterModule", RegisterPaneSplitterModule, nullptr},
     {52, "RegisterStackerModule", gui::controls::RegisterStackerModule, nullptr},
-    {53, "RegisterPathBoxModule", nullptr, nullptr},
+    {53, "RegisterPathBoxModule", gui::controls::RegisterPathBoxModule, nullptr},
     {54, "RegisterToolBarModule", RegisterToolBarModule, nullptr},
     {55, "RegisterSelectorBarModule", gui::controls::RegisterSelectorBarModule, nullptr},
     /* Dialogs. */
@@ -277,7 +278,8 @@ const InstanceLine instanceOrder[] = {
      gui::controls::DestroyCalendarControlModuleInstances},
     {"create EditBox", "destroy EditBox", gui::controls::CreateEditBoxModuleInstances,
      gui::controls::DestroyEditBoxModuleInstances},
-    {"create PathBox", "destroy PathBox", nullptr, nullptr},
+    {"create PathBox", "destroy PathBox", gui::controls::CreatePathBoxModuleInstances,
+     gui::controls::DestroyPathBoxModuleInstances},
     {"create GuiApplication", "destroy GuiApplication", nullptr, nullptr},
     {"create HTTPFile", "destroy HTTPFile", net::CreateHTTPFileModuleInstances, net::DestroyHTTPFileModuleInstances},
     {"create ObjectSystem", "destroy ObjectSystem", sys::CreateObjectSystemModuleInstances,

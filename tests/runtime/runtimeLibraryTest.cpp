@@ -16,6 +16,7 @@
 #include "graphics/extent.h"
 #include "gui/controls/calendarControl.h"
 #include "gui/controls/editBox.h"
+#include "gui/controls/pathBox.h"
 #include "object/containers/array.h"
 #include "object/containers/container.h"
 #include "object/modules/module.h"
@@ -98,7 +99,7 @@ TEST_F(RuntimeLibraryTest, TheRuntimeLoadsOnceAheadOfTheDataAccessLibrary) {
   EXPECT_TRUE(Imports(app, zovra));
   EXPECT_EQ(steps,
             (std::vector<std::string>{"create Date", "create Unicode", "create CalendarControl", "create EditBox",
-                                      "create HTTPFile", "create ObjectSystem"}));
+                                      "create PathBox", "create HTTPFile", "create ObjectSystem"}));
 }
 
 TEST_F(RuntimeLibraryTest, TheStandardSlotsOfClassAreZeroToNine) {
@@ -129,8 +130,8 @@ TEST_F(RuntimeLibraryTest, UnloadDestroysInCreationOrderThenTheTranslations) {
   ReleaseApplication(app);
   app = nullptr;
   EXPECT_EQ(steps, (std::vector<std::string>{"destroy Date", "destroy Unicode", "destroy CalendarControl",
-                                             "destroy EditBox", "destroy HTTPFile", "destroy ObjectSystem",
-                                             "unload translations"}));
+                                             "destroy EditBox", "destroy PathBox", "destroy HTTPFile",
+                                             "destroy ObjectSystem", "unload translations"}));
   EXPECT_EQ(GetRuntimeLibraryModule(), nullptr);
 }
 
@@ -150,6 +151,7 @@ TEST_F(RuntimeLibraryTest, LoadUnloadLoadWorksAndFreesEveryBlock) {
   EXPECT_STREQ(gui::Window::Of(goTo)->caption, "Go To");
   EXPECT_FALSE(gui::Window::autoCreate.Get(goTo));
   EXPECT_TRUE(gui::Window::isModal.Get(goTo));
+  EXPECT_NE(zovra::gui::controls::PathBoxSelectDirectoryDialog(), nullptr);
   ReleaseApplication(app);
   app = nullptr;
   EXPECT_EQ(gui::controls::EditBoxGoToDialog(), nullptr);
