@@ -674,9 +674,9 @@ bool List_NotifyMove(Instance * self, Instance * list, Instance * row, uint32) {
   return true;
 }
 
-bool List_NotifyReclick(Instance * self, Instance * list, Instance *, uint32) {
-  (void)self;
-  (void)list;
+/* A second click on the current row edits it. */
+bool List_NotifyReclick(Instance * self, Instance *, Instance * row, uint32) {
+  if (Is(self, DirectoriesBox::_class) && row) DataRow::Edit(row, D(self)->dirField);
   return true;
 }
 
@@ -805,7 +805,7 @@ void DirectoriesBox_Add(Instance * self) {
   auto * d = D(self);
   if (!d->list) return;
   ListBox::StopEditing(d->list, true);
-  ListBox::SetCurrentRow(d->list, LastRow(d->list), true);
+  if (Instance * last = LastRow(d->list)) DataRow::Edit(last, d->dirField);
   MarkModified(self);
 }
 
