@@ -10,6 +10,7 @@
 #include "gui/core/anchor.h"
 #include "gui/core/window.h"
 #include "gui/core/windowModal.h"
+#include "object/registry/heldReference.h"
 #include "system/fileOpen.h"
 
 namespace zovra::app {
@@ -38,19 +39,6 @@ const LicenseSource licenseSources[licenseTabCount] = {
     {"libffi", ":ffi.LICENSE"},
     {"UPX", ":upx.LICENSE"},
 };
-
-static Instance * NewHeld(Class * cls) {
-  Instance * object = cls ? eInstance_New(cls) : nullptr;
-  if (object) eInstance_IncRef(object);
-  return object;
-}
-
-static void Release(Instance *& object) {
-  if (!object) return;
-  Instance * held = object;
-  object = nullptr;
-  eInstance_DecRef(held);
-}
 
 static AnchorValue Offset(int distance) { return {AnchorValueType::offset, {distance}}; }
 
@@ -92,7 +80,7 @@ bool LicenseTab::Construct(Instance * self) {
   return true;
 }
 
-void LicenseTab::Destruct(Instance * self) { Release(Of(self)->editBox); }
+void LicenseTab::Destruct(Instance * self) { ReleaseHeld(Of(self)->editBox); }
 
 void LicenseTab::Describe(ClassBuilder<LicenseTab> & c) {
   c.Member("editBox", "zovra::gui::controls::EditBox", &Data::editBox);
@@ -154,11 +142,11 @@ bool LicensesForm::Construct(Instance * self) {
 
 void LicensesForm::Destruct(Instance * self) {
   Data * d = Of(self);
-  Release(d->button);
-  for (Instance *& tab : d->tabs) Release(tab);
-  Release(d->label2);
-  Release(d->label1);
-  Release(d->tabControl);
+  ReleaseHeld(d->button);
+  for (Instance *& tab : d->tabs) ReleaseHeld(tab);
+  ReleaseHeld(d->label2);
+  ReleaseHeld(d->label1);
+  ReleaseHeld(d->tabControl);
 }
 
 void LicensesForm::Describe(ClassBuilder<LicensesForm> & c) {

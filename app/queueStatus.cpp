@@ -19,6 +19,7 @@
 #include "gui/core/windowModal.h"
 #include "gui/dialogs/messageBox.h"
 #include "object/memory/memory.h"
+#include "object/registry/heldReference.h"
 #include "object/text/stringUtilities.h"
 
 /* The Win32 headers name their own message box function with a macro of this name. */
@@ -64,19 +65,6 @@ void ColoredString::Describe(ClassBuilder<ColoredString> & c) { c.OnDisplay(Colo
 static Instance * cancellingQueue;
 
 void SetCancellingQueue(Instance * imageQueue) { cancellingQueue = imageQueue; }
-
-static Instance * NewHeld(Class * cls) {
-  Instance * object = cls ? eInstance_New(cls) : nullptr;
-  if (object) eInstance_IncRef(object);
-  return object;
-}
-
-static void Release(Instance *& object) {
-  if (!object) return;
-  Instance * held = object;
-  object = nullptr;
-  eInstance_DecRef(held);
-}
 
 /* The Delete key asks first, even on a row whose study is no longer queued. Other keys are the
    list's own. */
@@ -144,11 +132,11 @@ void QueueStatus::Destruct(Instance * self) {
       ::eSystem_Delete(reinterpret_cast<void *>((intptr_t)DataRow::Of(row)->tag));
       DataRow::Of(row)->tag = 0;
     }
-  Release(d->statusField);
-  Release(d->timeField);
-  Release(d->nameField);
-  Release(d->font);
-  Release(d->list);
+  ReleaseHeld(d->statusField);
+  ReleaseHeld(d->timeField);
+  ReleaseHeld(d->nameField);
+  ReleaseHeld(d->font);
+  ReleaseHeld(d->list);
 }
 
 Instance * QueueStatus::AddRow(Instance * self, const char * tag, const char * patientName,
@@ -225,7 +213,7 @@ void QueueStatusLog::QueuingStarted(int pages) {
   zovra::gui::controls::ProgressBar::range.Set(PleaseWait::Of(pleaseWait)->progress, (uint32)(pages > 0 ? pages : 0));
   Window::isModal.Set(pleaseWait, true);
   if (!Window::Create(pleaseWait)) {
-    Release(pleaseWait);
+    ReleaseHeld(pleaseWait);
     return;
   }
   if (zovra::gui::guiApp) zovra::gui::GuiApplication::UpdateDisplay(zovra::gui::guiApp);
@@ -240,7 +228,7 @@ void QueueStatusLog::QueuingProgress(int done) {
 void QueueStatusLog::QueuingEnded() {
   if (!pleaseWait) return;
   if (Window::created.Get(pleaseWait) && !Window::destroyed.Get(pleaseWait)) Window::Destroy(pleaseWait, 0);
-  Release(pleaseWait);
+  ReleaseHeld(pleaseWait);
 }
 
 bool RegisterQueueStatusModule(Module * module) {

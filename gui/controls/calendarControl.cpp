@@ -19,6 +19,7 @@
 #include "gui/core/key.h"
 #include "object/containers/array.h"
 #include "object/memory/memory.h"
+#include "object/registry/heldReference.h"
 #include "object/text/stringUtilities.h"
 #include "system/dateTime.h"
 
@@ -405,13 +406,6 @@ Instance * HeaderBox(Instance * self, Instance * font, const char * typeName, vo
   return box;
 }
 
-void Release(Instance *& object) {
-  if (!object) return;
-  Instance * held = object;
-  object = nullptr;
-  eInstance_DecRef(held);
-}
-
 }  // namespace
 
 Date CalendarCellDate(Month month, int year, int index) {
@@ -502,12 +496,12 @@ bool CalendarControl::Construct(Instance * self) {
 
 void CalendarControl::Destruct(Instance * self) {
   auto * d = Of(self);
-  Release(d->prevButton);
-  Release(d->nextButton);
-  Release(d->monthBox);
-  Release(d->yearBox);
-  Release(d->daysGrid);
-  Release(d->font);
+  ReleaseHeld(d->prevButton);
+  ReleaseHeld(d->nextButton);
+  ReleaseHeld(d->monthBox);
+  ReleaseHeld(d->yearBox);
+  ReleaseHeld(d->daysGrid);
+  ReleaseHeld(d->font);
 }
 
 void CalendarControl::Describe(ClassBuilder<CalendarControl> & c) {

@@ -13,6 +13,7 @@
 #include "gui/controls/listBoxInternal.h"
 #include "gui/core/control.h"
 #include "gui/core/timer.h"
+#include "object/registry/heldReference.h"
 #include "object/types/dataTypes.h"
 
 namespace zovra::gui::controls {
@@ -87,13 +88,6 @@ void MakeHeaderButton(Instance * list, Instance * field) {
 }  // namespace listbox
 
 namespace {
-
-void Release(Instance *& object) {
-  if (!object) return;
-  Instance * held = object;
-  object = nullptr;
-  eInstance_DecRef(held);
-}
 
 /* Releasing a row lets its sub-rows go and frees its cells' values by their columns' types. */
 void FreeRowCells(Instance * row) {
@@ -659,10 +653,10 @@ bool ListBox::Construct(Instance * self) {
 
 void ListBox::Destruct(Instance * self) {
   auto * d = L(self);
-  Release(d->editData);
+  ReleaseHeld(d->editData);
   eSystem_Delete(d->typedString);
   d->typedString = nullptr;
-  Release(d->headerFiller);
+  ReleaseHeld(d->headerFiller);
   d->currentRow = d->firstRowShown = d->selectionAnchor = nullptr;
   while (auto * row = static_cast<Instance *>(d->rows.first)) {
     d->rows.Remove(row);
@@ -674,7 +668,7 @@ void ListBox::Destruct(Instance * self) {
   }
   for (Instance ** timer : {&d->scrollTimer, &d->typingTimer}) {
     if (*timer) Timer::Stop(*timer);
-    Release(*timer);
+    ReleaseHeld(*timer);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "gui/core/control.h"
 #include "gui/core/windowControls.h"
 #include "object/memory/memory.h"
+#include "object/registry/heldReference.h"
 #include "object/text/stringUtilities.h"
 #include "system/translations.h"
 
@@ -46,12 +47,6 @@ const char * LabelOf(Instance * item) {
 }
 
 ItemPtr * FirstLink(Instance * menu) { return static_cast<ItemPtr *>(Menu::Of(menu)->items.first); }
-
-void ReleaseHeld(Instance *& held) {
-  Instance * old = held;
-  held = nullptr;
-  if (old) eInstance_DecRef(old);
-}
 
 Menu::NotifySelectBody HandlerOf(Instance * item) {
   int slot = MenuItem::NotifySelect.Slot();

@@ -22,6 +22,7 @@
 #include "object/containers/array.h"
 #include "object/modules/module.h"
 #include "object/modules/objectSystemModule.h"
+#include "object/registry/heldReference.h"
 #include "object/text/pathUtilities.h"
 #include "object/text/stringUtilities.h"
 #include "system/pathForms.h"
@@ -48,13 +49,6 @@ DirectoriesBox::Data * D(Instance * self) { return DirectoriesBox::Of(self); }
 
 bool Is(Instance * object, Class * cls) { return object && cls && eClass_IsDerived(object->_class, cls); }
 bool Alive(Instance * window) { return window && !Window::State(window, StateFlags::destroyed); }
-
-void Release(Instance *& object) {
-  if (!object) return;
-  Instance * held = object;
-  object = nullptr;
-  eInstance_DecRef(held);
-}
 
 Anchor Sides(int left, int top, int right, int bottom) {
   Anchor anchor{};
@@ -194,7 +188,7 @@ void TitleDialog(Instance * dialog, const char * text) {
 void SetDialogRef(Instance *& slot, Instance * dialog) {
   if (dialog == slot) return;
   if (dialog) eInstance_IncRef(dialog);
-  Release(slot);
+  ReleaseHeld(slot);
   slot = dialog;
 }
 
@@ -529,14 +523,14 @@ bool PathBox::Construct(Instance * self) {
 
 void PathBox::Destruct(Instance * self) {
   auto * d = Of(self);
-  Release(d->browseDialog);
-  Release(d->iconPicture);
-  Release(d->editBox);
-  Release(d->browseButton);
-  Release(d->fileImage);
-  Release(d->brokenFileImage);
-  Release(d->folderImage);
-  Release(d->brokenFolderImage);
+  ReleaseHeld(d->browseDialog);
+  ReleaseHeld(d->iconPicture);
+  ReleaseHeld(d->editBox);
+  ReleaseHeld(d->browseButton);
+  ReleaseHeld(d->fileImage);
+  ReleaseHeld(d->brokenFileImage);
+  ReleaseHeld(d->folderImage);
+  ReleaseHeld(d->brokenFolderImage);
 }
 
 void PathBox::Describe(ClassBuilder<PathBox> & c) {
@@ -680,9 +674,9 @@ bool List_NotifyMove(Instance * self, Instance * list, Instance * row, uint32) {
   return true;
 }
 
-bool List_NotifyReclick(Instance * self, Instance * list, Instance *, uint32) {
-  (void)self;
-  (void)list;
+/* A second click on the current row edits it. */
+bool List_NotifyReclick(Instance * self, Instance *, Instance * row, uint32) {
+  if (Is(self, DirectoriesBox::_class) && row) DataRow::Edit(row, D(self)->dirField);
   return true;
 }
 
@@ -811,7 +805,7 @@ void DirectoriesBox_Add(Instance * self) {
   auto * d = D(self);
   if (!d->list) return;
   ListBox::StopEditing(d->list, true);
-  ListBox::SetCurrentRow(d->list, LastRow(d->list), true);
+  if (Instance * last = LastRow(d->list)) DataRow::Edit(last, d->dirField);
   MarkModified(self);
 }
 
@@ -888,15 +882,15 @@ bool DirectoriesBox::Construct(Instance * self) {
 
 void DirectoriesBox::Destruct(Instance * self) {
   auto * d = Of(self);
-  Release(d->browseDialog);
+  ReleaseHeld(d->browseDialog);
   eSystem_Delete(d->baseBrowsePath);
   d->baseBrowsePath = nullptr;
-  Release(d->add);
-  Release(d->remove);
-  Release(d->up);
-  Release(d->down);
-  Release(d->list);
-  Release(d->dirField);
+  ReleaseHeld(d->add);
+  ReleaseHeld(d->remove);
+  ReleaseHeld(d->up);
+  ReleaseHeld(d->down);
+  ReleaseHeld(d->list);
+  ReleaseHeld(d->dirField);
 }
 
 void DirectoriesBox::Describe(ClassBuilder<DirectoriesBox> & c) {
@@ -943,6 +937,6 @@ void CreatePathBoxModuleInstances() {
   selectDirectoryDialog = dialog;
 }
 
-void DestroyPathBoxModuleInstances() { Release(selectDirectoryDialog); }
+void DestroyPathBoxModuleInstances() { ReleaseHeld(selectDirectoryDialog); }
 
 }  // namespace zovra::gui::controls

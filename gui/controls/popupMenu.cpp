@@ -20,6 +20,7 @@
 #include "gui/core/guiApplication.h"
 #include "gui/core/keyedText.h"
 #include "gui/core/skin.h"
+#include "object/registry/heldReference.h"
 #include "system/clock.h"
 
 namespace zovra::gui::controls {
@@ -950,12 +951,6 @@ Instance * NewHeldArrow(Instance * self, bool monochrome, bool grayed) {
   return arrow;
 }
 
-void Release(Instance *& held) {
-  Instance * old = held;
-  held = nullptr;
-  if (old) eInstance_DecRef(old);
-}
-
 }  // namespace
 
 bool PopupMenu::Construct(Instance * self) {
@@ -972,10 +967,10 @@ bool PopupMenu::Construct(Instance * self) {
 void PopupMenu::Destruct(Instance * self) {
   auto * d = Of(self);
   SetMenu(self, nullptr);
-  Release(d->boldFont);
-  Release(d->arrow);
-  Release(d->arrowSelected);
-  Release(d->arrowDisabled);
+  ReleaseHeld(d->boldFont);
+  ReleaseHeld(d->arrow);
+  ReleaseHeld(d->arrowSelected);
+  ReleaseHeld(d->arrowDisabled);
 }
 
 void PopupMenu::Describe(ClassBuilder<PopupMenu> & c) {

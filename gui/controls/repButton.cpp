@@ -7,6 +7,7 @@
 #include "gui/core/control.h"
 #include "gui/core/keyCodes.h"
 #include "gui/core/timer.h"
+#include "object/registry/heldReference.h"
 
 namespace zovra::gui::controls {
 
@@ -148,13 +149,6 @@ Instance * NewTimer(Instance * button, zovra::sys::Seconds delay, bool (*expired
   return timer;
 }
 
-void Release(Instance *& object) {
-  if (!object) return;
-  Instance * held = object;
-  object = nullptr;
-  eInstance_DecRef(held);
-}
-
 }  // namespace
 
 bool RepButton::Construct(Instance * self) {
@@ -169,8 +163,8 @@ bool RepButton::Construct(Instance * self) {
 void RepButton::Destruct(Instance * self) {
   auto * d = Of(self);
   StopTimers(self);
-  Release(d->timer);
-  Release(d->timer2);
+  ReleaseHeld(d->timer);
+  ReleaseHeld(d->timer2);
 }
 
 void RepButton::Describe(ClassBuilder<RepButton> & c) {

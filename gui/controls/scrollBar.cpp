@@ -24,6 +24,7 @@
 #include "gui/core/key.h"
 #include "gui/core/keyCodes.h"
 #include "gui/core/timer.h"
+#include "object/registry/heldReference.h"
 
 namespace zovra::gui::controls {
 
@@ -468,19 +469,6 @@ void ScrollBar_DisabledChanged(Instance * bar) {
   EndPress(bar);
 }
 
-Instance * NewHeld(Class * cls) {
-  Instance * object = cls ? eInstance_New(cls) : nullptr;
-  if (object) eInstance_IncRef(object);
-  return object;
-}
-
-void Release(Instance *& object) {
-  if (!object) return;
-  Instance * held = object;
-  object = nullptr;
-  eInstance_DecRef(held);
-}
-
 }  // namespace
 
 bool ScrollBar::Action(Instance * self, ScrollBarAction action, int newPosition, uint32 key) {
@@ -570,11 +558,11 @@ bool ScrollBar::Construct(Instance * self) {
 void ScrollBar::Destruct(Instance * self) {
   auto * d = Of(self);
   StopTimers(self);
-  Release(d->downBtn);
-  Release(d->upBtn);
-  Release(d->thumb);
-  Release(d->delayTimer);
-  Release(d->repeatTimer);
+  ReleaseHeld(d->downBtn);
+  ReleaseHeld(d->upBtn);
+  ReleaseHeld(d->thumb);
+  ReleaseHeld(d->delayTimer);
+  ReleaseHeld(d->repeatTimer);
 }
 
 void ScrollBar::Describe(ClassBuilder<ScrollBar> & c) {

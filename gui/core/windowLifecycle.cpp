@@ -4,6 +4,7 @@
 #include "gui/core/guiApplication.h"
 #include "gui/core/windowController.h"
 #include "gui/core/windowSkin.h"
+#include "object/registry/heldReference.h"
 #include "system/fileMonitor.h"
 #include "gui/core/windowInternal.h"
 #include "system/mutex.h"
@@ -13,12 +14,6 @@ namespace zovra::gui {
 using zovra::sys::OldLink;
 
 namespace {
-
-void Release(Instance *& held) {
-  Instance * old = held;
-  held = nullptr;
-  if (old) eInstance_DecRef(old);
-}
 
 /* The window is the item of its parent's children list: its links are its first two fields. */
 uint32 ChildLinksOffset() { return (uint32)Window::_class->offset + offsetof(Window::Data, previous); }
@@ -94,8 +89,8 @@ void Window::Destruct(Instance * self) {
   }
   w->usedFont = nullptr;
   w->captionFont = nullptr;
-  Release(w->assignedFont);
-  Release(w->systemFont);
+  ReleaseHeld(w->assignedFont);
+  ReleaseHeld(w->systemFont);
   /* A window does not hold its children or slaves: they stay, detached. */
   while (Instance * child = static_cast<Instance *>(w->children.first)) {
     eInstance_StopWatching(self, font.property, child);
@@ -121,21 +116,21 @@ void Window::Destruct(Instance * self) {
   eSystem_Delete(w->caption);
   eSystem_Delete(w->fileName);
   w->caption = w->fileName = nullptr;
-  Release(w->menu);
-  Release(w->statusBar);
-  Release(w->savedActiveChild);
-  Release(w->saveDialog);
+  ReleaseHeld(w->menu);
+  ReleaseHeld(w->statusBar);
+  ReleaseHeld(w->savedActiveChild);
+  ReleaseHeld(w->saveDialog);
   if (Instance * controller = w->controller) {
     /* The window goes: the controller has no table to give back. */
     WindowController::Of(controller)->window = nullptr;
-    Release(w->controller);
+    ReleaseHeld(w->controller);
   }
   OnDestroyed(self);
   if (w->displayMutex) {
     zovra::sys::Mutex::DeleteBlock(w->displayMutex);
     w->displayMutex = nullptr;
   }
-  Release(w->icon);
+  ReleaseHeld(w->icon);
   for (Extent * extent :
        {&w->invalidArea, &w->paintArea, &w->overPaintArea, &w->visibleArea, &w->scrollBoxes, &w->staleBack})
     extent->Empty();
@@ -144,7 +139,7 @@ void Window::Destruct(Instance * self) {
     eSystem_Delete(scratch);
     w->scratchExtents = nullptr;
   }
-  Release(w->fileMonitor);
+  ReleaseHeld(w->fileMonitor);
   if (self->_vTbl != tableAtDeletion) {
     Class * cls = self->_class;
     if (self->_vTbl != cls->_vTbl && (void *)self->_vTbl != ClassDataOf(cls)->unskinned) eSystem_Delete(self->_vTbl);

@@ -21,6 +21,7 @@
 #include "gui/core/control.h"
 #include "gui/core/key.h"
 #include "gui/core/windowModal.h"
+#include "object/registry/heldReference.h"
 #include "object/types/units.h"
 #include "system/date.h"
 
@@ -411,13 +412,6 @@ void SetHasAlpha(Instance * self, bool value) {
 }
 bool GetHasAlpha(Instance * self) { return P(self)->hasAlpha; }
 
-void Release(Instance *& object) {
-  if (!object) return;
-  Instance * held = object;
-  object = nullptr;
-  eInstance_DecRef(held);
-}
-
 }  // namespace
 
 ColorAlpha ColorPickerMapping(ColorSelectionMode mode, float x, float y, float z, float a, ColorHSV * hsvOut,
@@ -594,7 +588,7 @@ bool ColorXYPlane::Construct(Instance * self) {
   Of(self)->bitmap = bitmap;
   return true;
 }
-void ColorXYPlane::Destruct(Instance * self) { Release(Of(self)->bitmap); }
+void ColorXYPlane::Destruct(Instance * self) { ReleaseHeld(Of(self)->bitmap); }
 void ColorXYPlane::Describe(ClassBuilder<ColorXYPlane> & c) {
   c.Member("bitmap", "zovra::gfx::Bitmap", &Data::bitmap, privateAccess);
   c.Override(Window::OnCreate, XYPlane_OnCreate);
@@ -722,7 +716,7 @@ bool ColorPicker::Construct(Instance * self) {
 
 void ColorPicker::Destruct(Instance * self) {
   auto * d = Of(self);
-#define ZOVRA_COLOR_PICKER_RELEASE(name) Release(d->name);
+#define ZOVRA_COLOR_PICKER_RELEASE(name) ReleaseHeld(d->name);
   ZOVRA_COLOR_PICKER_CONTROLS(ZOVRA_COLOR_PICKER_RELEASE)
 #undef ZOVRA_COLOR_PICKER_RELEASE
 }

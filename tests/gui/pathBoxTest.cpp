@@ -501,6 +501,26 @@ TEST_F(PathBoxTest, DirectoriesBoxKeepsItsEmptyLastRowThroughMovesDeletesAndAddi
   EXPECT_EQ(Rows(dirs), "E:\\new|*C:\\changed||");
 }
 
+/* Adding opens the empty last row's editor; a second click on a row's current cell opens its own. */
+TEST_F(PathBoxTest, AddingAndClickingTheCurrentRowAgainEditInPlace) {
+  Instance * dirs = Dirs();
+  auto * d = DirectoriesBox::Of(dirs);
+  SetStrings(dirs, {"C:\\a", "C:\\b"});
+  auto editing = [&]() {
+    Instance * box = ListBox::Of(d->list)->editData;
+    return box && Window::visible.Get(box) ? ListBox::currentRow.Get(d->list) : nullptr;
+  };
+  ASSERT_EQ(editing(), nullptr);
+  DirectoriesBox_Add(dirs);
+  EXPECT_EQ(editing(), ListBox::lastRow.Get(d->list));
+  ListBox::StopEditing(d->list, false);
+  ASSERT_EQ(editing(), nullptr);
+  Instance * first = RowAt(dirs, 0);
+  ListBox::NotifyReclick.Through(d->list, dirs, d->list, first, 0);
+  EXPECT_EQ(editing(), first);
+  EXPECT_EQ(Rows(dirs), "*C:\\a|C:\\b||");
+}
+
 int dirsModified;
 bool DirsModified(Instance *, Instance *) {
   dirsModified++;
