@@ -50,6 +50,7 @@
 #include "object/modules/startup.h"
 #include "object/text/stringUtilities.h"
 #include "system/mutex.h"
+#include "tests/common/utf8Arguments.h"
 #include "tests/dicom/tool/pageDataSet.h"
 
 /* Last: Windows' macros must not rename the names above. */
@@ -294,21 +295,6 @@ static int Write(char ** argv) {
 }
 
 /* The arguments as UTF-8 whatever the code page, so that a patient name keeps every character. */
-static std::vector<std::string> UTF8Arguments() {
-  std::vector<std::string> arguments;
-  int count = 0;
-  LPWSTR * wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  for (int i = 0; wide && i < count; i++) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string text(n > 0 ? (size_t)n : 1, '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), n, nullptr, nullptr);
-    text.resize(strlen(text.c_str()));
-    arguments.push_back(text);
-  }
-  LocalFree(wide);
-  return arguments;
-}
-
 int main(int, char **) {
   setvbuf(stdout, nullptr, _IONBF, 0);
   std::vector<std::string> arguments = UTF8Arguments();

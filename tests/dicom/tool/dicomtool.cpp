@@ -61,6 +61,7 @@
 #include "system/net/socket.h"
 #include "system/semaphore.h"
 #include "system/thread.h"
+#include "tests/common/utf8Arguments.h"
 #include "tests/dicom/tool/pageDataSet.h"
 #include "tests/gui/testInterface.h"
 #include "tests/system/net/servedAlone.h"
@@ -349,21 +350,6 @@ static int ListenLoop(Application ** app, int argc, char ** argv) {
 }
 
 /* The command line as UTF-8: main's arguments come in the ANSI code page, which has no Ł. */
-static std::vector<std::string> UTF8Arguments() {
-  std::vector<std::string> arguments;
-  int count = 0;
-  LPWSTR * wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  for (int i = 0; wide && i < count; i++) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string text(n > 0 ? (size_t)n : 1, '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), n, nullptr, nullptr);
-    text.resize(strlen(text.c_str()));
-    arguments.push_back(text);
-  }
-  LocalFree(wide);
-  return arguments;
-}
-
 int main(int, char **) {
   setvbuf(stdout, nullptr, _IONBF, 0);
   std::vector<std::string> arguments = UTF8Arguments();
