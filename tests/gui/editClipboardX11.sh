@@ -4,8 +4,7 @@
 # Text typed into the field, selected with Ctrl+A and copied with Ctrl+C is what `xclip -o`
 # prints; a name with Latin, Polish and Greek letters put by `xclip -i` and pasted with Ctrl+V
 # replaces the field's text; two CRLF lines pasted into the multi-line box become its lines.
-# Each check runs in a tool of its own: within one process, keys after the first paste or copy
-# were seen arriving at the root as system keys, never at the box. Exits 77 (skipped) without
+# Keys typed after a copy or a paste still reach the focused field. Exits 77 (skipped) without
 # the X tools.
 set -u
 emulator="$1"; tool="$2"
@@ -92,9 +91,9 @@ close_tool() {
   [ "$tool_status" = 0 ] || fail "exit code $tool_status after quit"
 }
 
-# Each check runs in a tool of its own. Frameless at 100,100: the field spans x 110..267,
-# y 110..128; the box x 110..389, y 140..239. The keyboard follows the pointer (no window
-# manager): it rests inside the window.
+# Each check runs in a tool of its own, so one cannot leave state for the next. Frameless at
+# 100,100: the field spans x 110..267, y 110..128; the box x 110..389, y 140..239. The keyboard
+# follows the pointer (no window manager): it rests inside the window.
 pasted='Müller^Łukasz Ωμέγα'
 field=$(printf '%s' "$pasted" | hex)
 
@@ -113,6 +112,9 @@ if open_tool 1; then
     i=$((i + 1))
   done
   [ "$got" = "$typed" ] || fail "Ctrl+A, Ctrl+C: xclip read '$got', want '$typed'"
+  # The clipboard call leaves the keyboard focus where it was: the next keys replace the selection.
+  xdotool type --delay 50 "Q7"
+  expect_texts "keys after the copy reach the field" "field $(printf 'Q7' | hex)" "box 0 "
 fi
 close_tool
 
@@ -121,6 +123,8 @@ close_tool
 offer "$pasted" || fail "xclip does not serve the name"
 if open_tool 2; then
   paste_until 140 119 "the pasted name replaces the field's text" "field $field" "box 0 "
+  xdotool type --delay 50 "!"
+  expect_texts "keys after the paste reach the field" "field $field$(printf '!' | hex)" "box 0 "
 fi
 close_tool
 

@@ -616,6 +616,26 @@ TEST_F(MenuMouseTest, ASecondClickOnAnOpenTitleClosesItWithoutReopening) {
   Window::Destroy(frame, 0);
 }
 
+TEST_F(MenuMouseTest, APressThatClosedThePopUpByTakingItsActivationDoesNotReopenIt) {
+  Instance * frame = MakeFrame();
+  Instance * bar = BarOf(frame);
+  const Point file = TitleAt(frame, "File");
+  Click(frame, file);
+  ASSERT_EQ(Open().size(), 1u);
+  /* A press on the title while the pop-up is active first takes the activation from the
+     pop-up, which closes and releases the bar; only then does the press reach the bar. */
+  ASSERT_TRUE(Window_Activate(frame));
+  ASSERT_TRUE(Open().empty());
+  ASSERT_FALSE(PopupMenu::Of(bar)->pressed);
+  Click(frame, file);
+  EXPECT_TRUE(Open().empty()) << "the press that closed the pop-up does not open it again";
+  PopupMenu::Of(bar)->closeTime -= 10;
+  Click(frame, file);
+  EXPECT_EQ(Open().size(), 1u) << "a later press opens it";
+  CloseAll();
+  Window::Destroy(frame, 0);
+}
+
 TEST_F(MenuMouseTest, HoverHighlightsATitleAndMovesAnOpenPopUp) {
   Instance * frame = MakeFrame();
   Instance * bar = BarOf(frame);
@@ -748,6 +768,19 @@ TEST_F(MenuKeysTest, APopUpWhoseEntriesAreAllDisabledSelectsButChoosesNothing) {
   EXPECT_TRUE(choices.empty());
   EXPECT_EQ(Open().size(), 1u) << "nothing chosen, the pop-up stays";
   CloseAll();
+  Window::Destroy(frame, 0);
+}
+
+TEST_F(MenuKeysTest, TheAcceleratorOfADisabledItemChoosesNothing) {
+  Instance * frame = MakeFrame();
+  Instance * tools = Sub(Window::Of(frame)->menu, "Tools", KeyCode::t);
+  Instance * grey = Item(tools, "Grey", KeyCode::g, PredefinedKey::ctrlG);
+  MenuItem::disabled.Set(grey, true);
+  Press(frame, PredefinedKey::ctrlG);
+  EXPECT_TRUE(choices.empty()) << "a greyed item is never chosen, by its accelerator neither";
+  MenuItem::disabled.Set(grey, false);
+  Press(frame, PredefinedKey::ctrlG);
+  EXPECT_EQ(choices, (std::vector<std::string>{"Grey"}));
   Window::Destroy(frame, 0);
 }
 

@@ -48,9 +48,12 @@ wait_count() {
 wait_line() { wait_count "$1" 1 "${2:-30}"; }
 
 # sync_tool: every command sent so far has run (the tool answers a numbered ping after them).
+# The count lives in a file, so a sync inside $(...) advances it too: a number used twice
+# would match the old answer at once and read stale lines.
 pings=0
 sync_tool() {
-  pings=$((pings + 1))
+  pings=$(($(cat "$work/pings" 2>/dev/null || echo 0) + 1))
+  echo "$pings" >"$work/pings"
   send "ping $pings"
   wait_line "^pong $pings\$" 30
 }
