@@ -11,7 +11,6 @@ void Sheetrelay::OnLoad(Instance *) {}
 void Sheetrelay::OnSave(Instance *) {}
 void Sheetrelay::OnScan(Instance *) {}
 void Sheetrelay::OnSend(Instance *) {}
-void Sheetrelay::OnLookUp(Instance *) {}
 void Sheetrelay::OnPreviousImage(Instance *) {}
 void Sheetrelay::OnNextImage(Instance *) {}
 void Sheetrelay::OnDeleteImage(Instance *) {}

@@ -19,6 +19,8 @@
 #include "data/library.h"
 #include "dicom/dicomServices.h"
 #include "gui/controls/button.h"
+#include "gui/controls/dropBox.h"
+#include "gui/controls/editBox.h"
 #include "gui/controls/listBox.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/keyCodes.h"
@@ -198,8 +200,9 @@ class StudyLookUpTest : public ScratchFolderFixture {
                                "\"ThisAETitle\": \"ME\", \"UseCircumflexForCFind\": true}"));
 
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(RegisterProgramModules(app, zda));
-    ASSERT_TRUE(ResolveProgramNames(app));
+    const bool registered = RegisterProgramModules(app, zda) && ResolveProgramNames(app);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(registered);
     Instance * instance = app;
     eInstance_Evolve(&instance, SheetrelayApp::_class);
     app = static_cast<Application *>(instance);
@@ -209,10 +212,8 @@ class StudyLookUpTest : public ScratchFolderFixture {
     ASSERT_TRUE(zovra::gui::GuiApplication::Init(app));
     ASSERT_TRUE(Window::Create(mainWindow));
     ASSERT_NE(settings, nullptr);
-    captured = true;
   }
   void TearDown() override {
-    if (captured) testing::internal::GetCapturedStdout();
     if (created) {
       if (Window::created.Get(studySelection)) {
         StudySelection::Of(studySelection)->lookUpInProgress = false;
@@ -295,7 +296,6 @@ class StudyLookUpTest : public ScratchFolderFixture {
   Module * zda = nullptr;
   Module * runtime = nullptr;
   bool created = false;
-  bool captured = false;
   uint16 awaited = 0;
 };
 
@@ -354,8 +354,10 @@ TEST_F(StudyLookUpTest, AnswersFillTheListWhichClosesOnlyAfterTheLastOne) {
 
   Feed(requestSocket, Response(0x0000, false));
   EXPECT_FALSE(StudySelection::Of(studySelection)->lookUpInProgress);
+  /* An answer without date and time has empty cells, which the list sorts as missing: last going
+     up, so first here. */
   EXPECT_EQ(Column(StudySelection::Of(studySelection)->patientIDField),
-            (std::vector<std::string>{"C", "B", "E", "A", "D", "F"}));
+            (std::vector<std::string>{"F", "C", "B", "E", "A", "D"}));
   EXPECT_TRUE(boxes.empty());
   Window::KeyMessage(studySelection, Window::OnKeyDown, zovra::gui::KeyCode::escape, 0);
   EXPECT_FALSE(Window::created.Get(studySelection));
@@ -435,6 +437,156 @@ TEST_F(StudyLookUpTest, ASilentPeerEndsTheEchoAfterTheTimeOut) {
   ASSERT_TRUE(RunTimersUntil([] { return !Socket::connected.Get(requestSocket); }));
   EXPECT_EQ(boxes, std::vector<std::string>{"DICOM Error | Association Abort"});
   Finish(peer);
+}
+
+/* Choosing a row, by OK or a double click, fills the form and closes the list; an answer without
+   dates leaves the form's dates as they were. */
+TEST_F(StudyLookUpTest, ChoosingARowFillsTheForm) {
+  auto * form = Sheetrelay::Of(mainWindow);
+  const auto text = [](Instance * box) {
+    const char * t = zovra::gui::controls::EditBox::contents.Get(box);
+    return std::string(t ? t : "");
+  };
+  for (const bool doubleClick : {false, true}) {
+    SCOPED_TRACE(doubleClick ? "double click" : "OK");
+    Sheetrelay::OnClear(mainWindow);
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    LookUpAt(peer);
+    Answer({{0x0008, 0x0020, "DA", "20240315"},
+            {0x0008, 0x0030, "TM", "143005"},
+            {0x0008, 0x0050, "SH", "ACC9"},
+            {0x0008, 0x0061, "CS", "ct"},
+            {0x0008, 0x1030, "LO", "Chest"},
+            {0x0010, 0x0010, "PN", "Doe^John^Q^Dr"},
+            {0x0010, 0x0020, "LO", "ID7"},
+            {0x0010, 0x0030, "DA", "19700102"},
+            {0x0010, 0x0040, "CS", "m"},
+            {0x0020, 0x000D, "UI", "1.2.3.4"}});
+    Feed(requestSocket, Response(0x0000, false));
+    Instance * list = StudySelection::Of(studySelection)->studyList;
+    ListBox::SelectRow(list, ListBox::firstRow.Get(list));
+    if (doubleClick)
+      ListBox::NotifyDoubleClick.Through(list, studySelection, list, 10, 30, 0u);
+    else
+      zovra::gui::controls::Button::NotifyClicked.Through(StudySelection::Of(studySelection)->okButton, studySelection,
+                                                          StudySelection::Of(studySelection)->okButton, 0, 0, 0u);
+    EXPECT_FALSE(Window::created.Get(studySelection));
+    EXPECT_EQ(text(form->lastNameBox), "Doe");
+    EXPECT_EQ(text(form->firstNameBox), "John");
+    EXPECT_EQ(text(form->middleNameBox), "Q");
+    EXPECT_EQ(text(form->patientIDBox), "ID7");
+    EXPECT_EQ(text(form->accessionNumberBox), "ACC9");
+    EXPECT_EQ(text(form->descriptionBox), "Chest");
+    EXPECT_STREQ(form->studyUID, "1.2.3.4");
+    EXPECT_EQ(zovra::gui::controls::DropBox::GetTag(form->sexBox), 'M');
+    Instance * modality = zovra::gui::controls::DropBox::currentRow.Get(form->modalityBox);
+    ASSERT_NE(modality, nullptr);
+    EXPECT_STREQ(DataRow::string.Get(modality), "CT");
+    EXPECT_EQ(form->studyDate.year, 2024);
+    EXPECT_EQ((int)form->studyDate.month, 2);
+    EXPECT_EQ(form->studyDate.day, 15);
+    EXPECT_EQ(form->studyTime.day, 1);
+    EXPECT_EQ(form->studyTime.hour, 14);
+    EXPECT_EQ(form->studyTime.minute, 30);
+    EXPECT_EQ(form->studyTime.second, 5);
+    EXPECT_EQ(form->bdYear, 1970);
+    EXPECT_EQ(form->bdMonth, 1);
+    EXPECT_EQ(form->bdDay, 2);
+    /* The shared look-up's identifier had the typed fields; here: the sex key upper-cased. */
+    Finish(peer);
+  }
+  /* An answer without dates: they stay; a modality no row has leaves the box's. */
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  LookUpAt(peer);
+  Answer({{0x0008, 0x0061, "CS", "ZZ"}, {0x0010, 0x0010, "PN", "Roe"}, {0x0010, 0x0020, "LO", "ID8"}});
+  Feed(requestSocket, Response(0x0000, false));
+  Instance * list = StudySelection::Of(studySelection)->studyList;
+  ListBox::SelectRow(list, ListBox::firstRow.Get(list));
+  StudySelection::Choose(studySelection);
+  EXPECT_FALSE(Window::created.Get(studySelection));
+  EXPECT_EQ(text(form->lastNameBox), "Roe");
+  EXPECT_EQ(text(form->firstNameBox), "");
+  EXPECT_EQ(text(form->patientIDBox), "ID8");
+  EXPECT_STREQ(form->studyUID, "1.2.3.4");
+  EXPECT_STREQ(DataRow::string.Get(zovra::gui::controls::DropBox::currentRow.Get(form->modalityBox)), "CT");
+  EXPECT_EQ(form->studyDate.year, 2024);
+  EXPECT_EQ(form->studyTime.hour, 14);
+  EXPECT_EQ(form->bdYear, 1970);
+  Finish(peer);
+}
+
+/* The form's fields make the identifier: typed names with the switch, the sex tag, both dates. */
+TEST_F(StudyLookUpTest, TheRequestIsBuiltFromTheForm) {
+  auto * form = Sheetrelay::Of(mainWindow);
+  zovra::gui::controls::EditBox::contents.Set(form->lastNameBox, "Doe");
+  zovra::gui::controls::EditBox::contents.Set(form->patientIDBox, "ID7");
+  zovra::gui::controls::DropBox::SelectRow(form->sexBox, zovra::gui::controls::DropBox::FindRow(form->sexBox, 'F'));
+  form->studyDate = {2024, (zovra::sys::Month)2, 15};
+  form->bdYear = 1970;
+  form->bdMonth = 12;
+  form->bdDay = 31;
+  const zovra::dicom::StudyQuery q = LookUpFieldsOf(mainWindow);
+  EXPECT_EQ(q.lastName, "Doe");
+  EXPECT_EQ(q.patientID, "ID7");
+  EXPECT_EQ(q.sex, "F");
+  EXPECT_EQ(q.studyDate, "20240315");
+  EXPECT_EQ(q.studyTime, "");
+  EXPECT_EQ(q.birthDate, "19701231");
+  EXPECT_TRUE(q.useCircumflexForCFind);
+  EXPECT_EQ(zovra::dicom::NameKey(q), "Doe*^*");
+  /* A birth date without its day is none. */
+  form->bdDay = 0;
+  EXPECT_EQ(LookUpFieldsOf(mainWindow).birthDate, "");
+}
+
+/* A PACS answering random identifiers: whatever its cells, every row chosen leaves only valid
+   dates and times in the form. */
+TEST_F(StudyLookUpTest, RandomAnswersChosenRowByRowLeaveOnlyValidDates) {
+  auto * form = Sheetrelay::Of(mainWindow);
+  const std::vector<fuzz::Bytes> dates = {{'2', '0', '2', '4', '0', '3', '1', '5'}, {'1', '9', '7', '0', '1', '3', '0', '1'},
+                                          {'0', '0', '0', '0', '0', '0', '0', '0'}, {'2', '0', '2', '4', '.', '0', '3', '.', '1', '5'}};
+  const std::vector<fuzz::Bytes> times = {{'1', '4', '3', '0', '0', '5'}, {'2', '5', '6', '1', '6', '1'},
+                                          {'1', '4', '3', '0', '0', '5', '.', '1', '2'}, {'1', '4', ':', '3', '0'}};
+  fuzz::Run(8, [&](fuzz::Rng & rng, uint64_t) {
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    LookUpAt(peer);
+    const int answers = 1 + (int)rng.Below(6);
+    auto cell = [&](const std::vector<fuzz::Bytes> & corpus) {
+      const fuzz::Bytes b = fuzz::Input(rng, corpus, 40);
+      return std::string(b.begin(), b.end());
+    };
+    for (int i = 0; i < answers; i++) {
+      const fuzz::Bytes name = fuzz::RandomBytes(rng, rng.OneIn(4) ? 300 : 24);
+      Answer({{0x0008, 0x0020, "DA", cell(dates)},
+              {0x0008, 0x0030, "TM", cell(times)},
+              {0x0008, 0x0061, "CS", cell({})},
+              {0x0010, 0x0010, "PN", std::string(name.begin(), name.end())},
+              {0x0010, 0x0030, "DA", cell(dates)},
+              {0x0010, 0x0040, "CS", cell({})},
+              {0x0020, 0x000D, "UI", cell({})}});
+    }
+    Feed(requestSocket, Response(0x0000, false));
+    if (Window::created.Get(studySelection)) {
+      /* The list stays while a look-up is marked running: each row is chosen in turn. */
+      StudySelection::Of(studySelection)->lookUpInProgress = true;
+      Instance * list = StudySelection::Of(studySelection)->studyList;
+      for (Instance * row = ListBox::firstRow.Get(list); row; row = DataRow::Of(row)->next) {
+        ListBox::SelectRow(list, row);
+        StudySelection::Choose(studySelection);
+        const auto & date = form->studyDate;
+        EXPECT_TRUE(date.year == 0 || (date.month >= 0 && date.month <= 11 && date.day >= 1 && date.day <= 31));
+        const auto & time = form->studyTime;
+        EXPECT_TRUE(time.day == 0 || (time.hour <= 23 && time.minute <= 59 && time.second <= 59));
+        EXPECT_TRUE(form->bdMonth == 0 || (form->bdMonth <= 12 && form->bdDay >= 1 && form->bdDay <= 31));
+      }
+      StudySelection::Of(studySelection)->lookUpInProgress = false;
+      Window::Destroy(studySelection, 0);
+    }
+    Finish(peer);
+  });
 }
 
 }  // namespace

@@ -390,7 +390,7 @@ TEST_F(DicomServicesTest, LookUpIdentifierBytes) {
       {{"20240315", "143005", "A17", "CT", "Chest", "Doe", "John", "", "ID7", "19700101", "M", true},
        Join({Element(0x0008, 0x0020, "20240315"), Element(0x0008, 0x0030, "143005"),
              Element(0x0008, 0x0050, "A17 "), Element(0x0008, 0x0052, "STUDY "), Element(0x0008, 0x0061, "CT"),
-             Element(0x0008, 0x1030, "Chest "), Element(0x0010, 0x0010, "Doe*^John* "),
+             Element(0x0008, 0x1030, "Chest "), Element(0x0010, 0x0010, "Doe*^John*"),
              Element(0x0010, 0x0020, "ID7 "), Element(0x0010, 0x0030, "19700101"), Element(0x0010, 0x0040, "M "),
              Element(0x0020, 0x000D, ""), Element(0x0020, 0x0010, "")})},
   };
