@@ -194,7 +194,7 @@ class StudyLookUpTest : public ScratchFolderFixture {
     SetDialogRunner(CancelDialog);
     ForgetQueueSchema();
     ResetSettingsState();
-    /* Settings of our own: no first run, and the listener on a port nobody else takes. */
+    /* Settings of our own: no first run; the PACS's port is set by each test. */
     ASSERT_TRUE(WriteFileBytes(scratch + "\\sheetrelay.ini",
                                "{\"IpAddress\": \"127.0.0.1\", \"Port\": 1, \"AeTitle\": \"PACS\", \"ThisPort\": 65009, "
                                "\"ThisAETitle\": \"ME\", \"UseCircumflexForCFind\": true}"));
@@ -212,6 +212,8 @@ class StudyLookUpTest : public ScratchFolderFixture {
     ASSERT_TRUE(zovra::gui::GuiApplication::Init(app));
     ASSERT_TRUE(Window::Create(mainWindow));
     ASSERT_NE(settings, nullptr);
+    /* The listener's port may be taken by a test running beside this one: its box is not ours. */
+    boxes.clear();
   }
   void TearDown() override {
     if (created) {
@@ -389,6 +391,22 @@ TEST_F(StudyLookUpTest, AFinalAnswerWithoutRowsClosesTheWindowWithABox) {
     EXPECT_EQ(boxes, std::vector<std::string>{c.box});
     Finish(peer);
   }
+}
+
+/* A PACS that rejects the association: its box, and the empty list can then be closed. */
+TEST_F(StudyLookUpTest, ARejectionLeavesAnEmptyListThatCloses) {
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  DICOMScanSettings::Of(settings)->port = peer.port;
+  LookUp(mainWindow);
+  ASSERT_TRUE(Window::created.Get(studySelection));
+  Feed(requestSocket, PduOf(3, {0, 1, 1, 7}));
+  EXPECT_EQ(boxes, std::vector<std::string>{"DICOM Error | Association Rejected"});
+  EXPECT_FALSE(StudySelection::Of(studySelection)->lookUpInProgress);
+  ASSERT_TRUE(Window::created.Get(studySelection));
+  Window::KeyMessage(studySelection, Window::OnKeyDown, zovra::gui::KeyCode::escape, 0);
+  EXPECT_FALSE(Window::created.Get(studySelection));
+  Finish(peer);
 }
 
 /* A PACS that cannot be reached: no window, the box, the main window enabled again. */
