@@ -9,6 +9,7 @@
 #include "app/programBoxes.h"
 #include "app/settings.h"
 #include "app/sheetrelay.h"
+#include "app/studyLookUp.h"
 #include "dicom/dicomServices.h"
 #include "dicom/myDicomSocket.h"
 #include "gui/controls/button.h"
@@ -248,7 +249,11 @@ void EchoTest(Instance * dialog) {
   if (PortInRange(port))
     connected = zovra::dicom::MyDICOMSocket::Connect(requestSocket, zovra::dicom::cEcho, TextOf(d->pacsAddressBox),
                                                      port, TextOf(d->pacsAETitleBox), TextOf(d->thisAETitleBox));
-  if (connected) return;
+  if (connected) {
+    /* The reply may never come: its wait is checked while the socket is open. */
+    StartAnswerWaitCheck();
+    return;
+  }
   Instance * master = Window::created.Get(dialog) ? dialog : nullptr;
   if (PortInRange(port)) {
     ShowProgramBox(master, "Connection Error", "Connection to PACS Failed");

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/sheetrelay.h"
+#include "app/studyLookUp.h"
 #include "dicom/operatorSeam.h"
 #include "graphics/graphicsResources.h"
 #include "gui/core/window.h"
@@ -51,6 +52,23 @@ struct ProgramSeam : zovra::dicom::OperatorSeam {
     if (mainWindow) Window::disabled.Set(mainWindow, false);
   }
   void Print(const char * text) override { PrintProgramLine(text); }
+
+  /* The study selection window and the main window's look-up fields. */
+  bool StudyWindowCreated() override { return studySelection && Window::created.Get(studySelection); }
+  int StudyRowCount() override { return studySelection ? StudySelection::RowCount(studySelection) : 0; }
+  void AddStudyRow(const zovra::dicom::StudyRow & row) override {
+    if (studySelection) StudySelection::AddStudyRow(studySelection, row);
+  }
+  void SortStudyRows() override {
+    if (studySelection) StudySelection::SortRows(studySelection);
+  }
+  void DestroyStudyWindow() override {
+    if (StudyWindowCreated()) Window::Destroy(studySelection, 0);
+  }
+  void SetLookUpFlag(bool on) override {
+    if (studySelection) StudySelection::Of(studySelection)->lookUpInProgress = on;
+  }
+  zovra::dicom::StudyQuery LookUpFields() override { return LookUpFieldsOf(mainWindow); }
 };
 
 ProgramSeam seam;

@@ -20,6 +20,7 @@
 #include "app/queueStatus.h"
 #include "app/scanner.h"
 #include "app/settings.h"
+#include "app/studyLookUp.h"
 #include "data/dataAccess.h"
 #include "data/library.h"
 #include "data/sqlite/sqliteDriver.h"
@@ -205,13 +206,6 @@ Instance * MakeGlobal(const char * name) {
   return nullptr;
 }
 
-bool StudySelection_OnClose(Instance *, bool) { return true; }
-bool StudySelection_OnPostCreate(Instance *) { return true; }
-bool StudySelection_OnKeyDown(Instance * self, uint32 key, uint32) {
-  if (key == zovra::gui::KeyCode::escape) Window::Destroy(self, 0);
-  return true;
-}
-
 bool SheetrelayApp_Init(Instance * self) {
   if (SheetrelayApp::Of(self)->queueDatabase) return true;
   /* The program ends without a window: it did not do its work. */
@@ -284,12 +278,6 @@ Instance * QueueDataSource() {
   return SheetrelayApp::Of(app)->queueDataSource;
 }
 
-void StudySelection::Describe(ClassBuilder<StudySelection> & c) {
-  c.Override(Window::OnClose, StudySelection_OnClose);
-  c.Override(Window::OnPostCreate, StudySelection_OnPostCreate);
-  c.Override(Window::OnKeyDown, StudySelection_OnKeyDown);
-}
-
 /* ---- The main module ---- */
 
 bool RegisterMainModule(Module * module) {
@@ -320,6 +308,7 @@ bool CreateMainModuleInstances() {
 }
 
 void DestroyMainModuleInstances() {
+  ReleaseAnswerWaitCheck();
   for (const GlobalLine & line : globalOrder) {
     Trace(std::string("release ") + line.name);
     Instance * object = *line.global;

@@ -8,6 +8,7 @@
  */
 #pragma once
 
+#include "app/studySelection.h"
 #include "object/form/runtime.h"
 
 namespace zovra::app {
@@ -44,12 +45,6 @@ extern Instance * requestSocket;    /* MyDICOMSocket */
 /* The queue's data source of the running SheetrelayApp, or null. */
 Instance * QueueDataSource();
 
-/* The study selection window: its list and look-up are the look-up's; here its window. */
-struct StudySelection : RuntimeClass<StudySelection> {
-  static constexpr ClassDeclaration declaration{"StudySelection", "zovra::gui::Window", normalClass, privateAccess};
-  struct Data {};
-  static void Describe(ClassBuilder<StudySelection> & c);
-};
 
 /* The main module's registrations in their order, and its instances. */
 bool RegisterMainModule(Module * module);

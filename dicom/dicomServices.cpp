@@ -173,7 +173,11 @@ static void CFind_ProcessObject(Instance * command, Instance * socket) {
   /* Answers belong to the operator's own look-up only. */
   if (!Requester(socket)) return;
   const uint16 status = MyDICOMSocket::Of(socket)->lastStatus;
-  if (status == STATUS_PENDING || status == STATUS_PENDING_WARNING) return;
+  /* Each answer restarts the wait for the next one. */
+  if (status == STATUS_PENDING || status == STATUS_PENDING_WARNING) {
+    AwaitAnswer(socket);
+    return;
+  }
   OperatorSeam & op = Operator();
   const bool boxes = !zovra::net::Socket::processAlone.Get(socket);
   if (status == STATUS_SUCCESS) {

@@ -63,6 +63,8 @@ static void StartWaiting(Instance * self) {
   d->answerDeadline = zovra::sys::GetTime() + d->answerTimeOut;
 }
 
+void AwaitAnswer(Instance * self) { StartWaiting(self); }
+
 static void StopWaiting(Instance * self) {
   MyDICOMSocket::Of(self)->answerDeadline = 0;
   MyDICOMSocket::Of(self)->associated = false;
@@ -90,6 +92,27 @@ static void AbortOverdue(Instance * self, const char * line) {
   SendAbort(self);
   Socket::Disconnect(self, zovra::net::remoteLost);
   MyDICOMSocket::ShowError(self, line);
+}
+
+/* An operator's echo or look-up whose response is overdue: the association is aborted and the
+   operator told, where a peer that accepted and went silent would hold the study list for good. */
+static void EndOverdueResponse(Instance * self) {
+  const int job = MyDICOMSocket::Of(self)->whatToDo;
+  OperatorPrintf("No Response from the Peer; Association Abort\n");
+  StopWaiting(self);
+  DICOMSocket::Of(self)->awaitingResponse = false;
+  SendAbort(self);
+  const bool operatorStarted = MyDICOMSocket::OperatorStarted(self);
+  Socket::Disconnect(self, zovra::net::remoteLost);
+  if (!operatorStarted) return;
+  OperatorSeam & op = Operator();
+  if (job == cFind) {
+    op.SetLookUpFlag(false);
+    if (op.StudyWindowCreated()) op.DestroyStudyWindow();
+    ShowTranslatedMessage("Study Look Up", "Error Retrieving Studies", false);
+  } else {
+    ShowTranslatedMessage("DICOM Error", "Association Abort", true);
+  }
 }
 
 bool MyDICOMSocket::CheckAnswerWait(Instance * self) {
@@ -122,6 +145,11 @@ bool MyDICOMSocket::CheckAnswerWait(Instance * self) {
     return true;
   }
   if (!d->answerDeadline || now < d->answerDeadline) return false;
+  if (!d->acceptor && d->associated && DICOMSocket::Of(self)->awaitingResponse &&
+      (d->whatToDo == cEcho || d->whatToDo == cFind)) {
+    EndOverdueResponse(self);
+    return true;
+  }
   AbortOverdue(self, "No Answer from the Peer");
   return true;
 }
@@ -223,6 +251,8 @@ static void MyDICOMSocket_OnAcknowledgement(Instance * self, Instance * ac) {
       DICOMSocket::CEchoReq(self);
     else if (d->whatToDo == cFind)
       SendStudyLookUp(self);
+    /* The response may never come: its wait is bounded like the association's. */
+    if (d->whatToDo == cEcho || d->whatToDo == cFind) StartWaiting(self);
     return;
   }
   d->answerDeadline = 0;

@@ -94,7 +94,9 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
      association that received no PDU for `answerTimeOut` is released (A-RELEASE-RQ, then the
      wait for the reply above); a connection left without an association that long is closed.
      True when it ended or released something. Called by whoever serves the socket, between its
-     waits. */
+     waits. An operator's echo or look-up whose response does not come in time is aborted the
+     same way and told as its own failure: the echo as an abort, the look-up as an error
+     retrieving studies, its list closed. */
   static bool CheckAnswerWait(Instance * self);
   /* Whether the operator started this socket's exchanges (boxes are shown for them only). */
   static bool OperatorStarted(Instance * self);
@@ -139,6 +141,10 @@ struct DICOMService : RuntimeClass<DICOMService> {
   static void Destruct(Instance * self);
   static void Describe(ClassBuilder<DICOMService> & c);
 };
+
+/* Starts (or restarts) the wait for the peer's next answer: CheckAnswerWait ends it after
+   `answerTimeOut`. The requester waits so for each C-ECHO-RSP and C-FIND-RSP. */
+void AwaitAnswer(Instance * self);
 
 /* Whether two AE titles are the same, ignoring the spaces that pad them. */
 bool AETitlesEqual(const char * a, const char * b);

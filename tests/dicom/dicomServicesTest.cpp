@@ -351,6 +351,8 @@ TEST_F(DicomServicesTest, NameKeys) {
   const struct {
     const char *last, *first, *middle, *off, *on;
   } cases[] = {{"DOE", "", "", "DOE*", "DOE*^*"},
+               {"Doe", "John", "", "Doe*", "Doe*^John*"},
+               {"", "John", "Q", "*John*", "*^John*^Q*"},
                {"", "JOHN", "", "*JOHN*", "*^JOHN*"},
                {"DOE", "J", "Q", "DOE*", "DOE*^J*^Q*"},
                {"", "", "Q", "", "*^*^Q*"},
@@ -363,6 +365,94 @@ TEST_F(DicomServicesTest, NameKeys) {
     EXPECT_EQ(NameKey(q), c.off);
     q.useCircumflexForCFind = true;
     EXPECT_EQ(NameKey(q), c.on);
+  }
+}
+
+/* An implicit little-endian element: tag, 32-bit length, the value as given (already even). */
+static Bytes Element(unsigned group, unsigned element, const std::string & value) {
+  const unsigned n = (unsigned)value.size();
+  return Join({{(int)(group & 0xFF), (int)(group >> 8), (int)(element & 0xFF), (int)(element >> 8)},
+               {(int)(n & 0xFF), (int)((n >> 8) & 0xFF), (int)((n >> 16) & 0xFF), (int)(n >> 24)},
+               Piece(value)});
+}
+
+/* The identifier's keys go out in tag order with the operator's values, padded to even lengths
+   (blanks for texts, a NUL for the UID), empty keys included: byte for byte as a peer reads them. */
+TEST_F(DicomServicesTest, LookUpIdentifierBytes) {
+  const struct {
+    StudyQuery q;
+    Bytes expected;
+  } cases[] = {
+      {{}, Join({Element(0x0008, 0x0020, ""), Element(0x0008, 0x0030, ""), Element(0x0008, 0x0050, ""),
+                 Element(0x0008, 0x0052, "STUDY "), Element(0x0008, 0x0061, ""), Element(0x0008, 0x1030, ""),
+                 Element(0x0010, 0x0010, ""), Element(0x0010, 0x0020, ""), Element(0x0010, 0x0030, ""),
+                 Element(0x0010, 0x0040, ""), Element(0x0020, 0x000D, ""), Element(0x0020, 0x0010, "")})},
+      {{"20240315", "143005", "A17", "CT", "Chest", "Doe", "John", "", "ID7", "19700101", "M", true},
+       Join({Element(0x0008, 0x0020, "20240315"), Element(0x0008, 0x0030, "143005"),
+             Element(0x0008, 0x0050, "A17 "), Element(0x0008, 0x0052, "STUDY "), Element(0x0008, 0x0061, "CT"),
+             Element(0x0008, 0x1030, "Chest "), Element(0x0010, 0x0010, "Doe*^John*"),
+             Element(0x0010, 0x0020, "ID7 "), Element(0x0010, 0x0030, "19700101"), Element(0x0010, 0x0040, "M "),
+             Element(0x0020, 0x000D, ""), Element(0x0020, 0x0010, "")})},
+  };
+  for (const auto & c : cases) {
+    seam.fields = c.q;
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    Instance * s = Requester(peer, cFind);
+    const auto pdus = Finish(s, peer, wire);
+    ASSERT_EQ(pdus.size(), 3u);
+    const std::vector<int> command = Fields(pdus[1]);
+    EXPECT_EQ(command[0], 0x0020);
+    ASSERT_GT(pdus[2].size(), 12u);
+    EXPECT_EQ(pdus[2][11], 2); /* the last fragment of a data set */
+    EXPECT_EQ(Bytes(pdus[2].begin() + 12, pdus[2].end()), c.expected);
+  }
+}
+
+/* A peer that accepts and then never answers the echo or the look-up: after the answer time-out
+   the association is aborted and the operator told; a look-up's list goes with it. */
+TEST_F(DicomServicesTest, ASilentPeerEndsTheResponseWait) {
+  const struct {
+    int job;
+    std::vector<std::string> boxes;
+    std::vector<std::string> lastCalls;
+  } cases[] = {
+      {cEcho, {"DICOM Error: Association Abort (waits)"}, {}},
+      {cFind, {"Study Look Up: Error Retrieving Studies"}, {"look-up off", "destroy study window"}},
+  };
+  for (const auto & c : cases) {
+    seam = RecordingSeam();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    Instance * s = MyDICOMSocket::New();
+    eInstance_IncRef(s);
+    ASSERT_TRUE(MyDICOMSocket::Connect(s, c.job, "127.0.0.1", peer.port, "PACS", "ME"));
+    if (c.job == cEcho) MyDICOMSocket::answerTimeOut.Set(s, 0.2);
+    Feed(s, AssociateAC({{1, 0, IMPLICIT}}));
+    ASSERT_TRUE(DICOMSocket::Of(s)->awaitingResponse);
+    awaited = DICOMSocket::Of(s)->requestMessageID;
+    if (c.job == cFind) {
+      /* With the usual time-out nothing is overdue yet; a pending answer starts the wait for the
+         next one, now with the short time-out. */
+      EXPECT_FALSE(MyDICOMSocket::CheckAnswerWait(s));
+      MyDICOMSocket::answerTimeOut.Set(s, 0.2);
+      Feed(s, Response(FIND, 0x8020, 0xFF00, true));
+      Feed(s, Answer("DOE^JOHN", nullptr, "1.2.3"));
+      EXPECT_EQ(seam.rows.size(), 1u);
+    }
+    bool ended = false;
+    for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < BOUND_MS; ::Sleep(10))
+      ended = MyDICOMSocket::CheckAnswerWait(s);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(Socket::connected.Get(s));
+    EXPECT_EQ(seam.boxes, c.boxes);
+    ASSERT_GE(seam.calls.size(), c.lastCalls.size());
+    EXPECT_EQ(std::vector<std::string>(seam.calls.end() - (long)c.lastCalls.size(), seam.calls.end()), c.lastCalls);
+    EXPECT_NE(seam.console.find("No Response from the Peer; Association Abort\n"), std::string::npos);
+    /* A-ASSOCIATE-RQ, the request (and identifier), then the A-ABORT. */
+    const auto pdus = Finish(s, peer, wire);
+    ASSERT_FALSE(pdus.empty());
+    EXPECT_EQ(pdus.back(), Bytes({7, 0, 0, 0, 0, 4, 0, 0, 0, 0}));
   }
 }
 

@@ -1,0 +1,610 @@
+/* The study look-up in process: a chosen row read as outside data, the "Please select a study"
+ * window with its list and sort, the Look Up command against a scripted PACS (the program's own
+ * operator seam filling the real list), and the answer waits that a silent PACS lets pass.
+ */
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/dicomConfig.h"
+#include "app/mainWindow.h"
+#include "app/programBoxes.h"
+#include "app/queueDatabase.h"
+#include "app/settings.h"
+#include "app/sheetrelay.h"
+#include "app/studyLookUp.h"
+#include "app/studySelection.h"
+#include "data/library.h"
+#include "dicom/dicomServices.h"
+#include "gui/controls/button.h"
+#include "gui/controls/dropBox.h"
+#include "gui/controls/editBox.h"
+#include "gui/controls/listBox.h"
+#include "gui/core/guiApplication.h"
+#include "gui/core/keyCodes.h"
+#include "gui/core/timer.h"
+#include "gui/core/window.h"
+#include "object/memory/memory.h"
+#include "object/modules/module.h"
+#include "object/text/stringUtilities.h"
+#include "runtime/runtimeLibrary.h"
+#include "system/clock.h"
+#include "system/net/service.h"
+#include "tests/common/fuzz.h"
+#include "tests/dicom/dicomPeerScript.h"
+#include "tests/gui/testInterface.h"
+#include "tests/system/fileFixture.h"
+
+using namespace zovra::com;
+using namespace zovra::app;
+using zovra::dicom::DICOMObject;
+using zovra::dicom::StudyRow;
+using zovra::gui::Window;
+using zovra::gui::controls::DataField;
+using zovra::gui::controls::DataRow;
+using zovra::gui::controls::ListBox;
+using zovra::net::Socket;
+
+namespace {
+
+/* ---- A chosen row read as outside data ---- */
+
+struct ChosenCase {
+  const char * what;
+  StudyRow row;
+  bool circumflex;
+  ChosenStudy expected;
+};
+
+ChosenStudy Names(const char * last, const char * first, const char * middle) {
+  ChosenStudy s;
+  s.hasName = true;
+  s.lastName = last;
+  s.firstName = first;
+  s.middleName = middle;
+  return s;
+}
+
+StudyRow NameRow(const char * name) {
+  StudyRow r;
+  r.name = name;
+  return r;
+}
+
+StudyRow DatesRow(const char * date, const char * time, const char * birthDate) {
+  StudyRow r;
+  r.date = date;
+  r.time = time;
+  r.birthDate = birthDate;
+  return r;
+}
+
+ChosenStudy Dated(bool date, int y, int m0, int d, bool time, int h, int mi, int s, bool birth, int by, int bm, int bd) {
+  ChosenStudy c;
+  c.hasDate = date;
+  if (date) c.year = y, c.month = m0, c.day = d;
+  c.hasTime = time;
+  if (time) c.hour = h, c.minute = mi, c.second = s;
+  c.hasBirthDate = birth;
+  if (birth) c.bdYear = by, c.bdMonth = bm, c.bdDay = bd;
+  return c;
+}
+
+void ExpectSame(const ChosenStudy & a, const ChosenStudy & b) {
+  EXPECT_EQ(a.hasUID, b.hasUID);
+  EXPECT_EQ(a.uid, b.uid);
+  EXPECT_EQ(a.hasName, b.hasName);
+  EXPECT_EQ(a.lastName, b.lastName);
+  EXPECT_EQ(a.firstName, b.firstName);
+  EXPECT_EQ(a.middleName, b.middleName);
+  EXPECT_EQ(a.sex, b.sex);
+  EXPECT_EQ(a.modality, b.modality);
+  EXPECT_EQ(a.hasDate, b.hasDate);
+  EXPECT_EQ(a.year, b.year);
+  EXPECT_EQ(a.month, b.month);
+  EXPECT_EQ(a.day, b.day);
+  EXPECT_EQ(a.hasTime, b.hasTime);
+  EXPECT_EQ(a.hour, b.hour);
+  EXPECT_EQ(a.minute, b.minute);
+  EXPECT_EQ(a.second, b.second);
+  EXPECT_EQ(a.hasBirthDate, b.hasBirthDate);
+  EXPECT_EQ(a.bdYear, b.bdYear);
+  EXPECT_EQ(a.bdMonth, b.bdMonth);
+  EXPECT_EQ(a.bdDay, b.bdDay);
+}
+
+TEST(ChosenStudyTest, RowsAreReadAsOutsideData) {
+  StudyRow sexed;
+  sexed.sex = "female";
+  ChosenStudy female;
+  female.sex = 'F';
+  StudyRow tagged;
+  tagged.tag = "1.2.3";
+  tagged.hasTag = true;
+  tagged.modality = "ct";
+  ChosenStudy withUID;
+  withUID.hasUID = true;
+  withUID.uid = "1.2.3";
+  withUID.modality = "ct";
+  const ChosenCase cases[] = {
+      {"four components, switch on", NameRow("Doe^John^Q^Dr"), true, Names("Doe", "John", "Q")},
+      {"four components, switch off", NameRow("Doe^John^Q^Dr"), false, Names("Doe", "John", "Q")},
+      {"blanks around components", NameRow("  Doe ^ John\t^ Q "), true, Names("Doe", "John", "Q")},
+      {"blanks as separators", NameRow("  Doe  John Q Dr"), false, Names("Doe", "John", "Q")},
+      {"an empty component stays in its place", NameRow("Doe^^Q"), true, Names("Doe", "", "Q")},
+      {"empty tokens are skipped", NameRow("Doe^^Q"), false, Names("Doe", "Q", "")},
+      {"no last name", NameRow("^John"), true, Names("", "John", "")},
+      {"only separators", NameRow("^^^"), true, Names("", "", "")},
+      {"only separators, switch off", NameRow("^ ^"), false, Names("", "", "")},
+      {"an empty name leaves the boxes", NameRow(""), true, ChosenStudy{}},
+      {"sex upper-cased", sexed, true, female},
+      {"tag and modality", tagged, true, withUID},
+      {"valid dates and time", DatesRow("20240315", "143005", "19700101"), true,
+       Dated(true, 2024, 2, 15, true, 14, 30, 5, true, 1970, 1, 1)},
+      {"the last moments", DatesRow("99991231", "235959", "00011231"), true,
+       Dated(true, 9999, 11, 31, true, 23, 59, 59, true, 1, 12, 31)},
+      {"month 13 and day 0", DatesRow("20241315", "240000", "19700100"), true,
+       Dated(false, 0, 0, 0, false, 0, 0, 0, false, 0, 0, 0)},
+      {"month 0, minute 60, day 32", DatesRow("20240015", "126000", "19700132"), true,
+       Dated(false, 0, 0, 0, false, 0, 0, 0, false, 0, 0, 0)},
+      {"short cells", DatesRow("2024031", "14300", "1970011"), true,
+       Dated(false, 0, 0, 0, false, 0, 0, 0, false, 0, 0, 0)},
+      {"long cells", DatesRow("202403150", "1430050", "197001011"), true,
+       Dated(false, 0, 0, 0, false, 0, 0, 0, false, 0, 0, 0)},
+      {"non-digit cells", DatesRow("2024O315", "14:30:05", "1970-1-1"), true,
+       Dated(false, 0, 0, 0, false, 0, 0, 0, false, 0, 0, 0)},
+      {"signs and blanks", DatesRow("+2024031", " 143005", "1970 101"), true,
+       Dated(false, 0, 0, 0, false, 0, 0, 0, false, 0, 0, 0)},
+      {"empty cells", DatesRow("", "", ""), true, Dated(false, 0, 0, 0, false, 0, 0, 0, false, 0, 0, 0)},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectSame(ReadChosenStudy(c.row, c.circumflex), c.expected);
+  }
+}
+
+/* ---- The program in process ---- */
+
+std::vector<std::string> boxes;
+void RecordBox(Instance *, const char * caption, const char * text, uint32, bool) {
+  boxes.push_back(std::string(caption) + " | " + text);
+}
+int64 CancelDialog(Instance *) { return (int64)zovra::gui::DialogResult::cancel; }
+
+const char * IMPLICIT = "1.2.840.10008.1.2";
+const char * FIND = "1.2.840.10008.5.1.4.1.2.2.1";
+
+class StudyLookUpTest : public ScratchFolderFixture {
+ protected:
+  void SetUp() override {
+    ScratchFolderFixture::SetUp();
+    SetEnvironmentVariableW(L"USERPROFILE", Wide(scratch).c_str());
+    testing::internal::CaptureStdout();
+    zda = eModule_LoadStatic(app, "ZDA", publicAccess, zda::LoadZDALibrary, zda::UnloadZDALibrary);
+    runtime = eModule_LoadStatic(app, "zovra", publicAccess, zovra::LoadZovraModule, zovra::UnloadZovraModule);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(runtime, nullptr);
+    ASSERT_TRUE(zovra::gui::testing::RegisterTestInterface(app));
+    zovra::gui::testing::ResetTestDriver();
+    zovra::gui::testing::UseTestDriver();
+    boxes.clear();
+    SetProgramBoxShower(RecordBox);
+    SetDialogRunner(CancelDialog);
+    ForgetQueueSchema();
+    ResetSettingsState();
+    /* Settings of our own: no first run; the PACS's port is set by each test. */
+    ASSERT_TRUE(WriteFileBytes(scratch + "\\sheetrelay.ini",
+                               "{\"IpAddress\": \"127.0.0.1\", \"Port\": 1, \"AeTitle\": \"PACS\", \"ThisPort\": 65009, "
+                               "\"ThisAETitle\": \"ME\", \"UseCircumflexForCFind\": true}"));
+
+    testing::internal::CaptureStdout();
+    const bool registered = RegisterProgramModules(app, zda) && ResolveProgramNames(app);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(registered);
+    Instance * instance = app;
+    eInstance_Evolve(&instance, SheetrelayApp::_class);
+    app = static_cast<Application *>(instance);
+    created = CreateProgramInstances();
+    ASSERT_TRUE(created);
+    InstallOperatorSeam();
+    ASSERT_TRUE(zovra::gui::GuiApplication::Init(app));
+    ASSERT_TRUE(Window::Create(mainWindow));
+    ASSERT_NE(settings, nullptr);
+    /* The listener's port may be taken by a test running beside this one: its box is not ours. */
+    boxes.clear();
+  }
+  void TearDown() override {
+    if (created) {
+      if (Window::created.Get(studySelection)) {
+        StudySelection::Of(studySelection)->lookUpInProgress = false;
+        Window::Destroy(studySelection, 0);
+      }
+      if (Window::created.Get(mainWindow)) Window::Destroy(mainWindow, 0);
+      zovra::net::Service::Stop(zovra::dicom::dicomListener);
+      DestroyProgramInstances();
+    }
+    RemoveOperatorSeam();
+    SetProgramBoxShower(nullptr);
+    SetDialogRunner(nullptr);
+    ResetSettingsState();
+    ForgetQueueSchema();
+    zovra::gui::testing::ResetTestDriver();
+    ScratchFolderFixture::TearDown();
+  }
+
+  static void Feed(Instance * s, const Bytes & bytes) {
+    for (unsigned at = 0; at < bytes.size();) {
+      const unsigned n = Socket::OnReceive(s, bytes.data() + at, (unsigned)bytes.size() - at);
+      if (!n) break;
+      at += n;
+    }
+  }
+  /* Look Up against `peer`: the association accepted, the request sent. */
+  void LookUpAt(Peer & peer) {
+    DICOMScanSettings::Of(settings)->port = peer.port;
+    LookUp(mainWindow);
+    ASSERT_TRUE(Window::created.Get(studySelection));
+    EXPECT_TRUE(StudySelection::Of(studySelection)->lookUpInProgress);
+    Feed(requestSocket, AssociateAC({{1, 0, IMPLICIT}}));
+    ASSERT_TRUE(zovra::dicom::DICOMSocket::Of(requestSocket)->awaitingResponse);
+    awaited = zovra::dicom::DICOMSocket::Of(requestSocket)->requestMessageID;
+  }
+  Bytes Response(uint16 status, bool dataSet) const {
+    Instance * c = DICOMObject::Make(true, false);
+    DICOMObject::AddUI(c, 0, 0x0002, FIND);
+    DICOMObject::AddUS(c, 0, 0x0100, 0x8020);
+    DICOMObject::AddUS(c, 0, 0x0120, awaited);
+    DICOMObject::AddUS(c, 0, 0x0800, dataSet ? 0x0001 : 0x0101);
+    DICOMObject::AddUS(c, 0, 0x0900, status);
+    return DataPDU(c);
+  }
+  /* One pending answer with its identifier: (group, element, VR, value) elements in tag order. */
+  struct Element {
+    uint16 group, element;
+    const char * vr;
+    std::string value;
+  };
+  void Answer(const std::vector<Element> & elements) {
+    Feed(requestSocket, Response(0xFF00, true));
+    Instance * d = DICOMObject::Make(false, false);
+    for (const Element & e : elements) DICOMObject::AddString(d, e.group, e.element, e.vr, e.value.c_str());
+    Feed(requestSocket, DataPDU(d));
+  }
+  void Finish(Peer & peer) {
+    if (Socket::connected.Get(requestSocket)) Socket::Disconnect(requestSocket, zovra::net::remoteClosed);
+    peer.Join();
+  }
+  std::vector<std::string> Column(Instance * field) {
+    std::vector<std::string> cells;
+    Instance * list = StudySelection::Of(studySelection)->studyList;
+    for (Instance * row = ListBox::firstRow.Get(list); row; row = DataRow::Of(row)->next) {
+      const char * text = static_cast<const char *>(DataRow::GetData(row, field));
+      cells.push_back(text ? text : "<null>");
+    }
+    return cells;
+  }
+  /* Runs the timers until `done` or the bound. */
+  template <typename Done>
+  bool RunTimersUntil(Done done) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; ::Sleep(10)) {
+      zovra::gui::ProcessTimers(app, zovra::sys::GetTime() + 1);
+      if (done()) return true;
+    }
+    return false;
+  }
+
+  Module * zda = nullptr;
+  Module * runtime = nullptr;
+  bool created = false;
+  uint16 awaited = 0;
+};
+
+TEST_F(StudyLookUpTest, TheWindowHoldsTheListAndItsColumns) {
+  auto * d = StudySelection::Of(studySelection);
+  EXPECT_STREQ(Window::caption.Get(studySelection), "Please select a study");
+  EXPECT_EQ(Window::size.Get(studySelection).w, 830);
+  EXPECT_EQ(Window::size.Get(studySelection).h, 300);
+  EXPECT_EQ(Window::master.Get(studySelection), mainWindow);
+  EXPECT_TRUE(Window::isModal.Get(studySelection));
+  const struct {
+    Instance * field;
+    const char * header;
+    int width;
+  } columns[] = {{d->patientNameField, "Patient's Name", 120}, {d->patientIDField, "Patient ID", 100},
+                 {d->birthDateField, "Birth Date", 65},       {d->sexField, "Sex", 40},
+                 {d->accessionField, "Accession Number", 110}, {d->modalityField, "Modality", 60},
+                 {d->dateField, "Date", 50},                  {d->timeField, "Time", 50},
+                 {d->descriptionField, "Description", 100}};
+  Instance * field = ListBox::firstField.Get(d->studyList);
+  for (const auto & c : columns) {
+    ASSERT_EQ(field, c.field);
+    EXPECT_STREQ(DataField::header.Get(field), c.header);
+    EXPECT_EQ(DataField::width.Get(field), c.width);
+    field = DataField::Of(field)->next;
+  }
+  EXPECT_EQ(field, nullptr);
+  EXPECT_TRUE(ListBox::hasHeader.Get(d->studyList));
+  EXPECT_TRUE(ListBox::sortable.Get(d->studyList));
+  EXPECT_STREQ(Window::caption.Get(d->okButton), "OK");
+  EXPECT_TRUE(Window::isDefault.Get(d->okButton));
+}
+
+/* A whole look-up: answers become rows while the window refuses to close; the final answer sorts
+   them newest first, equal ones in arrival order; then Escape closes it. */
+TEST_F(StudyLookUpTest, AnswersFillTheListWhichClosesOnlyAfterTheLastOne) {
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  LookUpAt(peer);
+  const struct {
+    const char * id;
+    const char * date;
+    const char * time;
+  } answers[] = {{"A", "20240101", "090000"}, {"B", "20240315", "080000"}, {"C", "20240315", "120000"},
+                 {"D", "20240101", "090000"}, {"E", "20240315", "080000"}, {"F", "", ""}};
+  for (const auto & a : answers)
+    Answer({{0x0008, 0x0020, "DA", a.date},
+            {0x0008, 0x0030, "TM", a.time},
+            {0x0010, 0x0020, "LO", a.id},
+            {0x0020, 0x000D, "UI", std::string("1.2.") + a.id}});
+  EXPECT_EQ(StudySelection::RowCount(studySelection), 6);
+  /* Neither the close box's way nor Escape ends it while answers may come. */
+  EXPECT_FALSE(Window::Destroy(studySelection, 0));
+  Window::KeyMessage(studySelection, Window::OnKeyDown, zovra::gui::KeyCode::escape, 0);
+  EXPECT_TRUE(Window::created.Get(studySelection));
+
+  Feed(requestSocket, Response(0x0000, false));
+  EXPECT_FALSE(StudySelection::Of(studySelection)->lookUpInProgress);
+  /* An answer without date and time has empty cells, which the list sorts as missing: last going
+     up, so first here. */
+  EXPECT_EQ(Column(StudySelection::Of(studySelection)->patientIDField),
+            (std::vector<std::string>{"F", "C", "B", "E", "A", "D"}));
+  EXPECT_TRUE(boxes.empty());
+  Window::KeyMessage(studySelection, Window::OnKeyDown, zovra::gui::KeyCode::escape, 0);
+  EXPECT_FALSE(Window::created.Get(studySelection));
+  Finish(peer);
+  /* The identifier went out with the program's name key (switch on, no name typed: none). */
+  const auto pdus = SplitPDUs(wire);
+  ASSERT_GE(pdus.size(), 3u);
+  Instance * id = ObjectOf(pdus[2]);
+  char * name = DICOMObject::GetPN(id, 0x0010, 0x0010);
+  EXPECT_STREQ(name ? name : "", "");
+  eSystem_Delete(name);
+  eInstance_DecRef(id);
+}
+
+/* No answer, or a failure: the window goes and a box says why. */
+TEST_F(StudyLookUpTest, AFinalAnswerWithoutRowsClosesTheWindowWithABox) {
+  const struct {
+    uint16 status;
+    const char * box;
+  } cases[] = {{0x0000, "Study Look Up | No study found"}, {0xA700, "Study Look Up | Error Retrieving Studies"}};
+  for (const auto & c : cases) {
+    boxes.clear();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    LookUpAt(peer);
+    Feed(requestSocket, Response(c.status, false));
+    EXPECT_FALSE(Window::created.Get(studySelection));
+    EXPECT_FALSE(StudySelection::Of(studySelection)->lookUpInProgress);
+    EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+    Finish(peer);
+  }
+}
+
+/* A PACS that rejects the association: its box, and the empty list can then be closed. */
+TEST_F(StudyLookUpTest, ARejectionLeavesAnEmptyListThatCloses) {
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  DICOMScanSettings::Of(settings)->port = peer.port;
+  LookUp(mainWindow);
+  ASSERT_TRUE(Window::created.Get(studySelection));
+  Feed(requestSocket, PduOf(3, {0, 1, 1, 7}));
+  EXPECT_EQ(boxes, std::vector<std::string>{"DICOM Error | Association Rejected"});
+  EXPECT_FALSE(StudySelection::Of(studySelection)->lookUpInProgress);
+  ASSERT_TRUE(Window::created.Get(studySelection));
+  Window::KeyMessage(studySelection, Window::OnKeyDown, zovra::gui::KeyCode::escape, 0);
+  EXPECT_FALSE(Window::created.Get(studySelection));
+  Finish(peer);
+}
+
+/* A PACS that cannot be reached: no window, the box, the main window enabled again. */
+TEST_F(StudyLookUpTest, AConnectionThatFailsLeavesNoWindow) {
+  DICOMScanSettings::Of(settings)->port = 0;
+  Window::disabled.Set(mainWindow, true);
+  LookUp(mainWindow);
+  EXPECT_FALSE(Window::created.Get(studySelection));
+  EXPECT_EQ(boxes, std::vector<std::string>{"Connection Error | Connection to PACS Failed"});
+  EXPECT_FALSE(Window::disabled.Get(mainWindow));
+}
+
+/* A PACS that accepts and goes silent, after an answer or before any: once the shortened answer
+   time-out has passed, the look-up ends with its box and leaves no window. */
+TEST_F(StudyLookUpTest, ASilentPeerEndsTheLookUpAfterTheTimeOut) {
+  for (const bool oneAnswer : {false, true}) {
+    SCOPED_TRACE(oneAnswer ? "after one answer" : "before any");
+    boxes.clear();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    zovra::dicom::MyDICOMSocket::answerTimeOut.Set(requestSocket, 0.1);
+    LookUpAt(peer);
+    if (oneAnswer) Answer({{0x0010, 0x0020, "LO", "A"}});
+    ASSERT_TRUE(RunTimersUntil([] { return !Window::created.Get(studySelection); }));
+    EXPECT_FALSE(StudySelection::Of(studySelection)->lookUpInProgress);
+    EXPECT_FALSE(Socket::connected.Get(requestSocket));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Study Look Up | Error Retrieving Studies"});
+    Finish(peer);
+    const auto pdus = SplitPDUs(wire);
+    ASSERT_FALSE(pdus.empty());
+    EXPECT_EQ(pdus.back()[0], 7); /* A-ABORT */
+  }
+}
+
+/* The echo of the configuration dialog waits the same way. */
+TEST_F(StudyLookUpTest, ASilentPeerEndsTheEchoAfterTheTimeOut) {
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  LoadDICOMConfig(dicomConfig);
+  DICOMConfig::Of(dicomConfig)->portValue = peer.port;
+  zovra::dicom::MyDICOMSocket::answerTimeOut.Set(requestSocket, 0.1);
+  EchoTest(dicomConfig);
+  ASSERT_TRUE(Socket::connected.Get(requestSocket));
+  Feed(requestSocket, AssociateAC({{1, 0, IMPLICIT}}));
+  EXPECT_TRUE(zovra::dicom::DICOMSocket::Of(requestSocket)->awaitingResponse);
+  ASSERT_TRUE(RunTimersUntil([] { return !Socket::connected.Get(requestSocket); }));
+  EXPECT_EQ(boxes, std::vector<std::string>{"DICOM Error | Association Abort"});
+  Finish(peer);
+}
+
+/* Choosing a row, by OK or a double click, fills the form and closes the list; an answer without
+   dates leaves the form's dates as they were. */
+TEST_F(StudyLookUpTest, ChoosingARowFillsTheForm) {
+  auto * form = Sheetrelay::Of(mainWindow);
+  const auto text = [](Instance * box) {
+    const char * t = zovra::gui::controls::EditBox::contents.Get(box);
+    return std::string(t ? t : "");
+  };
+  for (const bool doubleClick : {false, true}) {
+    SCOPED_TRACE(doubleClick ? "double click" : "OK");
+    Sheetrelay::OnClear(mainWindow);
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    LookUpAt(peer);
+    Answer({{0x0008, 0x0020, "DA", "20240315"},
+            {0x0008, 0x0030, "TM", "143005"},
+            {0x0008, 0x0050, "SH", "ACC9"},
+            {0x0008, 0x0061, "CS", "ct"},
+            {0x0008, 0x1030, "LO", "Chest"},
+            {0x0010, 0x0010, "PN", "Doe^John^Q^Dr"},
+            {0x0010, 0x0020, "LO", "ID7"},
+            {0x0010, 0x0030, "DA", "19700102"},
+            {0x0010, 0x0040, "CS", "m"},
+            {0x0020, 0x000D, "UI", "1.2.3.4"}});
+    Feed(requestSocket, Response(0x0000, false));
+    Instance * list = StudySelection::Of(studySelection)->studyList;
+    ListBox::SelectRow(list, ListBox::firstRow.Get(list));
+    if (doubleClick)
+      ListBox::NotifyDoubleClick.Through(list, studySelection, list, 10, 30, 0u);
+    else
+      zovra::gui::controls::Button::NotifyClicked.Through(StudySelection::Of(studySelection)->okButton, studySelection,
+                                                          StudySelection::Of(studySelection)->okButton, 0, 0, 0u);
+    EXPECT_FALSE(Window::created.Get(studySelection));
+    EXPECT_EQ(text(form->lastNameBox), "Doe");
+    EXPECT_EQ(text(form->firstNameBox), "John");
+    EXPECT_EQ(text(form->middleNameBox), "Q");
+    EXPECT_EQ(text(form->patientIDBox), "ID7");
+    EXPECT_EQ(text(form->accessionNumberBox), "ACC9");
+    EXPECT_EQ(text(form->descriptionBox), "Chest");
+    EXPECT_STREQ(form->studyUID, "1.2.3.4");
+    EXPECT_EQ(zovra::gui::controls::DropBox::GetTag(form->sexBox), 'M');
+    Instance * modality = zovra::gui::controls::DropBox::currentRow.Get(form->modalityBox);
+    ASSERT_NE(modality, nullptr);
+    EXPECT_STREQ(DataRow::string.Get(modality), "CT");
+    EXPECT_EQ(form->studyDate.year, 2024);
+    EXPECT_EQ((int)form->studyDate.month, 2);
+    EXPECT_EQ(form->studyDate.day, 15);
+    EXPECT_EQ(form->studyTime.day, 1);
+    EXPECT_EQ(form->studyTime.hour, 14);
+    EXPECT_EQ(form->studyTime.minute, 30);
+    EXPECT_EQ(form->studyTime.second, 5);
+    EXPECT_EQ(form->bdYear, 1970);
+    EXPECT_EQ(form->bdMonth, 1);
+    EXPECT_EQ(form->bdDay, 2);
+    /* The shared look-up's identifier had the typed fields; here: the sex key upper-cased. */
+    Finish(peer);
+  }
+  /* An answer without dates: they stay; a modality no row has leaves the box's. */
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  LookUpAt(peer);
+  Answer({{0x0008, 0x0061, "CS", "ZZ"}, {0x0010, 0x0010, "PN", "Roe"}, {0x0010, 0x0020, "LO", "ID8"}});
+  Feed(requestSocket, Response(0x0000, false));
+  Instance * list = StudySelection::Of(studySelection)->studyList;
+  ListBox::SelectRow(list, ListBox::firstRow.Get(list));
+  StudySelection::Choose(studySelection);
+  EXPECT_FALSE(Window::created.Get(studySelection));
+  EXPECT_EQ(text(form->lastNameBox), "Roe");
+  EXPECT_EQ(text(form->firstNameBox), "");
+  EXPECT_EQ(text(form->patientIDBox), "ID8");
+  EXPECT_STREQ(form->studyUID, "1.2.3.4");
+  EXPECT_STREQ(DataRow::string.Get(zovra::gui::controls::DropBox::currentRow.Get(form->modalityBox)), "CT");
+  EXPECT_EQ(form->studyDate.year, 2024);
+  EXPECT_EQ(form->studyTime.hour, 14);
+  EXPECT_EQ(form->bdYear, 1970);
+  Finish(peer);
+}
+
+/* The form's fields make the identifier: typed names with the switch, the sex tag, both dates. */
+TEST_F(StudyLookUpTest, TheRequestIsBuiltFromTheForm) {
+  auto * form = Sheetrelay::Of(mainWindow);
+  zovra::gui::controls::EditBox::contents.Set(form->lastNameBox, "Doe");
+  zovra::gui::controls::EditBox::contents.Set(form->patientIDBox, "ID7");
+  zovra::gui::controls::DropBox::SelectRow(form->sexBox, zovra::gui::controls::DropBox::FindRow(form->sexBox, 'F'));
+  form->studyDate = {2024, (zovra::sys::Month)2, 15};
+  form->bdYear = 1970;
+  form->bdMonth = 12;
+  form->bdDay = 31;
+  const zovra::dicom::StudyQuery q = LookUpFieldsOf(mainWindow);
+  EXPECT_EQ(q.lastName, "Doe");
+  EXPECT_EQ(q.patientID, "ID7");
+  EXPECT_EQ(q.sex, "F");
+  EXPECT_EQ(q.studyDate, "20240315");
+  EXPECT_EQ(q.studyTime, "");
+  EXPECT_EQ(q.birthDate, "19701231");
+  EXPECT_TRUE(q.useCircumflexForCFind);
+  EXPECT_EQ(zovra::dicom::NameKey(q), "Doe*^*");
+  /* A birth date without its day is none. */
+  form->bdDay = 0;
+  EXPECT_EQ(LookUpFieldsOf(mainWindow).birthDate, "");
+}
+
+/* A PACS answering random identifiers: whatever its cells, every row chosen leaves only valid
+   dates and times in the form. */
+TEST_F(StudyLookUpTest, RandomAnswersChosenRowByRowLeaveOnlyValidDates) {
+  auto * form = Sheetrelay::Of(mainWindow);
+  const std::vector<fuzz::Bytes> dates = {{'2', '0', '2', '4', '0', '3', '1', '5'}, {'1', '9', '7', '0', '1', '3', '0', '1'},
+                                          {'0', '0', '0', '0', '0', '0', '0', '0'}, {'2', '0', '2', '4', '.', '0', '3', '.', '1', '5'}};
+  const std::vector<fuzz::Bytes> times = {{'1', '4', '3', '0', '0', '5'}, {'2', '5', '6', '1', '6', '1'},
+                                          {'1', '4', '3', '0', '0', '5', '.', '1', '2'}, {'1', '4', ':', '3', '0'}};
+  fuzz::Run(8, [&](fuzz::Rng & rng, uint64_t) {
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    LookUpAt(peer);
+    const int answers = 1 + (int)rng.Below(6);
+    auto cell = [&](const std::vector<fuzz::Bytes> & corpus) {
+      const fuzz::Bytes b = fuzz::Input(rng, corpus, 40);
+      return std::string(b.begin(), b.end());
+    };
+    for (int i = 0; i < answers; i++) {
+      const fuzz::Bytes name = fuzz::RandomBytes(rng, rng.OneIn(4) ? 300 : 24);
+      Answer({{0x0008, 0x0020, "DA", cell(dates)},
+              {0x0008, 0x0030, "TM", cell(times)},
+              {0x0008, 0x0061, "CS", cell({})},
+              {0x0010, 0x0010, "PN", std::string(name.begin(), name.end())},
+              {0x0010, 0x0030, "DA", cell(dates)},
+              {0x0010, 0x0040, "CS", cell({})},
+              {0x0020, 0x000D, "UI", cell({})}});
+    }
+    Feed(requestSocket, Response(0x0000, false));
+    if (Window::created.Get(studySelection)) {
+      /* The list stays while a look-up is marked running: each row is chosen in turn. */
+      StudySelection::Of(studySelection)->lookUpInProgress = true;
+      Instance * list = StudySelection::Of(studySelection)->studyList;
+      for (Instance * row = ListBox::firstRow.Get(list); row; row = DataRow::Of(row)->next) {
+        ListBox::SelectRow(list, row);
+        StudySelection::Choose(studySelection);
+        const auto & date = form->studyDate;
+        EXPECT_TRUE(date.year == 0 || (date.month >= 0 && date.month <= 11 && date.day >= 1 && date.day <= 31));
+        const auto & time = form->studyTime;
+        EXPECT_TRUE(time.day == 0 || (time.hour <= 23 && time.minute <= 59 && time.second <= 59));
+        EXPECT_TRUE(form->bdMonth == 0 || (form->bdMonth <= 12 && form->bdDay >= 1 && form->bdDay <= 31));
+      }
+      StudySelection::Of(studySelection)->lookUpInProgress = false;
+      Window::Destroy(studySelection, 0);
+    }
+    Finish(peer);
+  });
+}
+
+}  // namespace
