@@ -557,4 +557,37 @@ TEST_F(MainWindowTest, AValueStillBeingTypedIsReadIntoTheRecord) {
   eInstance_DecRef(info);
 }
 
+TEST_F(MainWindowTest, TheStudyDateIsTypedIntoItsDropDownEditor) {
+  Instance * editor = DataBox::Of(d->studyDateBox)->editor;
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(eClass_IsDerived(editor->_class, DropBox::_class));
+  Instance * edit = DropBox::editBox.Get(editor);
+  ASSERT_NE(edit, nullptr);
+  EditBox::contents.Set(edit, "7/4/2021");
+  Window::modifiedDocument.Set(edit, true);
+  /* Read into the record while still being typed, then shown by the box. */
+  Instance * info = StudyInfo::New();
+  eInstance_IncRef(info);
+  Sheetrelay::FormToStudyInfo(window, info);
+  EXPECT_EQ(StudyInfo::Of(info)->year, 2021);
+  EXPECT_EQ(StudyInfo::Of(info)->month, zovra::sys::july);
+  EXPECT_EQ(StudyInfo::Of(info)->day, 4);
+  editor = DataBox::Of(d->studyDateBox)->editor;
+  ASSERT_NE(editor, nullptr);
+  const std::string shown = DropBox::contents.Get(editor) ? DropBox::contents.Get(editor) : "";
+  EXPECT_NE(shown.find("2021"), std::string::npos) << shown;
+
+  /* Clear empties it; Last Study shows the record's date again. */
+  Sheetrelay::OnClear(window);
+  editor = DataBox::Of(d->studyDateBox)->editor;
+  EXPECT_STREQ(DropBox::contents.Get(editor) ? DropBox::contents.Get(editor) : "", "");
+  d->lastStudy = info;
+  Sheetrelay::OnLastStudy(window);
+  EXPECT_EQ(d->studyDate.year, 2021);
+  EXPECT_EQ(d->studyDate.month, zovra::sys::july);
+  EXPECT_EQ(d->studyDate.day, 4);
+  editor = DataBox::Of(d->studyDateBox)->editor;
+  EXPECT_EQ(DropBox::contents.Get(editor) ? std::string(DropBox::contents.Get(editor)) : "", shown);
+}
+
 }  // namespace
