@@ -242,11 +242,16 @@ void RefreshBox(Instance * box) {
   if (box) zovra::gui::controls::DataBox_Refresh(box);
 }
 
-/* A value typed into a data box still being edited is read before the form is: a hot key does
-   not take the activation away from the box. */
+/* A value typed into a data box still being edited is read before the form is, as the box reads
+   it when left (a refused text shows the value again): a hot key does not take the activation
+   away from the box. */
 void SaveTypedValue(Instance * box) {
   Instance * editor = box ? DataBox::Of(box)->editor : nullptr;
-  if (editor && Window::modifiedDocument.Get(editor)) zovra::gui::controls::DataBox_SaveData(box);
+  if (!editor) return;
+  /* A drop-down editor (the date's) is typed into through its own edit box. */
+  Instance * typedInto = eClass_IsDerived(editor->_class, DropBox::_class) ? DropBox::editBox.Get(editor) : editor;
+  if (typedInto && Window::modifiedDocument.Get(typedInto) && !zovra::gui::controls::DataBox_SaveData(box))
+    zovra::gui::controls::DataBox_Refresh(box);
 }
 
 /* ---- About ---- */

@@ -34,6 +34,7 @@
 #include "gui/controls/button.h"
 #include "gui/controls/calendarControl.h"
 #include "gui/controls/dataBox.h"
+#include "gui/controls/dateDropBox.h"
 #include "gui/controls/dropBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/repButton.h"
@@ -131,10 +132,12 @@ bool RegisterFileSources(Module * module) {
   return RegisterPathFormsModule(module) && ok;
 }
 
-/* Dates, with the repeat button that the date boxes and the stacker click through. */
+/* Dates, with the repeat button that the date boxes and the stacker click through, and the date
+   drop box that edits a Date. */
 bool RegisterDateAndRepButton(Module * module) {
-  const bool ok = sys::RegisterDateModule(module);
-  return gui::controls::RegisterRepButtonModule(module) && ok;
+  bool ok = sys::RegisterDateModule(module);
+  ok = gui::controls::RegisterRepButtonModule(module) && ok;
+  return gui::controls::RegisterDateDropBoxModule(module) && ok;
 }
 
 /* Dates and times, with the clock functions beside them. */

@@ -494,6 +494,7 @@ def scenes():
     edit_scenes(out)
     calendar_scenes(out)
     drop_box_scenes(out)
+    date_box_scenes(out)
     return out
 
 
@@ -937,6 +938,20 @@ def drop_box_scenes(out):
     c.rectangle(0, 0, W - 17, H - 1, opaque(0x000000), 0xAAAA)
     out["dropBoxActive"] = c
     out["dropBoxNoHighlight"] = Canvas(W, H, CLIENT)
+
+
+def date_box_scenes(out):
+    """The study date box closed, 192 x 19: the SavingDataBox's deep frame around its client area
+    (188 x 15 at (2, 2)) in the box's colour, which the date drop box and its edit box keep; the
+    drop box's arrow button, 16 wide, at the client area's right: a raised push button with the
+    7 x 7 down arrow centred in it."""
+    W, H = 192, 19
+    c = Canvas(W, H, STAGE)
+    frame(c, DEEP, "normal", False, W, H)
+    x, y, dw, dh = client_place(DEEP, "normal")
+    cw, ch = W - dw, H - dh
+    bar_button(c, x + cw - 16, y, 16, ch, "down")
+    out["dateBoxClosed"] = c
 
 
 def make(folder):

@@ -18,6 +18,7 @@
 #include "graphics/graphicsResources.h"
 #include "gui/controls/button.h"
 #include "gui/controls/calendarControl.h"
+#include "gui/controls/dataBox.h"
 #include "gui/controls/dropBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/label.h"
@@ -31,6 +32,7 @@
 #include "gui/core/windowInternal.h"
 #include "object/modules/module.h"
 #include "object/text/pathUtilities.h"
+#include "system/date.h"
 #include "tests/gui/guiFixture.h"
 #include "tests/gui/testDisplay.h"
 #include "tests/gui/testInterface.h"
@@ -1072,4 +1074,36 @@ TEST_F(WindowsSkinGoldens, CalendarGrid) {
   Window::Destroy(stage, 0);
   stage = nullptr;
   zovra::gui::controls::DestroyCalendarControlModuleInstances();
+}
+
+/* The study date box closed: a 192 x 19 SavingDataBox of Date (its deep frame) holding 14 March
+   2019, its editor the date drop box over the client area: the edit box in the box's colour (its
+   text only reaches the log) and the arrow button, 16 wide at the right. Not focused: a plain
+   window made after it holds the focus. */
+TEST_F(WindowsSkinGoldens, DateBoxClosed) {
+  using zovra::gui::controls::DataBox;
+  using zovra::gui::controls::SavingDataBox;
+  Stage(212, 39, stageColor, false, zovra::gui::testing::testDisplayName);
+  zovra::gui::testing::TestDriver().pointerX = zovra::gui::testing::TestDriver().pointerY = -100;
+  static zovra::sys::Date date{2019, zovra::sys::march, 14};
+  Instance * box = Child(SavingDataBox::_class, 10, 10, 192, 19, [&](Instance * b) {
+    Window::background.Set(b, clientColor & 0xFFFFFF);
+    DataBox::Of(b)->type = eSystem_FindClass(app, "zovra::sys::Date");
+    DataBox::Of(b)->data = &date;
+  });
+  Child(Window::_class, 0, 0, 4, 4, [](Instance * c) { Window::borderStyle.Set(c, BorderStyle::none); });
+  ASSERT_NE(DataBox::Of(box)->editor, nullptr);
+  EXPECT_FALSE(Window::State(box, StateFlags::active));
+  zovra::gui::testing::ClearTestDisplayLog();
+  Save("dateBoxClosed", box);
+  /* The edit box writes the text word by word. */
+  char text[zovra::sys::DATE_STRING_SIZE] = {};
+  zovra::sys::PrintDate(date, text, (int)sizeof text);
+  std::string expected, written;
+  for (const char * c = text; *c; c++)
+    if (*c != ' ') expected += *c;
+  for (const auto & t : zovra::gui::testing::TestDisplayCalls().texts) written += t.text;
+  EXPECT_EQ(written, expected);
+  Window::Destroy(stage, 0);
+  stage = nullptr;
 }

@@ -41,6 +41,13 @@
  *   texts                                 prints the field's text as "field HEX" and each line of
  *                                         the box as "box N HEX" (N from 0, HEX its UTF-8 bytes),
  *                                         then "texts end"
+ *   datebox [DATE]                        lays out under the first root the study date box: a
+ *                                         192 x 19 SavingDataBox of Date at 10,10 holding DATE (as
+ *                                         typed, empty without), focused; prints each date it stores
+ *                                         as "stored Y-M-D" (month and day from 1) or "stored none";
+ *                                         answers "datebox at X Y", its place on the screen
+ *   calendar                              answers "calendar at X Y W H" for the box's open calendar
+ *                                         (its place on the screen), "calendar closed" without one
  *   ping N                                answers "pong N" (the commands before it are done)
  *   quit                                  destroys every root window: the main loop ends
  *
@@ -64,10 +71,13 @@
 #include "graphics/bitmap.h"
 #include "graphics/graphicsResources.h"
 #include "gui/controls/button.h"
+#include "gui/controls/dataBox.h"
+#include "gui/controls/dropBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/menu.h"
 #include "gui/controls/picture.h"
 #include "gui/controls/tabControl.h"
+#include "gui/core/control.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/key.h"
 #include "gui/core/window.h"
@@ -77,6 +87,7 @@
 #include "object/modules/module.h"
 #include "object/modules/startup.h"
 #include "runtime/runtimeLibrary.h"
+#include "system/date.h"
 #include "system/mutex.h"
 
 using namespace zovra::com;
@@ -543,6 +554,53 @@ void PrintTexts() {
   printf("texts end\n");
 }
 
+/* ---- The study date box, each stored date printed ---- */
+
+Instance * dateBox = nullptr; /* one reference */
+zovra::sys::Date dateValue{};
+
+bool DateBox_NotifyChanged(Instance *, Instance *, bool) {
+  const zovra::sys::Date & d = dateValue;
+  if (!d.year && !(int)d.month && !d.day)
+    printf("stored none\n");
+  else
+    printf("stored %d-%d-%d\n", d.year, (int)d.month + 1, d.day);
+  return true;
+}
+
+void LayOutDateBox(Instance * root, const std::string & date) {
+  using namespace zovra::gui::controls;
+  if (dateBox) return;
+  if (!date.empty()) zovra::sys::ParseDate(dateValue, date.c_str());
+  dateBox = SavingDataBox::New();
+  eInstance_IncRef(dateBox);
+  Window::parent.Set(dateBox, root);
+  Window::master.Set(dateBox, root);
+  Window::position.Set(dateBox, {10, 10});
+  Window::size.Set(dateBox, {192, 19});
+  DataBox::Of(dateBox)->type = eSystem_FindClass(root->_class->module, "zovra::sys::Date");
+  DataBox::Of(dateBox)->data = &dateValue;
+  DataBox::NotifyChanged.SetOn(dateBox, DateBox_NotifyChanged);
+  Window::Create(dateBox);
+  if (Instance * editor = DataBox::Of(dateBox)->editor)
+    if (Instance * edit = DropBox::editBox.Get(editor)) Window_Activate(edit);
+  const POINT corner = OnScreen(root, dateBox);
+  printf("datebox at %ld %ld\n", corner.x, corner.y);
+}
+
+void PrintCalendar() {
+  using namespace zovra::gui::controls;
+  Instance * editor = dateBox ? DataBox::Of(dateBox)->editor : nullptr;
+  Instance * calendar = editor ? DropBox::pullDown.Get(editor) : nullptr;
+  if (!calendar) {
+    printf("calendar closed\n");
+    return;
+  }
+  const POINT corner = OnScreen(calendar, calendar);
+  printf("calendar at %ld %ld %d %d\n", corner.x, corner.y, Window::Of(calendar)->size.w,
+         Window::Of(calendar)->size.h);
+}
+
 /* Runs one command on the GUI thread, the application lock held. */
 void Run(const std::string & line) {
   std::vector<std::string> words;
@@ -604,6 +662,10 @@ void Run(const std::string & line) {
     LayOutEdits(first);
   } else if (words[0] == "texts") {
     PrintTexts();
+  } else if (words[0] == "datebox" && first) {
+    LayOutDateBox(first, words.size() > 1 ? line.substr(8) : "");
+  } else if (words[0] == "calendar") {
+    PrintCalendar();
   } else if (words[0] == "ping") {
     printf("pong%s\n", line.c_str() + 4);
   } else if (words[0] == "quit") {
@@ -682,6 +744,7 @@ int main(int argc, char ** argv) {
   for (Instance * button : buttons) eInstance_DecRef(button);
   if (editField) eInstance_DecRef(editField);
   if (editArea) eInstance_DecRef(editArea);
+  if (dateBox) eInstance_DecRef(dateBox);
   for (Instance * window : roots) eInstance_DecRef(window);
   if (picture) eInstance_DecRef(picture);
   if (pictureSource) eInstance_DecRef(pictureSource);
