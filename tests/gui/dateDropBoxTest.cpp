@@ -409,7 +409,6 @@ TEST_F(DateDropBoxTest, FuzzTypedTextsEnterEscapeAndPicks) {
           if (Edit()) Focus();
           break;
       }
-      if (Open() && !rng.OneIn(3)) continue;
       const bool unchanged = value.year == before.year && value.month == before.month && value.day == before.day;
       const bool none = !value.year && !(int)value.month && !value.day;
       const bool valid = value.year >= 1 && value.year <= 9999 && value.month >= 0 && value.month <= 11 &&

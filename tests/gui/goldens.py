@@ -906,8 +906,14 @@ def calendar_scenes(out):
     0xEEEEEE, lines of 0xD3D3D3 along y = 20 and x = 0, the right and bottom edges in the
     control's colour, and the selected day's 21 x 16 box in 0x000080 at its cell: the grid starts
     seven days plus the 1st's weekday before the 1st. Texts only reach the test display's log."""
+    c = Canvas(168, 168, opaque(0xFFFFFF))
+    day_grid(c)
+    out["calendarGrid"] = c
+
+
+def day_grid(c):
+    """The grid of calendar_scenes at the canvas's origin."""
     W = H = 168
-    c = Canvas(W, H, opaque(0xFFFFFF))
     c.area(0, 0, W - 1, 19, opaque(0xC3D9FF))
     c.area(0, 20, 24, H - 1, opaque(0xEEEEEE))
     c.area(144, 20, W - 1, H - 1, opaque(0xEEEEEE))
@@ -919,7 +925,6 @@ def calendar_scenes(out):
     row, column = divmod(7 + sunday_first + 14 - 1, 7)
     x, y = 12 + 24 * column, 25 + 20 * row
     c.area(x - 10, y, x + 10, y + 15, opaque(0x000080))
-    out["calendarGrid"] = c
 
 
 SELECTION = 0x0A246A  # the skin's selection colour
@@ -952,6 +957,19 @@ def date_box_scenes(out):
     cw, ch = W - dw, H - dh
     bar_button(c, x + cw - 16, y, 16, ch, "down")
     out["dateBoxClosed"] = c
+
+    # Its calendar dropped down, 168 x 198 in the control's 0xC3D9FF: the month box at (25, 5) of
+    # 75 x 20 and the year box at (100, 5) of 38 x 20 in the data boxes' white (the month buttons
+    # have no bevel and their texts only reach the log), the day grid from y = 30 over its
+    # window's white.
+    c = Canvas(168, 198, opaque(0xC3D9FF))
+    c.area(25, 5, 25 + 75 - 1, 5 + 20 - 1, opaque(0xFFFFFF))
+    c.area(100, 5, 100 + 38 - 1, 5 + 20 - 1, opaque(0xFFFFFF))
+    c.surface(0, 30, 168, 168)
+    c.area(0, 0, 167, 167, opaque(0xFFFFFF))
+    day_grid(c)
+    c.surface(0, 0, 168, 198)
+    out["dateBoxCalendar"] = c
 
 
 def make(folder):

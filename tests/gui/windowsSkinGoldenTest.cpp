@@ -19,6 +19,7 @@
 #include "gui/controls/button.h"
 #include "gui/controls/calendarControl.h"
 #include "gui/controls/dataBox.h"
+#include "gui/controls/dateDropBox.h"
 #include "gui/controls/dropBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/label.h"
@@ -1106,4 +1107,62 @@ TEST_F(WindowsSkinGoldens, DateBoxClosed) {
   EXPECT_EQ(written, expected);
   Window::Destroy(stage, 0);
   stage = nullptr;
+}
+
+/* The study date box with its calendar dropped down by F2, showing March 2019 with the 14th
+   selected, on the test display: placed below the drop box, its right edge on the drop box's; the
+   calendar grabbed whole (the header's texts and the grid's numbers only reach the log). */
+TEST_F(WindowsSkinGoldens, DateBoxCalendar) {
+  using zovra::gui::controls::CalendarControl;
+  using zovra::gui::controls::DataBox;
+  using zovra::gui::controls::DateDropBox;
+  using zovra::gui::controls::DropBox;
+  using zovra::gui::controls::SavingDataBox;
+  zovra::gui::controls::CreateCalendarControlModuleInstances();
+  /* The desktop as large as the Test driver's screen: room below the box. */
+  Instance * desktop = DesktopWindow();
+  Window::Of(desktop)->clientSize.w = zovra::gui::testing::TestDriver().screen.right + 1;
+  Window::Of(desktop)->clientSize.h = zovra::gui::testing::TestDriver().screen.bottom + 1;
+  Stage(212, 39, stageColor, false, zovra::gui::testing::testDisplayName);
+  static zovra::sys::Date date{2019, zovra::sys::march, 14};
+  Instance * box = Child(SavingDataBox::_class, 10, 10, 192, 19, [&](Instance * b) {
+    Window::background.Set(b, clientColor & 0xFFFFFF);
+    DataBox::Of(b)->type = eSystem_FindClass(app, "zovra::sys::Date");
+    DataBox::Of(b)->data = &date;
+  });
+  Instance * editor = DataBox::Of(box)->editor;
+  ASSERT_NE(editor, nullptr);
+  Instance * calendar = DateDropBox::Of(editor)->calendar;
+  Window::displayDriver.Set(calendar, zovra::gui::testing::testDisplayName);
+  Window::OnKeyDown(editor, KeyCode::hotKey, 0);
+  ASSERT_EQ(DropBox::pullDown.Get(editor), calendar);
+  /* Below the drop box, which fills the data box's client area, right-aligned with it. */
+  const Point at = Window::Of(calendar)->absPosition, editorAt = Window::Of(editor)->absPosition;
+  EXPECT_EQ(at.x, editorAt.x + Window::Of(editor)->size.w - 168);
+  EXPECT_EQ(at.y, editorAt.y + Window::Of(editor)->size.h);
+  EXPECT_EQ(Window::Of(calendar)->size.w, 168);
+  EXPECT_EQ(Window::Of(calendar)->size.h, 198);
+  Window::SetState(calendar, StateFlags::fullRender, true);
+  zovra::gui::testing::ClearTestDisplayLog();
+  Instance * display = Window::Of(calendar)->display;
+  ASSERT_NE(display, nullptr);
+  zovra::gfx::Display_Lock(display, true);
+  UpdateDisplay(calendar);
+  zovra::gfx::Display_Unlock(display);
+  Instance * bitmap = zovra::gfx::Bitmap::New();
+  eInstance_IncRef(bitmap);
+  EXPECT_TRUE(Grab(calendar, bitmap, nullptr, true));
+  const std::string file = folder + "\\dateBoxCalendar.png";
+  DeleteFileA(file.c_str());
+  EXPECT_TRUE(zovra::gfx::Bitmap_Save(bitmap, file.c_str(), "png", nullptr));
+  eInstance_DecRef(bitmap);
+  /* The selected 14th in white. */
+  bool selected = false;
+  for (const auto & t : zovra::gui::testing::TestDisplayCalls().texts)
+    selected = selected || (t.text == "14" && (t.foreground & 0xFFFFFF) == 0xFFFFFF);
+  EXPECT_TRUE(selected);
+  Window::OnKeyDown(editor, KeyCode::escape, 0);
+  Window::Destroy(stage, 0);
+  stage = nullptr;
+  zovra::gui::controls::DestroyCalendarControlModuleInstances();
 }
