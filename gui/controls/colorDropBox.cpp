@@ -300,6 +300,7 @@ bool ColorDropBox::Construct(Instance * self) {
   d->systemList = NewList(self, pullDown, d->systemValueField, d->systemNameField);
   d->listBox = d->definedList;
   if (ColorPicker::_class) d->picker = Own(ColorPicker::New());
+  if (d->picker) Window::caption.Set(d->picker, Translated(self, "Select Color"));
   d->customButton = NewButton(self, pullDown, Translated(self, "Custom"), KeyModifier::alt | KeyCode::c, 2, false,
                               Custom_Clicked);
   d->definedButton = NewButton(self, pullDown, Translated(self, "Defined"), KeyModifier::alt | KeyCode::d, 70, true,

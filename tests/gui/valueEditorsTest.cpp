@@ -285,6 +285,7 @@ TEST_F(ValueEditorsTest, AChosenRowACustomColourOrATypedNameGoesToTheDataBox) {
     const Color before = value;
     Click(d->customButton);
     EXPECT_EQ(pickerGiven, std::vector<Color>{before});
+    EXPECT_STREQ(Window::Of(d->picker)->caption, "Select Color");
     EXPECT_EQ(value, c.after);
     EXPECT_EQ(DropBox::pullDown.Get(editor), nullptr) << "closed before the picker ran";
   }
