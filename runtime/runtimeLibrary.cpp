@@ -33,6 +33,7 @@
 #include "graphics/surface.h"
 #include "gui/controls/button.h"
 #include "gui/controls/calendarControl.h"
+#include "gui/controls/colorDropBox.h"
 #include "gui/controls/dataBox.h"
 #include "gui/controls/dateDropBox.h"
 #include "gui/controls/dropBox.h"
@@ -52,6 +53,7 @@
 #include "gui/controls/toolBar.h"
 #include "gui/controls/typeHooks.h"
 #include "gui/controls/pathBox.h"
+#include "gui/controls/valueEditors.h"
 #include "gui/core/anchor.h"
 #include "gui/core/clipBoard.h"
 #include "gui/core/cursor.h"
@@ -129,7 +131,20 @@ bool RegisterFileSources(Module * module) {
   ok = RegisterFileOpenModule(module) && ok;
   ok = RegisterDirectoriesModule(module) && ok;
   ok = RegisterFileListingModule(module) && ok;
-  return RegisterPathFormsModule(module) && ok;
+  ok = RegisterPathFormsModule(module) && ok;
+  return gui::controls::HookFileEditor(module) && ok;
+}
+
+/* Colours, with the drop box forms edit them in. */
+bool RegisterColorAndEditor(Module * module) {
+  const bool ok = gfx::RegisterColorModule(module);
+  return gui::controls::RegisterColorEditor(module) && ok;
+}
+
+/* Bitmap resources, with the editor forms pick pictures with. */
+bool RegisterBitmapResourceAndEditor(Module * module) {
+  const bool ok = gfx::RegisterBitmapResourceModule(module);
+  return gui::controls::HookBitmapResourceEditor(module) && ok;
 }
 
 /* Dates, with the repeat button that the date boxes and the stacker click through, and the date
@@ -187,8 +202,8 @@ const ModuleLine moduleOrder[] = {
     {28, "RegisterConvertKernelsModule", gfx::RegisterConvertKernelsModule, nullptr},
     {29, "RegisterLFBDisplayDriverModule", gfx::RegisterLFBDisplayDriverModule, nullptr},
     {30, "RegisterBitmapModule", gfx::RegisterBitmapModule, nullptr},
-    {31, "RegisterBitmapResourceModule", gfx::RegisterBitmapResourceModule, nullptr},
-    {32, "RegisterColorModule", gfx::RegisterColorModule, nullptr},
+    {31, "RegisterBitmapResourceModule", RegisterBitmapResourceAndEditor, nullptr},
+    {32, "RegisterColorModule", RegisterColorAndEditor, nullptr},
     {33, "RegisterDisplayModule", gfx::RegisterDisplayModule, nullptr},
     {34, "RegisterDisplaySystemModule", gfx::RegisterDisplaySystemModule, nullptr},
     {35, "RegisterFontResourceModule", gfx::RegisterFontResourceModule, nullptr},
@@ -273,10 +288,12 @@ struct InstanceLine {
    last both times. */
 const InstanceLine instanceOrder[] = {
     {"create Date", "destroy Date", sys::CreateDateModuleInstances, sys::DestroyDateModuleInstances},
-    {"create File", "destroy File", nullptr, nullptr},
+    {"create File", "destroy File", gui::controls::CreateFileModuleInstances,
+     gui::controls::DestroyFileModuleInstances},
     {"create System", "destroy System", nullptr, nullptr},
     {"create Unicode", "destroy Unicode", sys::CreateUnicodeModuleInstances, sys::DestroyUnicodeModuleInstances},
-    {"create BitmapResource", "destroy BitmapResource", nullptr, nullptr},
+    {"create BitmapResource", "destroy BitmapResource", gui::controls::CreateBitmapResourceModuleInstances,
+     gui::controls::DestroyBitmapResourceModuleInstances},
     {"create CalendarControl", "destroy CalendarControl", gui::controls::CreateCalendarControlModuleInstances,
      gui::controls::DestroyCalendarControlModuleInstances},
     {"create EditBox", "destroy EditBox", gui::controls::CreateEditBoxModuleInstances,

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "object/text/stringUtilities.h"
+#include "gui/controls/valueEditors.h"
 #include "tests/data/dataTypesFixture.h"
 #include "tests/object/guardedBuffer.h"
 
@@ -22,6 +23,7 @@ using Ids = std::vector<uint>;
 class IdListTest : public DataTypesFixture {};
 class StringListTest : public DataTypesFixture {};
 class DataListTest : public DataTypesFixture {};
+class TextTypesTest : public DataTypesFixture {};
 
 /* ---- IdList ---- */
 
@@ -438,6 +440,28 @@ TEST_F(DataListTest, FreeGivesBackEveryBlock) {
   EXPECT_EQ(texts.count, 0);
   EXPECT_EQ(structures.first, nullptr);
   EXPECT_EQ(LivePooledBlocks(), live);
+}
+
+/* ---- Texts ---- */
+
+/* The two multi-line texts edit and save through the GUI's multi-line editors once the library is
+   loaded; CIString keeps the one-line default. */
+TEST_F(TextTypesTest, MultiLineTextsCarryTheirEditors) {
+  using namespace zovra::gui::controls;
+  const struct {
+    Class * type;
+    void * edit;
+  } cases[] = {{MultiLineString::_class, reinterpret_cast<void *>(MultiLineString_OnEdit)},
+               {FixedMultiLineString::_class, reinterpret_cast<void *>(FixedMultiLineString_OnEdit)}};
+  for (const auto & c : cases) {
+    ASSERT_NE(c.type, nullptr);
+    EXPECT_EQ(reinterpret_cast<void *>(c.type->_vTbl[onEditSlot]), c.edit) << c.type->name;
+    EXPECT_EQ(reinterpret_cast<void *>(c.type->_vTbl[onSaveEditSlot]),
+              reinterpret_cast<void *>(MultiLineString_OnSaveEdit))
+        << c.type->name;
+  }
+  EXPECT_NE(reinterpret_cast<void *>(CIString::_class->_vTbl[onEditSlot]),
+            reinterpret_cast<void *>(MultiLineString_OnEdit));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "graphics/colorNames.h"
 #include "gui/controls/button.h"
+#include "gui/controls/colorDropBox.h"
 #include "gui/controls/dataBox.h"
 #include "gui/controls/dropBox.h"
 #include "gui/controls/editBox.h"
@@ -524,7 +525,7 @@ TEST_F(DataBoxTest, HooksModuleReflection) {
   }
   Class * color = eSystem_FindClass(app, "zovra::gfx::Color");
   EXPECT_EQ(color->_vTbl[onDisplaySlot], (Function)zovra::gfx::Color_OnDisplay);
-  EXPECT_EQ(color->_vTbl[onEditSlot], (Function)Default_OnEdit);
+  EXPECT_EQ(color->_vTbl[onEditSlot], (Function)zovra::gui::controls::Color_OnEdit) << "the colour drop box";
   Method * picked = eClass_FindMethod(eSystem_FindClass(app, "class"), "OnEdit", app);
   ASSERT_NE(picked, nullptr);
   EXPECT_EQ(picked->vid, onEditSlot) << "an override, not a new slot";

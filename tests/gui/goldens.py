@@ -495,6 +495,7 @@ def scenes():
     calendar_scenes(out)
     drop_box_scenes(out)
     date_box_scenes(out)
+    color_picker_scenes(out)
     return out
 
 
@@ -970,6 +971,84 @@ def date_box_scenes(out):
     day_grid(c)
     c.surface(0, 0, 168, 198)
     out["dateBoxCalendar"] = c
+
+
+def channel(component):
+    """A 0..1 component as the colour models make a byte of it: the float product truncated."""
+    return int(f32(component * 255))
+
+
+def color_picker_scenes(out):
+    """The colour picker on the test display. Its plane is 256 x 256, pixel (i, j) the mode's
+    colour of x = i / 255, y = (255 - j) / 255 (floats) and the ramp's z; selectR puts z in red, y
+    in green and x in blue, selectB x in red, y in green and z in blue; a colour's own position is
+    its bytes / 255. The marker: an octagon of radius 5 at cx = 255 x, cy = 255 - 255 y (each
+    truncated), black when red or green is past 128, else white; its 17 x 17 block around the
+    centre is taken. The ramp's triangles, 7 deep with a base 11 long, point at the ramp from 2
+    pixels off it; the alpha ramp's at the alpha ramp likewise, in blocks of 8 x 13 and 13 x 8
+    on the dialog's 0xE5EAF5. The alpha ramp (256 x 20): column i at alpha i / 255 of the
+    colour, over white, each channel (c a + 255 (255 - a) + 127) / 255. The preview (50 x 50):
+    0xE5EAF5, white 10 x 10 squares where row and column are both even or both odd, under the
+    colour at alpha 128 / 255 x 255 truncated, blended."""
+    def f(byte):
+        return f32(byte / 255)
+
+    def marker(name, mode, color):
+        r, g, b = color >> 16, (color >> 8) & 0xFF, color & 0xFF
+        x, y, z = (f(b), f(g), f(r)) if mode == "R" else (f(r), f(g), f(b))
+        cx, cy = int(f32(255 * x)), 255 - int(f32(255 * y))
+        c = Canvas(17, 17, 0)
+        c.surface(8 - cx, 8 - cy, 256, 256)
+        for j in range(cy - 8, cy + 9):
+            for i in range(cx - 8, cx + 9):
+                px, py = channel(f(i)), channel(f(255 - j))
+                rgb = (channel(z), py, px) if mode == "R" else (px, py, channel(z))
+                c.put(i, j, opaque(rgb[0] << 16 | rgb[1] << 8 | rgb[2]))
+        ink = opaque(0) if r > 128 or g > 128 else opaque(0xFFFFFF)
+        c.line(cx - 2, cy - 5, cx + 2, cy - 5, ink)
+        c.line(cx - 2, cy + 5, cx + 2, cy + 5, ink)
+        c.line(cx - 5, cy - 2, cx - 5, cy + 2, ink)
+        c.line(cx + 5, cy - 2, cx + 5, cy + 2, ink)
+        for (x1, y1, x2, y2) in ((cx - 2, cy - 5, cx - 5, cy - 2), (cx + 2, cy - 5, cx + 5, cy - 2),
+                                 (cx - 2, cy + 5, cx - 5, cy + 2), (cx + 2, cy + 5, cx + 5, cy + 2)):
+            c.line(x1, y1, x2, y2, ink)
+        out[name] = c
+
+    marker("colorPickerMarkerDark", "R", 0x40C080)
+    marker("colorPickerMarkerLight", "B", 0x204060)
+
+    back, black = opaque(0xE5EAF5), opaque(0)
+
+    def triangle(name, w, h, base, tip):
+        """base: the two ends of the base line; tip: the point both ends join."""
+        c = Canvas(w, h, back)
+        (x1, y1), (x2, y2) = base
+        c.line(x1, y1, x2, y2, black)
+        c.line(x1, y1, tip[0], tip[1], black)
+        c.line(x2, y2, tip[0], tip[1], black)
+        out[name] = c
+
+    triangle("colorPickerRampLeft", 8, 13, ((1, 1), (1, 11)), (6, 6))
+    triangle("colorPickerRampRight", 8, 13, ((6, 1), (6, 11)), (1, 6))
+    triangle("colorPickerAlphaTop", 13, 8, ((1, 1), (11, 1)), (6, 6))
+    triangle("colorPickerAlphaBottom", 13, 8, ((1, 6), (11, 6)), (6, 1))
+
+    colour = (channel(f(0x40)), channel(f(0xC0)), channel(f(0x80)))
+    c = Canvas(256, 20, 0)
+    for i in range(256):
+        a = i * 255 // 255
+        mixed = [(v * a + 255 * (255 - a) + 127) // 255 for v in colour]
+        c.area(i, 0, i, 19, opaque(mixed[0] << 16 | mixed[1] << 8 | mixed[2]))
+    out["colorPickerAlphaRamp"] = c
+
+    c = Canvas(50, 50, back)
+    for row in range(5):
+        for column in range(5):
+            if row % 2 == column % 2:
+                c.area(column * 10, row * 10, column * 10 + 9, row * 10 + 9, opaque(0xFFFFFF))
+    alpha = int(f32(f32(128 / 255) * 255))
+    c.blend(0, 0, 49, 49, alpha << 24 | 0x40C080)
+    out["colorPickerPreview"] = c
 
 
 def make(folder):

@@ -30,6 +30,7 @@
 #include "gui/controls/scrollBar.h"
 #include "gui/controls/statusBar.h"
 #include "gui/controls/tabControl.h"
+#include "gui/dialogs/colorPicker.h"
 #include "gui/core/windowInternal.h"
 #include "object/modules/module.h"
 #include "object/text/pathUtilities.h"
@@ -1165,4 +1166,73 @@ TEST_F(WindowsSkinGoldens, DateBoxCalendar) {
   Window::Destroy(stage, 0);
   stage = nullptr;
   zovra::gui::controls::DestroyCalendarControlModuleInstances();
+}
+
+/* The colour picker's own drawings on the test display: the plane's marker around the picked
+   colour (black over a colour with red or green past 128, else white, over the plane's pixels),
+   the ramp's and the alpha ramp's triangles at their positions, the alpha ramp blended over its
+   white background, and the preview's checkerboard under a half-transparent colour. */
+TEST_F(WindowsSkinGoldens, ColorPickerDrawings) {
+  using zovra::gui::controls::EditBox;
+  using zovra::gui::dialogs::ColorPicker;
+  using zovra::gui::dialogs::ColorSelectionMode;
+  Stage(520, 360, stageColor, false, zovra::gui::testing::testDisplayName);
+  Instance * picker = Child(ColorPicker::_class, 0, 0, 500, 325, [](Instance * p) {
+    Window::borderStyle.Set(p, BorderStyle::none);
+    Window::hasClose.Set(p, false);
+    ColorPicker::hasAlpha.Set(p, true);
+  });
+  auto * d = ColorPicker::Of(picker);
+  ASSERT_NE(d->alphaRamp, nullptr);
+  auto setAlpha = [&](const char * text) {
+    EditBox::contents.Set(d->alphaField, text);
+    zovra::gui::dialogs::ColorPicker_FieldModified(picker, d->alphaField);
+  };
+  /* A block of `window` in its client coordinates. */
+  auto client = [](Instance * window, int left, int top, int right, int bottom) {
+    const Point start = Window::Of(window)->clientStart;
+    return Box{start.x + left, start.y + top, start.x + right, start.y + bottom};
+  };
+
+  const struct {
+    const char * name;
+    ColorSelectionMode mode;
+    zovra::gfx::Color color;
+  } markers[] = {{"colorPickerMarkerDark", ColorSelectionMode::selectR, 0x40C080},
+                 {"colorPickerMarkerLight", ColorSelectionMode::selectB, 0x204060}};
+  for (const auto & m : markers) {
+    zovra::gui::dialogs::ColorPicker_SelectMode(picker, m.mode);
+    ColorPicker::color.Set(picker, m.color);
+    setAlpha("255");
+    const Size size = Window::Of(d->plane)->clientSize;
+    const int cx = (int)((size.w - 1) * d->planeX), cy = (size.h - 1) - (int)((size.h - 1) * d->planeY);
+    const Box box = client(d->plane, cx - 8, cy - 8, cx + 8, cy + 8);
+    Save(m.name, d->plane, &box);
+  }
+
+  /* selectR, 0x40C080 at alpha 128. */
+  zovra::gui::dialogs::ColorPicker_SelectMode(picker, ColorSelectionMode::selectR);
+  ColorPicker::color.Set(picker, 0x40C080);
+  setAlpha("128");
+  const auto * r = Window::Of(d->ramp);
+  const int rx = r->position.x, rw = r->size.w;
+  const int t = r->position.y + (int)((r->size.h - 1) - (r->size.h - 1) * d->planeZ + r->clientStart.y);
+  const auto * a = Window::Of(d->alphaRamp);
+  const int ay = a->position.y, ah = a->size.h;
+  const int s = a->position.x + (int)((a->size.w - 1) * d->alpha + a->clientStart.x);
+  const struct {
+    const char * name;
+    Box box;
+  } triangles[] = {{"colorPickerRampLeft", {rx - 8, t - 6, rx - 1, t + 6}},
+                   {"colorPickerRampRight", {rx + rw, t - 6, rx + rw + 7, t + 6}},
+                   {"colorPickerAlphaTop", {s - 6, ay - 8, s + 6, ay - 1}},
+                   {"colorPickerAlphaBottom", {s - 6, ay + ah, s + 6, ay + ah + 7}}};
+  for (const auto & tr : triangles) Save(tr.name, picker, &tr.box);
+  EXPECT_EQ(Window::background.Get(d->alphaRamp) & 0xFFFFFF, 0xFFFFFFu);
+  const Box ramp = client(d->alphaRamp, 0, 0, 255, 19);
+  Save("colorPickerAlphaRamp", d->alphaRamp, &ramp);
+  const Box preview = client(d->preview, 0, 0, 49, 49);
+  Save("colorPickerPreview", d->preview, &preview);
+  Window::Destroy(stage, 0);
+  stage = nullptr;
 }

@@ -17,6 +17,7 @@
 #include "gui/controls/calendarControl.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/pathBox.h"
+#include "gui/controls/valueEditors.h"
 #include "object/containers/array.h"
 #include "object/containers/container.h"
 #include "object/modules/module.h"
@@ -98,8 +99,9 @@ TEST_F(RuntimeLibraryTest, TheRuntimeLoadsOnceAheadOfTheDataAccessLibrary) {
   EXPECT_TRUE(Imports(dataAccess, zovra));
   EXPECT_TRUE(Imports(app, zovra));
   EXPECT_EQ(steps,
-            (std::vector<std::string>{"create Date", "create Unicode", "create CalendarControl", "create EditBox",
-                                      "create PathBox", "create HTTPFile", "create ObjectSystem"}));
+            (std::vector<std::string>{"create Date", "create File", "create Unicode", "create BitmapResource",
+                                      "create CalendarControl", "create EditBox", "create PathBox", "create HTTPFile",
+                                      "create ObjectSystem"}));
 }
 
 TEST_F(RuntimeLibraryTest, TheStandardSlotsOfClassAreZeroToNine) {
@@ -129,9 +131,10 @@ TEST_F(RuntimeLibraryTest, UnloadDestroysInCreationOrderThenTheTranslations) {
   steps.clear();
   ReleaseApplication(app);
   app = nullptr;
-  EXPECT_EQ(steps, (std::vector<std::string>{"destroy Date", "destroy Unicode", "destroy CalendarControl",
-                                             "destroy EditBox", "destroy PathBox", "destroy HTTPFile",
-                                             "destroy ObjectSystem", "unload translations"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"destroy Date", "destroy File", "destroy Unicode",
+                                             "destroy BitmapResource", "destroy CalendarControl", "destroy EditBox",
+                                             "destroy PathBox", "destroy HTTPFile", "destroy ObjectSystem",
+                                             "unload translations"}));
   EXPECT_EQ(GetRuntimeLibraryModule(), nullptr);
 }
 
@@ -152,9 +155,18 @@ TEST_F(RuntimeLibraryTest, LoadUnloadLoadWorksAndFreesEveryBlock) {
   EXPECT_FALSE(gui::Window::autoCreate.Get(goTo));
   EXPECT_TRUE(gui::Window::isModal.Get(goTo));
   EXPECT_NE(zovra::gui::controls::PathBoxSelectDirectoryDialog(), nullptr);
+  /* The File and image editors' dialogs, with their titles. */
+  for (Instance * dialog : {gui::controls::FileEditorDialog(), gui::controls::ImageEditorDialog()}) {
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(gui::Window::autoCreate.Get(dialog));
+  }
+  EXPECT_STREQ(gui::Window::Of(gui::controls::FileEditorDialog())->caption, "Select File");
+  EXPECT_STREQ(gui::Window::Of(gui::controls::ImageEditorDialog())->caption, "Select Image");
   ReleaseApplication(app);
   app = nullptr;
   EXPECT_EQ(gui::controls::EditBoxGoToDialog(), nullptr);
+  EXPECT_EQ(gui::controls::FileEditorDialog(), nullptr);
+  EXPECT_EQ(gui::controls::ImageEditorDialog(), nullptr);
   EXPECT_EQ(LivePooledBlocks(), live);
 }
 
