@@ -203,6 +203,14 @@ void SetCurrentDirectory(Instance * self, const char * value) {
     strcpy(D(self)->currentDirectory, "/");
     return;
   }
+  /* No disk holds a component past the runtime's name size, and joining would cut it into
+     another name: refused. */
+  for (const char * p = value ? value : ""; *p;) {
+    while (*p == '/' || *p == '\\') p++;
+    const char * start = p;
+    while (*p && *p != '/' && *p != '\\') p++;
+    if (p - start > zovra::sys::MAX_FILENAME - 1) return;
+  }
   char path[MAX_LOCATION];
   zovra::sys::GetWorkingDir(path, maxDirectory);
   if (!IsBlank(value) && !zovra::sys::PathCat(path, value)) return;

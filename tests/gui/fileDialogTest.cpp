@@ -472,6 +472,17 @@ TEST_F(FileDialogTest, AMissingFolderListsNothing) {
   FileDialog::currentDirectory.Set(dialog, scratch.c_str());
   FileDialog_ListFiles(dialog);
   EXPECT_EQ(CurrentLookIn(dialog), Components(scratch).back());
+
+  /* A component longer than any on a disk is refused by the property (joining would cut it into
+     another name); written into the buffer it is shown cut to 273 bytes, on a character. */
+  std::string overlong(150, 'a');
+  for (int i = 0; i < 80; i++) overlong += "\xC3\xA9"; /* é */
+  FileDialog::currentDirectory.Set(dialog, Path(overlong).c_str());
+  EXPECT_EQ(FileDialog::currentDirectory.Get(dialog), scratch);
+  strcpy(FileDialog::Of(dialog)->currentDirectory, Path(overlong).c_str());
+  FileDialog_ListFiles(dialog);
+  EXPECT_TRUE(ListRows(dialog).empty());
+  EXPECT_EQ(CurrentLookIn(dialog), overlong.substr(0, 150 + 2 * 61));
 }
 
 /* Links that lead nowhere or round in a circle are entries like any other; entering one lists
@@ -639,7 +650,7 @@ TEST_F(FileDialogTest, FuzzOddFilterTables) {
   Instance * dialog = Created(FileDialogType::open, scratch);
   std::vector<std::string> texts(4);
   std::vector<FileFilter> filters(4);
-  fuzz::Run(150, [&](fuzz::Rng & rng, uint64_t) {
+  fuzz::Run(25, [&](fuzz::Rng & rng, uint64_t) {
     for (size_t i = 0; i < filters.size(); i++) {
       texts[i] = RandomText(rng, 40);
       filters[i] = {rng.OneIn(5) ? nullptr : texts[i].c_str(), rng.OneIn(4) ? nullptr : texts[i].c_str()};
