@@ -367,6 +367,12 @@ TEST_F(FileDialogTest, FiltersChooseTheFilesListed) {
     EXPECT_EQ(names(), with(c.files));
   }
 
+  /* A filter index past the table lists by the typed pattern's extensions. */
+  d->customExtensions = zovra::sys::CopyString("gz, txt");
+  FileDialog::filter.Set(dialog, 4);
+  FileDialog_ListFiles(dialog);
+  EXPECT_EQ(names(), with({"b\xC3\xBC" "cher.TxT", "\xCE\xA9mega.tar.Gz"}));
+
   /* No filters at all: one "All files" row, and every entry. */
   Instance * plain = Dialog(FileDialogType::open, scratch);
   FileDialog::sizeFilters.Set(plain, 3); /* less than one record */
