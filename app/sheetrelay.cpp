@@ -144,7 +144,7 @@ const FileFilter imageFilters[] = {
     {"Image Files (*.jpg, *.jpeg, *.bmp, *.png)", "jpg, jpeg, bmp, png"},
     {"All files", nullptr},
 };
-const FileType savedImageTypes[] = {{"Image", "png", true}};
+const FileType savedImageTypes[] = {{"Image", "png", zovra::gui::dialogs::FileForceExtension::whenNoneGiven}};
 
 Instance * Held(Instance * object) {
   if (object) eInstance_IncRef(object);
@@ -189,8 +189,8 @@ Instance * MakeGlobal(const char * name) {
     const bool open = n == "openImagesDialog";
     Instance * d = Held(FileDialog::New());
     if (d) {
-      /* The dialog has no multiple choice yet: the open one takes one file. */
-      FileDialog::type.Set(d, open ? zovra::gui::dialogs::FileDialogType::open : zovra::gui::dialogs::FileDialogType::save);
+      FileDialog::type.Set(d, open ? zovra::gui::dialogs::FileDialogType::multiOpen
+                                   : zovra::gui::dialogs::FileDialogType::save);
       FileDialog::filters.Set(d, imageFilters);
       FileDialog::sizeFilters.Set(d, (int)sizeof imageFilters);
       if (!open) {

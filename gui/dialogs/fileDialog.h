@@ -1,8 +1,11 @@
-/* FileDialog: the dialog that chooses a file to open or save, or a directory.
+/* FileDialog: the dialog that chooses a file to open or save, a directory, or several files.
  *
  * Run with Modal it answers `ok` when a file was chosen (`filePath` holds it) and `cancel`
- * otherwise. Built so far: the record, the construction values and the properties; the dialog
- * has no contents yet, so only its close box ends it (with `cancel`).
+ * otherwise. Built so far: the vocabulary of names, kinds, filters and types (fileNames.cpp), the
+ * construction with its controls, the properties and the layout they drive (fileDialog.cpp), the
+ * listing of the current directory, the look-in tree and the OK button's state
+ * (fileDialogListing.cpp). Choosing a name, navigating and the questions are not built yet: OK
+ * does nothing, Cancel and the close box end the dialog with `cancel`.
  */
 #pragma once
 
@@ -13,11 +16,58 @@ namespace zovra::gui::dialogs {
 #define ZOVRA_FILE_DIALOG_TYPES(X) \
   X(open, 0)                       \
   X(save, 1)                       \
-  X(selectDir, 2)
+  X(selectDir, 2)                  \
+  X(multiOpen, 3)
 enum class FileDialogType : int { ZOVRA_FILE_DIALOG_TYPES(ZOVRA_ENUMERATOR) };
-enum class FileDialogSelectFrom : int { fromEditBox = 0, fromListBox = 1 };
+
+/* Where OK takes the selection from. */
+#define ZOVRA_FILE_DIALOG_SELECT_FROM(X) \
+  X(fromEditBox, 0)                      \
+  X(fromListBox, 1)                      \
+  X(fromDropBox, 2)
+enum class FileDialogSelectFrom : int { ZOVRA_FILE_DIALOG_SELECT_FROM(ZOVRA_ENUMERATOR) };
+
+/* ORDER FileNameType: the kind of an entry of the list or of the look-in box; 0-10 are places,
+   11-26 files. Each has an icon (fileDialogIconNames). */
+#define ZOVRA_FILE_NAME_TYPES(X) \
+  X(folder, 0)                   \
+  X(folderOpen, 1)               \
+  X(computer, 2)                 \
+  X(drive, 3)                    \
+  X(netDrive, 4)                 \
+  X(cdrom, 5)                    \
+  X(removable, 6)                \
+  X(floppy, 7)                   \
+  X(network, 8)                  \
+  X(server, 9)                   \
+  X(share, 10)                   \
+  X(normalFile, 11)              \
+  X(zwsFile, 12)                 \
+  X(zpjFile, 13)                 \
+  X(zcFile, 14)                  \
+  X(zhFile, 15)                  \
+  X(cFile, 16)                   \
+  X(hFile, 17)                   \
+  X(cppFile, 18)                 \
+  X(hppFile, 19)                 \
+  X(textFile, 20)                \
+  X(webFile, 21)                 \
+  X(pictureFile, 22)             \
+  X(soundFile, 23)               \
+  X(archiveFile, 24)             \
+  X(packageFile, 25)             \
+  X(opticalMediaImageFile, 26)
+enum class FileNameType : int { ZOVRA_FILE_NAME_TYPES(ZOVRA_ENUMERATOR) };
+
+#define ZOVRA_FILE_FORCE_EXTENSIONS(X) \
+  X(never, 0)                          \
+  X(always, 1)                         \
+  X(whenNoneGiven, 2)
+enum class FileForceExtension : int { ZOVRA_FILE_FORCE_EXTENSIONS(ZOVRA_ENUMERATOR) };
 
 constexpr int fileDialogIconCount = 27;
+/* The icon of each FileNameType, in value order, from the runtime's resource archive. */
+extern const char * const fileDialogIconNames[fileDialogIconCount];
 constexpr int maxDirectory = 534; /* the longest directory the dialog lists */
 constexpr int maxFilePath = 797;  /* the longest path it answers */
 
@@ -26,17 +76,75 @@ struct FileDialogTypeClass : RuntimeClass<FileDialogTypeClass> {
   static constexpr EnumEntry values[] = {ZOVRA_FILE_DIALOG_TYPES(ZOVRA_ENUM_ENTRY)};
 };
 
-/* A filter of the filter box: a description and a comma-separated extension list. */
+struct FileDialogSelectFromClass : RuntimeClass<FileDialogSelectFromClass> {
+  static constexpr ClassDeclaration declaration{"FileDialog_zc}zovra::gui::dialogs::FileDialogSelectFrom", "",
+                                                enumClass, privateAccess};
+  static constexpr EnumEntry values[] = {ZOVRA_FILE_DIALOG_SELECT_FROM(ZOVRA_ENUM_ENTRY)};
+};
+
+struct FileNameTypeClass : RuntimeClass<FileNameTypeClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::dialogs::FileNameType", "", enumClass, publicAccess};
+  static constexpr EnumEntry values[] = {ZOVRA_FILE_NAME_TYPES(ZOVRA_ENUM_ENTRY)};
+  /* Read only. */
+  static inline PropertyRef<bool, FileNameType> isFolderType{"isFolderType", "bool"};
+  static inline PropertyRef<bool, FileNameType> isFileType{"isFileType", "bool"};
+  static void Describe(ClassBuilder<FileNameTypeClass> & c);
+};
+
+/* The kind of a file from its extension (no dot), without case; normalFile for any other. */
+FileNameType FileNameType_SelectByExtension(const char * extension);
+inline bool IsFolderType(FileNameType type) { return (uint)type <= (uint)FileNameType::share; }
+inline bool IsFileType(FileNameType type) {
+  return type >= FileNameType::normalFile && type <= FileNameType::opticalMediaImageFile;
+}
+
+/* An entry of the list or the look-in box: an owned name, its kind and its depth in the tree. */
+struct FileName {
+  char * name;
+  FileNameType type;
+  int indent;
+};
+
+struct FileNameClass : RuntimeClass<FileNameClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::dialogs::FileName", "", structClass, publicAccess};
+  using Data = FileName;
+  static void Describe(ClassBuilder<FileNameClass> & c);
+};
+
+/* A filter of the filter box: a description and an extension list (null: every file). */
 struct FileFilter {
   const char * name;
   const char * extensions;
 };
 
-/* A file type of the type box: a name, its extension and whether the extension is added. */
+struct FileFilterClass : RuntimeClass<FileFilterClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::dialogs::FileFilter", "", structClass, publicAccess};
+  using Data = FileFilter;
+  static void Describe(ClassBuilder<FileFilterClass> & c);
+};
+
+/* Whether `name` passes the filter: tokens of the list are runs of letters, digits and '_'
+   compared without case to the name's extension; a list ending in separators passes names
+   without an extension; a token or an extension past 16 characters matches nothing. */
+bool FileFilter_ValidateFileName(const FileFilter * filter, const char * name);
+
+struct FileForceExtensionClass : RuntimeClass<FileForceExtensionClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::dialogs::FileForceExtension", "", enumClass,
+                                                publicAccess};
+  static constexpr EnumEntry values[] = {ZOVRA_FILE_FORCE_EXTENSIONS(ZOVRA_ENUM_ENTRY)};
+};
+
+/* A file type of the type box: a name, its extension (no dot) and when a saved name gets it. */
 struct FileType {
   const char * name;
   const char * typeExtension;
-  bool32 includeExtension;
+  FileForceExtension forceExtension;
+};
+
+struct FileTypeClass : RuntimeClass<FileTypeClass> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::dialogs::FileType", "", structClass, publicAccess};
+  using Data = FileType;
+  static void Describe(ClassBuilder<FileTypeClass> & c);
 };
 
 struct FileDialog : RuntimeClass<FileDialog> {
@@ -44,8 +152,8 @@ struct FileDialog : RuntimeClass<FileDialog> {
                                                 publicAccess};
   struct Data {
     FileDialogType type;
-    char * customExtensions; /* owned, or null */
-    void * customFilterRow;  /* the filter box's row for a typed pattern, or null */
+    char * customExtensions;    /* owned, or null */
+    Instance * customFilterRow; /* the filter box's row for a typed pattern, or null */
     FileDialogSelectFrom selectFrom;
     Instance * icons[fileDialogIconCount];
     char currentDirectory[maxDirectory];
@@ -59,22 +167,53 @@ struct FileDialog : RuntimeClass<FileDialog> {
     int numSelections;
     char ** multiFilePaths; /* owned, each path owned */
     bool32 mayNotExist;
-    void * sortField;
+    Instance * sortField; /* the list's column last sorted by the user, or null */
     int sortOrder;
+    /* Member controls, each made by the constructor and held until the destructor. */
+    Instance * filterDropBox;
+    Instance * filterLabel;
+    Instance * typeDropBox;
+    Instance * typeLabel;
+    Instance * okButton;
+    Instance * openButton;
+    Instance * cancelButton;
+    Instance * lookInDropBox;
+    Instance * lookInField;
+    Instance * lookInLabel;
+    Instance * fileList;
+    Instance * nameField;
+    Instance * typeField;
+    Instance * sizeField;
+    Instance * upButton;
+    Instance * newFolderButton;
+    Instance * fileNameBox;
+    Instance * fileNameLabel;
   };
 
   /* ORDER FileDialog properties */
   static inline PropertyRef<FileDialogType> type{"type", "zovra::gui::dialogs::FileDialogType"};
-  static inline PropertyRef<const FileFilter *> filters{"filters", "zovra::gui::dialogs::FileFilter *"};
-  static inline PropertyRef<int> sizeFilters{"sizeFilters", "int"};
-  static inline PropertyRef<const FileType *> types{"types", "zovra::gui::dialogs::FileType *"};
-  static inline PropertyRef<int> sizeTypes{"sizeTypes", "int"};
   static inline PropertyRef<const char *> filePath{"filePath", "char *"};
+  static inline PropertyRef<const char *> currentDirectory{"currentDirectory", "char *"};
+  static inline PropertyRef<const FileFilter *> filters{"filters", "zovra::gui::dialogs::FileFilter *"};
+  static inline PropertyRef<const FileType *> types{"types", "zovra::gui::dialogs::FileType *"};
+  static inline PropertyRef<int> sizeFilters{"sizeFilters", "int"};
+  static inline PropertyRef<int> sizeTypes{"sizeTypes", "int"};
+  static inline PropertyRef<int> filter{"filter", "int"};
+  static inline PropertyRef<int> fileType{"fileType", "int"};
+  static inline PropertyRef<bool> mayNotExist{"mayNotExist", "bool"};
+  static inline PropertyRef<int> numSelections{"numSelections", "int"};
+  static inline PropertyRef<char **> multiFilePaths{"multiFilePaths", "char **"};
 
   static bool Construct(Instance * self);
   static void Destruct(Instance * self);
   static void Describe(ClassBuilder<FileDialog> & c);
 };
+
+/* The listing and the look-in tree of the current directory, and the OK buttons' state from the
+   list (`fromList`) or from the name box (fileDialogListing.cpp). */
+void FileDialog_ListFiles(Instance * self);
+void FileDialog_FillLookIn(Instance * self);
+void FileDialog_UpdateOkState(Instance * self, bool fromList);
 
 bool RegisterFileDialogModule(Module * module);
 

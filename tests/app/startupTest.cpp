@@ -188,7 +188,7 @@ TEST_F(ProgramStartupTest, TheGlobalsAreMadeAsTheProgramUsesThem) {
   using zovra::gui::dialogs::FileDialog;
   auto * open = FileDialog::Of(openImagesDialog);
   auto * save = FileDialog::Of(saveImageDialog);
-  EXPECT_EQ(open->type, zovra::gui::dialogs::FileDialogType::open);
+  EXPECT_EQ(open->type, zovra::gui::dialogs::FileDialogType::multiOpen);
   EXPECT_EQ(save->type, zovra::gui::dialogs::FileDialogType::save);
   ASSERT_EQ(open->sizeFilters, (int)(2 * sizeof(zovra::gui::dialogs::FileFilter)));
   EXPECT_STREQ(open->filters[0].name, "Image Files (*.jpg, *.jpeg, *.bmp, *.png)");
@@ -199,6 +199,7 @@ TEST_F(ProgramStartupTest, TheGlobalsAreMadeAsTheProgramUsesThem) {
   ASSERT_EQ(save->sizeTypes, (int)sizeof(zovra::gui::dialogs::FileType));
   EXPECT_STREQ(save->types[0].name, "Image");
   EXPECT_STREQ(save->types[0].typeExtension, "png");
+  EXPECT_EQ(save->types[0].forceExtension, zovra::gui::dialogs::FileForceExtension::whenNoneGiven);
   EXPECT_STREQ(Window::caption.Get(openImagesDialog), "Please select image(s) to send");
   EXPECT_STREQ(Window::caption.Get(saveImageDialog), "Please select where to save the image");
   EXPECT_EQ(requestSocket->_class, zovra::dicom::MyDICOMSocket::_class);

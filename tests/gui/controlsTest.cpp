@@ -242,13 +242,18 @@ TEST_F(ControlsTest, MessageBoxSplitsItsContentsAtLineFeeds) {
 }
 
 TEST_F(ControlsTest, FileDialogPathIsCutOnACharacterBoundary) {
+  /* A path that does not fit is refused whole: the value before it is kept, never a cut one. */
+  eInstance_Delete(FileDialog::New()); /* its controls' shared pieces live on; a second dialog leaves nothing */
+  liveBefore = LivePooledBlocks();
   Instance * dialog = Hold(FileDialog::New());
+  FileDialog::filePath.Set(dialog, "C:\\scans\\page.png");
   std::string path(maxFilePath - 2, 'a');
   path += "\xC3\xA9\xC3\xA9"; /* two two-byte characters across the end */
   FileDialog::filePath.Set(dialog, path.c_str());
-  std::string kept = FileDialog::filePath.Get(dialog);
-  EXPECT_LT(kept.size(), (size_t)maxFilePath);
-  EXPECT_EQ(kept, std::string(maxFilePath - 2, 'a'));
+  EXPECT_STREQ(FileDialog::filePath.Get(dialog), "C:\\scans\\page.png");
+  const std::string longest(maxFilePath - 1, 'b');
+  FileDialog::filePath.Set(dialog, longest.c_str());
+  EXPECT_EQ(std::string(FileDialog::filePath.Get(dialog)), longest);
 }
 
 }  // namespace
