@@ -364,4 +364,9 @@ constexpr size_t listBoxTextLimit = 1024;
 
 bool RegisterListBoxModule(Module * module);
 
+/* Window::FillWindowListBox: a row of `listBox` for each child of `window`, first to last, that is a
+   visible client window in its parent's cycle (not non-client); the row's tag is the child, its
+   text the child's caption text. Lives with the list: the window core stands below the controls. */
+void Window_FillWindowListBox(Instance * window, Instance * listBox);
+
 }  // namespace zovra::gui::controls

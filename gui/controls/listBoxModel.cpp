@@ -901,4 +901,23 @@ bool ListBox::TypeAhead(Instance * self, unichar ch, bool restart) {
   return found != nullptr;
 }
 
+void Window_FillWindowListBox(Instance * window, Instance * listBox) {
+  if (!window || !listBox) return;
+  int steps = 0;
+  for (auto * c = static_cast<Instance *>(Window::Of(window)->children.first); c && steps < maxChainSteps;
+       c = Window::Of(c)->next, steps++) {
+    /* one being destroyed is no window to go to */
+    if (!Window::Of(c)->cycleItem || Window::Flag(c, WindowBits::nonClient) ||
+        !Window::Flag(c, WindowBits::isActiveClient) || !Window::visible.Get(c) ||
+        Window::State(c, StateFlags::destroyed))
+      continue;
+    Instance * row = ListBox::AddRow(listBox);
+    if (!row) return;
+    DataRow::tag.Set(row, (int64)(intptr_t)c);
+    char caption[captionBufferSize];
+    Window_GetCaptionText(c, caption);
+    DataRow::SetData(row, nullptr, caption);
+  }
+}
+
 }  // namespace zovra::gui::controls

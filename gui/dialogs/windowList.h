@@ -1,6 +1,7 @@
 /* WindowList: the dialog that lists the visible client windows of its master and answers the one
- * chosen (0 for none). Built so far: the record and the construction values; it has no list
- * yet, so only its close box ends it (with 0).
+ * chosen as its result (the window's pointer as a 64-bit code; 0 for none). OK and a double click
+ * on a row answer the current row's window; Cancel, Escape and the close box answer 0, and so does
+ * OK with no current row.
  */
 #pragma once
 
@@ -11,6 +12,7 @@ namespace zovra::gui::dialogs {
 struct WindowList : RuntimeClass<WindowList> {
   static constexpr ClassDeclaration declaration{"zovra::gui::dialogs::WindowList", "zovra::gui::Window", normalClass,
                                                 publicAccess};
+  /* Member controls, each made by the constructor and held until the destructor. */
   struct Data {
     Instance * ok;     /* Button */
     Instance * cancel; /* Button */
@@ -19,7 +21,8 @@ struct WindowList : RuntimeClass<WindowList> {
   };
 
   static bool Construct(Instance * self);
-  static void Describe(ClassBuilder<WindowList> &) {}
+  static void Destruct(Instance * self);
+  static void Describe(ClassBuilder<WindowList> & c);
 };
 
 bool RegisterWindowListModule(Module * module);
