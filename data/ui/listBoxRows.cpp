@@ -8,6 +8,7 @@
 #include "data/library.h"
 #include "data/ui/dataWidgets.h"
 #include "gui/controls/listBox.h"
+#include "object/text/stringUtilities.h"
 #include "object/types/dataTypes.h"
 
 namespace zda {
@@ -101,21 +102,40 @@ void Table_GUIListBoxAddRows(Instance * self, Instance * listBox) {
   Release(row);
 }
 
+/* The field is read in its own type and shown in its text form: a text as it is (whole), any other
+   value through its type, so that a number field's rows read as its numbers. (Asking a driver for a
+   number as a text would hand back the number's bytes as a text's pointer.) */
 void Table_GUIListBoxAddRowsField(Instance * self, Instance * listBox, const char * fieldName) {
   if (!listBox) return;
   ListBox::Clear(listBox);
   if (!self || !fieldName) return;
   Instance * field = Table::FindField(self, fieldName);
-  Class * text = LibraryModule() ? zovra::com::eSystem_FindClass(LibraryModule(), "String") : nullptr;
-  if (!field || !text) return;
+  Class * type = field ? HoldingClassOf(Field::GetType(field)) : nullptr;
+  if (!type) return;
   Instance * row = BoundRow(self);
   if (!row) return;
+  const uint blockSize = (uint)(type->type == structClass && type->structSize > 0 ? type->structSize : 1);
   while (Row_Next(row)) {
-    char * value = nullptr;
-    TypedObject out{text, &value};
+    void * block = type->type == structClass ? eSystem_New0(blockSize) : nullptr;
+    if (type->type == structClass && !block) break;
+    uint64 slot = 0;
+    void * storage = block ? block : static_cast<void *>(&slot);
+    TypedObject out{type, storage};
     Row_GetData(row, field, &out);
-    Instance * listRow = ListBox::AddString(listBox, value);
-    eSystem_Delete(value);
+    const bool byValue = IsByValueType(type);
+    void * value = byValue || block ? storage : *static_cast<void **>(storage);
+    Instance * listRow = nullptr;
+    if (IsStringType(type)) {
+      listRow = ListBox::AddString(listBox, static_cast<const char *>(value));
+    } else {
+      char text[zovra::sys::MAX_F_STRING] = {};
+      const char * shown = value || byValue ? zovra::com::CallOnGetString(type, value, text, nullptr, nullptr) : "";
+      listRow = ListBox::AddString(listBox, shown ? shown : "");
+    }
+    if (block)
+      eSystem_Delete(block);
+    else if (!byValue && value)
+      CallOnFree(type, value);
     if (!listRow) break;
   }
   Release(row);

@@ -111,9 +111,13 @@ Instance * NewListEditor(Instance * dataBox, Instance * master, Class * type, bo
   DataField::editable.Set(column, true);
   DataField::freeData.Set(column, ownsValues);
   ListBox::AddField(list, column);
+  return list;
+}
+
+/* The text lists' own: Enter kept from the data box, the cell editor active on each opening. */
+void KeepEnter(Instance * list) {
   Window::OnKeyHit.SetOn(list, List_OnKeyHit);
   ListBox::NotifyEdited.SetOn(list, List_NotifyEdited);
-  return list;
 }
 
 /* Created at once, and as yet unmodified. */
@@ -250,6 +254,7 @@ Instance * StringList_OnEdit(Class *, Instance * value, Instance * dataBox, Inst
     for (BTNode * node = StringList::Of(value)->tree.first(); node; node = node->next())
       ListBox::AddString(list, reinterpret_cast<const char *>(node->key));
   ListBox::AddRow(list);
+  KeepEnter(list);
   ListBox::NotifyChanged.SetOn(list, StringList_NotifyChanged);
   ListBox::NotifyModified.SetOn(list, StringList_NotifyModified);
   return Finish(list);
@@ -364,6 +369,7 @@ Instance * DataList_OnEdit(Class * cls, OldList * value, Instance * dataBox, Ins
       if (Instance * row = ListBox::AddRow(list))
         DataRow::SetData(row, column, IsByValueType(type) ? static_cast<void *>(&item->data) : item->data);
   AddEmptyRow(list);
+  KeepEnter(list);
   ListBox::NotifyEditing.SetOn(list, DataList_NotifyEditing);
   ListBox::NotifyEditDone.SetOn(list, DataList_NotifyEditDone);
   ListBox::NotifyChanged.SetOn(list, DataList_NotifyChanged);

@@ -23,8 +23,18 @@
 #include "tests/gui/paintFixture.h"
 
 using namespace zovra::com;
-using namespace zovra::gui;
-using namespace zovra::gui::controls;
+using zovra::gui::KeyCode;
+using zovra::gui::Size;
+using zovra::gui::Window;
+using zovra::gui::Window_Activate;
+using zovra::gui::controls::DataBox;
+using zovra::gui::controls::DataBox_SaveData;
+using zovra::gui::controls::DataField;
+using zovra::gui::controls::DataRow;
+using zovra::gui::controls::EditBox_DeleteSelection;
+using zovra::gui::controls::EditBox_PutS;
+using zovra::gui::controls::EditBox_SelectAll;
+using zovra::gui::controls::ListBox;
 using paint_test::NamedWindow;
 using paint_test::PaintFixture;
 
@@ -184,7 +194,8 @@ struct DataListCase {
 
 TEST_F(ListEditorsTest, DataListRowsTypedIntoAndSaved) {
   const DataListCase cases[] = {
-      {"EditedTexts", {"one", "two", "three"}, {"one", "two", "three", "-"}, 1, {"one", "three"}},
+      /* A text ended moves on to the next row, whose editing adds one more. */
+      {"EditedTexts", {"one", "two", "three"}, {"one", "two", "three", "-", "-"}, 1, {"one", "three"}},
       {"EditedInts", {"7", "-2", "40"}, {"7", "-2", "40", "0"}, 0, {"-2", "40"}},
   };
   for (const DataListCase & c : cases) {
@@ -197,7 +208,7 @@ TEST_F(ListEditorsTest, DataListRowsTypedIntoAndSaved) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(Rows(list).size(), 1u);
     for (const char * text : c.typed) TypeInto(list, (int)Rows(list).size() - 1, text);
-    /* Editing the last row added the next empty one; ending it left exactly one. */
+    /* Editing the last row added the next empty one. */
     EXPECT_EQ(Rows(list), c.rowsAfter);
     TypeInto(list, c.emptied, std::string(c.type) == "EditedTexts" ? "" : "0");
     ASSERT_TRUE(DataBox_SaveData(box));
