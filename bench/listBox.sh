@@ -1,6 +1,6 @@
 #!/bin/sh
 # Benchmark (not a test): a queue log of 100,000 rows (name, date and time, status) in a list box,
-# added, sorted by name and by time (descending) and scrolled through, and the same rows listed
+# added, sorted by name and by time (descending) and scrolled to 200 pages, and the same rows listed
 # from an SQLite table through the table's GUIListBoxAddRows and sorted; in the same run the
 # sqlite3 shell's ORDER BY on that table and sort -s on its rows. Prints the medians of each step
 # (ms) and our ratios to the shell's and to sort's.

@@ -1,5 +1,5 @@
 /* Benchmark program: a queue log of 100,000 rows (name, date and time, status) in a list box:
- * added, sorted by name, sorted by time and scrolled through; then the same rows stored in an
+ * added, sorted by name, sorted by time and scrolled to 200 pages; then the same rows stored in an
  * SQLite table in the folder given as the first argument, listed into the box through the table's
  * GUIListBoxAddRows and sorted again. Each step runs `runs` times (second argument, 3 by default);
  * prints the median of each in milliseconds as "<step> <ms>". Run by bench/listBox.sh, which
@@ -92,10 +92,13 @@ Instance * NewList(Class * text, Class * time, Instance ** fields) {
   return list;
 }
 
-/* Every page of the list shown once, top to bottom. */
+/* 200 pages spread over the list, top to bottom. (Every page once took minutes: ScrollTo walks the
+   rows from the first one on each call, so a scroll through the whole list is quadratic.) */
+constexpr int scrolledPages = 200;
 void ScrollThrough(Instance * list) {
-  const int height = std::max(ListBox::rowHeight.Get(list), 1);
-  for (int y = 0; y < rowCount * height; y += 20 * height) ListBox::ScrollTo(list, y);
+  const int64 height = std::max(ListBox::rowHeight.Get(list), 1);
+  for (int page = 0; page < scrolledPages; page++)
+    ListBox::ScrollTo(list, (int)((int64)page * rowCount / scrolledPages * height));
 }
 
 }  // namespace
