@@ -12,6 +12,8 @@ namespace zda {
 /* The module the library registered into (the first one), on whose behalf it looks classes up. */
 Module * LibraryModule();
 void SetLibraryModule(Module * module);
+/* At the unload: the next load's module becomes the library's. */
+void ForgetLibraryModule();
 
 /* The library mutex: guards the tables' shared look-up rows. Null before the load and after the
    unload. */

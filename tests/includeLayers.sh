@@ -19,4 +19,12 @@ for layer in $layers; do
     fi
   done
 done
+# The data-access core stands below the toolkit's controls: only its widgets' layer (data/ui/) and
+# the library's load above it include the GUI.
+found=$(grep -rn --include='*.h' --include='*.cpp' '^#include "gui/' "$root/data" | grep -v "^$root/data/ui/")
+if [ -n "$found" ]; then
+  echo "data/ includes gui/ outside data/ui/:"
+  echo "$found"
+  status=1
+fi
 exit $status

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -204,6 +205,25 @@ class ClassEntries {
     AddTemplateParameter(name, TemplateParameterType::identifier,
                          reinterpret_cast<const void *>(static_cast<intptr_t>(memberType)),
                          defaultMember ? &fallback : nullptr);
+  }
+
+  /* A method called directly from C++ and published for reflection (also on a class registered
+     elsewhere: the data widgets' list-box methods of the data-access rows and tables). */
+  template <typename Entry>
+  requires std::is_pointer_v<Entry>
+  void Method(const char * name, const char * prototype, Entry function, AccessMode access = publicAccess) {
+    if (registering) Check(eClass_AddMethod(cls, name, prototype, AsEntry(function), access) != nullptr, name);
+  }
+
+  /* The same, named by its prototype: Method("bool Next()", Iterator_Next). */
+  template <typename Entry>
+  requires std::is_pointer_v<Entry>
+  void Method(const char * prototype, Entry function, AccessMode access = publicAccess) {
+    PrototypeName found = FindPrototypeName(prototype);
+    char name[64] = {};
+    if (found.length < sizeof name) memcpy(name, found.start, found.length);
+    Check(name[0] != '\0', prototype);
+    Method(name, prototype, function, access);
   }
 
   /* False when an entry could not be registered or resolved, or a member's registered offset

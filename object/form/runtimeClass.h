@@ -176,24 +176,6 @@ class ClassBuilder : public ClassEntries {
     AddOverride(method, AsEntry(body));
   }
 
-  /* A method called directly from C++ and published for reflection. */
-  template <typename Entry>
-  requires std::is_pointer_v<Entry>
-  void Method(const char * name, const char * prototype, Entry function, AccessMode access = publicAccess) {
-    if (registering) Check(eClass_AddMethod(cls, name, prototype, AsEntry(function), access) != nullptr, name);
-  }
-
-  /* The same, named by its prototype: Method("bool Next()", Iterator_Next). */
-  template <typename Entry>
-  requires std::is_pointer_v<Entry>
-  void Method(const char * prototype, Entry function, AccessMode access = publicAccess) {
-    PrototypeName found = FindPrototypeName(prototype);
-    char name[64] = {};
-    if (found.length < sizeof name) memcpy(name, found.start, found.length);
-    Check(name[0] != '\0', prototype);
-    Method(name, prototype, function, access);
-  }
-
   /* A property with a setter and a getter of its own, either of them null for none:
      Property<Window_SetCaption, Window_GetCaption>(caption). The setter is registered wrapped, so
      that the watchers hear of every set (NotifyingSetter). A property without a name converts its

@@ -1,0 +1,30 @@
+/* The data widgets' layer of the data-access library: what of it shows or edits data in the
+ * toolkit's controls. The core (data/) includes no GUI code; this layer stands on both, and the
+ * library's load (data/libraryLoad.cpp) registers it.
+ *
+ * Built so far: the list-box methods of rows and tables, which fill a list box from a table's
+ * fields and records, and the list editors of IdList, StringList and DataList with their saving.
+ */
+#pragma once
+
+#include "object/form/runtime.h"
+
+namespace zda {
+
+/* Reads `fld` of the row's record and stores the value in the list row `dr` under the list field
+   `df`. Always true. */
+bool Row_GUIDataRowSetData(Instance * self, Instance * dr, Instance * df, Instance * fld);
+
+/* Empties the list (rows and columns), then gives it one column per field of the table. */
+void Table_GUIListBoxAddFields(Instance * self, Instance * listBox);
+/* Empties the list's rows, then adds one row per record, tagged with its id, each cell read from
+   the table field of the same place. */
+void Table_GUIListBoxAddRows(Instance * self, Instance * listBox);
+/* Empties the list's rows, then adds one row per record holding the named field's text. */
+void Table_GUIListBoxAddRowsField(Instance * self, Instance * listBox, const char * fieldName);
+
+/* The editors and saving of IdList, StringList and DataList, given to the types registered on
+   the library's data types' line. */
+bool RegisterDataTypeEditors(Module * module);
+
+}  // namespace zda
