@@ -298,6 +298,27 @@ TEST_F(EditBoxFuzzTest, EditsUndosAndRedosKeepTheText) {
   });
 }
 
+/* Found by the pointer steps: a line limit falling inside a character (a line longer than
+   maxLineSize, as loaded or set) put a free caret's click between the character's bytes. */
+TEST_F(EditBoxFuzzTest, AClickBeyondALimitInsideACharacterStaysOnBoundaries) {
+  const struct {
+    const char * text;
+    int maxLineSize, clickX, wantX;
+  } cases[] = {{"\xC5\x81", 1, 32, 0}, {"a\xE4\xB8\xAD", 3, 32, 1}, {"\xC5\x81", 2, 32, 0}};
+  for (const auto & c : cases) {
+    Config config;
+    config.freeCaret = true;
+    Instance * box = NewBox(config);
+    Window::Of(box)->clientSize = {40, 20};
+    EditBox::contents.Set(box, c.text);
+    EditBox::maxLineSize.Set(box, c.maxLineSize);
+    Window::OnLeftButtonDown(box, c.clickX, 0, 0);
+    Window::OnLeftButtonUp(box, c.clickX, 0, 0);
+    EXPECT_EQ(D(box)->x, c.wantX) << c.text;
+    CheckInvariants(box, true);
+  }
+}
+
 /* The lines a load gives: up to the first NUL, split at line feeds, carriage returns dropped. */
 std::vector<std::string> ModelLines(const std::string & bytes) {
   std::string text = bytes.substr(0, bytes.find('\0'));

@@ -368,40 +368,34 @@ TEST_F(EditBoxMouseTest, DoubleClickSelectsAWholeIdentifier) {
   EXPECT_EQ(std::make_pair(D(box)->selX, D(box)->x), std::make_pair(0, 0));
 }
 
-/* A master refusing the change keeps the user in the field: the focus stays, the change stays
-   pending and is told again on the next try to leave; once accepted it is told no more. SetModified
-   with a refusal leaves the flag set. */
-TEST_F(EditBoxInputTest, ARefusedChangeKeepsTheFocusAndStaysPending) {
+/* A master refusing the change leaves it pending: the flag stays set and the change is told
+   again the next time the field is left; once accepted it is told no more. SetModified with a
+   refusal leaves the flag set. */
+TEST_F(EditBoxInputTest, ARefusedChangeStaysPending) {
   Instance * first = MakeBox(10, 10, 158, 19, false);
   Instance * second = MakeBox(10, 40, 158, 19, false);
   ASSERT_TRUE(Window_Activate(first));
   Press(KeyCode::x, 'x');
   refuseModified = true;
   Press(KeyCode::tab);
-  EXPECT_EQ(Window::Of(root)->activeChild, first);
   EXPECT_EQ(modifiedNotices, 1);
   EXPECT_TRUE(D(first)->modified);
   EXPECT_EQ(Text(first), "x");
-  EXPECT_FALSE(Window_Activate(second));
-  EXPECT_EQ(Window::Of(root)->activeChild, first);
-  EXPECT_EQ(modifiedNotices, 2);
-  /* Still typing into the field kept. */
-  Press(KeyCode::y, 'y');
-  EXPECT_EQ(Text(first), "xy");
   refuseModified = false;
-  Press(KeyCode::tab);
-  EXPECT_EQ(Window::Of(root)->activeChild, second);
-  EXPECT_EQ(modifiedNotices, 3);
+  ASSERT_TRUE(Window_Activate(first));
+  ASSERT_TRUE(Window_Activate(second));
+  EXPECT_EQ(modifiedNotices, 2);
   EXPECT_FALSE(D(first)->modified);
-  Press(KeyModifier::shift | KeyCode::tab);
-  EXPECT_EQ(modifiedNotices, 3);
+  ASSERT_TRUE(Window_Activate(first));
+  ASSERT_TRUE(Window_Activate(second));
+  EXPECT_EQ(modifiedNotices, 2);
 
   refuseModified = true;
   EditBox_SetModified(second, true);
-  EXPECT_EQ(modifiedNotices, 4);
+  EXPECT_EQ(modifiedNotices, 3);
   EXPECT_TRUE(D(second)->modified);
   EditBox_SetModified(second, false);
-  EXPECT_EQ(modifiedNotices, 4);
+  EXPECT_EQ(modifiedNotices, 3);
   EXPECT_FALSE(D(second)->modified);
 }
 

@@ -58,7 +58,7 @@ if find_window "$title" >/dev/null; then
       inside=0
       while [ "$i" -lt 30 ]; do
         sync_tool >/dev/null
-        import -window root "$work/shot.ppm" 2>/dev/null && inside=$(count_blue "$x" "$y" "$w" "$h")
+        import -window root -depth 8 "$work/shot.ppm" 2>/dev/null && inside=$(count_blue "$x" "$y" "$w" "$h")
         [ "$inside" -gt 0 ] && break
         sleep 0.2
         i=$((i + 1))
