@@ -268,7 +268,11 @@ int AdjustXPosition(Instance * self, EditLine * line, int position, bool half, i
       pos++;
       continue;
     }
-    int end = RunEnd(line, pos, std::min(count, max));
+    /* A limit inside a character stops before it: no position lands between its bytes. */
+    int limit = std::min(count, max);
+    if (limit < count) limit = CharStart(line, limit);
+    if (limit <= pos) break;
+    int end = RunEnd(line, pos, limit);
     int w = TextWidth(self, line->buffer + pos, end - pos);
     std::vector<int> bounds{pos};
     for (int b = pos; b < end;) {
@@ -301,7 +305,7 @@ int AdjustXPosition(Instance * self, EditLine * line, int position, bool half, i
     break;
   }
   int limit = d->maxLineSize > 0 ? d->maxLineSize - 1 : 0;
-  if (pos > limit) pos = limit;
+  if (pos > limit) pos = CharStart(line, limit);
   if (pixel) *pixel = x;
   return pos;
 }

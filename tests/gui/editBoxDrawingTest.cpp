@@ -1,6 +1,6 @@
 /* The edit box's painting as the "TestDisplay" driver logs it (7 pixels a byte, rows 10 high):
- * the runs of a C fixture and their colours, every kind of token, and a fuzz of C-like texts
- * whose lines keep their colours whichever line the view starts at.
+ * the runs of a C fixture and their colours, every kind of token, wrapped lines, and a fuzz of
+ * C-like texts whose lines keep their colours whichever line the view starts at.
  */
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "gui/controls/editBox.h"
 #include "gui/controls/editBoxInternal.h"
 #include "gui/core/control.h"
+#include "gui/core/key.h"
 #include "object/containers/container.h"
 #include "tests/common/fuzz.h"
 #include "tests/gui/paintFixture.h"
@@ -331,6 +332,58 @@ TEST_F(EditBoxDrawingTest, OverwriteCaretIsABlock) {
     EXPECT_EQ(written.back(), c.expected) << c.text;
     EXPECT_EQ(Window::Of(box)->caretSize, 0) << c.text;
     Window::Destroy(box, 0);
+  }
+}
+
+/* Wrapping in a box 70 wide (ten bytes): a run that would pass the right edge goes on at the start
+   of the next row from the word that did not fit; a run ending exactly at the edge stays; a row
+   breaks only between tokens of a run without blanks, so one long word stays whole past the edge.
+   The lines after a wrapped one move down with it. The caret still counts one row per line: it
+   walks along the line past the break in the first row, and Up and Down leave it where it is. */
+TEST_F(EditBoxDrawingTest, WrappedLinesBreakBetweenTokens) {
+  const struct {
+    const char * what;
+    const char * text;
+    std::vector<std::string> written;
+  } cases[] = {
+      {"a run breaks before the token that passes the edge", "abc.def.ghi.jkl\nxy",
+       {"abc.def.@3,1:000000", "ghi.jkl@3,11:000000", "xy@3,21:000000"}},
+      {"a run reaching the edge exactly stays, the next token goes on", "abcdef gh.ij",
+       {"abcdef@3,1:000000", "gh.@52,1:000000", "ij@3,11:000000"}},
+      {"a long word is not cut", "ab cdefghijklm\nz", {"ab@3,1:000000", "cdefghijklm@24,1:000000", "z@3,11:000000"}},
+      {"a line wrapping twice", "a.b.c.d.e.f.g.h.i.j.k.l\nq",
+       {"a.b.c.d.e.@3,1:000000", "f.g.h.i.j.@3,11:000000", "k.l@3,21:000000", "q@3,31:000000"}},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    Instance * box = NewBox(70, 100);
+    EditBox::syntaxHighlighting.Set(box, false);
+    EditBox::wrap.Set(box, true);
+    EditBox_PutS(box, c.text);
+    EditBox_GoToPosition(box, nullptr, 0, 0);
+    EXPECT_EQ(Written(), c.written);
+    Window::Destroy(box, 0);
+  }
+  Instance * box = NewBox(70, 100);
+  EditBox::wrap.Set(box, true);
+  EditBox_PutS(box, "abc.def.ghi.jkl\nxy");
+  ASSERT_TRUE(Window_Activate(box));
+  EditBox_GoToPosition(box, nullptr, 0, 8);
+  const struct {
+    Key key;
+    int y, x; /* the caret after the key */
+    Point caret; /* the window's caret */
+  } moves[] = {
+      {KeyCode::right, 0, 9, {64, 1}},  {KeyCode::right, 0, 10, {71, 1}}, {KeyCode::down, 0, 10, {71, 1}},
+      {KeyCode::end, 0, 15, {106, 1}}, {KeyCode::right, 1, 0, {1, 11}},  {KeyCode::up, 1, 0, {1, 11}},
+      {KeyCode::left, 0, 15, {106, 1}},
+  };
+  for (const auto & m : moves) {
+    Window::OnKeyHit(box, m.key, 0);
+    EXPECT_EQ(EditBox::Of(box)->y, m.y) << "key " << m.key;
+    EXPECT_EQ(EditBox::Of(box)->x, m.x) << "key " << m.key;
+    EXPECT_EQ(Window::Of(box)->caretPosition.x, m.caret.x) << "key " << m.key;
+    EXPECT_EQ(Window::Of(box)->caretPosition.y, m.caret.y) << "key " << m.key;
   }
 }
 

@@ -1,8 +1,10 @@
 /* Seeded fuzzing of the edit box's readers of outside data: typed and pasted text (random bytes,
-   invalid UTF-8, 4-byte characters, CR and LF) under random edits, undos and redos in boxes of
-   random configuration; files of random bytes loaded and saved back; a stream's reads, writes,
+   invalid UTF-8, 4-byte characters, CR and LF) under random edits, keys, clicks, drags, double
+   clicks, undos and redos in boxes of random configuration; files of random bytes loaded and saved back; a stream's reads, writes,
    seeks and deletions against a byte model. */
 #include <cstring>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,9 @@ TEST_F(EditBoxFuzzTest, EditsUndosAndRedosKeepTheText) {
     config.maxLines = rng.OneIn(3) ? 1 + (int)rng.Below(5) : 2147483647;
     config.autoEmpty = rng.OneIn(2);
     Instance * box = NewBox(config);
+    /* Not on a screen: a character is a pixel wide and a row a pixel high, so the pointer's
+       points of a small client area reach every line and offset the steps make. */
+    Window::Of(box)->clientSize = {40, 20};
     D(box)->overwrite = rng.OneIn(4);
     EditBox::SetBit(box, EditBoxBits::stuckCaret, rng.OneIn(8));
     EditBox::allCaps.Set(box, rng.OneIn(8));
@@ -130,7 +135,7 @@ TEST_F(EditBoxFuzzTest, EditsUndosAndRedosKeepTheText) {
       bool replay = false;
       int before = History(box)->curAction;
       bool keyed = false;
-      switch (rng.Below(17)) {
+      switch (rng.Below(20)) {
       case 0:
       case 1: {
         unichar ch = typed[rng.Below(sizeof typed / sizeof typed[0])];
@@ -216,6 +221,35 @@ TEST_F(EditBoxFuzzTest, EditsUndosAndRedosKeepTheText) {
         keyed = true;
         break;
       }
+      case 17:
+      case 18:
+      case 19: {
+        /* The pointer: a click (Shift or not), a drag from it, a double click; points fall inside
+           and around the client area. A drag that starts on the selection moves its text. */
+        auto point = [&] { return std::make_pair((int)rng.Below(52) - 6, (int)rng.Below(30) - 5); };
+        auto [x, y] = point();
+        const uint32 mods = rng.OneIn(4) ? ModifierFlag::shift : 0;
+        std::string what;
+        if (rng.OneIn(3)) {
+          Window::OnLeftDoubleClick(box, x, y, mods);
+          what = "double click";
+        } else {
+          Window::OnLeftButtonDown(box, x, y, mods);
+          what = "press";
+          for (int moves = (int)rng.Below(4); moves > 0; moves--) {
+            std::tie(x, y) = point();
+            Window::OnMouseMove(box, x, y, 0);
+            what += " move " + std::to_string(x) + "," + std::to_string(y);
+          }
+        }
+        if (!rng.OneIn(6)) {
+          Window::OnLeftButtonUp(box, x, y, 0);
+          what += " release";
+        }
+        note(what + " at " + std::to_string(x) + "," + std::to_string(y) + " mods " + std::to_string(mods));
+        keyed = true;
+        break;
+      }
       case 13:
         if (rng.OneIn(2)) {
           EditBox_ClearLine(box);
@@ -262,6 +296,27 @@ TEST_F(EditBoxFuzzTest, EditsUndosAndRedosKeepTheText) {
     eInstance_DecRef(box);
     held.pop_back();
   });
+}
+
+/* Found by the pointer steps: a line limit falling inside a character (a line longer than
+   maxLineSize, as loaded or set) put a free caret's click between the character's bytes. */
+TEST_F(EditBoxFuzzTest, AClickBeyondALimitInsideACharacterStaysOnBoundaries) {
+  const struct {
+    const char * text;
+    int maxLineSize, clickX, wantX;
+  } cases[] = {{"\xC5\x81", 1, 32, 0}, {"a\xE4\xB8\xAD", 3, 32, 1}, {"\xC5\x81", 2, 32, 0}};
+  for (const auto & c : cases) {
+    Config config;
+    config.freeCaret = true;
+    Instance * box = NewBox(config);
+    Window::Of(box)->clientSize = {40, 20};
+    EditBox::contents.Set(box, c.text);
+    EditBox::maxLineSize.Set(box, c.maxLineSize);
+    Window::OnLeftButtonDown(box, c.clickX, 0, 0);
+    Window::OnLeftButtonUp(box, c.clickX, 0, 0);
+    EXPECT_EQ(D(box)->x, c.wantX) << c.text;
+    CheckInvariants(box, true);
+  }
 }
 
 /* The lines a load gives: up to the first NUL, split at line feeds, carriage returns dropped. */

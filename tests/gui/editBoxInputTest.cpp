@@ -25,9 +25,10 @@ namespace {
 using LineList = std::vector<std::string>;
 
 int modifiedNotices;
+bool refuseModified; /* the master refuses the change it is told of */
 bool NoteModified(Instance *, Instance *) {
   modifiedNotices++;
-  return true;
+  return !refuseModified;
 }
 
 class EditBoxInputTest : public GuiFixture {
@@ -36,6 +37,7 @@ class EditBoxInputTest : public GuiFixture {
     GuiFixture::SetUp();
     StartGui(true);
     modifiedNotices = 0;
+    refuseModified = false;
     root = Window::New();
     eInstance_IncRef(root);
     Window::borderStyle.Set(root, BorderStyle::sizable);
@@ -364,6 +366,37 @@ TEST_F(EditBoxMouseTest, DoubleClickSelectsAWholeIdentifier) {
   EditBox_GoToPosition(box, nullptr, 0, 0);
   Window::OnLeftDoubleClick(box, X(1), Y(0), 0);
   EXPECT_EQ(std::make_pair(D(box)->selX, D(box)->x), std::make_pair(0, 0));
+}
+
+/* A master refusing the change leaves it pending: the flag stays set and the change is told
+   again the next time the field is left; once accepted it is told no more. SetModified with a
+   refusal leaves the flag set. */
+TEST_F(EditBoxInputTest, ARefusedChangeStaysPending) {
+  Instance * first = MakeBox(10, 10, 158, 19, false);
+  Instance * second = MakeBox(10, 40, 158, 19, false);
+  ASSERT_TRUE(Window_Activate(first));
+  Press(KeyCode::x, 'x');
+  refuseModified = true;
+  Press(KeyCode::tab);
+  EXPECT_EQ(modifiedNotices, 1);
+  EXPECT_TRUE(D(first)->modified);
+  EXPECT_EQ(Text(first), "x");
+  refuseModified = false;
+  ASSERT_TRUE(Window_Activate(first));
+  ASSERT_TRUE(Window_Activate(second));
+  EXPECT_EQ(modifiedNotices, 2);
+  EXPECT_FALSE(D(first)->modified);
+  ASSERT_TRUE(Window_Activate(first));
+  ASSERT_TRUE(Window_Activate(second));
+  EXPECT_EQ(modifiedNotices, 2);
+
+  refuseModified = true;
+  EditBox_SetModified(second, true);
+  EXPECT_EQ(modifiedNotices, 3);
+  EXPECT_TRUE(D(second)->modified);
+  EditBox_SetModified(second, false);
+  EXPECT_EQ(modifiedNotices, 3);
+  EXPECT_FALSE(D(second)->modified);
 }
 
 }  // namespace

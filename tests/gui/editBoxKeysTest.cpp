@@ -1,10 +1,12 @@
 /* The edit box's keys on boxes made in-process: the bindings as a table of cases (read-only boxes
    passing keys on, word steps and deletions, Tab and block indentation, Enter's indentation, the
-   closing brace), and a character beyond U+FFFF taken whole by every key. */
+   closing brace), a character beyond U+FFFF taken whole by every key, and word steps over letters
+   beyond ASCII with and without the Unicode database. */
 #include <string>
 #include <vector>
 
 #include "gui/core/key.h"
+#include "system/unicode.h"
 #include "tests/gui/editBoxFixture.h"
 
 using namespace zovra::com;
@@ -262,6 +264,58 @@ TEST_F(EditBoxKeysTest, ACharacterBeyondTheBasicPlaneIsTakenWhole) {
     EXPECT_EQ(Text(box), c.text);
     EXPECT_EQ(Anchor(box), c.wantAnchor);
     EXPECT_EQ(Caret(box), c.wantCaret);
+  }
+}
+
+/* Word steps over letters beyond ASCII. Ctrl+Left and Ctrl+Right test whole characters by their
+   category, which for non-ASCII code points comes from the Unicode database the program loads at
+   start; without it they are no word characters, and the steps still land on character starts.
+   Ctrl+Backspace and Ctrl+Del test bytes (every byte of 128 or above is a non-word byte), so they
+   stop only next to ASCII and never cut a character either. */
+TEST_F(EditBoxKeysTest, WordStepsOverLettersBeyondAscii) {
+  /* M0 ü1 l3 l4 e5 r6 ' '7 Ł8 u10 k11 a12 s13 z14 ','15 ' '16 Ω17 μ19 έ21 γ23 α25 ' '27 中28 文31 '!'34, 35 bytes */
+  const std::string t = "M\xC3\xBCller \xC5\x81ukasz, \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE4\xB8\xAD\xE6\x96\x87!";
+  struct WordCase {
+    const char * what;
+    bool database;
+    int from;
+    Key key;
+    std::string text;
+    int anchor, caret;
+  };
+  const Key right = ctrl | KeyCode::right, left = ctrl | KeyCode::left;
+  const WordCase cases[] = {
+      {"Ctrl+Right over a word with u-umlaut", true, 0, right, t, 8, 8},
+      {"Ctrl+Right over a word starting with L-stroke", true, 8, right, t, 17, 17},
+      {"Ctrl+Right over a Greek word", true, 17, right, t, 28, 28},
+      {"Ctrl+Right over two CJK letters", true, 28, right, t, 35, 35},
+      {"Ctrl+Left back over two CJK letters", true, 35, left, t, 28, 28},
+      {"Ctrl+Left back over a Greek word", true, 28, left, t, 17, 17},
+      {"Ctrl+Left back over a word starting with L-stroke", true, 17, left, t, 8, 8},
+      {"Ctrl+Left back over a word with u-umlaut", true, 8, left, t, 0, 0},
+      {"Shift+Ctrl+Right to a word's end", true, 0, shift | right, t, 0, 7},
+      {"without the database u-umlaut ends the word after it", false, 0, right, t, 3, 3},
+      {"without the database Ctrl+Left stops after u-umlaut", false, 7, left, t, 3, 3},
+      {"without the database Greek and CJK letters are passed over as non-word", false, 17, right, t, 35, 35},
+      {"Ctrl+Backspace stops after u-umlaut", true, 7, ctrl | KeyCode::backSpace, "M\xC3\xBC" + t.substr(7), 3, 3},
+      {"Ctrl+Backspace keeps L-stroke", true, 15, ctrl | KeyCode::backSpace, t.substr(0, 10) + t.substr(15), 10, 10},
+      {"Ctrl+Backspace takes CJK and Greek letters back to ASCII", true, 34, ctrl | KeyCode::backSpace,
+       t.substr(0, 10) + "!", 10, 10},
+      {"Ctrl+Del takes L-stroke whole", true, 8, ctrl | KeyCode::del, t.substr(0, 8) + t.substr(10), 8, 8},
+      {"Ctrl+Del takes the letters beyond ASCII to the end", true, 17, ctrl | KeyCode::del, t.substr(0, 17), 17, 17},
+  };
+  for (const WordCase & c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.database) zovra::sys::CreateUnicodeModuleInstances();
+    ASSERT_EQ(zovra::sys::GetUnicodeDatabase() != nullptr, c.database);
+    Instance * box = NewBox();
+    EditBox::contents.Set(box, t.c_str());
+    SelectRange(box, 0, c.from, 0, c.from);
+    Window::OnKeyHit(box, c.key, 0);
+    zovra::sys::DestroyUnicodeModuleInstances();
+    EXPECT_EQ(Text(box), c.text);
+    EXPECT_EQ(Anchor(box), std::make_pair(0, c.anchor));
+    EXPECT_EQ(Caret(box), std::make_pair(0, c.caret));
   }
 }
 

@@ -48,6 +48,11 @@
  *                                         answers "datebox at X Y", its place on the screen
  *   calendar                              answers "calendar at X Y W H" for the box's open calendar
  *                                         (its place on the screen), "calendar closed" without one
+ *   coloured                              lays out under the first root a multi-line box at 10,10 of
+ *                                         400 x 200 with the C-like colouring, holding a short C
+ *                                         text; answers "word return at X Y W H": where the box
+ *                                         draws the keyword "return" on the screen, from its font's
+ *                                         measures
  *   ping N                                answers "pong N" (the commands before it are done)
  *   quit                                  destroys every root window: the main loop ends
  *
@@ -601,6 +606,34 @@ void PrintCalendar() {
          Window::Of(calendar)->size.h);
 }
 
+/* The coloured command: a C text in a box with the colouring, and where one keyword lands. */
+Instance * colouredBox = nullptr; /* one reference */
+
+void LayOutColoured(Instance * root) {
+  using zovra::gui::controls::EditBox;
+  if (colouredBox) return;
+  colouredBox = NewEditBox(root, true, 10, 10, 400, 200);
+  EditBox::syntaxHighlighting.Set(colouredBox, true);
+  const char * lines[] = {"#include <stdio.h>", "/* a */ int main(void) {", "  return 0; // done", "}"};
+  for (size_t i = 0; i < sizeof lines / sizeof lines[0]; i++) {
+    if (i) zovra::gui::controls::EditBox_PutCh(colouredBox, '\n');
+    zovra::gui::controls::EditBox_PutS(colouredBox, lines[i]);
+  }
+  /* Runs are written 3 pixels right of their measured start, rows one pixel down and a font row
+     high each: "return" starts after the two blanks of row 2. */
+  const EditBox::Data * d = EditBox::Of(colouredBox);
+  const Window::Data * w = Window::Of(colouredBox);
+  int before = 0, wordW = 0, h = 0;
+  if (d->FontExtent && w->display) {
+    d->FontExtent(w->display, d->font, "  ", 2, &before, &h);
+    d->FontExtent(w->display, d->font, "return", 6, &wordW, &h);
+  }
+  POINT corner = OnScreen(root, colouredBox);
+  const int x = corner.x + w->clientStart.x + 3 + before - d->viewX;
+  const int y = corner.y + w->clientStart.y + 1 + 2 * d->space.h;
+  printf("word return at %d %d %d %d\n", x, y, wordW, d->space.h);
+}
+
 /* Runs one command on the GUI thread, the application lock held. */
 void Run(const std::string & line) {
   std::vector<std::string> words;
@@ -666,6 +699,8 @@ void Run(const std::string & line) {
     LayOutDateBox(first, words.size() > 1 ? line.substr(8) : "");
   } else if (words[0] == "calendar") {
     PrintCalendar();
+  } else if (words[0] == "coloured" && first) {
+    LayOutColoured(first);
   } else if (words[0] == "ping") {
     printf("pong%s\n", line.c_str() + 4);
   } else if (words[0] == "quit") {
@@ -745,6 +780,7 @@ int main(int argc, char ** argv) {
   if (editField) eInstance_DecRef(editField);
   if (editArea) eInstance_DecRef(editArea);
   if (dateBox) eInstance_DecRef(dateBox);
+  if (colouredBox) eInstance_DecRef(colouredBox);
   for (Instance * window : roots) eInstance_DecRef(window);
   if (picture) eInstance_DecRef(picture);
   if (pictureSource) eInstance_DecRef(pictureSource);
