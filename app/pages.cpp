@@ -157,13 +157,11 @@ bool NumberedPagePath(const char * chosen, int index, char * path) {
   char stem[zovra::sys::MAX_LOCATION];
   memcpy(stem, chosen, length + 1);
   zovra::sys::StripExtension(stem);
-  char numbered[zovra::sys::MAX_LOCATION];
-  const int written = snprintf(numbered, sizeof numbered, "%s%04d", stem, index);
-  if (written < 0 || written >= (int)sizeof numbered) return false;
-  /* The extension goes back with its dot: the name must still fit whole. */
-  if (extension[0] && (size_t)written + 1 + strlen(extension) >= (size_t)zovra::sys::MAX_LOCATION) return false;
-  zovra::sys::ChangeExtension(numbered, extension, path);
-  return true;
+  /* The extension is appended, not changed: in "scan.tar0001" the number would be taken for the
+     extension and replaced, and every page after the first would overwrite one file. */
+  const int written = extension[0] ? snprintf(path, zovra::sys::MAX_LOCATION, "%s%04d.%s", stem, index, extension)
+                                   : snprintf(path, zovra::sys::MAX_LOCATION, "%s%04d", stem, index);
+  return written >= 0 && written < zovra::sys::MAX_LOCATION;
 }
 
 /* ---- The page view ---- */
@@ -199,7 +197,9 @@ Instance * OpenPageView(Instance * page) {
   const auto * b = Bitmap::Of(page);
   Window::scrollArea.Set(view, Size{b->width, b->height});
   const Size screen = Window::Of(desktop)->clientSize;
-  Window::clientSize.Set(view, Size{std::min(b->width, screen.w - 100) + 32, std::min(b->height, screen.h - 100) + 32});
+  /* A desktop under 100 pixels a side leaves the view its margins. */
+  Window::clientSize.Set(view, Size{std::max(0, std::min(b->width, screen.w - 100)) + 32,
+                                    std::max(0, std::min(b->height, screen.h - 100)) + 32});
   const bool created = Window::Create(view);
   /* A created window holds itself until it is destroyed; one that failed is freed here. */
   eInstance_DecRef(view);

@@ -13,12 +13,14 @@
 #include "app/programBoxes.h"
 #include "app/scanner.h"
 #include "graphics/bitmap.h"
+#include "graphics/display.h"
 #include "gui/controls/button.h"
 #include "gui/controls/label.h"
 #include "gui/controls/picture.h"
 #include "gui/core/windowInternal.h"
 #include "gui/dialogs/messageBox.h"
 #include "object/containers/container.h"
+#include "object/text/pathUtilities.h"
 #include "tests/common/fuzz.h"
 #include "tests/data/sqliteShell.h"
 #include "tests/gui/inputFixture.h"
@@ -109,6 +111,7 @@ class PagesTest : public InputFixture {
     stage = eInstance_New(Window::_class);
     eInstance_IncRef(stage);
     Window::size.Set(stage, {780, 424});
+    Window::Of(Gui()->desktop)->clientSize = {1024, 768};
     controls.window = stage;
     controls.preview = Child(Picture::_class);
     controls.pageLabel = Child(zovra::gui::controls::Label::_class);
@@ -452,6 +455,7 @@ TEST_F(PagesTest, APageViewOutlivesItsPageAndGivesEverythingBack) {
   Add(NewPage(40, 30, 1));
   Window::Destroy(OpenPageView(PageAt(images, 0)), 0);
   Container::Free(images);
+  RefreshPreview(controls);
   const int before = LivePooledBlocks();
 
   Add(NewPage(40, 30, 2));
@@ -472,6 +476,9 @@ TEST_F(PagesTest, APageViewOutlivesItsPageAndGivesEverythingBack) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(Window::Of(view)->clientSize.w, 40 + 32);
   EXPECT_EQ(Window::Of(view)->clientSize.h, 30 + 32);
+  EXPECT_EQ(Window::Of(view)->scrollArea.w, 40);
+  EXPECT_EQ(Window::Of(view)->scrollArea.h, 30);
+  EXPECT_EQ(Window::Of(view)->parent, Gui()->desktop);
   Instance * shown = GrabClient(view);
   /* The page shows whole somewhere in the view. */
   bool found = false;
@@ -502,6 +509,34 @@ TEST_F(PagesTest, APageViewOutlivesItsPageAndGivesEverythingBack) {
 
   Window::Destroy(view, 0);
   EXPECT_EQ(LivePooledBlocks(), before);
+}
+
+TEST_F(PagesTest, APageViewFitsTheDesktopLessAMargin) {
+  const struct {
+    int pageW, pageH, deskW, deskH;
+    int clientW, clientH;
+  } cases[] = {
+      {40, 30, 1024, 768, 72, 62},        /* the whole page and a margin */
+      {2480, 3508, 1024, 768, 956, 700},  /* an A4 page at 300 dpi: the desktop less 100, and the margin */
+      {300, 50, 350, 120, 282, 52},
+      {30, 30, 80, 60, 32, 32},           /* a desktop under 100 pixels: the margin alone */
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(std::to_string(c.pageW) + " x " + std::to_string(c.pageH));
+    Window::Of(Gui()->desktop)->clientSize = {c.deskW, c.deskH};
+    Instance * page = NewPage(c.pageW, c.pageH, 1);
+    Instance * view = OpenPageView(page);
+    ASSERT_NE(view, nullptr);
+    /* The client size asked for: scroll bars, when shown, take their room from it. */
+    EXPECT_EQ(Window::Of(view)->sizeAnchor.size.w, c.clientW);
+    EXPECT_EQ(Window::Of(view)->sizeAnchor.size.h, c.clientH);
+    EXPECT_TRUE(Window::Of(view)->sizeAnchor.isClientW && Window::Of(view)->sizeAnchor.isClientH);
+    EXPECT_EQ(Window::caption.Get(view) ? std::string(Window::caption.Get(view)) : "", "");
+    EXPECT_EQ(Window::background.Get(view), 0xFFFFFFu);
+    EXPECT_EQ(PageView::Of(view)->page, page);
+    Window::Destroy(view, 0);
+    eInstance_DecRef(page);
+  }
 }
 
 /* Random page commands on small pages: the index stays within -1..n-1, the label agrees, and
@@ -559,9 +594,14 @@ TEST_F(PagesTest, FuzzedPageCommandsKeepTheIndexInRange) {
       /* With pages the index designates one; without, it designates none (Send leaves it). */
       const int n = PageCount(images);
       ASSERT_GE(currentImage, -1);
-      if (n > 0) ASSERT_LE(currentImage, n - 1);
-      if (n > 0) ASSERT_EQ(Label(), std::to_string(currentImage + 1) + " / " + std::to_string(n));
-      else ASSERT_EQ(Label(), "");
+      if (n > 0) {
+        ASSERT_LE(currentImage, n - 1);
+      }
+      if (n > 0) {
+        ASSERT_EQ(Label(), std::to_string(currentImage + 1) + " / " + std::to_string(n));
+      } else {
+        ASSERT_EQ(Label(), "");
+      }
     }
     for (Instance * view : views) {
       Window::Destroy(view, 0);
