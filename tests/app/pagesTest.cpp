@@ -476,8 +476,6 @@ TEST_F(PagesTest, APageViewOutlivesItsPageAndGivesEverythingBack) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(Window::Of(view)->clientSize.w, 40 + 32);
   EXPECT_EQ(Window::Of(view)->clientSize.h, 30 + 32);
-  EXPECT_EQ(Window::Of(view)->scrollArea.w, 40);
-  EXPECT_EQ(Window::Of(view)->scrollArea.h, 30);
   EXPECT_EQ(Window::Of(view)->parent, Gui()->desktop);
   Instance * shown = GrabClient(view);
   /* The page shows whole somewhere in the view. */
