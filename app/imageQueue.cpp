@@ -171,7 +171,16 @@ bool ImageQueue::AddImages(Instance * self, Instance * pages, Instance * info) {
   StudyInfo::Data * record = StudyInfo::Of(info);
   const bool hadStudyUID = record->studyUID != nullptr;
   if (!hadStudyUID) record->studyUID = zovra::sys::CopyString(addedUID);
+  /* Modality is required in every image: a study without one is stored, and so sent, as "OT"
+     (Other); the caller's record keeps what the operator chose. */
+  char * chosenModality = record->modality;
+  const bool noModality = !chosenModality || !*chosenModality;
+  if (noModality) record->modality = zovra::sys::CopyString(UNKNOWN_MODALITY);
   ok = ok && StoreRows(info, now, addedUID, uids, paths);
+  if (noModality) {
+    ::eSystem_Delete(record->modality);
+    record->modality = chosenModality;
+  }
   if (!ok) {
     for (const std::string & path : paths) zovra::sys::DeleteFile(path.c_str());
     if (!hadStudyUID) {

@@ -59,7 +59,8 @@ struct ImageQueue : RuntimeClass<ImageQueue> {
      holding it. True when the study and all its pages are queued: the pages are then removed
      from the container and released, and `info`'s null studyUID becomes the "Added UID". False
      when nothing was queued: the container and `info` are as they were, no file is left. No
-     page, or a page over 65535 pixels a side, queues nothing. */
+     page, or a page over 65535 pixels a side, queues nothing. A null or empty modality is
+     stored as UNKNOWN_MODALITY; `info` keeps its own. */
   static bool AddImages(Instance * self, Instance * pages, Instance * info);
   /* Lists the queued studies in the log, then starts the sender; nothing without a folder.
      Called holding the application lock; returns holding it. */
@@ -77,6 +78,9 @@ struct ImageQueue : RuntimeClass<ImageQueue> {
   static void Destruct(Instance * self);
   static void Describe(ClassBuilder<ImageQueue> & c);
 };
+
+/* The modality a study queued without one is stored and sent with: Other. */
+constexpr const char * UNKNOWN_MODALITY = "OT";
 
 /* Whether a C-Store status means the archive stored the page: success and the PS3.7 warnings. */
 bool StoredStatus(uint16 status);

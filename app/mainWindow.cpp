@@ -113,7 +113,12 @@ bool Sheetrelay_OnCreate(Instance * self) {
   return true;
 }
 
-bool Sheetrelay_OnPostCreate(Instance *) { return true; }
+bool Sheetrelay_OnPostCreate(Instance * self) {
+  Sheetrelay::ShowForOperator(self);
+  return true;
+}
+
+bool Sheetrelay_OnClose(Instance * self, bool) { return Sheetrelay::MayClose(self); }
 
 void Sheetrelay_OnDestroy(Instance * self) {
   if (imageQueue) ImageQueue::Stop(imageQueue);
@@ -489,6 +494,7 @@ void Sheetrelay::Describe(ClassBuilder<Sheetrelay> & c) {
   c.Override(Window::OnCreate, Sheetrelay_OnCreate);
   c.Override(Window::OnDestroy, Sheetrelay_OnDestroy);
   c.Override(Window::OnPostCreate, Sheetrelay_OnPostCreate);
+  c.Override(Window::OnClose, Sheetrelay_OnClose);
 }
 
 /* ---- Clear, Last Study and the form's record ---- */

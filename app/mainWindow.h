@@ -107,6 +107,10 @@ struct Sheetrelay : RuntimeClass<Sheetrelay> {
   static void OnPreviewClicked(Instance * self);
   static void OnCancelStudy(Instance * self);
   static void OnCancelAll(Instance * self);
+  /* Once created: the preview, the scanner (found without asking) and the last name active. */
+  static void ShowForOperator(Instance * self);
+  /* The window may close: not while a scan's transfer runs. */
+  static bool MayClose(Instance * self);
   /* "Clear": empties the patient and study fields (the pages stay). */
   static void OnClear(Instance * self);
   /* "Last Study": the form shows `lastStudy` again, its UID included; nothing without one. */

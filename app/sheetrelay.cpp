@@ -15,6 +15,7 @@
 #include "app/imageQueue.h"
 #include "app/licensesForm.h"
 #include "app/mainWindow.h"
+#include "app/pages.h"
 #include "app/programBoxes.h"
 #include "app/queueDatabase.h"
 #include "app/queueStatus.h"
@@ -131,7 +132,7 @@ const MainModuleLine mainModuleOrder[] = {
     {"DICOMScanSettings", RegisterRuntimeClasses<DICOMScanSettings>},
     {"LoadSettings, SaveSettings", RegisterSettingsFunctions},
     {"AboutSheetrelay", RegisterRuntimeClasses<AboutSheetrelay>},
-    {"Sheetrelay", RegisterRuntimeClasses<Sheetrelay>},
+    {"Sheetrelay", RegisterRuntimeClasses<Sheetrelay, PageView>},
     {"TimeOnly", RegisterRuntimeClasses<TimeOnly>},
     {"NonZero", RegisterRuntimeClasses<NonZero>},
     {"MonthInt", RegisterRuntimeClasses<MonthInt>},

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/mainWindow.h"
+#include "app/pages.h"
 #include "app/programBoxes.h"
 #include "app/settings.h"
 #include "app/sheetrelay.h"
@@ -203,7 +204,10 @@ void FillForm(Instance * mainWindow, const ChosenStudy & s) {
   }
 }
 
-/* Look Up, from its button (the form's default one: Enter in the form). */
-void Sheetrelay::OnLookUp(Instance * self) { LookUp(self); }
+/* Look Up, from its button (the form's default one: Enter in the form); nothing while a scan's
+   transfer runs, as for every command of the window. */
+void Sheetrelay::OnLookUp(Instance * self) {
+  if (!PageTransferRunning()) LookUp(self);
+}
 
 }  // namespace zovra::app

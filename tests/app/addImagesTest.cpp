@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/pageFile.h"
+#include "app/queueDatabase.h"
+#include "app/secondaryCapture.h"
+#include "data/dataAccess.h"
 #include "tests/app/imageQueueFixture.h"
 
 using namespace zovra::com;
@@ -185,6 +188,53 @@ TEST_F(AddImagesTest, OnlyAPageFileOfItsOwnNameInTheQueueFolderCounts) {
   EXPECT_FALSE(IsQueuePageName(folder.c_str(), "1.2.3", "C:\\windows\\1.2.3.image"));
   EXPECT_FALSE(IsQueuePageName(folder.c_str(), "", (folder + "\\.image").c_str()));
   EXPECT_FALSE(IsQueuePageName(folder.c_str(), nullptr, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+/* Modality is required in every image: a study queued without one is stored, and so sent, as
+   "OT"; the caller's record keeps what it had. */
+TEST_F(AddImagesTest, AStudyWithoutModalityIsQueuedAsOther) {
+  const struct {
+    const char * given; /* null: none */
+    const char * stored;
+  } cases[] = {{nullptr, "OT"}, {"", "OT"}, {"CT", "CT"}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.given ? c.given : "(null)");
+    Instance * list = NewPageList();
+    AddPage(list, 1, 2, 2);
+    Instance * info = NewStudyInfo();
+    StudyInfo::Data * d = StudyInfo::Of(info);
+    eSystem_Delete(d->modality);
+    d->modality = c.given ? zovra::sys::CopyString(c.given) : nullptr;
+    ASSERT_TRUE(ImageQueue::AddImages(queue, list, info));
+    if (c.given) {
+      EXPECT_STREQ(d->modality, c.given);
+    } else {
+      EXPECT_EQ(d->modality, nullptr);
+    }
+    /* The queue's copy of the study, as the sender reads it back. */
+    Instance * row = NewStudyRow();
+    bool found = false;
+    for (bool more = zda::Row_First(row); more; more = zda::Row_Next(row)) {
+      const char * uid = RowStudyEntries::addedUID.Get(row);
+      if (uid && d->studyUID && strcmp(uid, d->studyUID) == 0) {
+        found = true;
+        Instance * stored = RowStudyEntries::info.Get(row);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_STREQ(StudyInfo::Of(stored)->modality, c.stored);
+        EXPECT_EQ(StudyValuesOf(stored, uid).modality, c.stored);
+        eInstance_Delete(stored);
+      }
+      eSystem_Delete((void *)uid);
+    }
+    ReleaseRow(row);
+    EXPECT_TRUE(found);
+    eInstance_DecRef(info);
+    eInstance_DecRef(list);
+  }
 }
 
 }  // namespace
