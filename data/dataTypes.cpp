@@ -9,7 +9,6 @@
 #include "data/dataAccessInternal.h"
 #include "data/dataTypesInternal.h"
 #include "data/library.h"
-#include "gui/controls/valueEditors.h"
 
 namespace zda {
 
@@ -66,10 +65,8 @@ const void * HeldArgument(const Class * type, void * const * held) {
 
 /* ORDER data types: the library's registration order of the seven types. */
 bool RegisterDataTypesModule(Module * module) {
-  const bool ok = zovra::com::RegisterRuntimeClasses<Id, IdList, StringList, FixedMultiLineString, CIString,
-                                                     MultiLineString, DataList>(module);
-  /* The two texts are edited in a multi-line edit box. */
-  return zovra::gui::controls::HookMultiLineEditors(module) && ok;
+  return zovra::com::RegisterRuntimeClasses<Id, IdList, StringList, FixedMultiLineString, CIString, MultiLineString,
+                                            DataList>(module);
 }
 
 }  // namespace zda

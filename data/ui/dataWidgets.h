@@ -23,8 +23,8 @@ void Table_GUIListBoxAddRows(Instance * self, Instance * listBox);
 /* Empties the list's rows, then adds one row per record holding the named field's text. */
 void Table_GUIListBoxAddRowsField(Instance * self, Instance * listBox, const char * fieldName);
 
-/* The editors and saving of IdList, StringList and DataList, given to the types registered on
-   the library's data types' line. */
+/* The editors and saving of IdList, StringList and DataList, and the multi-line texts' editors,
+   given to the types registered on the library's data types' line. */
 bool RegisterDataTypeEditors(Module * module);
 
 }  // namespace zda

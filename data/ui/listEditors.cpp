@@ -13,6 +13,7 @@
 #include "data/ui/dataWidgets.h"
 #include "gui/controls/dataBox.h"
 #include "gui/controls/listBox.h"
+#include "gui/controls/valueEditors.h"
 #include "gui/core/control.h"
 #include "gui/core/key.h"
 #include "object/text/stringUtilities.h"
@@ -441,7 +442,8 @@ bool RegisterDataTypeEditors(Module * module) {
   } else {
     ok = false;
   }
-  return ok;
+  /* The two multi-line texts are edited in a multi-line edit box. */
+  return zovra::gui::controls::HookMultiLineEditors(module) && ok;
 }
 
 }  // namespace zda
