@@ -215,8 +215,17 @@ TEST_F(MainWindowTest, EveryControlSitsWhereTheTableSaysInTabOrder) {
     if (r.labelX != noPlace)
       expectedChildren.push_back(std::string("Label '") + r.caption + "' " + std::to_string(r.labelX) + "," +
                                  std::to_string(r.labelY));
-    if (r.activates) expectedTabOrder.push_back(r.caption[0] ? r.caption : ExpectedFormControl(r));
+    /* Tab passes over a disabled control (the page arrows without pages, Last Study at first). */
+    if (r.activates && !Window::disabled.Get(d->*r.member))
+      expectedTabOrder.push_back(r.caption[0] ? r.caption : ExpectedFormControl(r));
   }
+  /* The field the window activates when shown (the last name) stands last among the children:
+     activation brings a child to the front. */
+  for (const FormControlRow & r : formControlRows)
+    if (d->*r.member && d->*r.member == Window::activeChild.Get(window)) {
+      auto at = std::find(expectedChildren.begin(), expectedChildren.end(), ExpectedFormControl(r));
+      if (at != expectedChildren.end()) std::rotate(at, at + 1, expectedChildren.end());
+    }
   /* One line at a time, so that a difference shows where it is. */
   for (size_t i = 0; i < std::max(children.size(), expectedChildren.size()); i++)
     EXPECT_EQ(i < children.size() ? children[i] : "(missing)",
