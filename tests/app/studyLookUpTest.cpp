@@ -33,10 +33,10 @@
 #include "system/clock.h"
 #include "system/net/service.h"
 #include "tests/common/fuzz.h"
+/* Before the peer script, whose socket headers bring in Win32 macros that clash with system/ names. */
+#include "tests/app/programFixture.h"
 #include "tests/dicom/dicomPeerScript.h"
 #include "tests/gui/testInterface.h"
-#include "tests/app/programFixture.h"
-#include "tests/system/fileFixture.h"
 
 using namespace zovra::com;
 using namespace zovra::app;
