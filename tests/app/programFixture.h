@@ -77,7 +77,8 @@ class ProgramFixture : public ScratchFolderFixture {
   bool created = false;
 
  private:
-  static void RecordBox(zovra::com::Instance *, const char * caption, const char * text, uint32, bool) {
+  static void RecordBox(zovra::com::Instance *, const char * caption, const char * text, zovra::com::uint32,
+                        bool) {
     Boxes().push_back(std::string(caption) + " | " + text);
   }
 };
