@@ -33,9 +33,10 @@
 #include "system/clock.h"
 #include "system/net/service.h"
 #include "tests/common/fuzz.h"
+/* Before the peer script: the Win32 headers it brings rename GetFreeSpace. */
+#include "tests/system/fileFixture.h"
 #include "tests/dicom/dicomPeerScript.h"
 #include "tests/gui/testInterface.h"
-#include "tests/system/fileFixture.h"
 
 using namespace zovra::com;
 using namespace zovra::app;
