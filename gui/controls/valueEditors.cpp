@@ -41,7 +41,7 @@ Module * imageModule; /* where BitmapResource's texts are looked up */
 
 const FileFilter imageFilters[] = {
     {"Image Files (*.jpg, *.jpeg, *.bmp, *.pcx, *.png, *.gif)", "jpg, jpeg, bmp, pcx, png, gif"}};
-const FileType imageTypes[] = {{"Image", "jpg", false}};
+const FileType imageTypes[] = {{"Image", "jpg", dialogs::FileForceExtension::never}};
 /* The translated copies the dialog points at while it lives. */
 FileFilter shownImageFilters[1];
 FileType shownImageTypes[1];
@@ -184,7 +184,7 @@ Instance * MultiLineEditor(const char * text, Instance * dataBox, Instance * obs
 void TranslateImageLists() {
   shownImageFilters[0] = {GetTranslatedString(imageModule, imageFilters[0].name, nullptr), imageFilters[0].extensions};
   shownImageTypes[0] = {GetTranslatedString(imageModule, imageTypes[0].name, nullptr), imageTypes[0].typeExtension,
-                        imageTypes[0].includeExtension};
+                        imageTypes[0].forceExtension};
 }
 
 }  // namespace

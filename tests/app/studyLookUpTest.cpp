@@ -33,6 +33,7 @@
 #include "system/clock.h"
 #include "system/net/service.h"
 #include "tests/common/fuzz.h"
+#include "system/win32.h" /* after the headers that bring <windows.h>: its macros out of the way */
 #include "tests/dicom/dicomPeerScript.h"
 #include "tests/gui/testInterface.h"
 #include "tests/system/fileFixture.h"
