@@ -84,7 +84,9 @@ void KeepEdgesWhole(const EditLine * line, int at, const char *& text, int & cou
   const char * before = line->buffer;
   const char * after = line->buffer + at;
   int afterCount = line->count - at;
-  while (count > 0) {
+  /* At the line's end the text may finish the line's last character (a load's blocks, a CR dropped
+     between): the caret still lands after it. */
+  while (count > 0 && at < line->count) {
     /* the bytes right of the point: the text's first ones, then the line's rest */
     char right[4];
     int r = count < 4 ? count : 4;

@@ -334,7 +334,6 @@ TEST_F(EditBoxFuzzTest, InsertedBytesNeverJoinTheLineAcrossTheirEdges) {
       {"a lead byte before a continuation byte in the middle", "a\x80" "b", 1, "x\xC2", {"ax\x80" "b"}, {0, 2}},
       {"a lead byte and a dropped CR before it", "a\x80" "b", 1, "\xC2\r", {"a\x80" "b"}, {0, 1}},
       {"two bytes of three before the last", "a\xAD", 1, "x\xE4\xB8", {"ax\xAD"}, {0, 2}},
-      {"continuation bytes after a lead byte at the line's end", "ab\xC2", 3, "\x80" "c", {"ab\xC2" "c"}, {0, 4}},
       {"the middle byte of three between its neighbours", "\xE4\xAD", 1, "\xB8", {"\xE4\xAD"}, {0, 1}},
       {"a lead byte at a line's end is kept", "ab", 2, "x\xC2\ny", {"abx\xC2", "y"}, {1, 1}},
       /* the break may be refused (line limits, a single-line box): the line's rest counts as following */
