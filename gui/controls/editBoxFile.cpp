@@ -21,6 +21,18 @@ constexpr int loadBlock = 16384;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
+/* Bytes at the end of `text` that start a character the next bytes may finish (0 when none):
+   inserted on their own they could not join what follows. */
+int UnfinishedTail(const char * text, int count) {
+  for (int back = 1; back <= 3 && back <= count; back++) {
+    byte b = (byte)text[count - back];
+    if ((b & 0xC0) == 0x80) continue;
+    int length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void EditBox_Load(Instance * self, Instance * file) {
@@ -28,13 +40,23 @@ void EditBox_Load(Instance * self, Instance * file) {
   SuspendRecording(self);
   if (file && D(self)->line) {
     char * block = (char *)eSystem_New(loadBlock);
+    int kept = 0; /* a character cut by the block's end, carried to the next block */
     while (block) {
-      int read = zovra::sys::File::Read(file, block, 1, loadBlock - 1);
-      if (read <= 0) break;
-      if (read > loadBlock - 1) read = loadBlock - 1;
-      block[read] = 0;
-      bool nul = (int)strlen(block) < read;
-      if (!EditBox_AddS(self, block) || nul) break;
+      int room = loadBlock - 1 - kept;
+      int read = zovra::sys::File::Read(file, block + kept, 1, (uint)room);
+      if (read < 0) read = 0;
+      if (read > room) read = room;
+      int total = kept + read;
+      if (total <= 0) break;
+      block[total] = 0;
+      bool nul = (int)strlen(block) < total;
+      int hold = read > 0 && !nul ? UnfinishedTail(block, total) : 0;
+      char carried[4];
+      memcpy(carried, block + total - hold, (size_t)hold);
+      block[total - hold] = 0;
+      if (!EditBox_AddS(self, block) || nul || read <= 0) break;
+      memcpy(block, carried, (size_t)hold);
+      kept = hold;
     }
     eSystem_Delete(block);
     EditBox_Home(self);

@@ -6,6 +6,7 @@
 
 #include "gui/controls/editBoxInternal.h"
 #include "object/memory/memory.h"
+#include "object/text/textConversion.h"
 
 namespace zovra::gui::controls::edit {
 
@@ -54,6 +55,59 @@ int FittingCount(Instance * self, const EditLine * line, int at, int gap, const 
   eSystem_Delete(picture.buffer);
   if (fitting <= 0) return 0;
   return (int)CutOnWholeCharacter(text, (size_t)count, (size_t)fitting);
+}
+
+/* Whether the point between `left` and `right` falls inside a character once they stand side by
+   side: a lead byte at most three bytes back whose valid sequence reaches past the point. Only the
+   bytes next to the point matter. */
+bool Splits(const char * left, int leftCount, const char * right, int rightCount) {
+  char window[8];
+  int l = leftCount < 3 ? leftCount : 3, r = rightCount < 4 ? rightCount : 4;
+  memcpy(window, left + leftCount - l, (size_t)l);
+  memcpy(window + l, right, (size_t)r);
+  window[l + r] = 0;
+  for (int back = 1; back <= l; back++) {
+    if (((byte)window[l - back] & 0xC0) == 0x80) continue;
+    int n = 0;
+    if (!zovra::sys::UTF8GetChar(window + l - back, &n) || n < 1) n = 1;
+    return n > back;
+  }
+  return false;
+}
+
+/* Inserted bytes that would join the line's bytes on either side into one character stay out, as
+   the box refuses any invalid character typed: the line's characters keep their bounds and the
+   insertion's edges, where caret and anchor land, stay between characters. Only bytes invalid in
+   the inserted text itself can join: continuation bytes at its start, an unfinished sequence at
+   its end. */
+void KeepEdgesWhole(const EditLine * line, int at, const char *& text, int & count) {
+  const char * before = line->buffer;
+  const char * after = line->buffer + at;
+  int afterCount = line->count - at;
+  /* At the line's end the text may finish the line's last character (a load's blocks, a CR dropped
+     between): the caret still lands after it. */
+  while (count > 0 && at < line->count) {
+    /* the bytes right of the point: the text's first ones, then the line's rest */
+    char right[4];
+    int r = count < 4 ? count : 4;
+    memcpy(right, text, (size_t)r);
+    int more = 4 - r < afterCount ? 4 - r : afterCount;
+    memcpy(right + r, after, (size_t)more);
+    if (!Splits(before, at, right, r + more)) break;
+    text++, count--;
+  }
+  while (count > 0) {
+    char left[3];
+    int l = count < 3 ? count : 3;
+    int more = 3 - l < at ? 3 - l : at;
+    memcpy(left, before + at - more, (size_t)more);
+    memcpy(left + more, text + count - l, (size_t)l);
+    if (!Splits(left, more + l, after, afterCount)) break;
+    /* the unfinished sequence goes whole */
+    int start = count - 1;
+    while (start > 0 && start > count - 3 && ((byte)text[start] & 0xC0) == 0x80) start--;
+    count = ((byte)text[start] & 0xC0) == 0x80 ? count - 1 : start;
+  }
 }
 
 void NotifyAdded(Instance * self, BufferLocation before, BufferLocation after) {
@@ -107,6 +161,7 @@ bool AddToLine(Instance * self, const char * text, int count, bool lineFeedFollo
   }
   bool replaying = Replaying(self);
   if (!replaying) count = FittingCount(self, line, at, spaces + tabs, text, count, lineFeedFollows);
+  if (!spaces && !tabs) KeepEdgesWhole(line, at, text, count);
   if (count <= 0) return true;
   int64_t newLength = (int64_t)length + count + spaces + tabs;
   if (((int64_t)d->maxLineSize < newLength && !replaying) || newLength > 0x7FFFFFF0) return false;

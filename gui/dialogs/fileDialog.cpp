@@ -17,6 +17,7 @@
 #include "gui/core/keyCodes.h"
 #include "gui/core/windowControls.h"
 #include "gui/core/windowModal.h"
+#include "gui/dialogs/createDirectoryDialog.h"
 #include "gui/dialogs/dialogControls.h"
 #include "object/memory/memory.h"
 #include "object/text/pathUtilities.h"
@@ -121,6 +122,7 @@ void LayoutTypes(Instance * self) {
   Place(d->fileNameBox, 96, -1, 104, 48 + shift);
   Place(d->fileNameLabel, 8, -1, -1, 51 + shift);
   if (count > 0 && d->typeDropBox) {
+    const FileDialogRefill refill(self);
     DropBox::Clear(d->typeDropBox);
     for (int i = 0; i < count; i++) {
       Instance * row = DropBox::AddString(d->typeDropBox, d->types[i].name ? d->types[i].name : "");
@@ -134,6 +136,7 @@ void LayoutTypes(Instance * self) {
 void FillFilters(Instance * self) {
   auto * d = D(self);
   if (!d->filterDropBox) return;
+  const FileDialogRefill refill(self);
   DropBox::Clear(d->filterDropBox);
   d->customFilterRow = nullptr; /* went with the rows */
   const int count = FilterCount(self);
@@ -152,6 +155,7 @@ void FillFilters(Instance * self) {
 /* ---- Notifications ---- */
 
 bool FilterChosen(Instance * self, Instance *, Instance * row, uint32) {
+  if (D(self)->refilling) return true; /* the dialog's own choice: it lists itself */
   D(self)->filter = row ? (int)DataRow::tag.Get(row) : 0;
   FileDialog_ListFiles(self);
   return true;
@@ -339,6 +343,7 @@ bool FileDialog::Construct(Instance * self) {
   if (d->sizeField) DataField::alignment.Set(d->sizeField, zovra::gfx::Alignment::right);
 
   if (d->filterDropBox) {
+    const FileDialogRefill refill(self);
     DropBox::NotifySelect.SetOn(d->filterDropBox, FilterChosen);
     Instance * row = DropBox::AddString(d->filterDropBox, Tr(self, "All files"));
     if (row) DropBox::SelectRow(d->filterDropBox, row);
@@ -369,6 +374,7 @@ bool FileDialog::Construct(Instance * self) {
     Window::NotifyActivate.SetOn(list, ListActivated);
   }
   if (d->fileNameBox) EditBox::NotifyUpdate.SetOn(d->fileNameBox, NameUpdated);
+  FileDialog_ConnectSelection(self);
 
   for (int i = 0; i < fileDialogIconCount; i++) {
     d->icons[i] = NewIcon(fileDialogIconNames[i]);
@@ -459,7 +465,8 @@ constexpr FileDialogCalls fileDialogCalls{NewFileDialog, SetSaving, SetSavePath,
 bool RegisterFileDialogModule(Module * module) {
   windowControls.fileDialogs = &fileDialogCalls;
   return RegisterRuntimeClasses<FileNameTypeClass, FileNameClass, FileFilterClass, FileForceExtensionClass,
-                                FileTypeClass, FileDialogTypeClass, FileDialogSelectFromClass, FileDialog>(module);
+                                FileTypeClass, FileDialogTypeClass, FileDialogSelectFromClass, FileDialog,
+                                CreateDirectoryDialog>(module);
 }
 
 }  // namespace zovra::gui::dialogs

@@ -4,10 +4,12 @@
  * otherwise. Built so far: the vocabulary of names, kinds, filters and types (fileNames.cpp), the
  * construction with its controls, the properties and the layout they drive (fileDialog.cpp), the
  * listing of the current directory, the look-in tree and the OK button's state
- * (fileDialogListing.cpp). Choosing a name, navigating and the questions are not built yet: OK
- * does nothing, Cancel and the close box end the dialog with `cancel`.
+ * (fileDialogListing.cpp), choosing a name, navigating and the questions
+ * (fileDialogSelection.cpp). Cancel and the close box end the dialog with `cancel`.
  */
 #pragma once
+
+#include <string>
 
 #include "gui/core/window.h"
 
@@ -188,6 +190,9 @@ struct FileDialog : RuntimeClass<FileDialog> {
     Instance * newFolderButton;
     Instance * fileNameBox;
     Instance * fileNameLabel;
+    /* Above 0 while the dialog itself refills or selects in its boxes: their select
+       notifications then come from the dialog, not the user, and must not list again. */
+    int refilling;
   };
 
   /* ORDER FileDialog properties */
@@ -209,11 +214,29 @@ struct FileDialog : RuntimeClass<FileDialog> {
   static void Describe(ClassBuilder<FileDialog> & c);
 };
 
+/* Marks the dialog's own refilling or selecting in its boxes for the lifetime of the value. */
+struct FileDialogRefill {
+  explicit FileDialogRefill(Instance * self) : data(FileDialog::Of(self)) { data->refilling++; }
+  ~FileDialogRefill() { data->refilling--; }
+  FileDialogRefill(const FileDialogRefill &) = delete;
+  FileDialogRefill & operator=(const FileDialogRefill &) = delete;
+  FileDialog::Data * data;
+};
+
 /* The listing and the look-in tree of the current directory, and the OK buttons' state from the
    list (`fromList`) or from the name box (fileDialogListing.cpp). */
 void FileDialog_ListFiles(Instance * self);
 void FileDialog_FillLookIn(Instance * self);
 void FileDialog_UpdateOkState(Instance * self, bool fromList);
+
+/* The names chosen in the list: one name, or for several in `multiOpen` each in double quotes
+   separated by a blank; false when nothing is chosen (fileDialogSelection.cpp). */
+bool FileDialog_GetSelectedNames(Instance * self, std::string * names);
+/* Makes `text` the dialog's choice, a change of directory or a filter; true keeps the dialog open,
+   false when it ended with `ok`. `confirm` is the "Select" button of a `selectDir` dialog. */
+bool FileDialog_SelectFile(Instance * self, const char * text, FileDialogSelectFrom from, bool confirm);
+/* Hooks the OK, navigation, name box, type and look-in handlers to the dialog's controls. */
+void FileDialog_ConnectSelection(Instance * self);
 
 bool RegisterFileDialogModule(Module * module);
 

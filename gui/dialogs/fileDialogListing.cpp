@@ -98,6 +98,7 @@ Instance * AddComponents(Instance * self, const char * path, int indent, const F
 void FileDialog_FillLookIn(Instance * self) {
   auto * d = D(self);
   if (!d->lookInDropBox) return;
+  const FileDialogRefill refill(self); /* the box's select notifications must not list again */
   const char * directory = d->currentDirectory;
   DropBox::Clear(d->lookInDropBox);
   Instance * current = AddLookIn(self, Tr(self, "Entire Computer"), FileNameType::computer, 0);

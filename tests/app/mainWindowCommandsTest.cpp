@@ -31,6 +31,7 @@
 #include "object/containers/container.h"
 #include "object/modules/module.h"
 #include "runtime/runtimeLibrary.h"
+#include "system/mutex.h"
 #include "system/net/service.h"
 #include "dicom/dicomServices.h"
 #include "tests/gui/testInterface.h"
@@ -91,13 +92,13 @@ class MainWindowCommandsTest : public ScratchFolderFixture {
     fake::current = &device;
     SetDeviceManagerCreator(fake::CreateManager);
     ASSERT_TRUE(zovra::gui::GuiApplication::Init(app));
-    /* The commands run as the main loop runs them: holding the application lock. */
-    zovra::gui::GuiApplication::Lock(app);
-    locked = true;
+    /* The commands run as the main loop runs them: holding the application lock once, the hold
+       the GUI's start in Create takes. A second hold would outlive the release the queue makes
+       before it waits for its mutex, and the sender, waiting for the lock while holding that
+       mutex, would never give it. The sender runs, as in the program. */
     ASSERT_TRUE(Window::Create(mainWindow));
+    ASSERT_EQ(zovra::sys::Mutex::Of(zovra::gui::GuiApplication::Of(app)->lockMutex)->lockCount, 1);
     d = Sheetrelay::Of(mainWindow);
-    /* The studies stay queued: no sender takes them while a test looks at them. */
-    ImageQueue::Stop(imageQueue);
     /* Only the boxes of the commands count (the listener may find its port taken). */
     shownBoxes.clear();
   }
@@ -106,7 +107,6 @@ class MainWindowCommandsTest : public ScratchFolderFixture {
     SetSavePathChooser(nullptr);
     if (mainWindow && Window::created.Get(mainWindow) && !Window::destroyed.Get(mainWindow))
       Window::Destroy(mainWindow, 0);
-    if (locked) zovra::gui::GuiApplication::Unlock(app);
     if (zovra::dicom::dicomListener) zovra::net::Service::Stop(zovra::dicom::dicomListener);
     if (created) DestroyProgramInstances();
     SetDeviceManagerCreator(nullptr);
@@ -135,7 +135,9 @@ class MainWindowCommandsTest : public ScratchFolderFixture {
   /* Answers the next modal box over the main window with `answer`, recording it. */
   void AnswerBox(DialogResult answer) {
     zovra::gui::testing::QueueInput([this, answer] {
+      /* The log asks over itself, not over the main window. */
       Instance * box = Window::GetModalBlocker(mainWindow);
+      if (!box) box = Window::GetModalBlocker(LogList());
       if (!box) return;
       const char * caption = Window::text.Get(box);
       std::string contents;
@@ -163,7 +165,6 @@ class MainWindowCommandsTest : public ScratchFolderFixture {
   Module * zda = nullptr;
   Module * runtime = nullptr;
   bool created = false;
-  bool locked = false;
   Sheetrelay::Data * d = nullptr;
   fake::Device device;
   std::vector<std::string> asked;
@@ -263,8 +264,7 @@ TEST_F(MainWindowCommandsTest, ARefusedQueueingSaysSoAndKeepsFormAndPages) {
   EXPECT_EQ(LogLines(), 0);
 }
 
-/* Disabled: hangs under the Test driver after the cancelling box; to be looked into. */
-TEST_F(MainWindowCommandsTest, DISABLED_CancelStudyAndCancelAllAskThenCancel) {
+TEST_F(MainWindowCommandsTest, CancelStudyAndCancelAllAskThenCancel) {
   AddPage(4, 4);
   Type(d->lastNameBox, "One");
   Type(d->patientIDBox, "ID");

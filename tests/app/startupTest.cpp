@@ -34,6 +34,7 @@
 #include "runtime/runtimeLibrary.h"
 #include "system/net/service.h"
 #include "tests/gui/testInterface.h"
+#include "tests/app/programFixture.h"
 #include "tests/system/fileFixture.h"
 
 using namespace zovra::com;
@@ -43,62 +44,20 @@ using zovra::gui::Window;
 namespace {
 
 std::vector<std::string> startupSteps;
-std::vector<std::string> startupBoxes;
-
 void RecordStep(const char * step) { startupSteps.push_back(step); }
-void RecordStartupBox(Instance *, const char * caption, const char * text, uint32, bool) {
-  startupBoxes.push_back(std::string(caption) + " | " + text);
-}
 
-class ProgramStartupTest : public ScratchFolderFixture {
+class ProgramStartupTest : public ProgramFixture {
  protected:
   void SetUp() override {
-    ScratchFolderFixture::SetUp();
-    SetEnvironmentVariableW(L"USERPROFILE", Wide(scratch).c_str());
-    testing::internal::CaptureStdout();
-    zda = eModule_LoadStatic(app, "ZDA", publicAccess, zda::LoadZDALibrary, zda::UnloadZDALibrary);
-    runtime = eModule_LoadStatic(app, "zovra", publicAccess, zovra::LoadZovraModule, zovra::UnloadZovraModule);
-    testing::internal::GetCapturedStdout();
-    ASSERT_NE(runtime, nullptr);
-    ASSERT_TRUE(zovra::gui::testing::RegisterTestInterface(app));
-    zovra::gui::testing::ResetTestDriver();
-    zovra::gui::testing::UseTestDriver();
+    ProgramFixture::SetUp();
     startupSteps.clear();
-    startupBoxes.clear();
     SetProgramTrace(RecordStep);
-    SetProgramBoxShower(RecordStartupBox);
-    ForgetQueueSchema();
-    ResetSettingsState();
   }
   void TearDown() override {
-    if (created) DestroyProgramInstances();
     SetProgramTrace(nullptr);
-    SetProgramBoxShower(nullptr);
-    SetDialogRunner(nullptr);
-    ResetSettingsState();
-    ForgetQueueSchema();
-    zovra::gui::testing::ResetTestDriver();
-    ScratchFolderFixture::TearDown();
-  }
-
-  /* Start-up up to the main loop: registrations, look-ups, the application object, the globals;
-     answers what was printed. */
-  std::string StartProgram() {
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(RegisterProgramModules(app, zda));
-    EXPECT_TRUE(ResolveProgramNames(app));
-    Instance * instance = app;
-    eInstance_Evolve(&instance, SheetrelayApp::_class);
-    app = static_cast<Application *>(instance);
-    created = CreateProgramInstances();
-    EXPECT_TRUE(created);
-    return testing::internal::GetCapturedStdout();
+    ProgramFixture::TearDown();
   }
   bool Init() { return zovra::gui::GuiApplication::Init(app); }
-
-  Module * zda = nullptr;
-  Module * runtime = nullptr;
-  bool created = false;
 };
 
 TEST_F(ProgramStartupTest, ModulesRegisterCreateAndDestroyInTheirOrder) {
@@ -208,7 +167,7 @@ TEST_F(ProgramStartupTest, TheGlobalsAreMadeAsTheProgramUsesThem) {
 TEST_F(ProgramStartupTest, TheQueueOpensInTheProfileFolderWithoutAWord) {
   EXPECT_EQ(StartProgram(), "");
   EXPECT_TRUE(Init());
-  EXPECT_TRUE(startupBoxes.empty());
+  EXPECT_TRUE(Boxes().empty());
   EXPECT_NE(GetFileAttributesW(Wide(scratch + "\\sheetrelay.queue\\queue.sqlite").c_str()), INVALID_FILE_ATTRIBUTES);
   ASSERT_NE(QueueDataSource(), nullptr);
   EXPECT_EQ(std::string(zda::DataSource::locator.Get(QueueDataSource())), scratch + "\\sheetrelay.queue");
@@ -235,7 +194,7 @@ TEST_P(QueueFailureTest, GivesOneFatalBoxAndExitCodeOne) {
   StartProgram();
   const std::string box = c.folderIsFile ? "Sheetrelay: Fatal Error | Error opening queue folder " + queue
                                          : "Sheetrelay: Fatal Error | Error opening database file queue.sqlite";
-  EXPECT_EQ(startupBoxes, std::vector<std::string>{box});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{box});
   EXPECT_FALSE(Init());
   EXPECT_EQ(reinterpret_cast<Application *>(app)->app.exitCode, 1);
 }
@@ -367,7 +326,7 @@ TEST_F(ProgramStartupTest, TheConfigurationCommandStoresRestartsAndWritesOnlyOnO
   EXPECT_TRUE(saveSettingsOnExit);
   EXPECT_NE(ReadFileBytes(file).find("\"IpAddress\" : \"10.0.0.9\""), std::string::npos);
   EXPECT_EQ(zovra::net::Service::port.Get(zovra::dicom::dicomListener), 4106);
-  EXPECT_TRUE(startupBoxes.empty()) << startupBoxes[0];
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
 
   /* A port the listener cannot take is said; the file cannot be written: said too. */
   typedThisPort = 70000;
@@ -376,7 +335,7 @@ TEST_F(ProgramStartupTest, TheConfigurationCommandStoresRestartsAndWritesOnlyOnO
   RunDICOMConfiguration();
   const std::vector<std::string> expected = {"Sheetrelay: DICOM Listener | Error listening on port 70000",
                                              "Sheetrelay: Settings Error | Error writing settings file " + file};
-  EXPECT_EQ(startupBoxes, expected);
+  EXPECT_EQ(Boxes(), expected);
   zovra::net::Service::Stop(zovra::dicom::dicomListener);
 }
 
@@ -391,12 +350,12 @@ TEST_F(ProgramStartupTest, CEchoRefusesAPortOutOfRangeAndSaysSo) {
                {70000, "Connection Error | Connection to PACS Failed\nPort 70000 is not between 1 and 65535"},
                {-1, "Connection Error | Connection to PACS Failed\nPort -1 is not between 1 and 65535"}};
   for (const auto & c : cases) {
-    startupBoxes.clear();
+    Boxes().clear();
     DICOMConfig::Of(dicomConfig)->portValue = c.port;
     Window::disabled.Set(mainWindow, true);
     EchoTest(dicomConfig);
-    ASSERT_EQ(startupBoxes.size(), 1u);
-    EXPECT_EQ(startupBoxes[0], c.box);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], c.box);
     EXPECT_FALSE(Window::disabled.Get(mainWindow));
     /* The socket itself refuses it too, rather than cutting it to 16 bits. */
     testing::internal::CaptureStdout();

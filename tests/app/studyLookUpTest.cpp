@@ -34,7 +34,7 @@
 #include "system/net/service.h"
 #include "tests/common/fuzz.h"
 /* Before the peer script, whose socket headers bring in Win32 macros that clash with system/ names. */
-#include "tests/system/fileFixture.h"
+#include "tests/app/programFixture.h"
 #include "tests/dicom/dicomPeerScript.h"
 #include "tests/gui/testInterface.h"
 
@@ -168,46 +168,20 @@ TEST(ChosenStudyTest, RowsAreReadAsOutsideData) {
 
 /* ---- The program in process ---- */
 
-std::vector<std::string> boxes;
-void RecordBox(Instance *, const char * caption, const char * text, uint32, bool) {
-  boxes.push_back(std::string(caption) + " | " + text);
-}
 int64 CancelDialog(Instance *) { return (int64)zovra::gui::DialogResult::cancel; }
 
 const char * IMPLICIT = "1.2.840.10008.1.2";
 const char * FIND = "1.2.840.10008.5.1.4.1.2.2.1";
 
-class StudyLookUpTest : public ScratchFolderFixture {
+class StudyLookUpTest : public ProgramFixture {
  protected:
   void SetUp() override {
-    ScratchFolderFixture::SetUp();
-    SetEnvironmentVariableW(L"USERPROFILE", Wide(scratch).c_str());
-    testing::internal::CaptureStdout();
-    zda = eModule_LoadStatic(app, "ZDA", publicAccess, zda::LoadZDALibrary, zda::UnloadZDALibrary);
-    runtime = eModule_LoadStatic(app, "zovra", publicAccess, zovra::LoadZovraModule, zovra::UnloadZovraModule);
-    testing::internal::GetCapturedStdout();
-    ASSERT_NE(runtime, nullptr);
-    ASSERT_TRUE(zovra::gui::testing::RegisterTestInterface(app));
-    zovra::gui::testing::ResetTestDriver();
-    zovra::gui::testing::UseTestDriver();
-    boxes.clear();
-    SetProgramBoxShower(RecordBox);
+    ProgramFixture::SetUp();
     SetDialogRunner(CancelDialog);
-    ForgetQueueSchema();
-    ResetSettingsState();
     /* Settings of our own: no first run; the PACS's port is set by each test. */
-    ASSERT_TRUE(WriteFileBytes(scratch + "\\sheetrelay.ini",
-                               "{\"IpAddress\": \"127.0.0.1\", \"Port\": 1, \"AeTitle\": \"PACS\", \"ThisPort\": 65009, "
-                               "\"ThisAETitle\": \"ME\", \"UseCircumflexForCFind\": true}"));
-
-    testing::internal::CaptureStdout();
-    const bool registered = RegisterProgramModules(app, zda) && ResolveProgramNames(app);
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(registered);
-    Instance * instance = app;
-    eInstance_Evolve(&instance, SheetrelayApp::_class);
-    app = static_cast<Application *>(instance);
-    created = CreateProgramInstances();
+    WriteSettings("{\"IpAddress\": \"127.0.0.1\", \"Port\": 1, \"AeTitle\": \"PACS\", \"ThisPort\": 65009, "
+                  "\"ThisAETitle\": \"ME\", \"UseCircumflexForCFind\": true}");
+    StartProgram();
     ASSERT_TRUE(created);
     InstallOperatorSeam();
     ASSERT_TRUE(zovra::gui::GuiApplication::Init(app));
@@ -224,16 +198,12 @@ class StudyLookUpTest : public ScratchFolderFixture {
       }
       if (Window::created.Get(mainWindow)) Window::Destroy(mainWindow, 0);
       zovra::net::Service::Stop(zovra::dicom::dicomListener);
-      DestroyProgramInstances();
     }
     RemoveOperatorSeam();
-    SetProgramBoxShower(nullptr);
-    SetDialogRunner(nullptr);
-    ResetSettingsState();
-    ForgetQueueSchema();
-    zovra::gui::testing::ResetTestDriver();
-    ScratchFolderFixture::TearDown();
+    ProgramFixture::TearDown();
   }
+
+  std::vector<std::string> & boxes = Boxes();
 
   static void Feed(Instance * s, const Bytes & bytes) {
     for (unsigned at = 0; at < bytes.size();) {
@@ -296,9 +266,6 @@ class StudyLookUpTest : public ScratchFolderFixture {
     return false;
   }
 
-  Module * zda = nullptr;
-  Module * runtime = nullptr;
-  bool created = false;
   uint16 awaited = 0;
 };
 

@@ -319,6 +319,53 @@ TEST_F(EditBoxFuzzTest, AClickBeyondALimitInsideACharacterStaysOnBoundaries) {
   }
 }
 
+/* Found by the edits: inserted bytes that joined the line's bytes across the insertion's edge into
+   one character left caret and anchor inside it. Such bytes stay out, in insert and overwrite mode
+   alike; invalid bytes that join nothing are kept. */
+TEST_F(EditBoxFuzzTest, InsertedBytesNeverJoinTheLineAcrossTheirEdges) {
+  const struct {
+    const char * what;
+    std::string text;
+    int caretX;
+    std::string added;
+    std::vector<std::string> lines;
+    std::pair<int, int> caret;
+  } cases[] = {
+      {"a lead byte before a continuation byte in the middle", "a\x80" "b", 1, "x\xC2", {"ax\x80" "b"}, {0, 2}},
+      {"a lead byte and a dropped CR before it", "a\x80" "b", 1, "\xC2\r", {"a\x80" "b"}, {0, 1}},
+      {"two bytes of three before the last", "a\xAD", 1, "x\xE4\xB8", {"ax\xAD"}, {0, 2}},
+      {"the middle byte of three between its neighbours", "\xE4\xAD", 1, "\xB8", {"\xE4\xAD"}, {0, 1}},
+      {"a lead byte at a line's end is kept", "ab", 2, "x\xC2\ny", {"abx\xC2", "y"}, {1, 1}},
+      /* the break may be refused (line limits, a single-line box): the line's rest counts as following */
+      {"a lead byte before a line break and the line's rest", "a\x80" "b", 1, "x\xC2\ny", {"ax", "y\x80" "b"}, {1, 1}},
+      {"a lead byte that joins nothing is kept", "ab", 1, "\xC2", {"a\xC2" "b"}, {0, 2}},
+      {"a whole character before a continuation byte", "a\x80", 1, "\xC3\xBC", {"a\xC3\xBC\x80"}, {0, 3}},
+  };
+  for (bool overwrite : {false, true}) {
+    for (const auto & c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (overwrite ? ", overwrite" : ", insert"));
+      Instance * box = NewBox();
+      EditBox_AddS(box, c.text.c_str());
+      D(box)->overwrite = overwrite;
+      GoTo(box, 0, c.caretX);
+      std::vector<std::string> before = Lines(box);
+      int steps = History(box)->curAction;
+      EditBox_AddS(box, c.added.c_str());
+      EXPECT_EQ(Lines(box), c.lines);
+      EXPECT_EQ(Caret(box), c.caret);
+      EXPECT_EQ(Anchor(box), c.caret);
+      CheckInvariants(box, false);
+      if (History(box)->curAction == steps) continue; /* nothing went in */
+      EditBox_Undo(box);
+      EXPECT_EQ(Lines(box), before);
+      CheckInvariants(box, false);
+      EditBox_Redo(box);
+      EXPECT_EQ(Lines(box), c.lines);
+      CheckInvariants(box, false);
+    }
+  }
+}
+
 /* The lines a load gives: up to the first NUL, split at line feeds, carriage returns dropped. */
 std::vector<std::string> ModelLines(const std::string & bytes) {
   std::string text = bytes.substr(0, bytes.find('\0'));
