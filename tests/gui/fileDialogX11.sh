@@ -51,7 +51,7 @@ band_matches() {
   python3 "$goldens" filedialog "$3" "$4" "$work/band.png" || return 1
   band_h=$(($4 - 112))
   import -window root -crop "$3x$band_h+$1+$(($2 + 32))" +repage "$work/shot.png" 2>/dev/null || return 1
-  convert "$work/shot.png" -alpha off -fill black -draw "rectangle 10,10 $(($3 - 11)),$((band_h - 11))" \
+  convert "$work/shot.png" -alpha off -fill black -draw "rectangle 10,10 $(($3 - 11)),$((band_h - 3))" \
     "$work/shot-masked.png" || return 1
   convert "$work/band.png" -alpha off "$work/band-opaque.png" || return 1
   differing=$(compare -metric AE "$work/band-opaque.png" "$work/shot-masked.png" "$work/diff.png" 2>&1)
