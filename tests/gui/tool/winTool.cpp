@@ -713,7 +713,6 @@ void RunFileDialog(Instance * master, const std::string & typeName, const std::s
     commandTimer = Timer::New();
     eInstance_IncRef(commandTimer);
     Timer::delay.Set(commandTimer, 0.05);
-    Timer::userData.Set(commandTimer, master); /* a timer without an object is not called */
     Timer::DelayExpired.SetOn(commandTimer, &CommandTimer_Expired);
   }
   Timer::Start(commandTimer);
