@@ -26,7 +26,10 @@ PY
 
 export WINEPREFIX=${WINEPREFIX:-$HOME/.cache/sheetrelay/wine/bench} WINEARCH=win64 WINEDEBUG=-all
 folder=$(winepath -w "$work" 2>/dev/null || echo "Z:$work")
-ours=$(/usr/lib/wine/wine64 "$exe" "$rounds" "$folder" | awk '/^list/ {print $2}')
+measured=$(/usr/lib/wine/wine64 "$exe" "$rounds" "$folder")
+ours=$(printf '%s\n' "$measured" | awk '/^list/ {print $2}')
+lookin=$(printf '%s\n' "$measured" | awk '/^lookin/ {print $2}')
+drives=$(printf '%s\n' "$measured" | awk '/^drives/ {print $2}')
 theirs=$(/usr/bin/python3 - "$folder" "$rounds" <<'PY'
 import subprocess, sys, time
 folder, rounds = sys.argv[1], int(sys.argv[2])
@@ -41,5 +44,6 @@ PY
 )
 echo "$files files, median of $rounds rounds (ms)"
 echo "listed and sorted by the file dialog: ours $ours"
+echo "the look-in tree that each listing rebuilds: $lookin with the drives kept, $drives with the drives and their labels read again"
 echo "cmd /c dir /b /on: $theirs"
 /usr/bin/python3 -c "print('ratio ours / dir: %.2f' % ($ours / $theirs))"

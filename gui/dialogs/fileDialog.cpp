@@ -390,6 +390,7 @@ void FileDialog::Destruct(Instance * self) {
   eSystem_Delete(d->customExtensions);
   d->customExtensions = nullptr;
   FreeMultiFilePaths(self);
+  FileDialog_ForgetDrives(self);
   for (Instance ** control :
        {&d->filterDropBox, &d->filterLabel, &d->typeDropBox, &d->typeLabel, &d->okButton, &d->openButton,
         &d->cancelButton, &d->lookInDropBox, &d->lookInField, &d->lookInLabel, &d->fileList, &d->nameField,
@@ -403,6 +404,7 @@ namespace {
 bool FileDialog_OnPostCreate(Instance * self) {
   auto * d = D(self);
   FreeMultiFilePaths(self);
+  FileDialog_ForgetDrives(self); /* a drive may have come or gone since the last run */
   FileDialog_ListFiles(self);
   if (d->fileNameBox) {
     /* Relative only when the directory holds the path by whole components: a prefix of a

@@ -193,6 +193,12 @@ struct FileDialog : RuntimeClass<FileDialog> {
     /* Above 0 while the dialog itself refills or selects in its boxes: their select
        notifications then come from the dialog, not the user, and must not list again. */
     int refilling;
+    /* The drives of the look-in tree as last read, each name owned with its kind: asking every
+       drive for its label at each listing is slow, so they are read once per run and again when
+       the drives themselves are listed. */
+    FileName * drives;
+    int numDrives;
+    bool32 drivesRead;
   };
 
   /* ORDER FileDialog properties */
@@ -228,6 +234,8 @@ struct FileDialogRefill {
 void FileDialog_ListFiles(Instance * self);
 void FileDialog_FillLookIn(Instance * self);
 void FileDialog_UpdateOkState(Instance * self, bool fromList);
+/* Forgets the drives read for the look-in tree: the next tree reads them again. */
+void FileDialog_ForgetDrives(Instance * self);
 
 /* The names chosen in the list: one name, or for several in `multiOpen` each in double quotes
    separated by a blank; false when nothing is chosen (fileDialogSelection.cpp). */

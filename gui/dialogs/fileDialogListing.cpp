@@ -93,7 +93,47 @@ Instance * AddComponents(Instance * self, const char * path, int indent, const F
   return last;
 }
 
+/* Keeps a drive for the look-in tree. */
+void KeepDrive(FileDialog::Data * d, const char * name, FileNameType kind) {
+  if (!name) return;
+  auto * grown = static_cast<FileName *>(eSystem_Renew(d->drives, (uint)(sizeof(FileName) * (d->numDrives + 1))));
+  if (!grown) return;
+  d->drives = grown;
+  const size_t length = strlen(name);
+  char * copy = static_cast<char *>(eSystem_New((uint)(length + 1)));
+  if (!copy) return;
+  memcpy(copy, name, length + 1);
+  d->drives[d->numDrives++] = FileName{copy, kind, 1};
+}
+
+/* A drive's kind in the look-in tree: a server or share never stands among the drives. */
+FileNameType DriveKind(FileAttribs attribs, const char * name) {
+  return PlaceKind(attribs & ~(FileAttrib::isServer | FileAttrib::isShare), name, FileNameType::drive);
+}
+
+void ReadDrives(Instance * self) {
+  auto * d = D(self);
+  FileDialog_ForgetDrives(self);
+  zovra::sys::FileListingData drives{"/", nullptr, nullptr};
+  while (zovra::sys::FileListing_Find(&drives)) {
+    zovra::sys::FileStatsData stats{};
+    zovra::sys::FileListing_GetStats(&drives, &stats);
+    const char * name = zovra::sys::FileListing_GetName(&drives);
+    KeepDrive(d, name, DriveKind(stats.attribs, name));
+  }
+  d->drivesRead = true;
+}
+
 }  // namespace
+
+void FileDialog_ForgetDrives(Instance * self) {
+  auto * d = D(self);
+  for (int i = 0; i < d->numDrives; i++) eSystem_Delete(d->drives[i].name);
+  eSystem_Delete(d->drives);
+  d->drives = nullptr;
+  d->numDrives = 0;
+  d->drivesRead = false;
+}
 
 void FileDialog_FillLookIn(Instance * self) {
   auto * d = D(self);
@@ -103,15 +143,10 @@ void FileDialog_FillLookIn(Instance * self) {
   DropBox::Clear(d->lookInDropBox);
   Instance * current = AddLookIn(self, Tr(self, "Entire Computer"), FileNameType::computer, 0);
 
-  zovra::sys::FileListingData drives{"/", nullptr, nullptr};
-  while (zovra::sys::FileListing_Find(&drives)) {
-    const char * name = zovra::sys::FileListing_GetName(&drives);
-    zovra::sys::FileStatsData stats{};
-    zovra::sys::FileListing_GetStats(&drives, &stats);
-    /* A server or share never stands among the drives. */
-    FileNameType kind = PlaceKind(stats.attribs & ~(FileAttrib::isServer | FileAttrib::isShare), name,
-                                  FileNameType::drive);
-    Instance * drive = AddLookIn(self, name, kind, 1);
+  if (!d->drivesRead) ReadDrives(self);
+  for (int i = 0; i < d->numDrives; i++) {
+    const char * name = d->drives[i].name;
+    Instance * drive = AddLookIn(self, name, d->drives[i].type, 1);
     if (drive && name && strlen(name) >= 2 && strlen(directory) >= 2 && !strncasecmp(name, directory, 2) &&
         !(IsSeparator(directory[0]) && IsSeparator(directory[1]))) {
       Instance * last = AddComponents(self, directory + 2, 2, nullptr, 0);
@@ -139,12 +174,16 @@ void FileDialog_ListFiles(Instance * self) {
                                                                         : d->customExtensions;
 
   ListBox::Clear(list);
+  const bool root = !strcmp(d->currentDirectory, "/");
+  /* The drives listed here are the look-in tree's too, read afresh. */
+  if (root) FileDialog_ForgetDrives(self);
   zovra::sys::FileListingData listing{d->currentDirectory, extensions, nullptr};
   const bool directoriesOnly = d->type == FileDialogType::selectDir;
   while (zovra::sys::FileListing_Find(&listing)) {
     const char * name = zovra::sys::FileListing_GetName(&listing);
     zovra::sys::FileStatsData stats{};
     zovra::sys::FileListing_GetStats(&listing, &stats);
+    if (root && (stats.attribs & FileAttrib::isDrive)) KeepDrive(d, name, DriveKind(stats.attribs, name));
     const bool directory = stats.attribs & FileAttrib::isDirectory;
     if (directoriesOnly && !directory) continue;
     if (directory) {
@@ -170,8 +209,8 @@ void FileDialog_ListFiles(Instance * self) {
 
   FileDialog_UpdateOkState(self, Window::Of(self)->activeChild == list);
 
-  const bool root = !strcmp(d->currentDirectory, "/");
   if (root) {
+    d->drivesRead = true;
     Instance * row = AddFileName(list, d->nameField, Tr(self, networkRowName), FileNameType::network, 0);
     if (row) DataRow::SetData(row, d->typeField, "");
   }

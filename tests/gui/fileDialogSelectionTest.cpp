@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -100,15 +101,18 @@ class FileDialogSelectionTest : public PaintFixture {
     EXPECT_TRUE(Window::Create(dialog));
     return dialog;
   }
-  /* Answers every modal window run over `master` with `answer`, logging the boxes' texts. */
+  /* Answers every modal window run over `master` with `answer`, logging the boxes' texts. Each
+     master keeps its own answer: a box over a dialog not named here would never end. */
   void Answering(Instance * master, DialogResult answer) {
-    reply.act = [this, master, answer] {
-      Instance * box = Window::Of(master)->modalSlave;
-      if (!box) return;
-      if (eClass_IsDerived(box->_class, MessageBox::_class))
-        asked.push_back(std::string(Window::text.Get(box)) + ": " + Contents(box));
-      /* a loop the answer cannot end is ended as cancelled rather than hanging the test */
-      Window::Destroy(box, (int64)(reply.fired > 50 ? DialogResult::cancel : answer));
+    answers[master] = answer;
+    reply.act = [this] {
+      for (const auto & [held, given] : answers) {
+        Instance * box = Window::Of(held)->modalSlave;
+        if (!box) continue;
+        if (eClass_IsDerived(box->_class, MessageBox::_class))
+          asked.push_back(std::string(Window::text.Get(box)) + ": " + Contents(box));
+        Window::Destroy(box, (int64)given);
+      }
     };
     if (!timer) {
       timer = ReplyTimer::New();
@@ -139,6 +143,7 @@ class FileDialogSelectionTest : public PaintFixture {
   std::vector<Instance *> dialogs;
   Instance * timer = nullptr;
   Reply reply;
+  std::map<Instance *, DialogResult> answers; /* masters held by `dialogs` */
   std::vector<std::string> asked;
 };
 
@@ -330,6 +335,28 @@ TEST_F(FileDialogSelectionTest, SelectingAMissingDirectoryAsksToCreateIt) {
   }
 }
 
+/* A pattern, a network name and letters past ASCII in a Select of a directory dialog, while
+   another dialog is open too: the pattern is cut off and touches no filter, the missing folder
+   asks once, No makes nothing and the dialog stays; the other dialog asks nothing. */
+TEST_F(FileDialogSelectionTest, ASelectOfAMissingFolderWithAPatternAsksOnce) {
+  static const FileFilter filters[] = {{"Images", "png, jpg"}, {"All", nullptr}};
+  Instance * selecting = Created(FileDialogType::selectDir, scratch);
+  Instance * other = Created(FileDialogType::open, scratch);
+  for (Instance * dialog : {selecting, other}) {
+    FileDialog::filters.Set(dialog, filters);
+    FileDialog::sizeFilters.Set(dialog, (int)sizeof filters);
+    Answering(dialog, DialogResult::no);
+  }
+  const std::string text = "\xC3\xBC**.*.sub\\\\server\xC3\xBC\xA1";
+  EXPECT_TRUE(FileDialog_SelectFile(selecting, text.c_str(), FileDialogSelectFrom::fromDropBox, true));
+  EXPECT_EQ(asked, std::vector<std::string>{"Directory doesn't exist: Create directory?"});
+  EXPECT_FALSE(Ended(selecting));
+  EXPECT_FALSE(IsFolder(Path("\xC3\xBC")));
+  EXPECT_EQ(FileDialog::filter.Get(selecting), 0);
+  EXPECT_EQ(std::string(FileDialog::currentDirectory.Get(selecting)), scratch);
+  EXPECT_FALSE(Ended(other));
+}
+
 /* ---- Fuzz ---- */
 
 std::string RandomSelection(fuzz::Rng & rng) {
@@ -345,10 +372,9 @@ std::string RandomSelection(fuzz::Rng & rng) {
 }
 
 /* Any text given to SelectFile, in any type of dialog: no crash, `filePath` stays whole (a path
-   in its buffer, or unchanged), and the directory listed stays one the dialog can hold. */
-/* Disabled: a run does not finish within the test time-out yet; the cause (a slow network
-   lookup of "\\server" under Wine or a real hang) is still to be found. */
-TEST_F(FileDialogSelectionTest, DISABLED_FuzzTextsGivenToSelectFile) {
+   in its buffer, or unchanged), and the directory listed stays one the dialog can hold. Every
+   dialog's questions are answered No, whichever of the four asks. */
+TEST_F(FileDialogSelectionTest, FuzzTextsGivenToSelectFile) {
   ASSERT_TRUE(MakeFolder(Path("sub")));
   ASSERT_TRUE(WriteFileBytes(Path("page.png"), "p"));
   static const FileFilter filters[] = {{"Images", "png, jpg"}, {"All", nullptr}};

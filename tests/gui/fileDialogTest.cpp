@@ -424,6 +424,24 @@ TEST_F(FileDialogTest, TheRootListsDrivesAndTheNetwork) {
   EXPECT_TRUE(Window::disabled.Get(FileDialog::Of(dialog)->upButton));
   EXPECT_EQ(CurrentLookIn(dialog), "Entire Computer");
 
+  /* The look-in tree's drives are the root's, the same after a folder was listed with the drives
+     the dialog kept, and after they were read again. */
+  auto drivesIn = [](const std::vector<Shown> & shown, int indent) {
+    std::vector<std::pair<std::string, FileNameType>> drives;
+    for (const Shown & row : shown)
+      if (row.indent == indent && row.name.size() >= 2 && row.name[1] == ':') drives.push_back({row.name, row.type});
+    return drives;
+  };
+  const auto listed = drivesIn(rows, 0);
+  EXPECT_EQ(drivesIn(LookInRows(dialog), 1), listed);
+  FileDialog::currentDirectory.Set(dialog, scratch.c_str());
+  FileDialog_ListFiles(dialog);
+  EXPECT_EQ(drivesIn(LookInRows(dialog), 1), listed);
+  EXPECT_EQ(CurrentLookIn(dialog), Components(scratch).back());
+  FileDialog_ForgetDrives(dialog);
+  FileDialog_FillLookIn(dialog);
+  EXPECT_EQ(drivesIn(LookInRows(dialog), 1), listed);
+
   Instance * network = Created(FileDialogType::open, "\\\\");
   EXPECT_EQ(CurrentLookIn(network), "Microsoft Windows Network");
   EXPECT_FALSE(Window::disabled.Get(FileDialog::Of(network)->upButton));
@@ -513,6 +531,51 @@ TEST_F(FileDialogTest, DanglingAndLoopingLinksLeaveTheDialogWorking) {
   FileDialog::currentDirectory.Set(dialog, scratch.c_str());
   FileDialog_ListFiles(dialog);
   EXPECT_EQ(ListRows(dialog).size(), names.size());
+}
+
+bool IsFolder(const std::string & path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+/* Whether listing `folder` gives no entry but "." and "..", or fails. */
+bool ListsNothing(const std::string & folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(Wide(folder + "\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return true;
+  bool nothing = true;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") nothing = false;
+  } while (nothing && FindNextFileW(find, &found));
+  FindClose(find);
+  return nothing;
+}
+
+/* A folder the program may not list. The tests run as root, who reads a folder without
+   permissions all the same; but the mapped files of process 1 are closed even to root where the
+   container keeps that process's memory from it, and such a folder, never empty when readable,
+   then lists nothing. Entering it shows an empty list, and the dialog goes on working: up, and
+   a name typed inside it. Skipped where that folder can be read. */
+TEST_F(FileDialogTest, AFolderThatMayNotBeListedLeavesTheDialogWorking) {
+  const std::string denied = "Z:\\proc\\1\\map_files";
+  if (!IsFolder(denied) || !ListsNothing(denied)) GTEST_SKIP() << denied << " can be listed here";
+  Instance * dialog = Created(FileDialogType::open, scratch);
+  auto * d = FileDialog::Of(dialog);
+  EXPECT_TRUE(FileDialog_SelectFile(dialog, denied.c_str(), FileDialogSelectFrom::fromEditBox, false));
+  EXPECT_EQ(std::string(d->currentDirectory), denied);
+  EXPECT_TRUE(ListRows(dialog).empty());
+  EXPECT_EQ(CurrentLookIn(dialog), "map_files");
+  EXPECT_FALSE(Window::disabled.Get(d->upButton));
+
+  EXPECT_TRUE(FileDialog_SelectFile(dialog, "page.png", FileDialogSelectFrom::fromEditBox, false));
+  EXPECT_TRUE(Window::created.Get(dialog));
+  EXPECT_EQ(std::string(d->currentDirectory), denied);
+
+  Button::NotifyClicked.Through(d->upButton, dialog, d->upButton, 0, 0, 0u);
+  EXPECT_EQ(std::string(d->currentDirectory), "Z:\\proc\\1");
+  const std::vector<Shown> rows = ListRows(dialog);
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const Shown & r) { return r.name == "map_files"; }));
 }
 
 /* ---- Layout and state ---- */

@@ -9,6 +9,7 @@ the blending display's rule.
   goldens.py test EMULATOR PROGRAM      runs PROGRAM's WindowsSkinGoldens tests under EMULATOR, which
                                        leave their pictures in goldenChecked beside PROGRAM, makes
                                        the expected ones in goldenExpected there, and checks them
+  goldens.py filedialog W H FILE       writes the file dialog's band around its list (W x H client)
   goldens.py check EXPECTED GRABBED    compares each expected picture with the one of the same
                                        name that WindowsSkinGoldens grabbed, with ImageMagick's
                                        `compare -metric AE`; a difference leaves NAME.diff.png
@@ -1051,6 +1052,19 @@ def color_picker_scenes(out):
     out["colorPickerPreview"] = c
 
 
+def file_dialog_band(W, H):
+    """The file dialog's client rows 32 to H - 81, all W wide: its background 0xE5EAF5 and the file
+    list anchored 8 from the left, 40 from the top, 8 from the right and 80 from the bottom, in its
+    deep frame; inside the frame (the list's own drawing) black, as fileDialogX11.sh paints the
+    shot there. Rows 32 to 39 lie below the look-in row's 24-pixel buttons at top 8."""
+    top = 32
+    c = Canvas(W, H - 80 - top, opaque(0xE5EAF5))
+    x, y, w, h = 8, 40 - top, W - 16, H - 80 - 40
+    c.bevel(True, x, y, w, h)
+    c.area(x + 2, y + 2, x + w - 3, y + h - 3, opaque(0))
+    return c
+
+
 def make(folder):
     os.makedirs(folder, exist_ok=True)
     for name, canvas in scenes().items():
@@ -1104,5 +1118,7 @@ if __name__ == "__main__":
         make(sys.argv[2])
     elif len(sys.argv) == 4 and sys.argv[1] == "check":
         sys.exit(check(sys.argv[2], sys.argv[3]))
+    elif len(sys.argv) == 5 and sys.argv[1] == "filedialog":
+        file_dialog_band(int(sys.argv[2]), int(sys.argv[3])).png(sys.argv[4])
     else:
         sys.exit(__doc__)

@@ -58,6 +58,34 @@ sync_tool() {
   wait_line "^pong $pings\$" 30
 }
 
+# since_ping N: the tool's lines printed after "pong N".
+since_ping() { lines | awk -v mark="pong $1" 'found {print} $0 == mark {found = 1}'; }
+
+# ask COMMAND: runs COMMAND after every command sent before it and prints the lines it answered.
+ask() {
+  sync_tool >/dev/null || return 1
+  asked_after=$pings
+  send "$1"
+  sync_tool >/dev/null || return 1
+  since_ping "$asked_after" | awk -v mark="pong $pings" '$0 == mark {exit} {print}'
+}
+
+# ask_until COMMAND PATTERN [TRIES]: asks COMMAND again, a tenth of a second apart, until a line
+# of its answer matches the extended regex (X input reaches the program a little later than the
+# commands); prints the last answer and fails when none matched.
+ask_until() {
+  i=0
+  while :; do
+    answer=$(ask "$1")
+    printf '%s\n' "$answer" | grep -qE -- "$2" && { printf '%s\n' "$answer"; return 0; }
+    i=$((i + 1))
+    [ "$i" -lt "${3:-50}" ] || break
+    sleep 0.1
+  done
+  printf '%s\n' "$answer"
+  return 1
+}
+
 # find_window TITLE: prints the X window whose name is exactly TITLE, once one is viewable.
 find_window() {
   i=0

@@ -53,6 +53,21 @@
  *                                         text; answers "word return at X Y W H": where the box
  *                                         draws the keyword "return" on the screen, from its font's
  *                                         measures
+ *   filedialog TYPE FOLDER                runs a file dialog of TYPE (open, save, selectDir or
+ *                                         multiOpen) over the first root modally: its client area
+ *                                         560 x 380 at 400,100, listing FOLDER, with the filters
+ *                                         "Images" (png, jpg) and "All files" and, for save, the type
+ *                                         {"Image", "png", whenNoneGiven}. Once it is active it
+ *                                         answers "dialog client W H at X Y" (its client size and
+ *                                         place on the screen); the commands go on running while it
+ *                                         is open; when it ends, "dialog answered N" (Modal's result)
+ *                                         and "dialog chose PATH" for each path chosen
+ *   dialog                                while the file dialog runs: "dialog in DIR", "dialog name
+ *                                         TEXT" (the name box's first line), "dialog nameBox at X Y W
+ *                                         H", "dialog list at X Y rowheight H" (the list's client
+ *                                         area on the screen, below its header), "dialog row I NAME"
+ *                                         for each row in order, "dialog current NAME" (or "none"),
+ *                                         then "dialog end"
  *   ping N                                answers "pong N" (the commands before it are done)
  *   quit                                  destroys every root window: the main loop ends
  *
@@ -79,6 +94,7 @@
 #include "gui/controls/dataBox.h"
 #include "gui/controls/dropBox.h"
 #include "gui/controls/editBox.h"
+#include "gui/controls/listBox.h"
 #include "gui/controls/menu.h"
 #include "gui/controls/picture.h"
 #include "gui/controls/tabControl.h"
@@ -88,6 +104,8 @@
 #include "gui/core/window.h"
 #include "gui/core/windowModal.h"
 #include "gui/dialogs/messageBox.h"
+#include "gui/dialogs/fileDialog.h"
+#include "gui/core/timer.h"
 #include "gui/core/windowInternal.h"
 #include "object/modules/module.h"
 #include "object/modules/startup.h"
@@ -634,6 +652,119 @@ void LayOutColoured(Instance * root) {
   printf("word return at %d %d %d %d\n", x, y, wordW, d->space.h);
 }
 
+/* ---- The file dialog, run modally while the commands go on ---- */
+
+using zovra::gui::dialogs::FileDialog;
+using zovra::gui::dialogs::FileDialogType;
+
+Instance * fileDialog = nullptr;   /* the dialog running, one reference */
+Instance * commandTimer = nullptr; /* serves the commands while a modal loop runs, one reference */
+bool dialogTold = false;           /* its place was printed */
+
+bool RunCommands();
+
+bool CommandTimer_Expired(Instance *) { return RunCommands(); }
+
+/* The dialog's client area on the screen, once, when it is first active. */
+bool Dialog_OnActivate(Instance * self, bool active, Instance *, bool *, bool) {
+  if (!active || dialogTold) return true;
+  dialogTold = true;
+  const Window::Data * w = Window::Of(self);
+  const Point offset = DisplayOffset(self);
+  POINT corner{w->clientArea.left + w->clientStart.x + offset.x, w->clientArea.top + w->clientStart.y + offset.y};
+  ClientToScreen(static_cast<HWND>(w->systemHandle), &corner);
+  printf("dialog client %d %d at %ld %ld\n", w->clientSize.w, w->clientSize.h, corner.x, corner.y);
+  return true;
+}
+
+void RunFileDialog(Instance * master, const std::string & typeName, const std::string & folder) {
+  using zovra::gui::dialogs::FileFilter;
+  using zovra::gui::dialogs::FileForceExtension;
+  using zovra::gui::dialogs::FileType;
+  static const char * const typeNames[] = {"open", "save", "selectDir", "multiOpen"};
+  static const FileFilter filters[] = {{"Images", "png, jpg"}, {"All files", nullptr}};
+  static const FileType types[] = {{"Image", "png", FileForceExtension::whenNoneGiven}};
+  int type = -1;
+  for (int i = 0; i < 4; i++)
+    if (typeName == typeNames[i]) type = i;
+  if (type < 0 || fileDialog || !FileDialog::_class) {
+    printf("dialog failed\n");
+    return;
+  }
+  fileDialog = FileDialog::New();
+  eInstance_IncRef(fileDialog);
+  FileDialog::type.Set(fileDialog, (FileDialogType)type);
+  FileDialog::currentDirectory.Set(fileDialog, folder.c_str());
+  FileDialog::filters.Set(fileDialog, filters);
+  FileDialog::sizeFilters.Set(fileDialog, (int)sizeof filters);
+  if ((FileDialogType)type == FileDialogType::save) {
+    FileDialog::types.Set(fileDialog, types);
+    FileDialog::sizeTypes.Set(fileDialog, (int)sizeof types);
+  }
+  Window::master.Set(fileDialog, master);
+  Anchor anchor{};
+  anchor.left = {AnchorValueType::offset, {400}};
+  anchor.top = {AnchorValueType::offset, {100}};
+  Window::anchor.Set(fileDialog, anchor);
+  Window::clientSize.Set(fileDialog, {560, 380});
+  Window::OnActivate.SetOn(fileDialog, &Dialog_OnActivate);
+  dialogTold = false;
+  if (!commandTimer) {
+    commandTimer = Timer::New();
+    eInstance_IncRef(commandTimer);
+    Timer::delay.Set(commandTimer, 0.05);
+    Timer::DelayExpired.SetOn(commandTimer, &CommandTimer_Expired);
+  }
+  Timer::Start(commandTimer);
+  const int64 answer = Window_Modal(fileDialog);
+  Timer::Stop(commandTimer);
+  printf("dialog answered %lld\n", (long long)answer);
+  if (answer == (int64)DialogResult::ok) {
+    if ((FileDialogType)type == FileDialogType::multiOpen) {
+      char ** paths = FileDialog::multiFilePaths.Get(fileDialog);
+      for (int i = 0; paths && i < FileDialog::numSelections.Get(fileDialog); i++) printf("dialog chose %s\n", paths[i]);
+    } else {
+      printf("dialog chose %s\n", FileDialog::filePath.Get(fileDialog));
+    }
+  }
+  eInstance_DecRef(fileDialog);
+  fileDialog = nullptr;
+}
+
+void PrintDialog() {
+  using namespace zovra::gui::controls;
+  using zovra::gui::dialogs::FileName;
+  if (!fileDialog || !Window::created.Get(fileDialog)) {
+    printf("dialog none\n");
+    return;
+  }
+  const FileDialog::Data * d = FileDialog::Of(fileDialog);
+  printf("dialog in %s\n", d->currentDirectory);
+  const EditLine * first = d->fileNameBox ? EditBox::firstLine.Get(d->fileNameBox) : nullptr;
+  printf("dialog name %.*s\n", first && first->buffer ? first->count : 0, first && first->buffer ? first->buffer : "");
+  if (d->fileNameBox) {
+    const POINT corner = OnScreen(fileDialog, d->fileNameBox);
+    printf("dialog nameBox at %ld %ld %d %d\n", corner.x, corner.y, Window::Of(d->fileNameBox)->size.w,
+           Window::Of(d->fileNameBox)->size.h);
+  }
+  if (Instance * list = d->fileList) {
+    const Window::Data * w = Window::Of(list);
+    POINT corner = OnScreen(fileDialog, list);
+    const int rowHeight = ListBox::rowHeight.Get(list);
+    printf("dialog list at %ld %ld rowheight %d\n", corner.x + w->clientStart.x - w->scroll.x,
+           corner.y + w->clientStart.y - w->scroll.y + rowHeight, rowHeight);
+    int index = 0;
+    for (Instance * row = ListBox::firstRow.Get(list); row; row = DataRow::next.Get(row), index++) {
+      auto * value = static_cast<FileName *>(DataRow::GetData(row, d->nameField));
+      printf("dialog row %d %s\n", index, value && value->name ? value->name : "");
+    }
+    Instance * current = ListBox::currentRow.Get(list);
+    auto * value = current ? static_cast<FileName *>(DataRow::GetData(current, d->nameField)) : nullptr;
+    printf("dialog current %s\n", value && value->name ? value->name : "none");
+  }
+  printf("dialog end\n");
+}
+
 /* Runs one command on the GUI thread, the application lock held. */
 void Run(const std::string & line) {
   std::vector<std::string> words;
@@ -701,10 +832,15 @@ void Run(const std::string & line) {
     PrintCalendar();
   } else if (words[0] == "coloured" && first) {
     LayOutColoured(first);
+  } else if (words[0] == "filedialog" && words.size() == 3 && first) {
+    RunFileDialog(first, words[1], words[2]);
+  } else if (words[0] == "dialog") {
+    PrintDialog();
   } else if (words[0] == "ping") {
     printf("pong%s\n", line.c_str() + 4);
   } else if (words[0] == "quit") {
     printf("quit\n");
+    if (fileDialog && Window::created.Get(fileDialog)) Window::Destroy(fileDialog, 0);
     for (Instance * window : roots)
       if (!Window::destroyed.Get(window)) Window::Destroy(window, 0);
   } else {
@@ -714,9 +850,9 @@ void Run(const std::string & line) {
 
 bool looped = false; /* the main loop ran a pass: a window was shown */
 
-/* The application: each pass runs the commands read so far. */
-bool Tool_Cycle(Instance *, bool) {
-  looped = true;
+/* Runs the commands read so far; true when there was one. */
+bool RunCommands() {
+  bool ran = false;
   for (;;) {
     std::string line;
     {
@@ -726,7 +862,15 @@ bool Tool_Cycle(Instance *, bool) {
       commands.pop_front();
     }
     Run(line);
+    ran = true;
   }
+  return ran;
+}
+
+/* The application: each pass runs the commands read so far. */
+bool Tool_Cycle(Instance *, bool) {
+  looped = true;
+  RunCommands();
   return true;
 }
 
@@ -781,6 +925,7 @@ int main(int argc, char ** argv) {
   if (editArea) eInstance_DecRef(editArea);
   if (dateBox) eInstance_DecRef(dateBox);
   if (colouredBox) eInstance_DecRef(colouredBox);
+  if (commandTimer) eInstance_DecRef(commandTimer);
   for (Instance * window : roots) eInstance_DecRef(window);
   if (picture) eInstance_DecRef(picture);
   if (pictureSource) eInstance_DecRef(pictureSource);
