@@ -165,7 +165,6 @@ TEST_F(FieldDataBoxTest, ACheckButtonTogglesItsValueUnlessReadOnly) {
   for (const Case & c : cases) {
     Instance * box = Box(itemActive, "Active", FieldCheckButton::_class);
     EXPECT_EQ(DataBox::Of(box)->type, CheckBool::_class);
-    DataBox::Of(box)->readOnly = c.readOnly;
     if (!Window::created.Get(root)) {
       ASSERT_TRUE(Window::Create(root));
     }
@@ -176,6 +175,8 @@ TEST_F(FieldDataBoxTest, ACheckButtonTogglesItsValueUnlessReadOnly) {
     ASSERT_NE(check, nullptr);
     ASSERT_TRUE(eClass_IsDerived(check->_class, Button::_class));
     EXPECT_FALSE(Button::checked.Get(check));
+    /* A read-only box makes no editor: this one is made read-only once it shows its check box. */
+    DataBox::Of(box)->readOnly = c.readOnly;
     ASSERT_TRUE(zovra::gui::Window_Activate(check));
     Key(KeyCode::space, ' ');
     check = DataBox::Of(box)->editor;

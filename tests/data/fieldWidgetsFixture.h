@@ -220,10 +220,15 @@ class FieldWidgetsFixture : public SQLiteFixture {
   }
   /* A drop box's entries, without its "(none)" row. */
   static std::vector<std::string> Entries(Instance * dropBox) {
-    std::vector<std::string> rows = Rows(zovra::gui::controls::DropBox::listBox.Get(dropBox));
+    using zovra::gui::controls::DataRow;
     std::vector<std::string> entries;
-    for (const std::string & r : rows)
-      if (r.rfind("-#", 0) != 0 && r.find("(none)") == std::string::npos) entries.push_back(r);
+    Instance * list = zovra::gui::controls::DropBox::listBox.Get(dropBox);
+    for (Instance * r = list ? zovra::gui::controls::ListBox::firstRow.Get(list) : nullptr; r;
+         r = DataRow::GetNextRow(r)) {
+      if (DataRow::Of(r)->noneRow) continue;
+      const char * s = DataRow::string.Get(r);
+      entries.push_back(std::string(s ? s : "-") + "#" + std::to_string(DataRow::tag.Get(r)));
+    }
     return entries;
   }
 

@@ -78,7 +78,7 @@ TEST_F(TableDropBoxTest, FiltersAndExclusionsListTheirRecords) {
       {"no filter, one left out by id", false, nullptr, false, 0, lamps, {"Chairs#5", "Desks#3", "Loose#4", "Tools#1"}},
       {"Id filter", false, kindGroup, true, tools, 0, {"Desks#3", "Lamps#2"}},
       {"Id filter, one left out by id", false, kindGroup, true, tools, desks, {"Lamps#2"}},
-      {"Id filter of 0: the records of no group", false, kindGroup, true, 0, 0, {"Loose#4", "Tools#1"}},
+      {"Id filter of 0 still filters: no record has group 0", false, kindGroup, true, 0, 0, {}},
       {"a filter field not filtered", false, kindGroup, false, tools, 0,
        {"Chairs#5", "Desks#3", "Lamps#2", "Loose#4", "Tools#1"}},
       {"IdList filter", true, nullptr, true, tools, 0, {"B#2", "C#3"}},
@@ -383,7 +383,7 @@ TEST_F(TableDropBoxTest, FuzzTypedAndStoredNames) {
       AddKind(name.c_str());
       names.push_back(name);
       TableDropBox::Refill(box);
-      ASSERT_EQ(Entries(box).size(), names.size());
+      ASSERT_EQ(Entries(box).size(), names.size()) << fuzz::Hex(bytes);
     }
     Instance * edit = DropBox::editBox.Get(box);
     EditBox::contents.Set(edit, "");
@@ -400,7 +400,7 @@ TEST_F(TableDropBoxTest, FuzzTypedAndStoredNames) {
     const size_t keep = rng.Below(source.size() + 1);
     for (size_t i = 0; i < keep; i++) {
       const unsigned char ch = (unsigned char)source[i];
-      if (ch < 32 || ch == 127) continue;
+      if (ch < 32 || (ch >= 127 && ch < 160)) continue; /* control characters are not typed */
       if (ch < 128) {
         typed += (char)ch;
       } else {
@@ -416,7 +416,8 @@ TEST_F(TableDropBoxTest, FuzzTypedAndStoredNames) {
     bool entry = false;
     for (Instance * r = ListBox::firstRow.Get(DropBox::listBox.Get(box)); r; r = DataRow::GetNextRow(r))
       if (const char * s = DataRow::string.Get(r)) entry |= value == s;
-    EXPECT_TRUE(entry) << "\"" << value << "\" is neither typed (\"" << typed << "\") nor an entry";
+    EXPECT_TRUE(entry) << fuzz::Hex(fuzz::Bytes(value.begin(), value.end())) << " is neither typed ("
+                       << fuzz::Hex(fuzz::Bytes(typed.begin(), typed.end())) << ") nor an entry";
     bool ascii = true;
     for (char c : typed) ascii &= (unsigned char)c < 128;
     if (entry && ascii) {
