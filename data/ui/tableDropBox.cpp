@@ -184,7 +184,7 @@ bool TableDropBox_OnKeyHit(Instance * self, uint32 key, uint32 ch) {
 /* ---- The data boxes that configure the drop box ---- */
 
 /* What OnConfigure passes on, from the data box's configuration, for either family. */
-void Configure(Instance * self, DropConfiguration * c, void (*refill)(Instance *), Instance * editor) {
+void Configure(DropConfiguration * c, void (*refill)(Instance *), Instance * editor) {
   if (!IsTableDropBox(editor)) return;
   if (refill) TableDropBox::Refill.SetOn(editor, refill);
   if (c->nameField) TableDropBox::nameField.Set(editor, c->nameField);
@@ -195,7 +195,6 @@ void Configure(Instance * self, DropConfiguration * c, void (*refill)(Instance *
     D(editor)->filtered = false;
   TableDropBox::exclusion.Set(editor, c->exclusion);
   DropBox::showNone.Set(editor, c->showNone);
-  (void)self;
 }
 
 /* The instance's or subclass's RefillFunction when it differs from the class's own (none). */
@@ -206,10 +205,10 @@ void (*OwnRefill(const Handle & handle, Instance * self, Class * cls))(Instance 
 }
 
 void DropDataBox_OnConfigure(Instance * self, Instance * editor) {
-  Configure(self, DropDataBox::Of(self), OwnRefill(DropDataBox::RefillFunction, self, DropDataBox::_class), editor);
+  Configure(DropDataBox::Of(self), OwnRefill(DropDataBox::RefillFunction, self, DropDataBox::_class), editor);
 }
 void FieldDropDataBox_OnConfigure(Instance * self, Instance * editor) {
-  Configure(self, FieldDropDataBox::Of(self), OwnRefill(FieldDropDataBox::RefillFunction, self, FieldDropDataBox::_class),
+  Configure(FieldDropDataBox::Of(self), OwnRefill(FieldDropDataBox::RefillFunction, self, FieldDropDataBox::_class),
             editor);
 }
 
@@ -382,12 +381,11 @@ void TableDropBox_Refill(Instance * self) {
   DropBox::Sort(self, nullptr, 1);
 }
 
-bool TableDropBox_EditNotifyCharsAdded(Instance * self, Instance * editBox, BufferLocation, BufferLocation, bool) {
+bool TableDropBox_EditNotifyCharsAdded(Instance *, Instance * editBox, BufferLocation, BufferLocation, bool) {
   if (!editBox) return true;
   auto installed = EditBox::NotifyUpdate.BodyOn(editBox);
   if (installed == ClassBody(EditBox::NotifyUpdate, editBox->_class))
     EditBox::NotifyUpdate.SetOn(editBox, TableDropBox_EditNotifyUpdate);
-  (void)self;
   return true;
 }
 

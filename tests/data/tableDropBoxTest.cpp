@@ -116,7 +116,6 @@ TEST_F(TableDropBoxTest, TheSecondTableOfAnIdFilterGoesAfterTheRefill) {
 
 TEST_F(TableDropBoxTest, NoTableIdFieldOrNameFieldLeavesTheBoxEmpty) {
   AddKind("Tools");
-  Instance * names = Table::FindField(kinds, "Name");
   EXPECT_EQ(Entries(KindsBox()), Strings{"Tools#1"}) << "the default name field";
   Instance * none = TableDropBox::New();
   Window::parent.Set(none, root);
@@ -125,7 +124,6 @@ TEST_F(TableDropBoxTest, NoTableIdFieldOrNameFieldLeavesTheBoxEmpty) {
   SetDefaultIdField("Number");
   EXPECT_EQ(Entries(KindsBox()), Strings{}) << "no id field";
   SetDefaultIdField(nullptr);
-  (void)names;
 }
 
 TEST_F(TableDropBoxTest, TheDefaultNameIsKeptAsACopy) {
