@@ -62,10 +62,10 @@ TEST_F(TableDropBoxTest, FiltersAndExclusionsListTheirRecords) {
   const uint desks = AddKind("Desks", tools);
   const uint loose = AddKind("Loose");
   AddKind("Chairs", loose);
-  (void)desks;
-  const uint a = AddItem("A"), b = AddItem("B", 0, 0, {tools, lamps}), c = AddItem("C", 0, 0, {tools});
+  AddItem("A");
+  AddItem("B", 0, 0, {tools, lamps});
+  AddItem("C", 0, 0, {tools});
   AddItem("D", 0, 0, {lamps});
-  (void)a, (void)b, (void)c;
   struct Case {
     const char * name;
     bool onItems;
@@ -204,7 +204,7 @@ TEST_F(DropDataBoxTest, ARefillKeepsTheIdOrLosesItAndTellsTheMasterOnlyForAField
   const uint tools = AddKind("Tools");
   const uint lamps = AddKind("Lamps", tools);
   AddKind("Desks", tools);
-  const uint item = AddItem("Lamp", 0, lamps);
+  AddItem("Lamp", 0, lamps);
   Instance * row = NewRow(items);
   ASSERT_TRUE(Row_First(row));
   struct Case {
@@ -255,7 +255,6 @@ TEST_F(DropDataBoxTest, ARefillKeepsTheIdOrLosesItAndTellsTheMasterOnlyForAField
     Window::Destroy(box, 0);
   }
   Drop(row);
-  (void)item;
 }
 
 TEST_F(DropDataBoxTest, ATypedNameMatchingNoEntryBecomesARecord) {
