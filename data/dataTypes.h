@@ -39,8 +39,8 @@ struct Id : RuntimeClass<Id> {
 /* The table an Id class names (through its `table` class property), or null. */
 Instance * IdTableOf(Class * idClass);
 
-/* The name of the id field the text form of ids looks up in a table: initially "Id". The
-   pointer is kept, not copied, so the caller keeps the text alive. */
+/* The name of the id field the text form of ids looks up in a table: initially "Id". A copy is
+   kept (freed by the next set); null puts the default back. */
 void SetDefaultIdField(const char * name);
 const char * DefaultIdField();
 

@@ -14,6 +14,7 @@
 #include "data/dataTypes.h"
 #include "data/dataTypesInternal.h"
 #include "data/texts.h"
+#include "object/text/stringUtilities.h"
 #include "object/types/dataTypes.h"
 #include "system/mutex.h"
 
@@ -22,10 +23,15 @@ namespace zda {
 using zovra::com::MAX_F_STRING;
 using zovra::sys::Mutex;
 
-static const char * defaultIdField = "Id";
+/* A copy of the name set, so the caller's text may go; null while the default holds. */
+static char * defaultIdField;
 
-void SetDefaultIdField(const char * name) { defaultIdField = name; }
-const char * DefaultIdField() { return defaultIdField; }
+void SetDefaultIdField(const char * name) {
+  char * copy = name ? zovra::sys::CopyString(name) : nullptr;
+  eSystem_Delete(defaultIdField);
+  defaultIdField = copy;
+}
+const char * DefaultIdField() { return defaultIdField ? defaultIdField : "Id"; }
 
 /* The table's look-up row, made and kept by the table on first use. Called under the mutex. */
 static Instance * LookupRowOf(Instance * table) {

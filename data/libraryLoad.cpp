@@ -84,6 +84,7 @@ bool LoadZDALibrary(Module * module) {
 
 bool UnloadZDALibrary(Module * module) {
   if (module == LibraryModule()) {
+    UnregisterDataWidgetsModule();
     DestroyLibraryMutex();
     zovra::UnloadTranslatedStrings(module);
     ForgetLibraryModule();

@@ -23,6 +23,11 @@ void Table_GUIListBoxAddRows(Instance * self, Instance * listBox);
 /* Empties the list's rows, then adds one row per record holding the named field's text. */
 void Table_GUIListBoxAddRowsField(Instance * self, Instance * listBox, const char * fieldName);
 
+/* The list-box methods of rows and tables, the first entries of the data widgets' line. */
+bool RegisterListBoxRowMethods(Module * module);
+/* Frees the default field names' copies (the defaults hold again). */
+void UnregisterDataWidgetsModule();
+
 /* The editors and saving of IdList, StringList and DataList, and the multi-line texts' editors,
    given to the types registered on the library's data types' line. */
 bool RegisterDataTypeEditors(Module * module);

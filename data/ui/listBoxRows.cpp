@@ -142,7 +142,7 @@ void Table_GUIListBoxAddRowsField(Instance * self, Instance * listBox, const cha
 }
 
 /* The methods join the classes of the core, which registered before this line. */
-bool RegisterDataWidgetsModule(Module * module) {
+bool RegisterListBoxRowMethods(Module * module) {
   Class * rowClass = zovra::com::eSystem_FindClass(module, "zda::Row");
   Class * tableClass = zovra::com::eSystem_FindClass(module, "zda::Table");
   zovra::com::ClassEntries row(rowClass, module);

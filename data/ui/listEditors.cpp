@@ -11,6 +11,7 @@
 #include "data/dataTypes.h"
 #include "data/dataTypesInternal.h"
 #include "data/ui/dataWidgets.h"
+#include "data/ui/fieldWidgets.h"
 #include "gui/controls/dataBox.h"
 #include "gui/controls/listBox.h"
 #include "gui/controls/valueEditors.h"
@@ -442,6 +443,8 @@ bool RegisterDataTypeEditors(Module * module) {
   } else {
     ok = false;
   }
+  /* An Id is edited by name in a table drop box. */
+  ok &= RegisterIdEditor(module);
   /* The two multi-line texts are edited in a multi-line edit box. */
   return zovra::gui::controls::HookMultiLineEditors(module) && ok;
 }

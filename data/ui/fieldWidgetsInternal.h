@@ -1,0 +1,78 @@
+/* What the data widgets' files share: a base class's body of a slot, class tests and anchors.
+ */
+#pragma once
+
+#include "gui/core/anchor.h"
+#include "gui/core/window.h"
+#include "object/form/runtime.h"
+
+namespace zda::widgets {
+
+/* The body `cls`'s own table holds at the handle's slot (what an override falls back to), or null
+   for an empty slot or an unknown class. */
+template <typename Handle>
+typename Handle::Body ClassBody(const Handle & handle, Class * cls) {
+  const int slot = handle.Slot();
+  if (!cls || !cls->_vTbl || slot < 0 || slot >= cls->vTblSize) return nullptr;
+  zovra::com::Function body = cls->_vTbl[slot];
+  if (!body || body == zovra::com::EmptySlot()) return nullptr;
+  return reinterpret_cast<typename Handle::Body>(body);
+}
+
+inline bool IsA(Instance * object, Class * cls) { return object && cls && eClass_IsDerived(object->_class, cls); }
+
+inline bool Created(Instance * window) {
+  return window && zovra::gui::Window::State(window, zovra::gui::StateFlags::created);
+}
+inline bool Destroyed(Instance * window) {
+  return !window || zovra::gui::Window::State(window, zovra::gui::StateFlags::destroyed);
+}
+
+/* Holds a window across a call that may let go of it; one nobody holds yet (set up before its
+   creation) is left alone, as taking and dropping its only reference would free it. */
+struct Keep {
+  Instance * instance;
+  explicit Keep(Instance * i) : instance(i && i->_refCount > 0 ? i : nullptr) {
+    if (instance) eInstance_IncRef(instance);
+  }
+  ~Keep() {
+    if (instance) eInstance_DecRef(instance);
+  }
+  Keep(const Keep &) = delete;
+  Keep & operator=(const Keep &) = delete;
+};
+
+/* An anchor of offsets; a side given as `none` is left unanchored. */
+constexpr int none = -0x7FFFFFFF;
+inline zovra::gui::Anchor Offsets(int left, int top, int right, int bottom) {
+  using zovra::gui::AnchorValueType;
+  zovra::gui::Anchor anchor{};
+  auto side = [](int v) {
+    zovra::gui::AnchorValue value{};
+    if (v != none) value = {AnchorValueType::offset, {v}};
+    return value;
+  };
+  anchor.left = side(left);
+  anchor.top = side(top);
+  anchor.right = side(right);
+  anchor.bottom = side(bottom);
+  return anchor;
+}
+
+/* A class by name, as the widgets' module sees it. */
+inline Class * NamedClass(Class * widget, const char * name) {
+  return widget && widget->module ? zovra::com::eSystem_FindClass(widget->module, name) : nullptr;
+}
+
+/* The window's master, or its parent when none is set. */
+inline Instance * MasterOf(Instance * window) { return window ? zovra::gui::Window::MasterOf(window) : nullptr; }
+
+/* The window's flag of unsaved changes. */
+inline void SetModified(Instance * window, bool on) {
+  if (window) zovra::gui::Window::modifiedDocument.Set(window, on);
+}
+inline bool Modified(Instance * window) {
+  return window && zovra::gui::Window::modifiedDocument.Get(window);
+}
+
+}  // namespace zda::widgets
