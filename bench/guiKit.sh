@@ -47,13 +47,12 @@ median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{a[NR]=$1} END {print (NR
 # percentile P: the nearest-rank percentile of the numbers on standard input.
 percentile() { grep -v '^$' | sort -n | awk -v p="$1" '{a[NR]=$1} END {r = int((p * NR + 99) / 100); if (r < 1) r = 1; print a[r]}'; }
 
-# launcher NAME PROFILE EXE: a batch file that starts EXE with PROFILE as the user's profile
-# folder (Wine sets the profile variable itself when a process starts) and waits for it.
-launcher() {
-  printf '@set USERPROFILE=%s\r\n@start "" /wait "%s"\r\n@exit /b %%ERRORLEVEL%%\r\n' "$(win "$2")" "$(win "$3")" \
-    >"$work/$1.cmd"
-  echo "$(win "$work/$1.cmd")"
-}
+# run_with PROFILE EXE: the command that starts EXE under Wine with PROFILE as the user's profile
+# folder (Wine sets the profile variable itself when a process starts; profilerun sets it for the
+# program) and waits for it.
+runner="$build/tests/app/profilerun.exe"
+[ -f "$runner" ] || { echo "no $runner"; exit 1; }
+run_with() { echo "$wine" "$runner" "$(win "$1")" "$(win "$2")"; }
 # settings PROFILE PORT: a settings file naming an archive on PORT, and a free port of our own.
 settings() {
   mkdir -p "$1"
@@ -61,7 +60,7 @@ settings() {
     "$2" "$(free_port)" >"$1/sheetrelay.ini"
 }
 start_program() {
-  "$wine" cmd /c "$(launcher program "$1" "$program")" >"$work/program.txt" 2>&1 &
+  $(run_with "$1" "$program") </dev/null >"$work/program.txt" 2>&1 &
   program_pid=$!
 }
 end_program() {

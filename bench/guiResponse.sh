@@ -32,8 +32,8 @@ budget() {
 settings "$work/profile" "$closed"
 ours=""; theirs=""
 for r in 1 2 3 4 5; do
-  ours="$ours $($x appear "Sheet Relay" e5eaf5 -- "$wine" cmd /c "$(launcher program "$work/profile" "$program")")"
-  theirs="$theirs $($x appear "Bare Window" e5eaf5 -- "$wine" cmd /c "$(launcher bare "$work/profile" "$bare")")"
+  ours="$ours $($x appear "Sheet Relay" e5eaf5 -- $(run_with "$work/profile" "$program"))"
+  theirs="$theirs $($x appear "Bare Window" e5eaf5 -- $(run_with "$work/profile" "$bare"))"
 done
 case "$ours $theirs" in *timeout*) echo "a window never painted: ours$ours, bare$theirs"; exit 1 ;; esac
 m1=$(echo "$ours" | median); m2=$(echo "$theirs" | median)
@@ -55,13 +55,13 @@ sleep 2
 # A portrait page is previewed 352 high, 248 wide, 16 from the client's right edge.
 xdotool mousemove --sync $(($(geometry "$main" | awk '{print $1}') + cx + 780 - 16 - 124)) \
   $(($(geometry "$main" | awk '{print $2}') + cy + 16 + 176)) click 1
+# The view has no caption: it is the top-level window as wide as the screen allows.
 view=""
 for i in $(seq 1 300); do
-  for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
-    set -- $(geometry "$id")
-    [ "$3" -ge 1000 ] && [ "$4" -ge 800 ] && [ "$3" -lt 1280 ] && { view=$id; break; }
-  done
-  [ -n "$view" ] && break
+  view=$(xwininfo -root -children | awk '$1 ~ /^0x/ {for (f = 2; f <= NF; f++) if ($f ~ /^[0-9]+x[0-9]+\+/) {
+           split($f, g, /[x+]/); if (g[1] >= 1000 && g[1] < 1280 && g[2] >= 800) print $1}}' | head -n 1)
+  [ -n "$view" ] && xwininfo -id "$view" | grep -q 'Map State: IsViewable' && break
+  view=""
   sleep 0.1
 done
 [ -n "$view" ] || { echo "no page view"; exit 1; }
