@@ -17,6 +17,7 @@
 #include "app/sheetrelay.h"
 #include "app/studyInfo.h"
 #include "data/dataAccess.h"
+#include "dicom/dicomServices.h"
 #include "graphics/bitmap.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/listBox.h"
