@@ -139,7 +139,9 @@ TEST_F(FirstRunQueueTest, AConfirmedFirstRunListsTheFormerQueueOnceAndSendsIt) {
   EXPECT_EQ(archive.associations.load(), 0);
   EXPECT_EQ(PageFiles(), 1);
 
-  /* The first run: no settings file; the dialog names the archive and is confirmed. */
+  /* The first run, in a new process: no settings file, a queue not yet given its folder; the
+     dialog names the archive and is confirmed. */
+  ImageQueue::Of(imageQueue)->folder[0] = 0;
   ASSERT_TRUE(DeleteFileW(Wide(scratch + "\\sheetrelay.ini").c_str()));
   ResetSettingsState();
   SetDialogRunner(ConfirmArchive);
