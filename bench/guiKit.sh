@@ -12,7 +12,7 @@ program="$build/app/sheetrelay.exe"
 for t in xdotool xwininfo /usr/bin/import /usr/bin/convert storescp python3 Xvfb; do
   command -v "$t" >/dev/null 2>&1 || { echo "$t is not installed"; exit 1; }
 done
-python3 -c "import Xlib" 2>/dev/null || { echo "python3-xlib is not installed"; exit 1; }
+/usr/bin/python3 -c "import Xlib" 2>/dev/null || { echo "python3-xlib is not installed"; exit 1; }
 export WINEPREFIX="${WINEPREFIX:-${SHEETRELAY_CACHE:-$HOME/.cache/sheetrelay}/wine/bench}" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64

@@ -11,7 +11,7 @@ set -eu
 count="${1:-100}"
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/guiKit.sh"
-x="python3 $root/bench/xlatency.py"
+x="/usr/bin/python3 $root/bench/xlatency.py"
 bare="$build/bench/bare_window.exe"
 [ -f "$bare" ] || { echo "no $bare"; exit 1; }
 mkdir -p "$work/pages"

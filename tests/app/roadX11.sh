@@ -18,8 +18,8 @@
 set -u
 case_name="$1"; emulator="$2"; program="$3"; runner="$4"
 . "$(dirname "$0")/programX11Kit.sh"
-need storescp storescu dcmqrscp findscu img2dcm dciodvfy dcmdump sqlite3
-python3 -c "import Xlib" 2>/dev/null || { echo "python3-xlib is not installed"; exit 77; }
+need storescp storescu dcmqrscp findscu img2dcm dcmdjpeg dciodvfy dcmdump sqlite3
+/usr/bin/python3 -c "import Xlib" 2>/dev/null || { echo "python3-xlib is not installed"; exit 77; }
 golden="$kit_here/golden"
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
@@ -39,7 +39,7 @@ mainW=780 mainH=424
 
 # keymap KEYCODE KEYSYM SHIFTED: gives a key of the X keyboard the two symbols.
 keymap() {
-  python3 -c 'import sys
+  /usr/bin/python3 -c 'import sys
 from Xlib import display, XK
 d = display.Display()
 d.change_keyboard_mapping(int(sys.argv[1]), [tuple(XK.string_to_keysym(k) for k in sys.argv[2:4])])
@@ -47,7 +47,7 @@ d.sync()' "$@"
 }
 # free_keycode: the highest keycode without a symbol.
 free_keycode() {
-  python3 -c 'from Xlib import display
+  /usr/bin/python3 -c 'from Xlib import display
 d = display.Display()
 first = d.display.info.min_keycode
 rows = d.get_keyboard_mapping(first, d.display.info.max_keycode - first + 1)
@@ -198,6 +198,8 @@ EOF
       -k "StudyDate=202${s}0315" -k "StudyTime=0${s}3000" -k "StudyInstanceUID=1.2.826.0.1.3680043.9.7134.$s" \
       -k "AccessionNumber=ACC-$s" -k "StudyDescription=Study $s" -k "PatientBirthDate=19800704" \
       -k "PatientSex=F" >>"$work/img2dcm.txt" 2>&1 || fail "img2dcm failed"
+    # The archive keeps what it is given uncompressed.
+    dcmdjpeg "$work/studies/s$s.dcm" "$work/studies/s$s.dcm" >>"$work/img2dcm.txt" 2>&1 || fail "dcmdjpeg failed"
   done
   storescu -aec ARCHIVE 127.0.0.1 "$archive" "$work/studies"/s*.dcm >"$work/storescu.txt" 2>&1 || fail "storescu failed"
   profile=$(new_profile user)
