@@ -58,6 +58,49 @@ sync_tool() {
   wait_line "^pong $pings\$" 30
 }
 
+# fail MESSAGE: says what failed; the script ends with $failed.
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+
+# lines_since N FILTER [END]: the tool's lines after "pong N" that the awk pattern FILTER picks, up
+# to "pong END" when END is given.
+lines_since() {
+  lines | awk -v mark="pong $1" -v end="pong ${3:-none}" \
+    "found && \$0 == end {exit} found && ($2) {print} \$0 == mark {found = 1}"
+}
+
+# expect_lines FILTER NAME LINES...: the scripts' common step. After a ping, runs `act` (set by the
+# caller), waits (bounded) until as many lines picked by the awk pattern FILTER as given came, and
+# pings again; the picked lines between the two pings must be exactly those given.
+expect_lines() {
+  filter=$1
+  name=$2
+  shift 2
+  sync_tool || { fail "$name: the tool does not answer"; return 0; }
+  mark=$pings
+  act
+  want=$(printf '%s\n' "$@")
+  i=0
+  while [ "$(lines_since "$mark" "$filter" | grep -c '')" -lt $# ] && [ "$i" -lt 100 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  sync_tool
+  got=$(lines_since "$mark" "$filter" "$pings")
+  [ "$got" = "$want" ] || { fail "$name"; printf 'got:\n%s\nwant:\n%s\n' "$got" "$want"; }
+  return 0
+}
+
+# ask COMMAND PATTERN: sends COMMAND and prints the last line of its answer that matches the
+# extended regex PATTERN.
+ask() {
+  sync_tool >/dev/null || return 1
+  asked=$pings
+  send "$1"
+  sync_tool >/dev/null || return 1
+  lines_since "$asked" 1 "$pings" | grep -E -- "$2" | tail -n 1
+}
+
 # find_window TITLE: prints the X window whose name is exactly TITLE, once one is viewable.
 find_window() {
   i=0
