@@ -92,7 +92,6 @@
  */
 #include <windows.h>
 
-#include <cinttypes>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -124,6 +123,7 @@
 #include "gui/core/windowInternal.h"
 #include "object/modules/module.h"
 #include "object/modules/startup.h"
+#include "object/text/stringUtilities.h"
 #include "runtime/runtimeLibrary.h"
 #include "system/date.h"
 #include "system/mutex.h"
@@ -683,7 +683,7 @@ const char * ToolNonZero_OnGetString(Class *, const int * value, char * text, vo
 }
 bool ToolNonZero_OnGetDataFromString(Class *, int * value, const char * string) {
   char * end = nullptr;
-  const long n = strtol(string, &end, 10);
+  const long long n = strtoll(string, &end, 10);
   const bool read = end != string && n >= INT_MIN && n <= INT_MAX;
   *value = read ? (int)n : 0;
   return read;
@@ -802,7 +802,7 @@ std::string EditText(Instance * edit) {
   std::string text;
   if (edit && eClass_IsDerived(edit->_class, EditBox::_class))
     for (EditLine * line = EditBox::firstLine.Get(edit); line; line = line->next)
-      text.append(line->buffer, (size_t)line->count);
+      if (line->buffer) text.append(line->buffer, (size_t)line->count);
   return text;
 }
 
