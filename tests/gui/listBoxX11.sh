@@ -102,10 +102,11 @@ if [ -n "${id:-}" ]; then
   expect_view "End" $((500 - page)) 499
 
   act() { xdotool mousemove --sync "$x" "$(row_y 1)" click --repeat 2 --delay 60 1; rest; }
+  # The driver gives the second press as a double click, then as a press.
+  clicked=$(printf %03d $((501 - page)))
   expect "a double click" \
-    "NotifySelect row $(printf %03d $((501 - page))) shift 0 selected 1" \
-    "NotifySelect row $(printf %03d $((501 - page))) shift 0 selected 1" \
-    "NotifyDoubleClick row $(printf %03d $((501 - page)))"
+    "NotifySelect row $clicked shift 0 selected 1" "NotifyDoubleClick row $clicked" \
+    "NotifySelect row $clicked shift 0 selected 1"
 
   act() {
     xdotool mousemove --sync "$yearx" "$yeary" click 1

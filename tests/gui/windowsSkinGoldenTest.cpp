@@ -1250,10 +1250,11 @@ TEST_F(WindowsSkinGoldens, AnchorButtons) {
   } scenes[] = {{"anchorButtonChecked", 28, 10, true, false},    {"anchorButtonUnchecked", 28, 10, false, false},
                 {"anchorButtonTallChecked", 10, 28, true, false}, {"anchorButtonTallUnchecked", 10, 28, false, false},
                 {"anchorButtonActive", 28, 10, true, true},       {"anchorButtonActiveUnchecked", 10, 28, false, true}};
+  /* The buttons are see-through (no bevel): the editor's colour, here the stage's, shows where they
+     draw nothing. */
   for (const auto & scene : scenes) {
-    Stage(60, 60, stageColor, false, zovra::gui::testing::testDisplayName);
+    Stage(60, 60, clientColor, false, zovra::gui::testing::testDisplayName);
     Instance * button = Child(AnchorButton::_class, 10, 10, scene.w, scene.h, [&](Instance * b) {
-      Window::background.Set(b, clientColor & 0xFFFFFF);
       Button::checked.Set(b, scene.checked);
     });
     Activate(button, scene.active);
@@ -1262,11 +1263,9 @@ TEST_F(WindowsSkinGoldens, AnchorButtons) {
     stage = nullptr;
   }
   for (bool checked : {true, false}) {
-    Stage(60, 60, stageColor, false, zovra::gui::testing::testDisplayName);
-    Instance * button = Child(AnchorRelButton::_class, 10, 10, 18, 18, [&](Instance * b) {
-      Window::background.Set(b, clientColor & 0xFFFFFF);
-      Button::checked.Set(b, checked);
-    });
+    Stage(60, 60, clientColor, false, zovra::gui::testing::testDisplayName);
+    Instance * button = Child(AnchorRelButton::_class, 10, 10, 18, 18,
+                              [&](Instance * b) { Button::checked.Set(b, checked); });
     zovra::gui::testing::ClearTestDisplayLog();
     Repaint();
     bool written = false;
