@@ -560,6 +560,17 @@ class FormBoxesTest : public DropBoxTest {
     mods = 0;
     Window::MouseMessage(pullDown, Window::OnLeftButtonUp, x, y, &mods, false, true);
   }
+  /* A click on the closed box: the press opens it, and the pull-down, which then holds the
+     pointer, takes the release. */
+  void OpenByClick(Instance * box) {
+    const Point p = Window::Of(box)->absPosition;
+    Modifiers mods = ModifierFlag::left;
+    Window::MouseMessage(root, Window::OnLeftButtonDown, p.x + 5, p.y + 5, &mods, false, true);
+    Instance * pullDown = DropBox::pullDown.Get(box);
+    ASSERT_NE(pullDown, nullptr);
+    mods = 0;
+    Window::MouseMessage(pullDown, Window::OnLeftButtonUp, p.x + 5, p.y + 5, &mods, false, true);
+  }
   Instance *sex = nullptr, *modality = nullptr, *female = nullptr, *male = nullptr;
 };
 
@@ -629,7 +640,7 @@ TEST_F(FormBoxesTest, TypeAheadThroughTheListsKeys) {
    chooses it; Escape after pointing chooses nothing. */
 TEST_F(FormBoxesTest, TheMouseThroughTheOpenList) {
   Window_Activate(modality);
-  ClickAt(modality, 5, 5);
+  OpenByClick(modality);
   ASSERT_NE(DropBox::pullDown.Get(modality), nullptr);
   notices.clear();
   PointAtRow(modality, 3, false);
@@ -641,14 +652,14 @@ TEST_F(FormBoxesTest, TheMouseThroughTheOpenList) {
   EXPECT_EQ(DropBox::pullDown.Get(modality), nullptr);
 
   Window_Activate(sex);
-  ClickAt(sex, 5, 5);
+  OpenByClick(sex);
   ASSERT_NE(DropBox::pullDown.Get(sex), nullptr);
   PointAtRow(sex, 2, false);
   notices.clear();
   Press(KeyCode::escape);
   EXPECT_EQ(notices, Notices{"close"});
   EXPECT_EQ(RowName(DropBox::currentRow.Get(sex)), "none");
-  ClickAt(sex, 5, 5);
+  OpenByClick(sex);
   notices.clear();
   PointAtRow(sex, 1, true);
   EXPECT_EQ(notices, (Notices{"highlight Female", "close", "select Female closing"}));

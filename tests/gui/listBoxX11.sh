@@ -54,12 +54,11 @@ if [ -n "${id:-}" ]; then
   act() { xdotool mousemove --sync "$x" "$(row_y 5)" keydown shift click 1 keyup shift; rest; }
   expect "a Shift+click selects the range from the first" "NotifySelect row 005 shift 1 selected 4"
 
-  # One letter looks from the row after the current one, more letters from the current one.
+  # One letter looks from the row after the current one, more letters from the current one; a
+  # row found again is not told again.
   act() { xdotool type --delay 40 "row 250"; }
   expect "typed letters find the row" \
-    "NotifySelect row 006 shift 0 selected 1" "NotifySelect row 006 shift 0 selected 1" \
-    "NotifySelect row 006 shift 0 selected 1" "NotifySelect row 006 shift 0 selected 1" \
-    "NotifySelect row 200 shift 0 selected 1" "NotifySelect row 250 shift 0 selected 1" \
+    "NotifySelect row 006 shift 0 selected 1" "NotifySelect row 200 shift 0 selected 1" \
     "NotifySelect row 250 shift 0 selected 1"
   set -- $(view)
   scroll=$3
