@@ -35,7 +35,8 @@ def median(command):
         times.append((time.perf_counter() - start) * 1000)
     return sorted(times)[len(times) // 2]
 print("sqliteOrderByName %.1f" % median("sqlite3 -batch '%s' 'SELECT * FROM QueueLog ORDER BY Name;' > /dev/null" % db))
-print("sqliteOrderByTime %.1f" % median("sqlite3 -batch '%s' 'SELECT * FROM QueueLog ORDER BY Time DESC;' > /dev/null" % db))
+# The column's collation is the program's own type, which the shell does not have: its bytes.
+print("sqliteOrderByTime %.1f" % median("sqlite3 -batch '%s' 'SELECT * FROM QueueLog ORDER BY Time COLLATE BINARY DESC;' > /dev/null" % db))
 print("sortName %.1f" % median("sort -s -t'|' -k1,1 '%s/rows.txt' > /dev/null" % work))
 print("sortTime %.1f" % median("sort -s -r -t'|' -k2,2 '%s/rows.txt' > /dev/null" % work))
 PY

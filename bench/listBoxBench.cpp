@@ -92,8 +92,8 @@ Instance * NewList(Class * text, Class * time, Instance ** fields) {
   return list;
 }
 
-/* 200 pages spread over the list, top to bottom. (Every page once took minutes: ScrollTo walks the
-   rows from the first one on each call, so a scroll through the whole list is quadratic.) */
+/* 200 pages spread over the list, top to bottom: each scroll walks only the rows between the row
+   shown and the one wanted. */
 constexpr int scrolledPages = 200;
 void ScrollThrough(Instance * list) {
   const int64 height = std::max(ListBox::rowHeight.Get(list), 1);

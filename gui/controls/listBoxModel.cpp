@@ -4,6 +4,7 @@
  */
 #include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -824,15 +825,31 @@ void ListBox::StopEditing(Instance * self, bool save) {
   if (self) EndEditing(self, save, false, true);
 }
 
+/* The walk starts from the row nearest the wanted one among the first row shown and the two ends,
+   so a scroll costs the rows it passes: page by page through the queue log stays linear. Visible
+   rows are numbered in display order, which is all the walk relies on. */
 void ListBox::ScrollTo(Instance * self, int position) {
   auto * d = L(self);
-  const int rowHeight = std::max(d->rowHeight, 1);
-  Instance * shown = nullptr;
-  for (auto * r = static_cast<Instance *>(d->rows.first); r; r = DataRow::GetNextRow(r)) {
-    shown = r;
-    if ((int64)R(r)->index * rowHeight >= position) break;
+  const int64 rowHeight = std::max(d->rowHeight, 1);
+  auto reached = [&](Instance * r) { return (int64)R(r)->index * rowHeight >= position; };
+  auto * first = static_cast<Instance *>(d->rows.first);
+  if (!first) {
+    d->firstRowShown = nullptr;
+    return;
   }
-  d->firstRowShown = shown;
+  const int64 wanted = position <= 0 ? 0 : ((int64)position + rowHeight - 1) / rowHeight;
+  auto distance = [&](Instance * r) { return std::llabs((int64)R(r)->index - wanted); };
+  Instance * start = first;
+  Instance * shown = d->firstRowShown;
+  if (shown && R(shown)->listBox == self && IsVisible(shown) && distance(shown) < distance(start)) start = shown;
+  if (Instance * last = LastVisible(self); last && distance(last) < distance(start)) start = last;
+  Instance * row = start;
+  if (reached(row)) {
+    for (Instance * prev = DataRow::GetPrevRow(row); prev && reached(prev); prev = DataRow::GetPrevRow(row)) row = prev;
+  } else {
+    for (Instance * next = DataRow::GetNextRow(row); next && !reached(row); next = DataRow::GetNextRow(row)) row = next;
+  }
+  d->firstRowShown = row;
 }
 
 /* ---- Type-ahead ---- */

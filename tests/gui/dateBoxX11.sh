@@ -9,13 +9,9 @@
 set -u
 emulator="$1"; tool="$2"
 . "$(dirname "$0")/x11Tool.sh"
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 
-# stored_since N: the "stored" lines printed after "pong N".
-stored_since() {
-  lines | awk -v mark="pong $1" 'found && /^stored / {print} $0 == mark {found = 1}'
-}
+# stored_since N [END]: the "stored" lines printed after "pong N" (up to "pong END").
+stored_since() { lines_since "$1" '/^stored /' "${2:-}"; }
 
 # expect NAME LINES...: runs `act` (set by the caller) after the next ping and waits until as many
 # stored lines as given arrived; the last of them must be the last given, and every one of them
@@ -33,7 +29,7 @@ expect() {
     i=$((i + 1))
   done
   sync_tool
-  got=$(stored_since "$mark" | awk -v n="$pings" '$0 == "pong " n {exit} {print}')
+  got=$(stored_since "$mark" "$pings")
   [ "$(printf '%s\n' "$got" | tail -n 1)" = "$last" ] || { fail "$name"; printf 'got:\n%s\nwant:\n%s\n' "$got" "$*"; }
   printf '%s\n' "$got" | while read -r line; do
     found=
@@ -44,14 +40,7 @@ expect() {
 }
 
 # calendar_place: "X Y W H" of the open calendar, or nothing when it is closed.
-calendar_place() {
-  sync_tool >/dev/null || return 1
-  mark=$pings
-  send calendar
-  sync_tool >/dev/null || return 1
-  lines | awk -v mark="pong $mark" 'found && /^calendar / {print} $0 == mark {found = 1}' | tail -n 1 |
-    awk '$2 == "at" {print $3, $4, $5, $6}'
-}
+calendar_place() { ask calendar '^calendar ' | awk '$2 == "at" {print $3, $4, $5, $6}'; }
 
 title="sheetrelay-datebox-$$"
 start_tool "$title" 100 100 320 280 e5eaf5

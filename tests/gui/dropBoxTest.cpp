@@ -1,9 +1,9 @@
 /* The drop box on the Test driver: its classes' records; the none row and the navigation keys of a
    closed box; opening, placing and closing the pull-down; the order of the master's notices (close,
    then select) and a veto of the close; typed text confirmed or abandoned once; SelectRow, Clear and
-   DeleteRow telling the master once; the main window's Sex and Modality boxes; the enumeration
-   editor of a data box; the anchor editor; and a seeded fuzz of typed texts among openings,
-   closings and choices. */
+   DeleteRow telling the master once; the main window's Sex and Modality boxes through the list's
+   own type-ahead; the enumeration editor of a data box; the anchor editor; and a seeded fuzz
+   of typed texts among openings, closings and choices. */
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -519,15 +519,33 @@ TEST_F(DropBoxTest, TypedTextIsConfirmedOrAbandonedOnce) {
 
 /* ---- The main window's boxes ---- */
 
-TEST_F(DropBoxTest, SexAndModalityBoxes) {
-  Instance * sex = MakeBox({}, true);
-  Instance * female = DropBox::AddString(sex, "Female");
-  DataRow::tag.Set(female, 'F');
-  Instance * male = DropBox::AddString(sex, "Male");
-  DataRow::tag.Set(male, 'M');
-  const char * modalities[] = {"CR", "CT", "DR", "DX", "MG", "MR", "NM", "OT", "PR", "RF", "RG", "US", "XA"};
-  Instance * modality = MakeBox(std::vector<const char *>(std::begin(modalities), std::end(modalities)), true,
-                                false, nullptr, 10, 40);
+/* The form's two boxes: Sex with its tags, Modality's 13 rows, both with the none row. */
+class FormBoxesTest : public DropBoxTest {
+ protected:
+  void SetUp() override {
+    DropBoxTest::SetUp();
+    sex = MakeBox({}, true);
+    female = DropBox::AddString(sex, "Female");
+    DataRow::tag.Set(female, 'F');
+    male = DropBox::AddString(sex, "Male");
+    DataRow::tag.Set(male, 'M');
+    const char * modalities[] = {"CR", "CT", "DR", "DX", "MG", "MR", "NM", "OT", "PR", "RF", "RG", "US", "XA"};
+    modality = MakeBox(std::vector<const char *>(std::begin(modalities), std::end(modalities)), true, false,
+                       nullptr, 10, 40);
+  }
+  /* A letter typed on the focused box. */
+  void Letter(char c) { Press(LetterCode(c), (unichar)c); }
+  static uint32 LetterCode(char c) {
+    static const uint32 codes[] = {KeyCode::a, KeyCode::b, KeyCode::c, KeyCode::d, KeyCode::e, KeyCode::f, KeyCode::g,
+                                   KeyCode::h, KeyCode::i, KeyCode::j, KeyCode::k, KeyCode::l, KeyCode::m, KeyCode::n,
+                                   KeyCode::o, KeyCode::p, KeyCode::q, KeyCode::r, KeyCode::s, KeyCode::t, KeyCode::u,
+                                   KeyCode::v, KeyCode::w, KeyCode::x, KeyCode::y, KeyCode::z};
+    return codes[c - 'a'];
+  }
+  Instance *sex = nullptr, *modality = nullptr, *female = nullptr, *male = nullptr;
+};
+
+TEST_F(FormBoxesTest, TagsAndTheArrows) {
   EXPECT_EQ(DropBox::GetRowCount(modality), 14) << "13 rows and the none row";
   EXPECT_EQ(DropBox::FindRow(sex, 'M'), male);
   EXPECT_EQ(DropBox::FindRow(sex, 0), nullptr) << "the none row is never found";
@@ -545,14 +563,48 @@ TEST_F(DropBoxTest, SexAndModalityBoxes) {
   Press(KeyCode::end);
   Press(KeyCode::up);
   EXPECT_EQ(notices, (Notices{"select XA", "select US"}));
-  /* Type-ahead through the list: "m" twice finds MG, then MR. */
-  notices.clear();
-  DropBox::currentRow.Set(modality, nullptr);
-  ListBox::typingTimeout.Set(List(modality), 0);
-  EXPECT_TRUE(ListBox::TypeAhead(List(modality), 'm', true));
-  EXPECT_TRUE(ListBox::TypeAhead(List(modality), 'm', true));
-  EXPECT_EQ(notices, (Notices{"select MG", "select MR"}));
-  EXPECT_EQ(Chosen(modality), "MR");
+}
+
+/* Letters go to the list's own type-ahead, open or closed: one letter looks from the row after
+   the chosen one, round to the first. Closed, a find is a choice; open, it only lights the row
+   until Enter chooses. */
+TEST_F(FormBoxesTest, TypeAheadThroughTheListsKeys) {
+  Window_Activate(modality);
+  struct Step {
+    char letter; /* 0: the key instead */
+    uint32 key;
+    Notices said;
+    const char * chosen;
+  } steps[] = {
+      {'m', 0, {"select MG"}, "MG"},
+      {'m', 0, {"select MR"}, "MR"},
+      {'m', 0, {"select MG"}, "MG"}, /* round again */
+      {'c', 0, {"select CR"}, "CR"},
+      {'x', 0, {"select XA"}, "XA"},
+      {'q', 0, {}, "XA"}, /* no row starts with q */
+      {0, KeyCode::space, {}, "XA"},
+      {'d', 0, {"highlight DR"}, "XA"},
+      {'d', 0, {"highlight DX"}, "XA"},
+      {0, KeyCode::enter, {"close", "select DX closing"}, "DX"},
+  };
+  for (const Step & s : steps) {
+    SCOPED_TRACE(s.letter ? std::string(1, s.letter) : "key " + std::to_string(s.key));
+    notices.clear();
+    if (s.letter)
+      Letter(s.letter);
+    else
+      Press(s.key);
+    EXPECT_EQ(notices, s.said);
+    EXPECT_EQ(RowName(DropBox::currentRow.Get(modality)), s.chosen);
+  }
+  EXPECT_EQ(DropBox::pullDown.Get(modality), nullptr);
+
+  /* Sex: "f" and "m" give the tags. */
+  Window_Activate(sex);
+  Letter('m');
+  EXPECT_EQ(DropBox::GetTag(sex), 'M');
+  Letter('f');
+  EXPECT_EQ(DropBox::GetTag(sex), 'F');
 }
 
 /* ---- The enumeration editor ---- */

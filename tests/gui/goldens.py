@@ -497,6 +497,7 @@ def scenes():
     drop_box_scenes(out)
     date_box_scenes(out)
     color_picker_scenes(out)
+    anchor_button_scenes(out)
     return out
 
 
@@ -945,6 +946,28 @@ def drop_box_scenes(out):
     c.rectangle(0, 0, W - 17, H - 1, opaque(0x000000), 0xAAAA)
     out["dropBoxActive"] = c
     out["dropBoxNoHighlight"] = Canvas(W, H, CLIENT)
+
+
+def anchor_button_scenes(out):
+    """The anchor editor's edge buttons over the client colour: 28 x 10 for a left or right edge,
+    10 x 28 for a top or bottom one. Checked, the rectangle (0, 0) to (w - 1, h - 1) filled with
+    0x555555 under a black outline; not checked, only that outline, black dotted with the pattern
+    0xAAAA; active, a dotted black focus rectangle inset by 2 over either."""
+    for name, w, h, checked, active in [("anchorButtonChecked", 28, 10, True, False),
+                                        ("anchorButtonUnchecked", 28, 10, False, False),
+                                        ("anchorButtonTallChecked", 10, 28, True, False),
+                                        ("anchorButtonTallUnchecked", 10, 28, False, False),
+                                        ("anchorButtonActive", 28, 10, True, True),
+                                        ("anchorButtonActiveUnchecked", 10, 28, False, True)]:
+        c = Canvas(w, h, CLIENT)
+        if checked:
+            c.area(0, 0, w - 1, h - 1, opaque(0x555555))
+            c.rectangle(0, 0, w - 1, h - 1, opaque(0x000000))
+        else:
+            c.rectangle(0, 0, w - 1, h - 1, opaque(0x000000), 0xAAAA)
+        if active:
+            c.rectangle(2, 2, w - 3, h - 3, opaque(0x000000), 0xAAAA)
+        out[name] = c
 
 
 def date_box_scenes(out):

@@ -15,36 +15,12 @@ for p in /usr/bin/python3 python3; do
 done
 [ -n "$python" ] || { echo "python3-xlib is not installed"; exit 77; }
 . "$(dirname "$0")/x11Tool.sh"
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 
-# events_since N: the input handler lines printed after "pong N", as "handler args [window]". The
-# routing offers each key to OnSysKey* before OnKey* and follows a key-down with a hit: the OnSysKey*
-# lines only repeat the others and are left out.
-events_since() {
-  lines | awk -v mark="pong $1" 'found && /^On(Key|Left|Right|Middle|Activate)/ {print} $0 == mark {found = 1}'
-}
-
-# expect NAME LINES...: after the next ping, runs `act` (set by the caller) and waits until as many
-# input lines as given arrived; they must be exactly those.
-expect() {
-  name=$1
-  shift
-  sync_tool || { fail "$name: the tool does not answer"; return; }
-  mark=$pings
-  act
-  want=$(printf '%s\n' "$@")
-  count=$#
-  i=0
-  while [ "$(events_since "$mark" | grep -c '')" -lt "$count" ] && [ "$i" -lt 100 ]; do
-    sleep 0.1
-    i=$((i + 1))
-  done
-  # Whatever else was coming has come once the tool answers again.
-  sync_tool
-  got=$(events_since "$mark" | awk -v n="$pings" '$0 == "pong " n {exit} {print}')
-  [ "$got" = "$want" ] || { fail "$name"; printf 'got:\n%s\nwant:\n%s\n' "$got" "$want"; }
-}
+# expect NAME LINES...: the input handler lines `act` brings, exactly, as "handler args [window]".
+# The routing offers each key to OnSysKey* before OnKey* and follows a key-down with a hit: the
+# OnSysKey* lines only repeat the others and are left out.
+expect() { expect_lines "$events" "$@"; }
+events='/^On(Key|Left|Right|Middle|Activate)/'
 
 # ---- One frameless root receives the keyboard and the mouse ----
 title="sheetrelay-input-$$"
@@ -65,7 +41,7 @@ if [ -n "${id:-}" ]; then
   wait_count "^OnKeyHit code 30 " 4 10 >/dev/null
   xdotool keyup a
   sync_tool
-  got=$(events_since "$mark" | awk -v n="$pings" '$0 == "pong " n {exit} {print}' | uniq -c |
+  got=$(lines_since "$mark" "$events" "$pings" | uniq -c |
         awk '{count = $1; $1 = ""; print count ":" substr($0, 2)}' | tr '\n' '|')
   case "$got" in
   "1:OnKeyDown code 30 mods 0 char 97 $t|"[3-9]":OnKeyHit code 30 mods 0 char 97 $t|1:OnKeyUp code 30 mods 0 char 0 $t|") ;;

@@ -681,9 +681,55 @@ TEST_F(ListBoxTest, RandomOperationsKeepTheModelInStepWithAReferenceTree) {
           ASSERT_TRUE(std::find(want.begin(), want.end(), kept) != want.end()) << "step " << step;
         }
       ASSERT_EQ(d->firstRowShown == nullptr, visible.empty()) << "step " << step;
+      /* A scroll from wherever the view stands lands on the first row at or below the position,
+         else on the last. */
+      const int rowHeight = std::max(ListBox::rowHeight.Get(list), 1);
+      const int position = (int)rng.Below((uint64_t)(visible.size() + 3) * (uint64_t)rowHeight) - rowHeight;
+      ListBox::ScrollTo(list, position);
+      Instance * wantShown = want.empty() ? nullptr : want.back();
+      for (size_t i = 0; i < want.size(); i++)
+        if ((int64)i * rowHeight >= position) {
+          wantShown = want[i];
+          break;
+        }
+      ASSERT_EQ(d->firstRowShown, wantShown) << "step " << step << " scrolled to " << position;
     }
     eInstance_DecRef(list);
   });
+}
+
+/* Scrolling costs the rows passed, not the rows above: the queue log's 100,000 rows page by page
+   down and back up, and jumps between the ends, finish within the test's time limit (walking from
+   the first row on every call took minutes). */
+TEST_F(ListBoxTest, ScrollingAHundredThousandRowsPageByPageWalksOnlyThePagesPassed) {
+  Instance * list = NewList();
+  Instance * field = AddField(list, "int");
+  constexpr int rows = 100000;
+  for (int i = 0; i < rows; i++) {
+    Instance * row = ListBox::AddRow(list);
+    ASSERT_NE(row, nullptr);
+    DataRow::SetData(row, field, &i);
+  }
+  ASSERT_EQ(ListBox::rowCount.Get(list), rows);
+  ListBox::rowHeight.Set(list, 16);
+  const int rowHeight = ListBox::rowHeight.Get(list);
+  ASSERT_EQ(rowHeight, 16);
+  constexpr int pageRows = 10;
+  auto * d = ListBox::Of(list);
+  auto shownValue = [&] { return *static_cast<int *>(DataRow::GetData(d->firstRowShown, field)); };
+  for (int top = 0; top < rows; top += pageRows) {
+    ListBox::ScrollTo(list, top * rowHeight);
+    ASSERT_EQ(shownValue(), top);
+  }
+  for (int top = rows - 1; top >= 0; top -= pageRows) {
+    ListBox::ScrollTo(list, top * rowHeight - rowHeight / 2);
+    ASSERT_EQ(shownValue(), top) << "a position inside a row shows the row below it";
+  }
+  for (int jump = 0; jump < 1000; jump++) {
+    const bool toEnd = jump % 2 == 0;
+    ListBox::ScrollTo(list, toEnd ? INT32_MAX : 0);
+    ASSERT_EQ(shownValue(), toEnd ? rows - 1 : 0);
+  }
 }
 
 TEST_F(ListBoxTest, ClearAndClearFieldsBringTheBlocksBack) {

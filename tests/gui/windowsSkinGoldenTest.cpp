@@ -16,6 +16,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/display.h"
 #include "graphics/graphicsResources.h"
+#include "gui/controls/anchorEditor.h"
 #include "gui/controls/button.h"
 #include "gui/controls/calendarControl.h"
 #include "gui/controls/dataBox.h"
@@ -1235,4 +1236,49 @@ TEST_F(WindowsSkinGoldens, ColorPickerDrawings) {
   Save("colorPickerPreview", d->preview, &preview);
   Window::Destroy(stage, 0);
   stage = nullptr;
+}
+
+/* The anchor editor's buttons over the client colour: edge buttons of 28 x 10 and 10 x 28, checked
+   (filled 0x555555 under a black outline) and not (a dotted outline), and active (a dotted focus
+   rectangle inset by 2); the "%" buttons' text only reaches the log: at (5, 2), black while
+   checked and 0xAAAAAA otherwise. */
+TEST_F(WindowsSkinGoldens, AnchorButtons) {
+  const struct {
+    const char * name;
+    int w, h;
+    bool checked, active;
+  } scenes[] = {{"anchorButtonChecked", 28, 10, true, false},    {"anchorButtonUnchecked", 28, 10, false, false},
+                {"anchorButtonTallChecked", 10, 28, true, false}, {"anchorButtonTallUnchecked", 10, 28, false, false},
+                {"anchorButtonActive", 28, 10, true, true},       {"anchorButtonActiveUnchecked", 10, 28, false, true}};
+  /* The buttons are see-through (no bevel): the editor's colour, here the stage's, shows where they
+     draw nothing. */
+  for (const auto & scene : scenes) {
+    Stage(60, 60, clientColor, false, zovra::gui::testing::testDisplayName);
+    Instance * button = Child(AnchorButton::_class, 10, 10, scene.w, scene.h, [&](Instance * b) {
+      Button::checked.Set(b, scene.checked);
+    });
+    Activate(button, scene.active);
+    Save(scene.name, button);
+    Window::Destroy(stage, 0);
+    stage = nullptr;
+  }
+  for (bool checked : {true, false}) {
+    Stage(60, 60, clientColor, false, zovra::gui::testing::testDisplayName);
+    Instance * button = Child(AnchorRelButton::_class, 10, 10, 18, 18,
+                              [&](Instance * b) { Button::checked.Set(b, checked); });
+    zovra::gui::testing::ClearTestDisplayLog();
+    Repaint();
+    bool written = false;
+    for (const auto & t : zovra::gui::testing::TestDisplayCalls().texts)
+      if (t.text == "%") {
+        written = true;
+        EXPECT_EQ(t.x, 5);
+        EXPECT_EQ(t.y, 2);
+        EXPECT_EQ(t.foreground & 0xFFFFFF, checked ? 0x000000u : 0xAAAAAAu) << "checked " << checked;
+      }
+    EXPECT_TRUE(written) << "checked " << checked;
+    EXPECT_STREQ(Window::Of(button)->caption, "%");
+    Window::Destroy(stage, 0);
+    stage = nullptr;
+  }
 }

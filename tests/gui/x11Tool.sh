@@ -61,13 +61,51 @@ sync_tool() {
 # since_ping N: the tool's lines printed after "pong N".
 since_ping() { lines | awk -v mark="pong $1" 'found {print} $0 == mark {found = 1}'; }
 
-# ask COMMAND: runs COMMAND after every command sent before it and prints the lines it answered.
+# fail MESSAGE: says what failed; the script ends with $failed.
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+
+# lines_since N FILTER [END]: the tool's lines after "pong N" that the awk pattern FILTER picks, up
+# to "pong END" when END is given.
+lines_since() {
+  lines | awk -v mark="pong $1" -v end="pong ${3:-none}" \
+    "found && \$0 == end {exit} found && ($2) {print} \$0 == mark {found = 1}"
+}
+
+# expect_lines FILTER NAME LINES...: the scripts' common step. After a ping, runs `act` (set by the
+# caller), waits (bounded) until as many lines picked by the awk pattern FILTER as given came, and
+# pings again; the picked lines between the two pings must be exactly those given.
+expect_lines() {
+  filter=$1
+  name=$2
+  shift 2
+  sync_tool || { fail "$name: the tool does not answer"; return 0; }
+  mark=$pings
+  act
+  want=$(printf '%s\n' "$@")
+  i=0
+  while [ "$(lines_since "$mark" "$filter" | grep -c '')" -lt $# ] && [ "$i" -lt 100 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  sync_tool
+  got=$(lines_since "$mark" "$filter" "$pings")
+  [ "$got" = "$want" ] || { fail "$name"; printf 'got:\n%s\nwant:\n%s\n' "$got" "$want"; }
+  return 0
+}
+
+# ask COMMAND [PATTERN]: runs COMMAND after every command sent before it and prints the lines it
+# answered; with PATTERN (an extended regex) only the last line that matches it.
 ask() {
   sync_tool >/dev/null || return 1
-  asked_after=$pings
+  asked=$pings
   send "$1"
   sync_tool >/dev/null || return 1
-  since_ping "$asked_after" | awk -v mark="pong $pings" '$0 == mark {exit} {print}'
+  if [ $# -ge 2 ]; then
+    lines_since "$asked" 1 "$pings" | grep -E -- "$2" | tail -n 1
+  else
+    lines_since "$asked" 1 "$pings"
+  fi
 }
 
 # ask_until COMMAND PATTERN [TRIES]: asks COMMAND again, a tenth of a second apart, until a line

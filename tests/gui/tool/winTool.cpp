@@ -28,7 +28,8 @@
  *                                         it is active, then "box answered N" (Modal's result)
  *   tabs                                  lays out under the first root a tab control at 10,10 of
  *                                         280 x 150, tabs on top, with pages "One", "Two" and
- *                                         "Three", printing "page NAME" each time a page is shown
+ *                                         "Three", printing "leave NAME" when a page is asked to
+ *                                         close and "page NAME" each time a page is shown
  *                                         (created); answers "tabs 3"
  *   tip                                   lays out under the first root a push button "Hint" at
  *                                         10,10 of 80 x 24 whose toolTip is "Hint text"; answers
@@ -68,6 +69,34 @@
  *                                         area on the screen, below its header), "dialog row I NAME"
  *                                         for each row in order, "dialog current NAME" (or "none"),
  *                                         then "dialog end"
+ *   list                                  lays out under the first root, which Tab then cycles, a
+ *                                         list with a header at 10,10, its client area 280 x 208,
+ *                                         with the columns "Name" and "Number", 500 rows "row 000"
+ *                                         to "row 499" (Number 0 to 499), several rows selectable,
+ *                                         a vertical scroll bar, and below it at 10,240 a 80 x 19
+ *                                         SavingDataBox of wintool::NonZero (an int shown empty
+ *                                         when 0); the list is active. Prints "NotifySelect ROW
+ *                                         shift S selected N" (N rows selected), "NotifyDoubleClick
+ *                                         ROW" and each value the box stores as "stored year N";
+ *                                         answers "list at X Y W H row R header H" (the list's
+ *                                         client area on the screen, its row and header heights),
+ *                                         "vbar at X Y W H" (the scroll bar on the screen) and
+ *                                         "year at X Y W H"
+ *   listview                              answers "listview first F current C scroll Y": the index
+ *                                         of the first row shown, of the current row (-1: none)
+ *                                         and the list's vertical scroll position
+ *   yeartext                              answers "yeartext TEXT": what the year box shows
+ *   dropboxes                             lays out under the first root the form's Sex box (rows
+ *                                         "Female" tagged F and "Male" tagged M) at 10,195 and its
+ *                                         Modality box (13 rows "CR" to "XA") at 90,195, each 60 x
+ *                                         21 with the "(none)" row, and the Sex box active; prints
+ *                                         the boxes' notices as "NotifyClose BOX", "NotifySelect
+ *                                         BOX ROW [closing]", "NotifyHighlight BOX ROW" (ROW the
+ *                                         text, "none" for none); answers "dropbox BOX at X Y W H"
+ *                                         for each, its place on the screen
+ *   pulldown BOX                          answers "pulldown BOX at X Y W H client CX CY row R": the
+ *                                         open pull-down's place on the screen, its client area's
+ *                                         corner and its row height; or "pulldown BOX closed"
  *   ping N                                answers "pong N" (the commands before it are done)
  *   quit                                  destroys every root window: the main loop ends
  *
@@ -78,11 +107,13 @@
  */
 #include <windows.h>
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -109,6 +140,7 @@
 #include "gui/core/windowInternal.h"
 #include "object/modules/module.h"
 #include "object/modules/startup.h"
+#include "object/text/stringUtilities.h"
 #include "runtime/runtimeLibrary.h"
 #include "system/date.h"
 #include "system/mutex.h"
@@ -505,6 +537,10 @@ bool TabPage_OnCreate(Instance * page) {
   printf("page %s\n", Window::Of(page)->caption ? Window::Of(page)->caption : "");
   return true;
 }
+bool TabPage_OnClose(Instance * page, bool) {
+  printf("leave %s\n", Window::Of(page)->caption ? Window::Of(page)->caption : "");
+  return true;
+}
 
 void LayOutTabs(Instance * root) {
   using zovra::gui::controls::Tab;
@@ -519,6 +555,7 @@ void LayOutTabs(Instance * root) {
     tabPages.push_back(page);
     Window::caption.Set(page, caption);
     Window::OnCreate.SetOn(page, &TabPage_OnCreate);
+    Window::OnClose.SetOn(page, &TabPage_OnClose);
     Window::parent.Set(page, tc);
   }
   Window::Create(tc);
@@ -765,6 +802,223 @@ void PrintDialog() {
   printf("dialog end\n");
 }
 
+/* ---- A long list and a NonZero data box ---- */
+
+/* An int that shows nothing for 0 and reads the number a text starts with (blanks before it
+   skipped, anything after it ignored), as the form's birth year does. */
+const char * ToolNonZero_OnGetString(Class *, const int * value, char * text, void *, bool *) {
+  text[0] = '\0';
+  if (*value) snprintf(text, zovra::sys::MAX_F_STRING, "%d", *value);
+  return text;
+}
+bool ToolNonZero_OnGetDataFromString(Class *, int * value, const char * string) {
+  char * end = nullptr;
+  const long long n = strtoll(string, &end, 10);
+  const bool read = end != string && n >= INT_MIN && n <= INT_MAX;
+  *value = read ? (int)n : 0;
+  return read;
+}
+struct ToolNonZero : RuntimeClass<ToolNonZero> {
+  static constexpr ClassDeclaration declaration{"wintool::NonZero", "int", unitClass, publicAccess};
+  static void Describe(ClassBuilder<ToolNonZero> & c) {
+    c.OnGetString(ToolNonZero_OnGetString);
+    c.OnGetDataFromString(ToolNonZero_OnGetDataFromString);
+  }
+};
+
+Instance * longList = nullptr; /* one reference each */
+Instance * yearBox = nullptr;
+int yearValue = 0;
+
+const char * RowText(Instance * row) {
+  const char * text = row ? zovra::gui::controls::DataRow::string.Get(row) : nullptr;
+  return row ? (text ? text : "") : "none";
+}
+
+bool List_NotifySelect(Instance *, Instance * list, Instance * row, uint32 mods) {
+  printf("NotifySelect %s shift %d selected %d\n", RowText(row), (mods & ModifierFlag::shift) ? 1 : 0,
+         zovra::gui::controls::ListBox::numSelections.Get(list));
+  return true;
+}
+bool List_NotifyDoubleClick(Instance *, Instance * list, int, int, uint32) {
+  printf("NotifyDoubleClick %s\n", RowText(zovra::gui::controls::ListBox::currentRow.Get(list)));
+  return true;
+}
+bool Year_NotifyChanged(Instance *, Instance *, bool) {
+  printf("stored year %d\n", yearValue);
+  return true;
+}
+
+/* The client area of a window inside a root, on the screen. */
+POINT ClientOnScreen(Instance * root, Instance * inside) {
+  POINT corner = OnScreen(root, inside);
+  corner.x += Window::Of(inside)->clientStart.x;
+  corner.y += Window::Of(inside)->clientStart.y;
+  return corner;
+}
+
+void LayOutList(Instance * root) {
+  using namespace zovra::gui::controls;
+  if (longList) return;
+  Window::tabCycle.Set(root, true);
+  longList = ListBox::New();
+  eInstance_IncRef(longList);
+  Window::parent.Set(longList, root);
+  Window::master.Set(longList, root);
+  Window::position.Set(longList, {10, 10});
+  Window::hasVertScroll.Set(longList, true);
+  ListBox::hasHeader.Set(longList, true);
+  ListBox::multiSelect.Set(longList, true);
+  Class * text = eSystem_FindClass(root->_class->module, "char *");
+  Class * number = eSystem_FindClass(root->_class->module, "int");
+  Instance * name = DataField::New();
+  DataField::dataType.Set(name, text);
+  DataField::header.Set(name, "Name");
+  DataField::freeData.Set(name, true);
+  DataField::width.Set(name, 100);
+  ListBox::AddField(longList, name);
+  Instance * value = DataField::New();
+  DataField::dataType.Set(value, number);
+  DataField::header.Set(value, "Number");
+  DataField::width.Set(value, 60);
+  ListBox::AddField(longList, value);
+  for (int i = 0; i < 500; i++) {
+    Instance * row = ListBox::AddStringf(longList, "row %03d", i);
+    if (row) DataRow::SetData(row, value, &i);
+  }
+  ListBox::NotifySelect.SetOn(longList, List_NotifySelect);
+  ListBox::NotifyDoubleClick.SetOn(longList, List_NotifyDoubleClick);
+  Window::clientSize.Set(longList, {280, 208});
+  Window::Create(longList);
+
+  yearBox = SavingDataBox::New();
+  eInstance_IncRef(yearBox);
+  Window::parent.Set(yearBox, root);
+  Window::master.Set(yearBox, root);
+  Window::position.Set(yearBox, {10, 240});
+  Window::size.Set(yearBox, {80, 19});
+  DataBox::Of(yearBox)->type = ToolNonZero::_class;
+  DataBox::Of(yearBox)->data = &yearValue;
+  DataBox::NotifyChanged.SetOn(yearBox, Year_NotifyChanged);
+  Window::Create(yearBox);
+  Window_Activate(longList);
+
+  const auto * l = ListBox::Of(longList);
+  const Window::Data * w = Window::Of(longList);
+  POINT corner = ClientOnScreen(root, longList);
+  printf("list at %ld %ld %d %d row %d header %d\n", corner.x, corner.y, w->clientSize.w, w->clientSize.h,
+         l->rowHeight, ListBox::hasHeader.Get(longList) ? l->rowHeight : 0);
+  if (Instance * bar = w->sbv) {
+    corner = OnScreen(root, bar);
+    printf("vbar at %ld %ld %d %d\n", corner.x, corner.y, Window::Of(bar)->size.w, Window::Of(bar)->size.h);
+  }
+  corner = OnScreen(root, yearBox);
+  printf("year at %ld %ld %d %d\n", corner.x, corner.y, Window::Of(yearBox)->size.w, Window::Of(yearBox)->size.h);
+}
+
+void PrintListView() {
+  using zovra::gui::controls::DataRow;
+  using zovra::gui::controls::ListBox;
+  if (!longList) return;
+  Instance * first = ListBox::Of(longList)->firstRowShown;
+  printf("listview first %d current %d scroll %d\n", first ? DataRow::Of(first)->index : -1,
+         ListBox::currentIndex.Get(longList), Window::Of(longList)->scroll.y);
+}
+
+/* The text an edit box holds, its lines joined. */
+std::string EditText(Instance * edit) {
+  using zovra::gui::controls::EditBox;
+  using zovra::gui::controls::EditLine;
+  std::string text;
+  if (edit && eClass_IsDerived(edit->_class, EditBox::_class))
+    for (EditLine * line = EditBox::firstLine.Get(edit); line; line = line->next)
+      if (line->buffer) text.append(line->buffer, (size_t)line->count);
+  return text;
+}
+
+/* ---- The form's Sex and Modality drop boxes ---- */
+
+std::map<Instance *, std::string> dropBoxNames; /* each box held once */
+
+const char * BoxName(Instance * box) {
+  auto it = dropBoxNames.find(box);
+  return it == dropBoxNames.end() ? "?" : it->second.c_str();
+}
+bool Drop_NotifySelect(Instance *, Instance * box, Instance * row, uint32 mods) {
+  printf("NotifySelect %s %s%s\n", BoxName(box), RowText(row),
+         (mods & ModifierFlag::closingDropDown) ? " closing" : "");
+  return true;
+}
+bool Drop_NotifyClose(Instance *, Instance * box) {
+  printf("NotifyClose %s\n", BoxName(box));
+  return true;
+}
+bool Drop_NotifyHighlight(Instance *, Instance * box, Instance * row, uint32) {
+  printf("NotifyHighlight %s %s\n", BoxName(box), RowText(row));
+  return true;
+}
+
+/* The form's modalities, in the order of its list. */
+constexpr const char * formModalities[] = {"CR", "CT", "DR", "DX", "MG", "MR", "NM",
+                                           "OT", "PR", "RF", "RG", "US", "XA"};
+
+Instance * NewFormDropBox(Instance * root, const char * name, int x, int y) {
+  using zovra::gui::controls::DropBox;
+  Instance * box = DropBox::New();
+  eInstance_IncRef(box);
+  dropBoxNames[box] = name;
+  Window::parent.Set(box, root);
+  Window::master.Set(box, root);
+  Window::position.Set(box, {x, y});
+  Window::size.Set(box, {60, 21});
+  DropBox::showNone.Set(box, true);
+  DropBox::NotifySelect.SetOn(box, Drop_NotifySelect);
+  DropBox::NotifyClose.SetOn(box, Drop_NotifyClose);
+  DropBox::NotifyHighlight.SetOn(box, Drop_NotifyHighlight);
+  return box;
+}
+
+void LayOutDropBoxes(Instance * root) {
+  using zovra::gui::controls::DataRow;
+  using zovra::gui::controls::DropBox;
+  if (!dropBoxNames.empty()) return;
+  Window::tabCycle.Set(root, true);
+  Instance * sex = NewFormDropBox(root, "Sex", 10, 195);
+  if (Instance * row = DropBox::AddString(sex, "Female")) DataRow::Of(row)->tag = 'F';
+  if (Instance * row = DropBox::AddString(sex, "Male")) DataRow::Of(row)->tag = 'M';
+  Instance * modality = NewFormDropBox(root, "Modality", 90, 195);
+  for (const char * m : formModalities) DropBox::AddString(modality, m);
+  Window::Create(sex);
+  Window::Create(modality);
+  Window_Activate(sex);
+  for (Instance * box : {sex, modality}) {
+    const POINT corner = OnScreen(root, box);
+    printf("dropbox %s at %ld %ld %d %d\n", BoxName(box), corner.x, corner.y, Window::Of(box)->size.w,
+           Window::Of(box)->size.h);
+  }
+}
+
+void PrintPullDown(const std::string & name) {
+  using zovra::gui::controls::DropBox;
+  for (const auto & [box, boxName] : dropBoxNames) {
+    if (boxName != name) continue;
+    Instance * pullDown = DropBox::pullDown.Get(box);
+    if (!pullDown || !Window::visible.Get(pullDown)) {
+      printf("pulldown %s closed\n", name.c_str());
+      return;
+    }
+    const POINT corner = OnScreen(pullDown, pullDown);
+    const POINT client = ClientOnScreen(pullDown, pullDown);
+    const int rowHeight = eClass_IsDerived(pullDown->_class, zovra::gui::controls::ListBox::_class)
+                              ? zovra::gui::controls::ListBox::Of(pullDown)->rowHeight
+                              : 0;
+    printf("pulldown %s at %ld %ld %d %d client %ld %ld row %d\n", name.c_str(), corner.x, corner.y,
+           Window::Of(pullDown)->size.w, Window::Of(pullDown)->size.h, client.x, client.y, rowHeight);
+    return;
+  }
+  printf("pulldown %s unknown\n", name.c_str());
+}
+
 /* Runs one command on the GUI thread, the application lock held. */
 void Run(const std::string & line) {
   std::vector<std::string> words;
@@ -836,6 +1090,16 @@ void Run(const std::string & line) {
     RunFileDialog(first, words[1], words[2]);
   } else if (words[0] == "dialog") {
     PrintDialog();
+  } else if (words[0] == "list" && first) {
+    LayOutList(first);
+  } else if (words[0] == "listview") {
+    PrintListView();
+  } else if (words[0] == "yeartext") {
+    printf("yeartext %s\n", yearBox ? EditText(zovra::gui::controls::DataBox::Of(yearBox)->editor).c_str() : "");
+  } else if (words[0] == "dropboxes" && first) {
+    LayOutDropBoxes(first);
+  } else if (words[0] == "pulldown" && words.size() == 2) {
+    PrintPullDown(words[1]);
   } else if (words[0] == "ping") {
     printf("pong%s\n", line.c_str() + 4);
   } else if (words[0] == "quit") {
@@ -904,7 +1168,8 @@ int main(int argc, char ** argv) {
   }
   Application * app = __zovra_COM_Initialize(1, 0, nullptr);
   if (!app || !eModule_LoadStatic(app, "zovra", publicAccess, zovra::LoadZovraModule, zovra::UnloadZovraModule) ||
-      !RegisterRuntimeClass<PrintedWindow>(app) || !RegisterRuntimeClass<ToolApp>(app)) {
+      !RegisterRuntimeClass<PrintedWindow>(app) || !RegisterRuntimeClass<ToolApp>(app) ||
+      !RegisterRuntimeClass<ToolNonZero>(app)) {
     printf("wintool: the runtime did not start\n");
     return 2;
   }
@@ -926,6 +1191,9 @@ int main(int argc, char ** argv) {
   if (dateBox) eInstance_DecRef(dateBox);
   if (colouredBox) eInstance_DecRef(colouredBox);
   if (commandTimer) eInstance_DecRef(commandTimer);
+  if (longList) eInstance_DecRef(longList);
+  if (yearBox) eInstance_DecRef(yearBox);
+  for (const auto & named : dropBoxNames) eInstance_DecRef(named.first);
   for (Instance * window : roots) eInstance_DecRef(window);
   if (picture) eInstance_DecRef(picture);
   if (pictureSource) eInstance_DecRef(pictureSource);
