@@ -23,7 +23,7 @@ need() {
 }
 
 # winpath PATH: the Unix path as Wine's Z: drive names it.
-winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
+winpath() { printf 'Z:%s\n' "$(printf '%s' "$1" | tr / '\\')"; }
 
 # free_port: a TCP port of 127.0.0.1 that nothing listens on now.
 free_port() {
