@@ -42,6 +42,8 @@ SHEETRELAY_PACKAGES=(
   gcc make tcl xz-utils nasm
   gettext
   libsqlite3-0 libjpeg62-turbo libpng16-16 zlib1g tango-icon-theme libfreetype6 libharfbuzz0b libffi8
+  # The faces the program's shots under Xvfb are drawn with (Tahoma; what Arial and Verdana become).
+  fonts-wine fonts-liberation fonts-dejavu-core
 )
 
 # Install whatever is missing; `apt-get update` runs only when something is.
