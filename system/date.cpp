@@ -287,7 +287,11 @@ static bool DecideFields(const DateWords & w, int currentYear, Date & date, int 
      stand (the year, with three numbers, is the remaining one). */
   static const struct { int month, day; } readings[] = {{1, 2}, {2, 1}, {0, 1}, {1, 0}};
   if (w.count != 2 && w.count != 3) return false;
-  const int first = w.count == 3 ? 0 : 2; /* two numbers: only the last two readings */
+  /* Two numbers: only the last two readings. A first number of one character is never the year,
+     as before a month name: it is the month or the day, so 1/2/20 is January 2, 2020 (as
+     2 January 20 is a day of 2020), while 24-2-29 and 2024-2-29 still start with the year. */
+  const bool yearFirst = w.count == 3 && n[0].length >= 2;
+  const int first = yearFirst ? 0 : 2;
   int month = -1, day = -1;
   for (int r = first; r < 4 && month < 0; r++)
     if (MonthLike(n[readings[r].month].value) && DayLike(n[readings[r].day].value))

@@ -138,7 +138,8 @@ char * PrintDate(const Date & date, char * buffer, int size);
 /* Parses a typed date: the relative words today, now, tomorrow and yesterday (or their
    translations); numbers and month names in the orders people write them (2024-03-08,
    03/08/2024, March 8, 2024, 8 March 2024; a month-first reading wins over a day-first one, so
-   8/3/2024 is August 3); two numbers or a month name and one number mean the current year; a
+   8/3/2024 is August 3; a year comes first only when written with two characters or more, so
+   1/2/20 is January 2, 2020); two numbers or a month name and one number mean the current year; a
    two-digit year is taken in the hundred years around the current one. An empty text gives the
    empty date. False, `date` unchanged, for null, for a text that fits no form, for a day that
    does not exist in its month (a day of 0 with a month name included), for a year of 0 and for a

@@ -19,6 +19,17 @@ bool HasSelection(Instance * self) {
   return d->line && d->selLine && !(d->selY == d->y && d->selX == d->x);
 }
 
+/* Caret and anchor on the starts of their characters. A deletion can bring bytes together into
+   one character (a lead byte before the range, continuation bytes after it); the insertion that
+   follows goes between them, where the deletion left the caret, and parts them again, but when
+   nothing went in the caret would stay inside the character. */
+void KeepPositionsOnCharacters(Instance * self) {
+  Model * d = D(self);
+  if (d->line) d->x = CharStart(d->line, d->x);
+  if (d->selLine) d->selX = CharStart(d->selLine, d->selX);
+  ComputeColumn(self);
+}
+
 bool ValidCharacter(unichar ch) { return ch && ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF); }
 
 int Encode(unichar ch, char (&bytes)[5]) {
@@ -74,7 +85,7 @@ void RecordReplacement(Instance * self, UndoStep * step, bool inserted) {
 
 /* One character at the caret, replacing the selection; with `overwriteChar` the character at the
    caret goes instead. The step records the whole character replaced. */
-bool InsertCharacter(Instance * self, unichar ch, bool selectionPlaceAfter, bool overwriteChar) {
+bool PutCharacter(Instance * self, unichar ch, bool selectionPlaceAfter, bool overwriteChar) {
   Model * d = D(self);
   if (!d->line) return false;
   if (ch == '\r') return true;
@@ -144,10 +155,27 @@ bool InsertCharacter(Instance * self, unichar ch, bool selectionPlaceAfter, bool
   return ok;
 }
 
-}  // namespace
+bool InsertCharacter(Instance * self, unichar ch, bool selectionPlaceAfter, bool overwriteChar) {
+  bool ok = PutCharacter(self, ch, selectionPlaceAfter, overwriteChar);
+  KeepPositionsOnCharacters(self);
+  return ok;
+}
+
+/* The bytes before `x` of `line` that make one character with the bytes from `x` on, kept in the
+   step; their count. Text put at a line's end may finish the unfinished character the line ended
+   with (as a load's blocks do): Undo takes that character out whole and puts these bytes back. */
+int JoinedBefore(const EditLine * line, int x, UndoStep * step) {
+  if (!line || x <= 0 || x >= line->count) return 0;
+  int start = CharStart(line, x);
+  if (start >= x) return 0;
+  step->joined = x - start;
+  memcpy(step->joinedBytes, line->buffer + start, (size_t)step->joined);
+  step->joinedBytes[step->joined] = 0;
+  return step->joined;
+}
 
 /* A string at the caret, replacing the selection, as one step. */
-bool InsertString(Instance * self, const char * string) {
+bool InsertText(Instance * self, const char * string) {
   Model * d = D(self);
   if (!d->line || !string) return false;
   d->pasteOperation = true;
@@ -174,6 +202,7 @@ bool InsertString(Instance * self, const char * string) {
   SuspendRecording(self);
   int deletedSpaces = 0;
   DelSel(self, &deletedSpaces);
+  EditLine * startLine = d->line; /* keeps the text's start when lines break after it */
   int startY = d->y;
   int at = d->x < d->line->count ? d->x : d->line->count;
   int fillSpaces = 0, fillTabs = 0;
@@ -219,6 +248,7 @@ bool InsertString(Instance * self, const char * string) {
   char * recordedText = step->kind == StepKind::addText ? step->string : step->newString;
   if (recordedText && strlen(recordedText) > done) recordedText[done] = 0;
   bool inserted = d->y != startY || d->x > at;
+  if (inserted) JoinedBefore(startLine, at + fillSpaces + fillTabs, step);
   if (step->kind == StepKind::addText) {
     if (!inserted) {
       FreeStep(step);
@@ -233,6 +263,14 @@ bool InsertString(Instance * self, const char * string) {
   }
   step->addedSpaces = deletedSpaces;
   RecordReplacement(self, step, inserted);
+  return ok;
+}
+
+}  // namespace
+
+bool InsertString(Instance * self, const char * string) {
+  bool ok = InsertText(self, string);
+  KeepPositionsOnCharacters(self);
   return ok;
 }
 

@@ -24,6 +24,10 @@ struct UndoStep {
   char * newString; /* replaceText: the new text */
   bool32 placeAfter;
   int addedSpaces, addedTabs;
+  /* addText, replaceText: text put at a line's end may finish the unfinished character the line
+     ended with; these first bytes of it stood before the text (up to 3, NUL-terminated). */
+  int joined;
+  char joinedBytes[4];
 };
 
 }  // namespace zovra::gui::controls

@@ -82,6 +82,34 @@ void DeleteFilling(Instance * self, int y, int x, int filling) {
   if (filling > 0) DeleteRange(self, y, x - filling, y, x, true);
 }
 
+/* `text` put in at (y, x) as recorded, even inside a character: a step is replayed on the text it
+   was recorded on, but a deletion may have brought bytes together that the text stood between (a
+   lead byte before it, continuation bytes after it), and a caret placed there would move to the
+   character's start first. */
+void InsertAt(Instance * self, int y, int x, const char * text) {
+  Model * d = D(self);
+  EditLine * line = LineAt(self, y);
+  if (!line) return;
+  if (!Has(self, Bits::freeCaret) && x > line->count) x = line->count;
+  if (x < 0) x = 0;
+  if (y != d->y) DirtyAll(self);
+  d->line = d->selLine = line;
+  d->y = d->selY = y;
+  d->x = d->selX = x;
+  ComputeColumn(self);
+  InsertString(self, text ? text : "");
+  EditBox_SetViewToCursor(self, true);
+  EditBox_Modified(self);
+}
+
+/* An insertion's text taken out again, from where it landed to (y2, x2). When it finished the
+   unfinished character its line ended with, that character's first bytes go with it and come
+   back alone. */
+void DeleteInserted(Instance * self, const UndoStep * step, int landX, int y2, int x2) {
+  DeleteRange(self, step->y1, landX - step->joined, y2, x2, true);
+  if (step->joined > 0) InsertAt(self, step->y1, landX - step->joined, step->joinedBytes);
+}
+
 void SetSelection(Instance * self, int anchorY, int anchorX, int caretY, int caretX) {
   Model * d = D(self);
   EditLine *anchor = LineAt(self, anchorY), *caret = LineAt(self, caretY);
@@ -95,7 +123,7 @@ void SetSelection(Instance * self, int anchorY, int anchorX, int caretY, int car
    its start; the spaces that filled the line up to x1 go again. */
 void Restore(Instance * self, const UndoStep * step) {
   Model * d = D(self);
-  EditBox_PutS(self, step->string ? step->string : "");
+  InsertAt(self, step->y1, step->x1, step->string);
   int endY = d->y, endX = d->x;
   DeleteFilling(self, step->y1, step->x1, step->addedSpaces);
   if (endY == step->y1) endX -= step->addedSpaces;
@@ -124,7 +152,7 @@ void UndoStepUndo(Instance * self, UndoStep * step) {
     UpdateDirty(self);
     break;
   case StepKind::addText:
-    DeleteRange(self, step->y1, step->landX, step->y2, step->x2, true);
+    DeleteInserted(self, step, step->landX, step->y2, step->x2);
     DeleteFilling(self, step->y1, step->landX, step->addedSpaces + step->addedTabs);
     GoTo(self, step->y1, step->x1);
     EditBox_Modified(self);
@@ -135,7 +163,7 @@ void UndoStepUndo(Instance * self, UndoStep * step) {
     break;
   case StepKind::replaceText:
     GoTo(self, step->y1, step->x1);
-    DeleteRange(self, step->y1, step->x1, step->y3, step->x3, true);
+    DeleteInserted(self, step, step->x1, step->y3, step->x3);
     GoTo(self, step->y1, step->x1);
     Restore(self, step);
     break;
@@ -164,8 +192,7 @@ void UndoStepRedo(Instance * self, UndoStep * step) {
   case StepKind::replaceText:
     GoTo(self, step->y1, step->x1);
     DeleteRange(self, step->y1, step->x1, step->y2, step->x2, step->placeAfter);
-    GoTo(self, step->y1, step->x1);
-    EditBox_PutS(self, step->newString ? step->newString : "");
+    InsertAt(self, step->y1, step->x1, step->newString);
     break;
   }
 }

@@ -151,6 +151,16 @@ bool MultiLine_OnActivate(Instance * self, bool active, Instance * previous, boo
   return editBoxActivate ? editBoxActivate(self, active, previous, goOn, direct) : true;
 }
 
+/* The value into the editor. A box that does not scroll down refuses, once on the screen, the lines
+   past its last row; the fixed editor still takes every line of the value, those it cannot show
+   kept below its last row, so that saving gives them back untouched. */
+void ShowText(Instance * editor, const char * text, bool fixed) {
+  const bool scrolls = EditBox::textVertScroll.Get(editor);
+  if (fixed) EditBox::textVertScroll.Set(editor, true);
+  EditBox::contents.Set(editor, text ? text : "");
+  if (fixed) EditBox::textVertScroll.Set(editor, scrolls);
+}
+
 Instance * MultiLineEditor(const char * text, Instance * dataBox, Instance * obsolete, bool fixed) {
   if (!EditBox::_class) return nullptr;
   Instance * editor = EditBox::New();
@@ -172,11 +182,11 @@ Instance * MultiLineEditor(const char * text, Instance * dataBox, Instance * obs
   EditBox::multiLine.Set(editor, true);
   Window::anchor.Set(editor, Filling(0, 0));
   EditBox::NotifyUpdate.SetOn(editor, MultiLine_NotifyUpdate);
-  EditBox::contents.Set(editor, text ? text : "");
+  ShowText(editor, text, fixed);
   Window::visible.Set(editor, true);
   Window::Create(editor);
   /* Made for a box not being edited: the text shows from its start, as a fresh view. */
-  if (dataBox && !Window::State(dataBox, StateFlags::active)) EditBox::contents.Set(editor, text ? text : "");
+  if (dataBox && !Window::State(dataBox, StateFlags::active)) ShowText(editor, text, fixed);
   Window::modifiedDocument.Set(editor, false);
   return editor;
 }

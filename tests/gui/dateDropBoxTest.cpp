@@ -253,6 +253,8 @@ TEST_F(DateDropBoxTest, KeysTextsAndPicksStoreTheRightDate) {
       {"a press on the selected day stores and closes", {2019, march, 14}, {K(f2), C(4, 3)}, "2019-3-14", false},
       {"a press on another day, then on it", {}, {K(f2), C(5, 3), C(5, 3)}, "2019-3-15", false},
       {"a two-digit year in today's century", {}, {T("8 March 20"), K(enter)}, "2020-3-8", false},
+      {"a two-digit year after numbers", {}, {T("1/2/20"), K(enter)}, "2020-1-2", false},
+      {"a two-digit year of the last century", {}, {T("1/2/70"), K(enter)}, "1970-1-2", false},
       {"an emptied text stores no date", {2020, january, 5}, {K(ctrlA), K(backSpace), K(enter)}, "none", false},
       {"an emptied text in the open box stores no date", {2020, january, 5}, {K(f2), K(ctrlA), K(backSpace), K(enter)},
        "none", false},

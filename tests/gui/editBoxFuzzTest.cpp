@@ -1,7 +1,7 @@
 /* Seeded fuzzing of the edit box's readers of outside data: typed and pasted text (random bytes,
-   invalid UTF-8, 4-byte characters, CR and LF) under random edits, keys, clicks, drags, double
-   clicks, undos and redos in boxes of random configuration; files of random bytes loaded and saved back; a stream's reads, writes,
-   seeks and deletions against a byte model. */
+   invalid UTF-8, pieces of characters, 4-byte characters, CR and LF) under random edits, keys,
+   clicks, drags, double clicks, undos and redos in boxes of random configuration; files of random
+   bytes loaded and saved back; a stream's reads, writes, seeks and deletions against a byte model. */
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -88,12 +88,17 @@ std::string RandomText(fuzz::Rng & rng, bool validOnly) {
                                      "\xE4\xB8\xAD",
                                      "\xF0\x9F\x98\x80",
                                      "M\xC3\xBCller^\xC5\x81ukasz"};
+  /* Pieces of characters: edits put them next to their other pieces. */
+  static const char * pieces[] = {"\xC2", "\xC3", "\x80", "\xBC", "\xE4", "\xE4\xB8", "\xB8\xAD", "\xAD", "\xF0\x9F",
+                                  "\x98\x80"};
   std::string text;
   size_t n = rng.Below(12);
   for (size_t i = 0; i < n; i++) {
     if (!validOnly && rng.OneIn(5)) {
       char byte = (char)rng.Byte();
       if (byte) text += byte;
+    } else if (!validOnly && rng.OneIn(6)) {
+      text += pieces[rng.Below(sizeof pieces / sizeof pieces[0])];
     } else {
       text += fragments[rng.Below(sizeof fragments / sizeof fragments[0])];
     }
@@ -363,6 +368,71 @@ TEST_F(EditBoxFuzzTest, InsertedBytesNeverJoinTheLineAcrossTheirEdges) {
       EXPECT_EQ(Lines(box), c.lines);
       CheckInvariants(box, false);
     }
+  }
+}
+
+/* Found by the edits: bytes an edit brings together into one character. Text put at a line's end
+   may finish the unfinished character the line ends with (as a load's blocks do); a deletion may
+   join a lead byte before it to continuation bytes after it. Caret and anchor land on the
+   joined character's bounds, Undo gives back the bytes as they were and Redo joins them again. */
+TEST_F(EditBoxFuzzTest, BytesAnEditJoinsComeApartOnUndo) {
+  using Edit = void (*)(Instance *);
+  const struct {
+    const char * what;
+    std::string text;
+    std::pair<int, int> anchor, caret; /* before the edit */
+    bool overwrite;
+    Edit edit;
+    std::vector<std::string> lines;
+    std::pair<int, int> after; /* caret and anchor */
+  } cases[] = {
+      {"a continuation byte finishing the line's last character", "a\xC3", {0, 2}, {0, 2}, false,
+       [](Instance * box) { EditBox_AddS(box, "\xBC"); }, {"a\xC3\xBC"}, {0, 3}},
+      {"one byte finishing three", "a\xE4\xB8", {0, 3}, {0, 3}, false,
+       [](Instance * box) { EditBox_PutS(box, "\xAD!"); }, {"a\xE4\xB8\xAD!"}, {0, 5}},
+      {"two bytes finishing three, then a line", "a\xE4", {0, 2}, {0, 2}, false,
+       [](Instance * box) { EditBox_AddS(box, "\xB8\xAD\nz"); }, {"a\xE4\xB8\xAD", "z"}, {1, 1}},
+      {"a selection to the line's end replaced", "a\xC3xyz", {0, 2}, {0, 5}, false,
+       [](Instance * box) { EditBox_AddS(box, "\xBC"); }, {"a\xC3\xBC"}, {0, 3}},
+      {"Backspace between a lead and a continuation byte", "\xC2" "a\x80", {0, 2}, {0, 2}, false,
+       [](Instance * box) { EditBox_BackSpace(box); }, {"\xC2\x80"}, {0, 0}},
+      {"Delete between two of three bytes and the third", "\xE4\xB8" "a\xAD", {0, 2}, {0, 2}, false,
+       [](Instance * box) { Window::OnKeyHit(box, KeyCode::del, 0); }, {"\xE4\xB8\xAD"}, {0, 0}},
+      {"a line break between a lead and a continuation byte", "x\xC2\n\x80y", {0, 2}, {0, 2}, false,
+       [](Instance * box) { Window::OnKeyHit(box, KeyCode::del, 0); }, {"x\xC2\x80y"}, {0, 1}},
+      {"a joined pair after another lead byte", "\xE4\xC2" "a\x80\x80\x80", {0, 3}, {0, 3}, false,
+       [](Instance * box) { EditBox_BackSpace(box); }, {"\xE4\xC2\x80\x80\x80"}, {0, 1}},
+      {"a selection cut", "\xC2" "ab\x80", {0, 1}, {0, 3}, false, [](Instance * box) { EditBox_Cut(box); },
+       {"\xC2\x80"}, {0, 0}},
+      {"a selection replaced by bytes that go nowhere", "\xC2" "a\x80", {0, 1}, {0, 2}, false,
+       [](Instance * box) { EditBox_AddS(box, "\xBF"); }, {"\xC2\x80"}, {0, 0}},
+      {"a selection replaced by a typed letter", "\xC2" "a\x80", {0, 1}, {0, 2}, false,
+       [](Instance * box) { EditBox_PutCh(box, 'b'); }, {"\xC2" "b\x80"}, {0, 2}},
+      {"a letter overwritten", "\xC2" "a\x80", {0, 1}, {0, 1}, true, [](Instance * box) { EditBox_PutCh(box, 'b'); },
+       {"\xC2" "b\x80"}, {0, 2}},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    Instance * box = NewBox();
+    EditBox::contents.Set(box, c.text.c_str());
+    D(box)->overwrite = c.overwrite;
+    SelectRange(box, c.anchor.first, c.anchor.second, c.caret.first, c.caret.second);
+    const std::vector<std::string> before = Lines(box);
+    c.edit(box);
+    EXPECT_EQ(Lines(box), c.lines);
+    EXPECT_EQ(Caret(box), c.after);
+    EXPECT_EQ(Anchor(box), c.after);
+    CheckInvariants(box, false);
+    ASSERT_EQ(History(box)->curAction, 1);
+    EditBox_Undo(box);
+    EXPECT_EQ(Lines(box), before);
+    CheckInvariants(box, false);
+    EditBox_Redo(box);
+    EXPECT_EQ(Lines(box), c.lines);
+    CheckInvariants(box, false);
+    EditBox_Undo(box);
+    EXPECT_EQ(Lines(box), before);
+    CheckInvariants(box, false);
   }
 }
 

@@ -536,6 +536,67 @@ TEST_F(ValueEditorsTest, MultiLineEditorsShowLinesAndSaveThemJoined) {
   }
 }
 
+/* A value with more lines than the fixed editor shows: an edit on a line it shows saves that
+   line changed and every other line byte for byte, those below its last row included. */
+TEST_F(ValueEditorsTest, FixedEditorKeepsTheLinesBelowItsLastRow) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 12; i++)
+    lines.push_back("line " + std::to_string(i) + (i % 3 ? " \xC3\xBC\t\xE4\xB8\xAD  " : ""));
+  lines[7] = "";
+  auto Joined = [](const std::vector<std::string> & parts) {
+    std::string text;
+    for (size_t i = 0; i < parts.size(); i++) text += (i ? "\n" : "") + parts[i];
+    return text;
+  };
+  const struct {
+    const char * name;
+    std::vector<uint32> keys; /* then a typed '!' unless it is a Backspace */
+    bool backSpace;
+    int line; /* the line changed */
+  } cases[] = {
+      {"typed at the second line's end", {KeyCode::down, KeyCode::end}, false, 1},
+      {"typed at the first line's start", {}, false, 0},
+      {"Backspace at the first line's end", {KeyCode::end}, true, 0},
+      {"down past the last row, then typed",
+       {KeyCode::down, KeyCode::down, KeyCode::down, KeyCode::down, KeyCode::down, KeyCode::down, KeyCode::down,
+        KeyCode::home},
+       false,
+       -1},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    char * value = zovra::sys::CopyString(Joined(lines).c_str());
+    Instance * box = Box(FixedMultiLineText::_class, &value, 200, 40);
+    Instance * editor = Editor(box);
+    ASSERT_NE(editor, nullptr);
+    const int rows = Window::Of(editor)->clientSize.h / testGlyphHeight;
+    ASSERT_GE(rows, 2);
+    ASSERT_LT(rows, (int)lines.size()) << "the box shows fewer lines than the value has";
+    EXPECT_EQ(LinesOf(editor), lines);
+
+    for (uint32 key : c.keys) Window::OnKeyHit(editor, key, 0);
+    std::vector<std::string> expected = lines;
+    const int line = c.line >= 0 ? c.line : rows - 1; /* the caret stays on a row that shows */
+    EXPECT_EQ(EditBox::lineNumber.Get(editor), line);
+    if (c.backSpace) {
+      Window::OnKeyHit(editor, KeyCode::backSpace, 0);
+      expected[(size_t)line].pop_back();
+    } else {
+      Window::OnKeyHit(editor, KeyCode::k1 | KeyModifier::shift, '!');
+      const size_t at = c.keys.empty() || c.keys.back() == KeyCode::home ? 0 : expected[(size_t)line].size();
+      expected[(size_t)line].insert(at, "!");
+    }
+    /* Enter adds no line to a box already past its rows. */
+    Window::OnKeyHit(editor, KeyCode::enter, 0);
+    EXPECT_TRUE(DataBox_SaveData(box));
+    EXPECT_EQ(std::string(value), Joined(expected));
+    /* The box made anew over the saved value holds every line again. */
+    EXPECT_EQ(LinesOf(Editor(box)), expected);
+    Window::Destroy(box, 0);
+    eSystem_Delete(value);
+  }
+}
+
 /* Empty lines at either end and empty texts come back as they were. */
 TEST_F(ValueEditorsTest, MultiLineEditorsKeepEmptyLines) {
   for (const char * text : {"", "\n", "\n\nA", "A\n", "A\n\n\nB\n"}) {
@@ -551,29 +612,42 @@ TEST_F(ValueEditorsTest, MultiLineEditorsKeepEmptyLines) {
   }
 }
 
-/* Texts of random bytes through the editor and back: printable lines come back exactly from the
-   scrolling editor (the fixed one keeps the lines its box shows), and any bytes come back as a
-   text the editor gives back unchanged a second time. */
+/* Texts of random bytes through the editor and back, often with far more lines than the box
+   shows: printable lines come back exactly from either editor, also after text typed on the first
+   line, and any bytes come back as a text the editor gives back unchanged a second time. */
 TEST_F(ValueEditorsTest, FuzzMultiLineTextsOfRandomBytes) {
   fuzz::Run(120, [&](fuzz::Rng & rng, uint64_t) {
     const bool printable = rng.OneIn(2);
     std::string text;
     const size_t n = rng.Below(rng.OneIn(8) ? 3000 : 120);
+    const uint32 lineBreaks = rng.OneIn(3) ? 2 : 10; /* one byte in this many breaks the line */
     for (size_t i = 0; i < n; i++) {
-      char ch = printable ? (rng.OneIn(10) ? '\n' : (char)(' ' + rng.Below(95))) : (char)rng.Byte();
+      char ch = printable ? (rng.OneIn(lineBreaks) ? '\n' : (char)(' ' + rng.Below(95))) : (char)rng.Byte();
       text += ch ? ch : '\n';
     }
     const bool scrolling = rng.OneIn(2);
     Class * type = scrolling ? MultiLineText::_class : FixedMultiLineText::_class;
     char * value = zovra::sys::CopyString(text.c_str());
-    Instance * box = Box(type, &value, 200, 100);
+    Instance * box = Box(type, &value, 200, 20 + (int)rng.Below(100));
     Instance * editor = Editor(box);
     ASSERT_NE(editor, nullptr);
-    Window::modifiedDocument.Set(editor, true);
+    std::string expected = text;
+    if (printable && rng.OneIn(2)) {
+      /* typed at the first line's start or end */
+      std::string typed;
+      for (size_t i = 1 + rng.Below(4); i > 0; i--) typed += (char)(' ' + rng.Below(95));
+      const bool atEnd = rng.OneIn(2);
+      if (atEnd) Window::OnKeyHit(editor, KeyCode::end, 0);
+      EditBox_PutS(editor, typed.c_str());
+      const size_t lineEnd = expected.find('\n');
+      expected.insert(atEnd ? (lineEnd == std::string::npos ? expected.size() : lineEnd) : 0, typed);
+    } else {
+      Window::modifiedDocument.Set(editor, true);
+    }
     ASSERT_TRUE(DataBox_SaveData(box));
     const std::string once = value ? value : "";
-    if (printable && scrolling) {
-      EXPECT_EQ(once, text);
+    if (printable) {
+      EXPECT_EQ(once, expected);
     }
     Window::modifiedDocument.Set(Editor(box), true);
     ASSERT_TRUE(DataBox_SaveData(box));

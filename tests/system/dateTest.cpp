@@ -186,6 +186,34 @@ TEST(DateParse, TwoDigitYearsFollowTheCurrentYear) {
   ExpectParses({"30-1-1", true, {2030, january, 1}});  // 50 years back still counts
 }
 
+/* A one-character first number is a month or a day, never the year: the short year at the end is
+   widened as after a month name. Two characters or more still start with the year. */
+TEST(DateParse, ShortYearsAfterNumbers) {
+  FixedClock clock(2019, march, 14);
+  const ParseCase cases[] = {
+      {"1/2/20", true, {2020, january, 2}},
+      {"1/2/70", true, {1970, january, 2}},
+      {"2 January 20", true, {2020, january, 2}},
+      {"8 March 20", true, {2020, march, 8}},
+      {"8/3/20", true, {2020, august, 3}},
+      {"9/30/19", true, {2019, september, 30}},
+      {"5-12-68", true, {2068, may, 12}},  // 49 years ahead
+      {"5-12-69", true, {1969, may, 12}},  // 50 years ahead goes back a century
+      {"9/13/20", true, {2020, september, 13}},
+      {"13/9/20", true, {2013, september, 20}},  // two characters: the year first
+      {"09/3/20", true, {2009, march, 20}},
+      {"20-1-2", true, {2020, january, 2}},
+      {"1/2/2020", true, {2020, january, 2}},
+      {"1/2/020", true, {20, january, 2}},  // three characters are no short year
+      {"2/29/20", true, {2020, february, 29}},
+      {"2/29/21", false, {}},
+      {"1/32/20", false, {}},
+      {"0/2/20", false, {}},
+      {"1/2/00", true, {2000, january, 2}},
+  };
+  for (const auto & c : cases) ExpectParses(c);
+}
+
 TEST(DateParse, NullFails) {
   Date date = {2024, march, 8};
   EXPECT_FALSE(ParseDate(date, nullptr));
