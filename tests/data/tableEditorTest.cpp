@@ -1,0 +1,255 @@
+/* The table editor and its field boxes on the Test driver, over SQLite and ZDB: the listing, loading
+ * a selected record, the yes/no/cancel answers when a modified record would be left, stepping past
+ * the end, new and removed records, read-only editors, a save the database refuses, and where a
+ * field box's row comes from.
+ */
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/data/tableEditorFixture.h"
+
+using namespace zovra::com;
+using namespace zda;
+using zovra::gui::DialogResult;
+using zovra::gui::Window;
+using zovra::gui::controls::DataBox;
+using zovra::gui::controls::DataRow;
+using zovra::gui::controls::ListBox;
+
+namespace {
+
+const std::vector<Person> people = {{"Mara", 40}, {"Ben", 31}, {"Cleo", 7}};
+
+const char * const leaveQuestion =
+    "Table Editor|You have modified this entry. Would you like to save it before proceeding?";
+
+class TableEditorTest : public TableEditorFixture, public testing::WithParamInterface<const char *> {
+ public:
+  void SetUp() override {
+    TableEditorFixture::SetUp();
+    OpenPeople(GetParam(), people);
+    BuildForm();
+    ASSERT_TRUE(Show());
+  }
+  /* Selects the list row of `text` as a click would. */
+  void Pick(const std::string & text) {
+    Instance * row = ListRow(text);
+    ASSERT_NE(row, nullptr) << text;
+    ListBox::SelectRow(list, row);
+  }
+};
+
+TEST_P(TableEditorTest, ListsEveryRecordAndLoadsTheOnePicked) {
+  EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Ben", "Cleo", "Mara"}));
+  EXPECT_TRUE(TableEditor_ListingDone(editor));
+  Pick("Mara");
+  EXPECT_EQ(BoxText(nameBox), "Mara");
+  EXPECT_EQ(*(int *)DataBox::Of(ageBox)->data, 40);
+  EXPECT_EQ(TableEditor::selectedId.Get(editor), 1u);
+  EXPECT_FALSE(Modified());
+}
+
+/* What each answer does to a modified record, by the operation that would leave it. */
+TEST_P(TableEditorTest, LeavingAModifiedRecordFollowsTheAnswer) {
+  enum class Step { pick, next, close, search };
+  const struct {
+    Step step;
+    DialogResult answer;
+    const char * stored; /* Ben's record afterwards */
+    const char * shown;  /* the name box afterwards */
+    bool modified;
+    bool stepped; /* what the operation answered, where it answers */
+  } cases[] = {
+      {Step::pick, DialogResult::yes, "Benny", "Mara", false, false},
+      {Step::pick, DialogResult::no, "Ben", "Mara", false, false},
+      {Step::pick, DialogResult::cancel, "Ben", "Benny", true, false},
+      {Step::next, DialogResult::yes, "Benny", "Cleo", false, true},
+      {Step::next, DialogResult::no, "Ben", "Cleo", false, true},
+      {Step::next, DialogResult::cancel, "Ben", "Benny", true, false},
+      {Step::close, DialogResult::yes, "Benny", "Benny", false, true},
+      {Step::close, DialogResult::no, "Ben", "Ben", false, true},
+      {Step::close, DialogResult::cancel, "Ben", "Benny", true, false},
+      {Step::search, DialogResult::yes, "Benny", "", false, true},
+      {Step::search, DialogResult::no, "Ben", "", false, true},
+      {Step::search, DialogResult::cancel, "Ben", "Benny", true, false},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(testing::Message() << (int)c.step << " answered " << (int)c.answer);
+    DestroyForm();
+    Instance * row = NewRow(peopleTable);
+    uint two = 2;
+    ASSERT_TRUE(Row_Find(row, id, MoveOptions::middle, MatchOptions::nil, {ClassNamed("uint"), &two}));
+    ASSERT_TRUE(SetText(row, name, "Ben"));
+    Drop(row);
+    BuildForm();
+    ASSERT_TRUE(Show());
+    Pick("Ben");
+    Type(nameBox, "Benny");
+    ASSERT_TRUE(Modified());
+    asked.clear();
+    Answer(c.answer);
+    bool answered = false;
+    switch (c.step) {
+    case Step::pick:
+      Pick("Mara");
+      EXPECT_EQ(CurrentText(), c.answer == DialogResult::cancel ? "Ben" : "Mara");
+      break;
+    case Step::next: answered = TableEditor_SelectNext(editor, false); break;
+    case Step::close: answered = TableEditor_NotifyClosing(editor); break;
+    case Step::search:
+      TableEditor::searchString.Set(editor, "e");
+      RunListing();
+      answered = !Modified();
+      break;
+    }
+    EXPECT_EQ(asked, std::vector<std::string>{leaveQuestion});
+    if (c.step != Step::pick) EXPECT_EQ(answered, c.stepped);
+    EXPECT_EQ(BoxText(nameBox), c.shown);
+    EXPECT_EQ(Modified(), c.modified);
+    EXPECT_EQ(StoredNames()[1], c.stored);
+  }
+}
+
+TEST_P(TableEditorTest, SteppingPastTheEndKeepsTheShownRecord) {
+  Pick("Cleo");
+  ASSERT_EQ(BoxText(nameBox), "Cleo");
+  const uint shown = TableEditor::selectedId.Get(editor);
+  EXPECT_FALSE(TableEditor_SelectNext(editor, false));
+  EXPECT_EQ(TableEditor::selectedId.Get(editor), shown);
+  EXPECT_EQ(BoxText(nameBox), "Cleo");
+  /* The editing row is back on the shown record: a write lands there. */
+  Type(nameBox, "Cleopatra");
+  EXPECT_TRUE(TableEditor_Write(editor));
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Mara", "Ben", "Cleopatra"}));
+  EXPECT_TRUE(TableEditor_SelectNext(editor, true));
+  EXPECT_EQ(BoxText(nameBox), "Mara");
+  EXPECT_TRUE(TableEditor_SelectPrevious(editor, true));
+  EXPECT_EQ(BoxText(nameBox), "Cleopatra");
+}
+
+TEST_P(TableEditorTest, ANewRecordShowsItsPlaceholderUntilWritten) {
+  Pick("Ben");
+  TableEditor_CreateRow(editor);
+  EXPECT_EQ(CurrentText(), "[New]");
+  EXPECT_EQ(TableEditor::selectedId.Get(editor), 4u);
+  EXPECT_EQ(BoxText(nameBox), "[New]");
+  Type(nameBox, "Dora");
+  EXPECT_TRUE(TableEditor_Write(editor));
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Mara", "Ben", "Cleo", "Dora"}));
+  /* A modified editor makes no new record. */
+  Type(nameBox, "Dorothea");
+  TableEditor_CreateRow(editor);
+  EXPECT_EQ(StoredNames().size(), 4u);
+}
+
+TEST_P(TableEditorTest, RemovingAsksFirst) {
+  Pick("Ben");
+  Answer(DialogResult::no);
+  TableEditor_Remove(editor);
+  EXPECT_EQ(asked, std::vector<std::string>{
+                       "Table Editor|You are about to permanently remove an entry.\nDo you wish to continue?"});
+  EXPECT_EQ(StoredNames().size(), 3u);
+  EXPECT_EQ(BoxText(nameBox), "Ben");
+  Answer(DialogResult::yes);
+  TableEditor_Remove(editor);
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Mara", "Cleo"}));
+  EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Cleo", "Mara"}));
+}
+
+TEST_P(TableEditorTest, AReadOnlyEditorMarksItsBoxesReadOnly) {
+  DestroyForm();
+  BuildForm();
+  TableEditor::readOnly.Set(editor, true);
+  ASSERT_TRUE(Show());
+  EXPECT_TRUE(DataBox::Of(nameBox)->readOnly);
+  EXPECT_TRUE(DataBox::Of(ageBox)->readOnly);
+}
+
+TEST_P(TableEditorTest, FullListingCanBeTurnedOff) {
+  DestroyForm();
+  BuildForm();
+  TableEditor::disabledFullListing.Set(editor, true);
+  ASSERT_TRUE(Show());
+  EXPECT_TRUE(ListTexts().empty());
+  EXPECT_TRUE(TableEditor_ListingDone(editor));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TableEditorTest, testing::Values("SQLite", "ZDB"));
+
+/* A database that refuses the write: the user is told, the editor stays modified and the record
+   is as it was, as the sqlite3 shell reads it. */
+TEST_F(TableEditorFixture, ASaveTheDatabaseRefusesKeepsTheEditorModified) {
+  OpenPeople("SQLite", people);
+  eInstance_DecRef(sqlite);
+  sqlite = nullptr;
+  ASSERT_TRUE(SetFileAttributesW(Wide(Path("people.sqlite")).c_str(), FILE_ATTRIBUTE_READONLY));
+  OpenPeople("SQLite", people, CreateOptions::readOnly);
+  BuildForm();
+  ASSERT_TRUE(Show());
+  ListBox::SelectRow(list, ListRow("Ben"));
+  Type(nameBox, "Benny");
+  Answer(DialogResult::ok);
+  EXPECT_FALSE(TableEditor_Write(editor));
+  EXPECT_EQ(asked, std::vector<std::string>{"Table Editor|Error saving entry"});
+  EXPECT_TRUE(Modified());
+  EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Ben", "Cleo", "Mara"}));
+  /* The step that asked for the save stops. */
+  asked.clear();
+  Answer(DialogResult::yes);
+  Answer(DialogResult::ok);
+  EXPECT_FALSE(TableEditor_SelectNext(editor, false));
+  EXPECT_EQ(asked, (std::vector<std::string>{leaveQuestion, "Table Editor|Error saving entry"}));
+  EXPECT_EQ(BoxText(nameBox), "Benny");
+  EXPECT_TRUE(Modified());
+  DestroyForm();
+  eInstance_DecRef(sqlite);
+  sqlite = nullptr;
+  EXPECT_EQ(RunShell(scratch, Path("people.sqlite"), "SELECT Id, Name FROM People ORDER BY Id;\n"),
+            "1|Mara\n2|Ben\n3|Cleo\n");
+  SetFileAttributesW(Wide(Path("people.sqlite")).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+/* A box of another table shows and saves only through a look-up on a record; a box joins one
+   editor at a time, once. */
+TEST_F(TableEditorFixture, AFieldBoxFindsItsRowThroughTheEditor) {
+  OpenPeople("SQLite", people);
+  BuildForm();
+  Instance * pets = OpenTable(db, "Pets");
+  Instance * petName = Field(pets, "Name", ClassNamed("String"));
+  Instance * other = NewBox(petName, 60);
+  ASSERT_TRUE(Show());
+  EXPECT_EQ(FieldBox::row.Get(nameBox), TableEditor::Of(editor)->editRow);
+  EXPECT_EQ(FieldBox::row.Get(other), nullptr);
+  ListBox::SelectRow(list, ListRow("Ben"));
+  EXPECT_EQ(BoxText(other), "");
+  Type(other, "Rex");
+  EXPECT_TRUE(TableEditor_Write(editor));
+  EXPECT_EQ(RunShell(scratch, Path("people.sqlite"), "SELECT COUNT(*) FROM Pets;\n"), "0\n");
+
+  EXPECT_EQ(TableEditor::Of(editor)->fieldBoxes.count, 3);
+  FieldBox::editor.Set(nameBox, editor);
+  EXPECT_EQ(TableEditor::Of(editor)->fieldBoxes.count, 3);
+  Instance * second = TableEditor::New();
+  eInstance_IncRef(second);
+  FieldBox::editor.Set(nameBox, second);
+  EXPECT_EQ(TableEditor::Of(editor)->fieldBoxes.count, 2);
+  EXPECT_EQ(TableEditor::Of(second)->fieldBoxes.count, 1);
+  FieldBox::editor.Set(nameBox, editor);
+  EXPECT_EQ(TableEditor::Of(second)->fieldBoxes.count, 0);
+  eInstance_DecRef(second);
+}
+
+/* The next slice from a tick's time: a tick measured at zero counts as 1 ms, and the slice stays
+   within 32..2^20. */
+TEST(ListingSlice, AdaptsToTheTickWithinItsBounds) {
+  const struct {
+    double spent;
+    int slice, next;
+  } cases[] = {{0.1, 128, 128}, {0.05, 128, 256}, {0.2, 128, 64}, {10.0, 128, 32},
+               {0.0, 128, 12800}, {0.0, 1 << 20, 1 << 20}, {1e-9, 64, 6400}, {0.001, 100000, 1 << 20}};
+  for (const auto & c : cases) EXPECT_EQ(AdaptSlice(0.1, c.spent, c.slice), c.next) << c.spent << " " << c.slice;
+}
+
+}  // namespace
