@@ -193,14 +193,13 @@ Instance * FieldBox_Row(Instance * self) {
   auto * e = TableEditor::Of(f->editor);
   Instance * fieldTable = Field::GetTable(f->field);
   if (fieldTable && fieldTable == e->table) return e->editRow;
-  if (!e->lookups || !fieldTable) return nullptr;
-  /* The look-ups are keyed by the related table. */
-  for (auto * it = zovra::com::Container::GetFirst(e->lookups); it;
-       it = zovra::com::Container::GetNext(e->lookups, it)) {
-    if ((Instance *)(uintptr)zovra::com::Map_GetKey(e->lookups, it) != fieldTable) continue;
-    Instance * lookup = (Instance *)(uintptr)zovra::com::Container::GetData(e->lookups, it);
-    if (!lookup) return nullptr;
+  if (!fieldTable) return nullptr;
+  /* The look-ups are keyed by their related table. */
+  for (int i = 0; i < ArrayCount(e->lookups); i++) {
+    Instance * lookup = ArrayInstance(e->lookups, i);
+    if (!lookup) continue;
     auto * l = Lookup::Of(lookup);
+    if (LookupTable(lookup) != fieldTable && (!l->findField || Field::GetTable(l->findField) != fieldTable)) continue;
     if (l->valueField && l->findField && l->row && !Row::nil.Get(l->row)) return l->row;
     return nullptr;
   }

@@ -29,13 +29,6 @@ using zovra::gui::Window;
 using zovra::gui::controls::DataRow;
 using zovra::gui::controls::ListBox;
 
-namespace {
-
-constexpr int minimumSlice = 32;
-constexpr int maximumSlice = 1 << 20;
-int listingSlice = 128;
-int ticks;
-
 /* The ids met by an SQL search: an open-addressed set in the allocator's memory (0 is no id and
    is kept apart). */
 struct IdSet {
@@ -45,9 +38,9 @@ struct IdSet {
   bool32 hasZero;
 };
 
-uint Hash(uint id) { return (id * 2654435761u) >> 3; }
+static uint Hash(uint id) { return (id * 2654435761u) >> 3; }
 
-bool IdSet_Grow(IdSet & set) {
+static bool IdSet_Grow(IdSet & set) {
   const uint capacity = set.capacity ? set.capacity * 2 : 256;
   auto * slots = static_cast<uint *>(eSystem_New0(capacity * (uint)sizeof(uint)));
   if (!slots) return false;
@@ -65,7 +58,7 @@ bool IdSet_Grow(IdSet & set) {
 }
 
 /* True when the id was not there (it is now). */
-bool IdSet_Add(IdSet & set, uint id) {
+static bool IdSet_Add(IdSet & set, uint id) {
   if (!id) {
     const bool fresh = !set.hasZero;
     set.hasZero = true;
@@ -82,10 +75,17 @@ bool IdSet_Add(IdSet & set, uint id) {
   return true;
 }
 
-void IdSet_Free(IdSet & set) {
+static void IdSet_Free(IdSet & set) {
   eSystem_Delete(set.slots);
   set = IdSet{};
 }
+
+namespace {
+
+constexpr int minimumSlice = 32;
+constexpr int maximumSlice = 1 << 20;
+int listingSlice = 128;
+int ticks;
 
 }  // namespace
 

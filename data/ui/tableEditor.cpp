@@ -19,7 +19,6 @@
 #include "gui/core/windowModal.h"
 #include "gui/dialogs/messageBox.h"
 #include "object/containers/array.h"
-#include "object/containers/map.h"
 #include "object/text/stringUtilities.h"
 #include "object/types/dataTypes.h"
 
@@ -99,6 +98,12 @@ void * ArrayElement(Instance * array, int i, size_t stride) {
 Instance * ArrayInstance(Instance * array, int i) {
   void * slot = ArrayElement(array, i, sizeof(Instance *));
   return slot ? *static_cast<Instance **>(slot) : nullptr;
+}
+
+Instance * LookupTable(Instance * lookup) {
+  auto * l = Lookup::Of(lookup);
+  if (l->findIndex) return l->findIndex;
+  return l->findField ? Field::GetTable(l->findField) : nullptr;
 }
 
 Instance * TableEditor_IdField(Instance * self) {
@@ -265,13 +270,7 @@ void SetMasterEditor(Instance * self, Instance * value) {
 }
 Instance * GetMasterEditor(Instance * self) { return TableEditor::Of(self)->masterEditor; }
 
-void SetLookups(Instance * self, Instance * value) {
-  auto * e = TableEditor::Of(self);
-  if (value == e->lookups) return;
-  if (value) eInstance_IncRef(value);
-  if (e->lookups) eInstance_DecRef(e->lookups);
-  e->lookups = value;
-}
+void SetLookups(Instance * self, Instance * value) { ReplaceTables(TableEditor::Of(self)->lookups, value); }
 
 void FollowParent(Instance * self) {
   Instance * parent = Window::Of(self)->parent;
@@ -288,16 +287,11 @@ void FollowModified(Instance * self) { TableEditor_NotifyModifiedDocument(self);
 /* Every look-up's row goes to the record related to the edited one. */
 void PositionLookups(Instance * self) {
   auto * e = TableEditor::Of(self);
-  if (!e->lookups) return;
-  for (auto * it = zovra::com::Container::GetFirst(e->lookups); it;
-       it = zovra::com::Container::GetNext(e->lookups, it)) {
-    Instance * lookup = (Instance *)(uintptr)zovra::com::Container::GetData(e->lookups, it);
+  for (int i = 0; i < ArrayCount(e->lookups); i++) {
+    Instance * lookup = ArrayInstance(e->lookups, i);
     if (!lookup) continue;
     auto * l = Lookup::Of(lookup);
-    if (!l->row) {
-      Instance * table = l->findIndex ? l->findIndex : (l->findField ? Field::GetTable(l->findField) : nullptr);
-      l->row = NewBoundRow(table);
-    }
+    if (!l->row) l->row = NewBoundRow(LookupTable(lookup));
     if (!l->row || !l->valueField || !l->findField) continue;
     if (!IsIdType(Field::GetType(l->valueField)) || !IsIdType(Field::GetType(l->findField))) continue;
     uint value = 0;
@@ -363,10 +357,8 @@ void SetUpListFields(Instance * self) {
   ListBox::ClearFields(e->list);
   for (int i = 0; i < ArrayCount(e->listFields); i++) {
     auto * f = static_cast<ListFieldRecord *>(ArrayElement(e->listFields, i, sizeof(ListFieldRecord)));
-    if (!f || !f->dataField) continue;
-    /* The list holds one reference and the record another. */
-    eInstance_IncRef(f->dataField);
-    if (!ListBox::AddField(e->list, f->dataField)) eInstance_DecRef(f->dataField);
+    /* The list takes its own reference; the record keeps its one. */
+    if (f && f->dataField) ListBox::AddField(e->list, f->dataField);
   }
 }
 
@@ -661,7 +653,7 @@ void TableEditor::Destruct(Instance * self) {
   HeldList_Release(e->dynamicEditors);
   ReplaceTables(e->searchTables, nullptr);
   ReplaceTables(e->sqliteSearchTables, nullptr);
-  SetLookups(self, nullptr);
+  ReplaceTables(e->lookups, nullptr);
   ReleaseRow(e->editRow);
   ReleaseRow(e->indexRow);
   e->editRow = e->indexRow = nullptr;
@@ -702,7 +694,7 @@ void TableEditor::Describe(ClassBuilder<TableEditor> & c) {
   c.Member("indexRow", "zda::Row", &Data::indexRow, privateAccess);
   c.Member("lastSelectedRow", "zovra::gui::controls::DataRow", &Data::lastSelectedRow, privateAccess);
   c.Member("filterNavigation", "bool", &Data::filterNavigation, privateAccess);
-  c.Member("lookups", "zovra::com::Map<zda::Table, zda::Lookup>", &Data::lookups, privateAccess);
+  c.Member("lookups", "zovra::com::Array<zda::Lookup>", &Data::lookups, privateAccess);
   c.Member("foldedSearch", "char *", &Data::foldedSearch, privateAccess);
   c.Member("foldedSize", "uint", &Data::foldedSize, privateAccess);
   c.Member("listTimer", "zovra::gui::Timer", &Data::listTimer, privateAccess);

@@ -190,7 +190,7 @@ struct TableEditor : RuntimeClass<TableEditor> {
     Instance * indexRow; /* owned */
     Instance * lastSelectedRow;
     bool32 filterNavigation;
-    Instance * lookups; /* Map<zda::Table, zda::Lookup>, referenced */
+    Instance * lookups; /* Array<zda::Lookup>, referenced, with each look-up */
     char * foldedSearch;
     uint foldedSize;
     Instance * listTimer; /* owned */
@@ -229,7 +229,9 @@ struct TableEditor : RuntimeClass<TableEditor> {
   static inline PropertyRef<Instance *> indexFilterField{"indexFilterField", "zda::Field"};
   static inline PropertyRef<bool> readOnly{"readOnly", "bool"};
   static inline PropertyRef<Instance *> masterEditor{"masterEditor", "zda::TableEditor"};
-  static inline PropertyRef<Instance *> lookups{"lookups", "zovra::com::Map<zda::Table, zda::Lookup>"};
+  /* The related records kept in step, each keyed by its related table (its findIndex, or the table
+     of its findField). */
+  static inline PropertyRef<Instance *> lookups{"lookups", "zovra::com::Array<zda::Lookup>"};
 
   static bool Construct(Instance * self);
   static void Destruct(Instance * self);
@@ -285,6 +287,8 @@ void TableEditor_FillListRow(Instance * self, Instance * row, Instance * listRow
 void TableEditor_SortList(Instance * self);
 /* Clears the field boxes and destroys the sub-editors (selectedId kept when `keepSelection`). */
 void TableEditor_ClearEditors(Instance * self, bool keepSelection);
+/* The table a look-up relates to: its findIndex, else the table of its findField. */
+Instance * LookupTable(Instance * lookup);
 /* The id field (idField, or the table's field named like the default id field). */
 Instance * TableEditor_IdField(Instance * self);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "object/text/stringUtilities.h"
 #include "tests/data/tableEditorFixture.h"
 
 using namespace zovra::com;
@@ -239,6 +240,146 @@ TEST_F(TableEditorFixture, AFieldBoxFindsItsRowThroughTheEditor) {
   FieldBox::editor.Set(nameBox, editor);
   EXPECT_EQ(TableEditor::Of(second)->fieldBoxes.count, 0);
   eInstance_DecRef(second);
+}
+
+char * HashedId(uint64 value) { return zovra::sys::CopyString(("#" + std::to_string(value)).c_str()); }
+
+/* The list's columns from list fields: a text, a number, a number as text and an id through a
+   custom look-up; a new record's text columns read "[New]" until it is written, and a write shows
+   the written record in its row. */
+TEST_F(TableEditorFixture, ListFieldsFillTheColumns) {
+  OpenPeople("SQLite", people);
+  BuildForm();
+  Class * text = ClassNamed("String");
+  const struct {
+    Instance * field;
+    Class * type;
+    CustomLookupFunction lookup;
+  } columns[] = {{name, text, nullptr}, {age, ClassNamed("int"), nullptr}, {age, text, nullptr}, {id, text, HashedId}};
+  Instance * fields = eInstance_New(ClassNamed("zovra::com::Array<zda::ListField>"));
+  ASSERT_NE(fields, nullptr);
+  std::vector<Instance *> dataFields;
+  for (const auto & c : columns) {
+    Instance * df = zovra::gui::controls::DataField::New();
+    zovra::gui::controls::DataField::dataType.Set(df, c.type);
+    zovra::gui::controls::DataField::freeData.Set(df, true);
+    eInstance_IncRef(df); /* the record's */
+    dataFields.push_back(df);
+    ListFieldRecord record{c.field, df, nullptr, nullptr, nullptr, c.lookup};
+    Container::Add(fields, Element_FromPointer(&record));
+  }
+  TableEditor::listFields.Set(editor, fields);
+  TableEditor::listSortField.Set(editor, dataFields[0]);
+  TableEditor::listSortOrder.Set(editor, 1);
+  ASSERT_TRUE(Show());
+  auto rows = [&] {
+    std::vector<std::string> shown;
+    for (Instance * r = ListBox::firstRow.Get(list); r; r = DataRow::GetNextRow(r)) {
+      const char * n = static_cast<const char *>(DataRow::GetData(r, dataFields[0]));
+      const int * a = static_cast<const int *>(DataRow::GetData(r, dataFields[1]));
+      const char * t = static_cast<const char *>(DataRow::GetData(r, dataFields[2]));
+      const char * h = static_cast<const char *>(DataRow::GetData(r, dataFields[3]));
+      shown.push_back(std::string(n ? n : "-") + "|" + (a ? std::to_string(*a) : "-") + "|" + (t ? t : "-") + "|" +
+                      (h ? h : "-") + "|" + std::to_string(DataRow::tag.Get(r)));
+    }
+    return shown;
+  };
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Ben|31|31|#2|2", "Cleo|7|7|#3|3", "Mara|40|40|#1|1"}));
+  ListBox::SelectRow(list, ListBox::firstRow.Get(list));
+  EXPECT_EQ(BoxText(nameBox), "Ben");
+  Type(nameBox, "Abe");
+  EXPECT_TRUE(TableEditor_Write(editor));
+  EXPECT_EQ(rows()[0], "Abe|31|31|#2|2");
+  TableEditor_CreateRow(editor);
+  Instance * added = ListBox::currentRow.Get(list);
+  ASSERT_NE(added, nullptr);
+  EXPECT_STREQ(static_cast<const char *>(DataRow::GetData(added, dataFields[0])), "[New]");
+  EXPECT_EQ(DataRow::tag.Get(added), 4);
+  Type(nameBox, "Zed");
+  EXPECT_TRUE(TableEditor_Write(editor));
+  EXPECT_EQ(rows().back().substr(0, 4), "Zed|");
+  DestroyForm();
+  /* The records let their columns go. */
+  Container::Free(fields);
+  eInstance_Delete(fields);
+}
+
+/* A sub-editor on the same database is written with its master, in the master's transaction. */
+TEST_F(TableEditorFixture, WritingAMasterWritesItsSubEditors) {
+  OpenPeople("SQLite", people);
+  BuildForm();
+  ASSERT_TRUE(Show());
+  ListBox::SelectRow(list, ListRow("Ben"));
+  Instance * sub = TableEditor::New();
+  eInstance_IncRef(sub);
+  Window::parent.Set(sub, root);
+  TableEditor::table.Set(sub, peopleTable);
+  TableEditor::idField.Set(sub, id);
+  Instance * subAge = zda::FieldBox::New();
+  Window::parent.Set(subAge, sub);
+  Window::size.Set(subAge, {100, 22});
+  FieldBox::field.Set(subAge, age);
+  TableEditor::masterEditor.Set(sub, editor);
+  ASSERT_TRUE(Window::Create(sub));
+  ASSERT_TRUE(TableEditor_Select(sub, 1));
+  EXPECT_EQ(*(int *)DataBox::Of(subAge)->data, 40);
+  Type(nameBox, "Benny");
+  Type(subAge, "41");
+  EXPECT_TRUE(TableEditor_Write(editor));
+  EXPECT_FALSE(Window::modifiedDocument.Get(sub));
+  DestroyForm();
+  eInstance_DecRef(sub);
+  EXPECT_EQ(RunShell(scratch, Path("people.sqlite"), "SELECT Id, Name, Age FROM People ORDER BY Id;\n"),
+            "1|Mara|41\n2|Benny|31\n3|Cleo|7\n");
+}
+
+struct PetEntry : RuntimeClass<PetEntry> {
+  static constexpr ClassDeclaration declaration{"PetEntry", "zda::Id", unitClass};
+};
+
+/* A box over a related table edits the record the look-up keyed by that table finds; with no
+   related record it shows and saves nothing. */
+TEST_F(TableEditorFixture, ALookUpGivesABoxItsRelatedRecord) {
+  static Instance * petsTable = nullptr;
+  ASSERT_TRUE((RegisterRuntimeClasses<PetEntry>(app)));
+  eClass_SetProperty(PetEntry::_class, "table", (int64)(uintptr)&petsTable);
+  OpenPeople("SQLite", people);
+  petsTable = OpenTable(db, "Pets");
+  Instance * petId = Field(petsTable, "Id", PetEntry::_class);
+  Instance * petName = Field(petsTable, "Name", ClassNamed("String"));
+  Instance * pet = Field(peopleTable, "Pet", PetEntry::_class);
+  Instance * row = NewRow(petsTable);
+  for (const char * n : {"Tom", "Rex"}) {
+    ASSERT_TRUE(Row_Add(row));
+    ASSERT_TRUE(SetText(row, petName, n));
+  }
+  Drop(row);
+  row = NewRow(peopleTable);
+  uint two = 2;
+  ASSERT_TRUE(Row_Find(row, id, MoveOptions::middle, MatchOptions::nil, {ClassNamed("uint"), &two}));
+  ASSERT_TRUE(Row_SetData(row, pet, {ClassNamed("uint"), &two}));
+  Drop(row);
+  BuildForm();
+  Instance * petBox = NewBox(petName, 60);
+  Instance * lookup = Lookup::New();
+  Lookup::Of(lookup)->valueField = pet;
+  Lookup::Of(lookup)->findField = petId;
+  Instance * lookups = eInstance_New(ClassNamed("zovra::com::Array<zda::Lookup>"));
+  ASSERT_NE(lookups, nullptr);
+  Container::Add(lookups, Element_FromPointer(lookup));
+  TableEditor::lookups.Set(editor, lookups);
+  ASSERT_TRUE(Show());
+  ListBox::SelectRow(list, ListRow("Ben"));
+  EXPECT_EQ(BoxText(petBox), "Rex");
+  Type(petBox, "Rexy");
+  EXPECT_TRUE(TableEditor_Write(editor));
+  ListBox::SelectRow(list, ListRow("Mara"));
+  EXPECT_EQ(FieldBox::row.Get(petBox), nullptr);
+  EXPECT_EQ(BoxText(petBox), "");
+  Type(petBox, "Nobody");
+  EXPECT_TRUE(TableEditor_Write(editor));
+  DestroyForm();
+  EXPECT_EQ(RunShell(scratch, Path("people.sqlite"), "SELECT Id, Name FROM Pets ORDER BY Id;\n"), "1|Tom\n2|Rexy\n");
 }
 
 /* The next slice from a tick's time: a tick measured at zero counts as 1 ms, and the slice stays
