@@ -99,7 +99,7 @@ class SQLSearchTest : public TableEditorFixture {
     Instance * searched = NewArray("zovra::com::Array<zda::SQLiteSearchField>");
     for (Instance * f : fields) {
       SQLiteSearchFieldRecord record{f};
-      Container::Add(searched, (ElementSlot)(uintptr)&record);
+      Container::Add(searched, Element_FromPointer(&record));
     }
     Instance * t = SQLiteSearchTable::New();
     SQLiteSearchTable::table.Set(t, table);
