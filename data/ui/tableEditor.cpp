@@ -555,6 +555,8 @@ bool TableEditor_NotifyClosing(Instance * self) {
 
 namespace {
 
+bool PositionIndex(Instance * self, uint id);
+
 /* The index row one step on, back to its first matching record past the end with `loopAround`. */
 void StepIndex(Instance * self, bool forward, bool loopAround) {
   auto * e = TableEditor::Of(self);
@@ -599,9 +601,10 @@ bool Step(Instance * self, bool forward, bool loopAround) {
     }
   }
   if (Row::nil.Get(e->editRow) || !Row::sysID.Get(e->editRow)) {
-    /* Past the end: the editing row goes back to the record the editors show, so that a later
-       write has its record. */
+    /* Past the end: the editing row (and the index row) go back to the record the editors show,
+       so that a later write has its record and the other step starts from it. */
     if (shown) Row::sysID.Set(e->editRow, shown);
+    if (e->filterNavigation) PositionIndex(self, e->filterId);
     return false;
   }
   e->selectedId = Row::sysID.Get(e->editRow);
@@ -614,20 +617,31 @@ bool Step(Instance * self, bool forward, bool loopAround) {
 bool TableEditor_SelectNext(Instance * self, bool loopAround) { return Step(self, true, loopAround); }
 bool TableEditor_SelectPrevious(Instance * self, bool loopAround) { return Step(self, false, loopAround); }
 
-bool TableEditor_Filter(Instance * self, uint id) {
+namespace {
+
+/* Puts the index row on the record of `selectedId` among those whose filter field equals `id`;
+   false when none is. */
+bool PositionIndex(Instance * self, uint id) {
   auto * e = TableEditor::Of(self);
-  if (!e->selectedId || !e->index || !e->indexFilterField || !e->indexRow) return false;
   Instance * idField = TableEditor_IdField(self);
-  if (!idField) return false;
+  if (!idField || !e->indexRow) return false;
   for (bool on = FindId(e->indexRow, e->indexFilterField, "zda::Id", id); on && !Row::nil.Get(e->indexRow);
        on = Row_Next(e->indexRow)) {
     uint recordId = 0;
-    if (ReadUInt(e->indexRow, idField, "zda::Id", &recordId) && recordId == e->selectedId) {
-      e->filterNavigation = true;
-      return true;
-    }
+    if (ReadUInt(e->indexRow, idField, "zda::Id", &recordId) && recordId == e->selectedId) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool TableEditor_Filter(Instance * self, uint id) {
+  auto * e = TableEditor::Of(self);
+  if (!e->selectedId || !e->index || !e->indexFilterField || !e->indexRow) return false;
+  if (!PositionIndex(self, id)) return false;
+  e->filterNavigation = true;
+  e->filterId = id;
+  return true;
 }
 
 /* ---- Life and registration ---- */
@@ -694,6 +708,7 @@ void TableEditor::Describe(ClassBuilder<TableEditor> & c) {
   c.Member("indexRow", "zda::Row", &Data::indexRow, privateAccess);
   c.Member("lastSelectedRow", "zovra::gui::controls::DataRow", &Data::lastSelectedRow, privateAccess);
   c.Member("filterNavigation", "bool", &Data::filterNavigation, privateAccess);
+  c.Member("filterId", "zda::Id", &Data::filterId, privateAccess);
   c.Member("lookups", "zovra::com::Array<zda::Lookup>", &Data::lookups, privateAccess);
   c.Member("foldedSearch", "char *", &Data::foldedSearch, privateAccess);
   c.Member("foldedSize", "uint", &Data::foldedSize, privateAccess);

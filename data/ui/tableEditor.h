@@ -190,6 +190,7 @@ struct TableEditor : RuntimeClass<TableEditor> {
     Instance * indexRow; /* owned */
     Instance * lastSelectedRow;
     bool32 filterNavigation;
+    uint filterId; /* the id the last Filter matched */
     Instance * lookups; /* Array<zda::Lookup>, referenced, with each look-up */
     char * foldedSearch;
     uint foldedSize;

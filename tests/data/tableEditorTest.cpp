@@ -382,6 +382,107 @@ TEST_F(TableEditorFixture, ALookUpGivesABoxItsRelatedRecord) {
   EXPECT_EQ(RunShell(scratch, Path("people.sqlite"), "SELECT Id, Name FROM Pets ORDER BY Id;\n"), "1|Tom\n2|Rexy\n");
 }
 
+/* Pets and their owners: Mara owns Tom and Kit, Cleo owns Rex; Mara and Cleo are filtered by
+   pet kind 2. */
+class RelatedTablesTest : public TableEditorFixture {
+ public:
+  void SetUp() override {
+    TableEditorFixture::SetUp();
+    ASSERT_TRUE((RegisterRuntimeClasses<PetEntry, PetEditor>(app)));
+    eClass_SetProperty(PetEntry::_class, "table", (int64)(uintptr)&pets);
+    OpenPeople("SQLite", people);
+    pets = OpenTable(db, "Pets");
+    petId = Field(pets, "Id", PetEntry::_class);
+    petName = Field(pets, "Name", ClassNamed("String"));
+    owner = Field(pets, "Owner", PersonEntry::_class);
+    kind = Field(peopleTable, "Kind", PetEntry::_class);
+    const struct {
+      const char * name;
+      uint owner;
+    } rows[] = {{"Tom", 1}, {"Rex", 3}, {"Kit", 1}};
+    Instance * row = NewRow(pets);
+    for (const auto & r : rows) {
+      ASSERT_TRUE(Row_Add(row));
+      ASSERT_TRUE(SetText(row, petName, r.name));
+      uint value = r.owner;
+      ASSERT_TRUE(Row_SetData(row, owner, {ClassNamed("uint"), &value}));
+    }
+    Drop(row);
+    row = NewRow(peopleTable);
+    const uint kinds[] = {2, 1, 2};
+    int i = 0;
+    for (bool on = Row_First(row); on; on = Row_Next(row)) {
+      uint value = kinds[i++];
+      ASSERT_TRUE(Row_SetData(row, kind, {ClassNamed("uint"), &value}));
+    }
+    Drop(row);
+  }
+
+  /* An editor of one pet, set up by its class. */
+  struct PetEditor : RuntimeClass<PetEditor> {
+    static constexpr ClassDeclaration declaration{"PetEditor", "zda::TableEditor", normalClass};
+    static bool Construct(Instance * self) {
+      TableEditor::table.Set(self, pets);
+      TableEditor::idField.Set(self, petId);
+      return true;
+    }
+  };
+
+  static inline Instance * pets = nullptr;
+  static inline Instance * petId = nullptr;
+  Instance *petName = nullptr, *owner = nullptr, *kind = nullptr;
+};
+
+/* Filtered by a field of a second table object, the editor steps among the matching records. */
+TEST_F(RelatedTablesTest, AFilterMakesTheStepsFollowTheIndex) {
+  BuildForm();
+  Instance * index = OpenTable(db, "People", false);
+  ASSERT_NE(index, nullptr);
+  Instance * indexKind = Table::FindField(index, "Kind");
+  FieldIndex key{indexKind, IndexOrder::ascending, nullptr, nullptr, nullptr};
+  Table_Index(index, 1, &key);
+  TableEditor::index.Set(editor, index);
+  TableEditor::indexFilterField.Set(editor, indexKind);
+  ASSERT_TRUE(Show());
+  EXPECT_FALSE(TableEditor_Filter(editor, 2)); /* nothing selected yet */
+  ListBox::SelectRow(list, ListRow("Mara"));
+  EXPECT_FALSE(TableEditor_Filter(editor, 1));
+  ASSERT_TRUE(TableEditor_Filter(editor, 2));
+  EXPECT_TRUE(TableEditor_SelectNext(editor, false));
+  EXPECT_EQ(BoxText(nameBox), "Cleo");
+  EXPECT_FALSE(TableEditor_SelectNext(editor, false));
+  EXPECT_EQ(BoxText(nameBox), "Cleo");
+  EXPECT_TRUE(TableEditor_SelectPrevious(editor, false));
+  EXPECT_EQ(BoxText(nameBox), "Mara");
+}
+
+/* One editor of the look-up's class per related record, made when a record loads and destroyed
+   when the next one does. */
+TEST_F(RelatedTablesTest, DynamicLookupEditorsFollowTheRecord) {
+  BuildForm();
+  Instance * editors = eInstance_New(ClassNamed("zovra::com::Array<zda::LookupEditor>"));
+  ASSERT_NE(editors, nullptr);
+  LookupEditorRecord record{PetEditor::_class, root, id, owner, petId, nullptr};
+  Container::Add(editors, Element_FromPointer(&record));
+  TableEditor::dynamicLookupEditors.Set(editor, editors);
+  ASSERT_TRUE(Show());
+  auto shown = [&] {
+    std::vector<uint> ids;
+    const HeldList & made = TableEditor::Of(editor)->dynamicEditors;
+    for (int i = 0; i < made.count; i++) ids.push_back(TableEditor::selectedId.Get(made.items[i]));
+    return ids;
+  };
+  ListBox::SelectRow(list, ListRow("Mara"));
+  EXPECT_EQ(shown(), (std::vector<uint>{1, 3}));
+  EXPECT_EQ(TableEditor::Of(editor)->subEditors.count, 2);
+  ListBox::SelectRow(list, ListRow("Cleo"));
+  EXPECT_EQ(shown(), (std::vector<uint>{2}));
+  ListBox::SelectRow(list, ListRow("Ben"));
+  EXPECT_TRUE(shown().empty());
+  DestroyForm();
+  eInstance_Delete(editors);
+}
+
 /* The next slice from a tick's time: a tick measured at zero counts as 1 ms, and the slice stays
    within 32..2^20. */
 TEST(ListingSlice, AdaptsToTheTickWithinItsBounds) {
