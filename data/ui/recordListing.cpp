@@ -115,11 +115,6 @@ ListEnumerationTimer::Data * TimerOf(Instance * editor) {
   return timer ? ListEnumerationTimer::Of(timer) : nullptr;
 }
 
-Class * LibraryClass(const char * name) {
-  Module * module = LibraryModule();
-  return module ? eSystem_FindClass(module, name) : nullptr;
-}
-
 bool ReadId(Instance * row, Instance * field, uint * id) {
   if (!row || !field || !Id::_class) return false;
   *id = 0;

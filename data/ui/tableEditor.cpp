@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "data/dataAccess.h"
+#include "data/dataAccessInternal.h"
 #include "data/dataTypes.h"
 #include "data/dataTypesInternal.h"
 #include "data/library.h"
@@ -45,9 +46,13 @@ bool HeldList_Add(HeldList & list, Instance * item) {
   if (!item) return false;
   for (int i = 0; i < list.count; i++)
     if (list.items[i] == item) return false;
-  auto ** grown = static_cast<Instance **>(eSystem_Renew(list.items, (uint)sizeof(Instance *) * (uint)(list.count + 1)));
-  if (!grown) return false;
-  list.items = grown;
+  if (list.count == list.capacity) {
+    const int capacity = list.capacity ? list.capacity * 2 : 4;
+    auto ** grown = static_cast<Instance **>(eSystem_Renew(list.items, (uint)sizeof(Instance *) * (uint)capacity));
+    if (!grown) return false;
+    list.items = grown;
+    list.capacity = capacity;
+  }
   list.items[list.count++] = item;
   eInstance_IncRef(item);
   return true;
@@ -67,8 +72,7 @@ bool HeldList_Remove(HeldList & list, Instance * item) {
 void HeldList_Release(HeldList & list) {
   Instance ** items = list.items;
   const int count = list.count;
-  list.items = nullptr;
-  list.count = 0;
+  list = HeldList{};
   for (int i = 0; i < count; i++) eInstance_DecRef(items[i]);
   eSystem_Delete(items);
 }
@@ -699,10 +703,13 @@ void TableEditor::Describe(ClassBuilder<TableEditor> & c) {
   c.Member("masterEditor", "zda::TableEditor", &Data::masterEditor, privateAccess);
   c.Member("fieldBoxesItems", "void *", &Data::fieldBoxes, &HeldList::items, privateAccess);
   c.Member("fieldBoxesCount", "int", &Data::fieldBoxes, &HeldList::count, privateAccess);
+  c.Member("fieldBoxesCapacity", "int", &Data::fieldBoxes, &HeldList::capacity, privateAccess);
   c.Member("subEditorsItems", "void *", &Data::subEditors, &HeldList::items, privateAccess);
   c.Member("subEditorsCount", "int", &Data::subEditors, &HeldList::count, privateAccess);
+  c.Member("subEditorsCapacity", "int", &Data::subEditors, &HeldList::capacity, privateAccess);
   c.Member("dynamicEditorsItems", "void *", &Data::dynamicEditors, &HeldList::items, privateAccess);
   c.Member("dynamicEditorsCount", "int", &Data::dynamicEditors, &HeldList::count, privateAccess);
+  c.Member("dynamicEditorsCapacity", "int", &Data::dynamicEditors, &HeldList::capacity, privateAccess);
   c.Member("internalUpdate", "bool", &Data::internalUpdate, privateAccess);
   c.Member("editRow", "zda::Row", &Data::editRow, privateAccess);
   c.Member("indexRow", "zda::Row", &Data::indexRow, privateAccess);

@@ -160,6 +160,7 @@ struct LookupEditor : RuntimeClass<LookupEditor> {
 struct HeldList {
   Instance ** items;
   int count;
+  int capacity; /* room in `items` */
 };
 
 struct TableEditor : RuntimeClass<TableEditor> {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/dataAccess.h"
+#include "data/dataAccessInternal.h"
 #include "data/dataTypes.h"
 #include "data/dataTypesInternal.h"
 #include "data/library.h"

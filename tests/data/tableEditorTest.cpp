@@ -106,7 +106,9 @@ TEST_P(TableEditorTest, LeavingAModifiedRecordFollowsTheAnswer) {
       break;
     }
     EXPECT_EQ(asked, std::vector<std::string>{leaveQuestion});
-    if (c.step != Step::pick) EXPECT_EQ(answered, c.stepped);
+    if (c.step != Step::pick) {
+      EXPECT_EQ(answered, c.stepped);
+    }
     EXPECT_EQ(BoxText(nameBox), c.shown);
     EXPECT_EQ(Modified(), c.modified);
     EXPECT_EQ(StoredNames()[1], c.stored);
