@@ -6,6 +6,7 @@
 #include "data/ui/tableEditor.h"
 
 #include <cstring>
+#include <cstdio>
 
 #include "data/dataAccess.h"
 #include "data/dataAccessInternal.h"

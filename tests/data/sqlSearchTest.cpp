@@ -130,7 +130,9 @@ class SQLSearchTest : public TableEditorFixture {
       literal += "'";
       sql.replace(sql.find('?'), 1, literal);
     }
-    const std::string out = RunShell(scratch, Path("people.sqlite"), "SELECT Name FROM (" + sql + ");\n");
+    /* The shell reads a copy: the editor's connection stays open. */
+    EXPECT_TRUE(CopyFileW(Wide(Path("people.sqlite")).c_str(), Wide(Path("copy.sqlite")).c_str(), FALSE));
+    const std::string out = RunShell(scratch, Path("copy.sqlite"), "SELECT Name FROM (" + sql + ");\n");
     std::vector<std::string> names;
     for (size_t start = 0; start < out.size();) {
       const size_t end = out.find('\n', start);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "gui/core/guiApplication.h"
 #include "gui/core/timer.h"
 #include "gui/dialogs/messageBox.h"
+#include "system/clock.h"
 #include "tests/data/sqliteShell.h"
 #include "tests/data/zdbFixture.h"
 #include "tests/gui/testDisplay.h"
@@ -154,6 +156,12 @@ class TableEditorFixture : public ZDBFixture {
     RunListing();
     return true;
   }
+  /* Closes the database, so that the shell may read it. */
+  void CloseSQLite() {
+    DestroyForm();
+    if (sqlite) zovra::com::eInstance_DecRef(sqlite);
+    sqlite = nullptr;
+  }
   void DestroyForm() {
     if (root) zovra::gui::Window::DestroyTree(root, 0);
     if (editor) zovra::com::eInstance_DecRef(editor);
@@ -165,7 +173,8 @@ class TableEditorFixture : public ZDBFixture {
   int RunListing(int limit = 10000) {
     int ticks = 0;
     while (zda::TableEditor_Listing(editor) && ticks < limit) {
-      now += 1;
+      /* A timer is due by the clock its start read. */
+      now = std::max(now, zovra::sys::GetTime()) + 1;
       zovra::gui::ProcessTimers(app, now);
       ticks++;
     }
@@ -193,9 +202,15 @@ class TableEditorFixture : public ZDBFixture {
     return text ? text : "-";
   }
 
-  /* The text a string box holds. */
+  /* The text a string box shows: its edit box's, else its value's. */
   static std::string BoxText(Instance * box) {
     auto * d = zovra::gui::controls::DataBox::Of(box);
+    Instance * edit = d->editor;
+    if (edit && zovra::gui::controls::EditBox::_class &&
+        eClass_IsDerived(edit->_class, zovra::gui::controls::EditBox::_class)) {
+      const char * shown = zovra::gui::controls::EditBox::contents.Get(edit);
+      return shown ? shown : "";
+    }
     const char * text = d->data ? *(char **)d->data : nullptr;
     return text ? text : "-";
   }
@@ -240,5 +255,5 @@ class TableEditorFixture : public ZDBFixture {
   Instance *id = nullptr, *name = nullptr, *age = nullptr;
   Instance *root = nullptr, *list = nullptr, *editor = nullptr, *nameBox = nullptr, *ageBox = nullptr;
   std::vector<std::string> asked;
-  double now = 1000;
+  double now = 0;
 };
