@@ -85,8 +85,6 @@ const char * StringArray_At(Instance * array, int index) {
 
 /* ---- Modules still to come ---- */
 
-bool RegisterFieldBoxModule(Module *) { return true; }
-bool RegisterTableEditorModule(Module *) { return true; }
 bool RegisterReportsModule(Module *) { return true; }
 
 }  // namespace zda
