@@ -23,6 +23,10 @@ void Table_GUIListBoxAddRows(Instance * self, Instance * listBox);
 /* Empties the list's rows, then adds one row per record holding the named field's text. */
 void Table_GUIListBoxAddRowsField(Instance * self, Instance * listBox, const char * fieldName);
 
+/* A Row bound to `table` and held (null for no table); ReleaseRow unbinds it and lets it go. */
+Instance * NewBoundRow(Instance * table);
+void ReleaseRow(Instance * row);
+
 /* The list-box methods of rows and tables, the first entries of the data widgets' line. */
 bool RegisterListBoxRowMethods(Module * module);
 /* Frees the default field names' copies (the defaults hold again). */

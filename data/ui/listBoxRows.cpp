@@ -18,10 +18,8 @@ using zovra::gui::controls::DataField;
 using zovra::gui::controls::DataRow;
 using zovra::gui::controls::ListBox;
 
-namespace {
-
-/* A Row bound to `table`, held here; Release lets it go. */
-Instance * BoundRow(Instance * table) {
+Instance * NewBoundRow(Instance * table) {
+  if (!table) return nullptr;
   Instance * row = Row::New();
   if (!row) return nullptr;
   eInstance_IncRef(row);
@@ -29,12 +27,11 @@ Instance * BoundRow(Instance * table) {
   return row;
 }
 
-void Release(Instance * row) {
+void ReleaseRow(Instance * row) {
+  if (!row) return;
   Row::tbl.Set(row, nullptr);
   eInstance_DecRef(row);
 }
-
-}  // namespace
 
 bool Row_GUIDataRowSetData(Instance * self, Instance * dr, Instance * df, Instance * fld) {
   if (!self || !dr || !df || !fld) return true;
@@ -84,7 +81,7 @@ void Table_GUIListBoxAddRows(Instance * self, Instance * listBox) {
   if (!listBox) return;
   ListBox::Clear(listBox);
   if (!self || Table::rowsCount.Get(self) == 0) return;
-  Instance * row = BoundRow(self);
+  Instance * row = NewBoundRow(self);
   if (!row) return;
   while (Row_Next(row)) {
     Instance * listRow = nullptr;
@@ -99,7 +96,7 @@ void Table_GUIListBoxAddRows(Instance * self, Instance * listBox) {
     }
     if (!listRow) break;
   }
-  Release(row);
+  ReleaseRow(row);
 }
 
 /* The field is read in its own type and shown in its text form: a text as it is (whole), any other
@@ -112,7 +109,7 @@ void Table_GUIListBoxAddRowsField(Instance * self, Instance * listBox, const cha
   Instance * field = Table::FindField(self, fieldName);
   Class * type = field ? HoldingClassOf(Field::GetType(field)) : nullptr;
   if (!type) return;
-  Instance * row = BoundRow(self);
+  Instance * row = NewBoundRow(self);
   if (!row) return;
   const uint blockSize = (uint)(type->type == structClass && type->structSize > 0 ? type->structSize : 1);
   while (Row_Next(row)) {
@@ -138,7 +135,7 @@ void Table_GUIListBoxAddRowsField(Instance * self, Instance * listBox, const cha
       CallOnFree(type, value);
     if (!listRow) break;
   }
-  Release(row);
+  ReleaseRow(row);
 }
 
 /* The methods join the classes of the core, which registered before this line. */

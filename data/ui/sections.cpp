@@ -16,6 +16,7 @@
 #include "data/dataTypesInternal.h"
 #include "data/library.h"
 #include "data/texts.h"
+#include "data/ui/dataWidgets.h"
 #include "data/ui/fieldWidgets.h"
 #include "data/ui/fieldWidgetsInternal.h"
 #include "gui/controls/button.h"
@@ -45,19 +46,6 @@ namespace {
 
 auto * L(Instance * self) { return ListSection::Of(self); }
 auto * E(Instance * self) { return EditSection::Of(self); }
-
-Instance * BoundRow(Instance * table) {
-  Instance * row = Row::New();
-  if (!row) return nullptr;
-  eInstance_IncRef(row);
-  Row::tbl.Set(row, table);
-  return row;
-}
-void Release(Instance * row) {
-  if (!row) return;
-  Row::tbl.Set(row, nullptr);
-  eInstance_DecRef(row);
-}
 
 /* A child the section makes and holds. */
 Instance * Held(Instance * child) {
@@ -308,11 +296,11 @@ void SetEditTable(Instance * self, Instance * table) {
 /* Ends a transaction that cannot be committed: SQL engines take it back; the others wrote at once
    and have none open. */
 void TakeBack(Instance * table) {
-  Instance * row = BoundRow(table);
+  Instance * row = NewBoundRow(table);
   if (!row) return;
   Row_Query(row, "ROLLBACK;");
   Row_Query(row, nullptr);
-  Release(row);
+  ReleaseRow(row);
 }
 
 void ReportFailedSave(Instance * self) {
@@ -339,9 +327,9 @@ void ListSection_RefillList(Instance * self) {
   s->lastRow = nullptr;
   if (s->editor) E(s->editor)->listRow = nullptr;
   ListBox::Clear(s->list);
-  if (Instance * row = BoundRow(s->table)) {
+  if (Instance * row = NewBoundRow(s->table)) {
     if (Instance * master = MasterOfSection(self)) ListSection::NotifyRefillList.Through(self, master, self, row);
-    Release(row);
+    ReleaseRow(row);
   }
   SortList(s->list);
   SetModified(s->editor, false);
@@ -384,7 +372,7 @@ void ListSection_New(Instance * self) {
   Keep held(self);
   List_NotifySelect(self, s->list, nullptr, 0u);
   if (Modified(editor)) return;
-  Instance * row = BoundRow(s->table);
+  Instance * row = NewBoundRow(s->table);
   if (!row) return;
   const uint proposed = Row_Last(row) ? ReadUint(row, s->fldId) + 1 : 1;
   if (editor) EditSection_EditClear(editor);
@@ -415,7 +403,7 @@ void ListSection_New(Instance * self) {
     added = ListBox::AddString(s->list, DataText("[New]"));
     if (added) ListBox::SetCurrentRow(s->list, added, false);
   }
-  Release(row);
+  ReleaseRow(row);
   SortList(s->list);
   /* Only the row just added takes the new id: another current row keeps its own. */
   if (added) {
@@ -613,7 +601,7 @@ void EditSection::Destruct(Instance * self) {
   }
   if (Instance * row = e->editRow) {
     e->editRow = nullptr;
-    Release(row);
+    ReleaseRow(row);
   }
   Drop(e->editArea);
   Drop(e->btnSave);

@@ -14,6 +14,7 @@
 #include "data/dataTypes.h"
 #include "data/dataTypesInternal.h"
 #include "data/library.h"
+#include "data/ui/dataWidgets.h"
 #include "data/ui/fieldWidgets.h"
 #include "data/ui/fieldWidgetsInternal.h"
 #include "gui/controls/dataBox.h"
@@ -49,20 +50,6 @@ auto * D(Instance * self) { return TableDropBox::Of(self); }
 
 bool IsTableDropBox(Instance * window) { return IsA(window, TableDropBox::_class); }
 
-/* A Row bound to `table`, held here until Release. */
-Instance * BoundRow(Instance * table) {
-  Instance * row = Row::New();
-  if (!row) return nullptr;
-  eInstance_IncRef(row);
-  Row::tbl.Set(row, table);
-  return row;
-}
-void Release(Instance * row) {
-  if (!row) return;
-  Row::tbl.Set(row, nullptr);
-  eInstance_DecRef(row);
-}
-
 /* The field of `table` named as `field` is (a second table object has fields of its own). */
 Instance * SameField(Instance * table, Instance * field) {
   const char * name = field ? Field::GetName(field) : nullptr;
@@ -94,7 +81,7 @@ void ListLinkedById(Instance * self, Instance * table) {
   Instance * filterField = SameField(second, d->filterField);
   Instance * idField = Table::FindField(second, DefaultIdField());
   Instance * nameField = SameField(second, d->nameField);
-  Instance * row = filterField && idField && nameField ? BoundRow(second) : nullptr;
+  Instance * row = filterField && idField && nameField ? NewBoundRow(second) : nullptr;
   if (row) {
     FieldIndex key{filterField, IndexOrder::ascending, nullptr, nullptr, nullptr};
     Table::GenerateIndex(second, 1, &key, false);
@@ -108,7 +95,7 @@ void ListLinkedById(Instance * self, Instance * table) {
         if (!Row_Next(row)) break;
       }
     }
-    Release(row);
+    ReleaseRow(row);
   }
   /* The database's reference is the table's only one: it goes with it. */
   eInstance_DecRef(second);
@@ -118,7 +105,7 @@ void ListLinkedById(Instance * self, Instance * table) {
 void ListLinkedByList(Instance * self, Instance * table, Instance * idField) {
   auto * d = D(self);
   Class * listType = Field::GetType(d->filterField);
-  Instance * row = BoundRow(table);
+  Instance * row = NewBoundRow(table);
   if (!row) return;
   while (Row_Next(row)) {
     Instance * list = nullptr;
@@ -129,7 +116,7 @@ void ListLinkedByList(Instance * self, Instance * table, Instance * idField) {
     if (list) CallOnFree(listType, list);
     if (listed) AddEntry(self, row, d->nameField, id);
   }
-  Release(row);
+  ReleaseRow(row);
 }
 
 /* ---- Properties ---- */
@@ -269,11 +256,11 @@ bool EditFieldDropDataBox_Save(Instance * self) {
     if (!entry.empty() && table) {
       Keep held(self);
       Keep heldBox(dropBox);
-      Instance * row = BoundRow(table);
+      Instance * row = NewBoundRow(table);
       if (row) {
         EditFieldDropDataBox::OnAddTextEntry(self, row, dropBox, entry.c_str());
         const uint id = Row::sysID.Get(row);
-        Release(row);
+        ReleaseRow(row);
         TableDropBox::Refill(dropBox);
         if (!Destroyed(dropBox)) DropBox::SelectRow(dropBox, DropBox::FindSubRow(dropBox, (int64)id));
       }
@@ -369,13 +356,13 @@ void TableDropBox_Refill(Instance * self) {
         ListLinkedById(self, table);
       else if (filterType && IdList::_class && eClass_IsDerived(filterType, IdList::_class))
         ListLinkedByList(self, table, idField);
-    } else if (Instance * row = BoundRow(table)) {
+    } else if (Instance * row = NewBoundRow(table)) {
       while (Row_Next(row)) {
         const uint id = ReadId(row, idField);
         if (d->exclusion && d->exclusion == id) continue;
         AddEntry(self, row, d->nameField, id);
       }
-      Release(row);
+      ReleaseRow(row);
     }
   }
   DropBox::Sort(self, nullptr, 1);

@@ -78,21 +78,6 @@ void HeldList_Release(HeldList & list) {
   eSystem_Delete(items);
 }
 
-Instance * NewBoundRow(Instance * table) {
-  if (!table) return nullptr;
-  Instance * row = Row::New();
-  if (!row) return nullptr;
-  eInstance_IncRef(row);
-  Row::tbl.Set(row, table);
-  return row;
-}
-
-void ReleaseRow(Instance * row) {
-  if (!row) return;
-  Row::tbl.Set(row, nullptr);
-  eInstance_DecRef(row);
-}
-
 int ArrayCount(Instance * array) { return array ? (int)zovra::com::Array::Of(array)->count : 0; }
 
 void * ArrayElement(Instance * array, int i, size_t stride) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ui/dataWidgets.h"
 #include "object/form/runtime.h"
 
 namespace zda {
@@ -270,10 +271,6 @@ bool HeldList_Remove(HeldList & list, Instance * item);
 /* Lets every instance go and empties the list (the instances are taken out first, so that what
    their release does finds the list empty). */
 void HeldList_Release(HeldList & list);
-
-/* A Row bound to `table` and held; ReleaseRow unbinds and lets it go. */
-Instance * NewBoundRow(Instance * table);
-void ReleaseRow(Instance * row);
 
 /* The number of elements of an Array instance, and the address of element `i` (struct elements
    inline, others as a pointer slot). */

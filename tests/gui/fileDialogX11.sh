@@ -16,8 +16,6 @@ for t in import convert compare python3; do
 done
 . "$(dirname "$0")/x11Tool.sh"
 goldens="$(dirname "$0")/goldens.py"
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 
 folder="$work/folder"
 mkdir -p "$folder/Inner"
