@@ -26,6 +26,9 @@ void Table_GUIListBoxAddRowsField(Instance * self, Instance * listBox, const cha
 /* A Row bound to `table` and held (null for no table); ReleaseRow unbinds it and lets it go. */
 Instance * NewBoundRow(Instance * table);
 void ReleaseRow(Instance * row);
+/* Ends the open transaction of `table`'s database that is not to be committed: SQL engines take it
+   back; the others write at once and have none open. */
+void RollBack(Instance * table);
 
 /* The list-box methods of rows and tables, the first entries of the data widgets' line. */
 bool RegisterListBoxRowMethods(Module * module);

@@ -33,6 +33,14 @@ void ReleaseRow(Instance * row) {
   eInstance_DecRef(row);
 }
 
+void RollBack(Instance * table) {
+  Instance * row = NewBoundRow(table);
+  if (!row) return;
+  Row_Query(row, "ROLLBACK;");
+  Row_Query(row, nullptr);
+  ReleaseRow(row);
+}
+
 bool Row_GUIDataRowSetData(Instance * self, Instance * dr, Instance * df, Instance * fld) {
   if (!self || !dr || !df || !fld) return true;
   Class * type = HoldingClassOf(Field::GetType(fld));

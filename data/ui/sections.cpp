@@ -293,16 +293,6 @@ void SetEditTable(Instance * self, Instance * table) {
   if (table) EditSection_InitFields(self);
 }
 
-/* Ends a transaction that cannot be committed: SQL engines take it back; the others wrote at once
-   and have none open. */
-void TakeBack(Instance * table) {
-  Instance * row = NewBoundRow(table);
-  if (!row) return;
-  Row_Query(row, "ROLLBACK;");
-  Row_Query(row, nullptr);
-  ReleaseRow(row);
-}
-
 void ReportFailedSave(Instance * self) {
   Ask(MasterOfSection(self), MessageBoxType::ok, "Error saving entry");
 }
@@ -489,7 +479,7 @@ bool EditSection_EditSave(Instance * self) {
   });
   if (written) written = Database::Commit(db);
   if (!written) {
-    if (began) TakeBack(table);
+    if (began) RollBack(table);
     ReportFailedSave(self);
     return false;
   }

@@ -476,7 +476,9 @@ bool TableEditor_Write(Instance * self) {
   Instance * db = DatabaseOf(self);
   const bool begun = db && Database::Begin(db);
   bool written = WriteRecord(self, db);
-  if (begun) written &= Database::Commit(db);
+  /* Nothing of a save that failed part way is kept: the records stay as they were. */
+  if (begun && written) written = Database::Commit(db);
+  if (begun && !written) RollBack(TableEditor::Of(self)->table);
   if (!written) {
     Ask(self, DataText("Table Editor"), MessageBoxType::ok, DataText("Error saving entry"));
     StateChanged(self);

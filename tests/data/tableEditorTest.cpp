@@ -338,6 +338,44 @@ TEST_F(TableEditorFixture, WritingAMasterWritesItsSubEditors) {
             "1|Mara|41\n2|Benny|31\n3|Cleo|7\n");
 }
 
+/* A save that fails part way keeps nothing: the master's field went in before its sub-editor's
+   write was refused, and the transaction is taken back, not committed. */
+TEST_F(TableEditorFixture, ASaveRefusedPartWayWritesNothing) {
+  OpenPeople("SQLite", people);
+  CloseSQLite();
+  ASSERT_EQ(RunShell(scratch, Path("people.sqlite"),
+                     "CREATE TRIGGER AgeBound BEFORE UPDATE OF Age ON People WHEN NEW.Age > 150 "
+                     "BEGIN SELECT RAISE(ABORT, 'no such age'); END;\n"),
+            "");
+  OpenPeople("SQLite", people, CreateOptions::no);
+  BuildForm();
+  ASSERT_TRUE(Show());
+  ListBox::SelectRow(list, ListRow("Ben"));
+  Instance * sub = TableEditor::New();
+  eInstance_IncRef(sub);
+  Window::parent.Set(sub, root);
+  TableEditor::table.Set(sub, peopleTable);
+  TableEditor::idField.Set(sub, id);
+  Instance * subAge = zda::FieldBox::New();
+  Window::parent.Set(subAge, sub);
+  Window::size.Set(subAge, {100, 22});
+  FieldBox::field.Set(subAge, age);
+  TableEditor::masterEditor.Set(sub, editor);
+  ASSERT_TRUE(Window::Create(sub));
+  ASSERT_TRUE(TableEditor_Select(sub, 1));
+  Type(nameBox, "Benny");
+  Type(subAge, "999");
+  Answer(DialogResult::ok);
+  EXPECT_FALSE(TableEditor_Write(editor));
+  EXPECT_EQ(asked, std::vector<std::string>{"Table Editor|Error saving entry"});
+  EXPECT_TRUE(Modified());
+  DestroyForm();
+  eInstance_DecRef(sub);
+  CloseSQLite();
+  EXPECT_EQ(RunShell(scratch, Path("people.sqlite"), "SELECT Id, Name, Age FROM People ORDER BY Id;\n"),
+            "1|Mara|40\n2|Ben|31\n3|Cleo|7\n");
+}
+
 struct PetEntry : RuntimeClass<PetEntry> {
   static constexpr ClassDeclaration declaration{"PetEntry", "zda::Id", unitClass};
 };
