@@ -37,7 +37,7 @@ struct PersonEntry : zovra::com::RuntimeClass<PersonEntry> {
   static constexpr zovra::com::ClassDeclaration declaration{"PersonEntry", "zda::Id", zovra::com::unitClass};
 };
 
-struct Person {
+struct PersonRecord {
   const char * name;
   int age;
 };
@@ -71,7 +71,7 @@ class TableEditorFixture : public ZDBFixture {
 
   /* The database "people" of `engine` with its table People (Id, Name, Age), created with
      `people` unless it exists. */
-  void OpenPeople(const std::string & engine, const std::vector<Person> & people,
+  void OpenPeople(const std::string & engine, const std::vector<PersonRecord> & people,
                   zda::CreateOptions create = zda::CreateOptions::create) {
     using namespace zda;
     if (engine == "SQLite") {
@@ -92,7 +92,7 @@ class TableEditorFixture : public ZDBFixture {
     if (!fresh) return;
     Instance * row = NewRow(peopleTable);
     zovra::com::uint number = 0;
-    for (const Person & p : people) {
+    for (const PersonRecord & p : people) {
       ASSERT_TRUE(Row_Add(row));
       number++;
       ASSERT_TRUE(Row_SetData(row, id, {ClassNamed("uint"), &number}));

@@ -21,7 +21,7 @@ using zovra::gui::controls::ListBox;
 
 namespace {
 
-const std::vector<Person> people = {{"Mara", 40}, {"Ben", 31}, {"Cleo", 7}};
+const std::vector<PersonRecord> people = {{"Mara", 40}, {"Ben", 31}, {"Cleo", 7}};
 
 const char * const leaveQuestion =
     "Table Editor|You have modified this entry. Would you like to save it before proceeding?";
