@@ -21,7 +21,7 @@ using zovra::gui::controls::ListBox;
 
 namespace {
 
-const std::vector<PersonRecord> people = {{"Mara", 40}, {"Ben", 31}, {"Cleo", 7}};
+const std::vector<PersonRecord> household = {{"Mara", 40}, {"Ben", 31}, {"Cleo", 7}};
 
 const char * const leaveQuestion =
     "Table Editor|You have modified this entry. Would you like to save it before proceeding?";
@@ -30,7 +30,7 @@ class TableEditorTest : public TableEditorFixture, public testing::WithParamInte
  public:
   void SetUp() override {
     TableEditorFixture::SetUp();
-    OpenPeople(GetParam(), people);
+    OpenPeople(GetParam(), household);
     BuildForm();
     ASSERT_TRUE(Show());
   }
@@ -184,11 +184,11 @@ INSTANTIATE_TEST_SUITE_P(Engines, TableEditorTest, testing::Values("SQLite", "ZD
 /* A database that refuses the write: the user is told, the editor stays modified and the record
    is as it was, as the sqlite3 shell reads it. */
 TEST_F(TableEditorFixture, ASaveTheDatabaseRefusesKeepsTheEditorModified) {
-  OpenPeople("SQLite", people);
+  OpenPeople("SQLite", household);
   eInstance_DecRef(sqlite);
   sqlite = nullptr;
   ASSERT_TRUE(SetFileAttributesW(Wide(Path("people.sqlite")).c_str(), FILE_ATTRIBUTE_READONLY));
-  OpenPeople("SQLite", people, CreateOptions::readOnly);
+  OpenPeople("SQLite", household, CreateOptions::readOnly);
   BuildForm();
   ASSERT_TRUE(Show());
   ListBox::SelectRow(list, ListRow("Ben"));
@@ -217,7 +217,7 @@ TEST_F(TableEditorFixture, ASaveTheDatabaseRefusesKeepsTheEditorModified) {
 /* A box of another table shows and saves only through a look-up on a record; a box joins one
    editor at a time, once. */
 TEST_F(TableEditorFixture, AFieldBoxFindsItsRowThroughTheEditor) {
-  OpenPeople("SQLite", people);
+  OpenPeople("SQLite", household);
   BuildForm();
   Instance * pets = OpenTable(db, "Pets");
   Instance * petName = Field(pets, "Name", ClassNamed("String"));
@@ -252,7 +252,7 @@ char * HashedId(uint64 value) { return zovra::sys::CopyString(("#" + std::to_str
    custom look-up; a new record's text columns read "[New]" until it is written, and a write shows
    the written record in its row. */
 TEST_F(TableEditorFixture, ListFieldsFillTheColumns) {
-  OpenPeople("SQLite", people);
+  OpenPeople("SQLite", household);
   BuildForm();
   Class * text = ClassNamed("String");
   const struct {
@@ -310,7 +310,7 @@ TEST_F(TableEditorFixture, ListFieldsFillTheColumns) {
 
 /* A sub-editor on the same database is written with its master, in the master's transaction. */
 TEST_F(TableEditorFixture, WritingAMasterWritesItsSubEditors) {
-  OpenPeople("SQLite", people);
+  OpenPeople("SQLite", household);
   BuildForm();
   ASSERT_TRUE(Show());
   ListBox::SelectRow(list, ListRow("Ben"));
@@ -341,13 +341,13 @@ TEST_F(TableEditorFixture, WritingAMasterWritesItsSubEditors) {
 /* A save that fails part way keeps nothing: the master's field went in before its sub-editor's
    write was refused, and the transaction is taken back, not committed. */
 TEST_F(TableEditorFixture, ASaveRefusedPartWayWritesNothing) {
-  OpenPeople("SQLite", people);
+  OpenPeople("SQLite", household);
   CloseSQLite();
   ASSERT_EQ(RunShell(scratch, Path("people.sqlite"),
                      "CREATE TRIGGER AgeBound BEFORE UPDATE OF Age ON People WHEN NEW.Age > 150 "
                      "BEGIN SELECT RAISE(ABORT, 'no such age'); END;\n"),
             "");
-  OpenPeople("SQLite", people, CreateOptions::no);
+  OpenPeople("SQLite", household, CreateOptions::no);
   BuildForm();
   ASSERT_TRUE(Show());
   ListBox::SelectRow(list, ListRow("Ben"));
@@ -386,7 +386,7 @@ TEST_F(TableEditorFixture, ALookUpGivesABoxItsRelatedRecord) {
   static Instance * petsTable = nullptr;
   ASSERT_TRUE((RegisterRuntimeClasses<PetEntry>(app)));
   eClass_SetProperty(PetEntry::_class, "table", (int64)(uintptr)&petsTable);
-  OpenPeople("SQLite", people);
+  OpenPeople("SQLite", household);
   petsTable = OpenTable(db, "Pets");
   Instance * petId = Field(petsTable, "Id", PetEntry::_class);
   Instance * petName = Field(petsTable, "Name", ClassNamed("String"));
@@ -433,7 +433,7 @@ class RelatedTablesTest : public TableEditorFixture {
     TableEditorFixture::SetUp();
     ASSERT_TRUE((RegisterRuntimeClasses<PetEntry>(app)));
     eClass_SetProperty(PetEntry::_class, "table", (int64)(uintptr)&pets);
-    OpenPeople("SQLite", people);
+    OpenPeople("SQLite", household);
     pets = OpenTable(db, "Pets");
     petId = Field(pets, "Id", PetEntry::_class);
     petName = Field(pets, "Name", ClassNamed("String"));
