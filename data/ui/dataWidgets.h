@@ -7,6 +7,8 @@
  */
 #pragma once
 
+#include <cstring>
+
 #include "object/form/runtime.h"
 
 namespace zda {
@@ -22,6 +24,18 @@ void Table_GUIListBoxAddFields(Instance * self, Instance * listBox);
 void Table_GUIListBoxAddRows(Instance * self, Instance * listBox);
 /* Empties the list's rows, then adds one row per record holding the named field's text. */
 void Table_GUIListBoxAddRowsField(Instance * self, Instance * listBox, const char * fieldName);
+
+/* The pointer a 64-bit value slot holds, and a pointer put in one (read and written whole, so that
+   the optimiser's aliasing rules hold). */
+inline void * PointerIn(const uint64 & slot) {
+  void * pointer;
+  memcpy(&pointer, &slot, sizeof pointer);
+  return pointer;
+}
+inline void PutPointer(uint64 & slot, void * pointer) {
+  slot = 0;
+  memcpy(&slot, &pointer, sizeof pointer);
+}
 
 /* A Row bound to `table` and held (null for no table); ReleaseRow unbinds it and lets it go. */
 Instance * NewBoundRow(Instance * table);

@@ -61,9 +61,9 @@ void ReleaseStore(Instance * self) {
   Class * type = d->type;
   if (type) {
     if (HoldsPointer(type)) {
-      if (void * value = *(void **)&f->store) CallOnFree(type, value);
+      if (void * value = PointerIn(f->store)) CallOnFree(type, value);
     } else if (IsStruct(type)) {
-      if (void * buffer = *(void **)&f->store) {
+      if (void * buffer = PointerIn(f->store)) {
         CallOnFree(type, buffer);
         eSystem_Delete(buffer);
       }
@@ -113,7 +113,7 @@ void SetField(Instance * self, Instance * field) {
     FillEmpty(self);
   } else if (IsStruct(held)) {
     void * buffer = eSystem_New0((uint)(held->structSize > 0 ? held->structSize : 1));
-    *(void **)&f->store = buffer;
+    PutPointer(f->store, buffer);
     d->data = buffer;
   } else {
     d->data = &f->store;

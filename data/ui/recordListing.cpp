@@ -135,7 +135,7 @@ char * FieldText(Instance * row, Instance * field) {
   }
   void * block = type->type == structClass ? eSystem_New0((uint)(type->structSize > 0 ? type->structSize : 1)) : nullptr;
   uint64 slot = 0;
-  if (block) *(void **)&slot = block;
+  if (block) PutPointer(slot, block);
   TypedObject out{type, block ? block : static_cast<void *>(&slot)};
   char buffer[zovra::sys::MAX_F_STRING] = {};
   const char * text = nullptr;
@@ -144,8 +144,8 @@ char * FieldText(Instance * row, Instance * field) {
   if (block) {
     zovra::com::CallOnFree(type, block);
     eSystem_Delete(block);
-  } else if ((type->type == normalClass || type->type == noHeadClass) && *(void **)&slot) {
-    zovra::com::CallOnFree(type, *(void **)&slot);
+  } else if ((type->type == normalClass || type->type == noHeadClass) && PointerIn(slot)) {
+    zovra::com::CallOnFree(type, PointerIn(slot));
   }
   return copy;
 }

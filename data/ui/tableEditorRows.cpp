@@ -53,7 +53,7 @@ struct FieldValue {
     if (type->type == structClass) {
       block = eSystem_New0((uint)(type->structSize > 0 ? type->structSize : 1));
       if (!block) return;
-      *(void **)&slot = block;
+      PutPointer(slot, block);
     }
     TypedObject out{type, block ? block : static_cast<void *>(&slot)};
     read = Row_GetData(row, field, &out);
@@ -64,7 +64,7 @@ struct FieldValue {
       CallOnFree(type, block);
       eSystem_Delete(block);
     } else if (type->type == normalClass || type->type == noHeadClass) {
-      if (void * object = *(void **)&slot) CallOnFree(type, object);
+      if (void * object = PointerIn(slot)) CallOnFree(type, object);
     }
   }
   FieldValue(const FieldValue &) = delete;
@@ -80,7 +80,7 @@ struct FieldValue {
   const void * argument() const { return HeldArgument(type, (void * const *)&slot); }
   /* The object, handed over to the caller (the value no longer frees it). */
   void * take() {
-    void * object = *(void **)&slot;
+    void * object = PointerIn(slot);
     slot = 0;
     return object;
   }
