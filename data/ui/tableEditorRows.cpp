@@ -74,7 +74,7 @@ struct FieldValue {
   /* The value as a list cell takes it: the object, the structure, or the value's address. */
   const void * cell() const {
     if (block) return block;
-    return byPointer() ? *(void * const *)&slot : static_cast<const void *>(&slot);
+    return byPointer() ? PointerIn(slot) : static_cast<const void *>(&slot);
   }
   /* The value as the type's standard methods take it. */
   const void * argument() const { return HeldArgument(type, (void * const *)&slot); }
@@ -88,9 +88,9 @@ struct FieldValue {
     if (!type || byPointer() || block) return 0;
     switch (type->typeSize) {
     case 1: return *(const uint8_t *)&slot;
-    case 2: return *(const uint16 *)&slot;
+    case 2: return (uint16)slot; /* the value's bytes lie first: little-endian */
     case 8: return slot;
-    default: return *(const uint32 *)&slot;
+    default: return (uint32)slot;
     }
   }
 };
