@@ -308,24 +308,33 @@ TEST_F(TableEditorFixture, ListFieldsFillTheColumns) {
   eInstance_Delete(fields);
 }
 
+/* A sub-editor of the form's editor on the same table, showing Mara's age in `ageBox`; held. */
+Instance * SubEditorOfAge(Instance *& ageBox, Instance * root, Instance * editor, Instance * table, Instance * id,
+                          Instance * age) {
+  Instance * sub = TableEditor::New();
+  eInstance_IncRef(sub);
+  Window::parent.Set(sub, root);
+  TableEditor::table.Set(sub, table);
+  TableEditor::idField.Set(sub, id);
+  ageBox = zda::FieldBox::New();
+  Window::parent.Set(ageBox, sub);
+  Window::size.Set(ageBox, {100, 22});
+  FieldBox::field.Set(ageBox, age);
+  TableEditor::masterEditor.Set(sub, editor);
+  if (Window::Create(sub) && TableEditor_Select(sub, 1)) return sub;
+  eInstance_DecRef(sub);
+  return nullptr;
+}
+
 /* A sub-editor on the same database is written with its master, in the master's transaction. */
 TEST_F(TableEditorFixture, WritingAMasterWritesItsSubEditors) {
   OpenPeople("SQLite", household);
   BuildForm();
   ASSERT_TRUE(Show());
   ListBox::SelectRow(list, ListRow("Ben"));
-  Instance * sub = TableEditor::New();
-  eInstance_IncRef(sub);
-  Window::parent.Set(sub, root);
-  TableEditor::table.Set(sub, peopleTable);
-  TableEditor::idField.Set(sub, id);
-  Instance * subAge = zda::FieldBox::New();
-  Window::parent.Set(subAge, sub);
-  Window::size.Set(subAge, {100, 22});
-  FieldBox::field.Set(subAge, age);
-  TableEditor::masterEditor.Set(sub, editor);
-  ASSERT_TRUE(Window::Create(sub));
-  ASSERT_TRUE(TableEditor_Select(sub, 1));
+  Instance * subAge = nullptr;
+  Instance * sub = SubEditorOfAge(subAge, root, editor, peopleTable, id, age);
+  ASSERT_NE(sub, nullptr);
   EXPECT_EQ(*(int *)DataBox::Of(subAge)->data, 40);
   Type(nameBox, "Benny");
   Type(subAge, "41");
@@ -351,18 +360,9 @@ TEST_F(TableEditorFixture, ASaveRefusedPartWayWritesNothing) {
   BuildForm();
   ASSERT_TRUE(Show());
   ListBox::SelectRow(list, ListRow("Ben"));
-  Instance * sub = TableEditor::New();
-  eInstance_IncRef(sub);
-  Window::parent.Set(sub, root);
-  TableEditor::table.Set(sub, peopleTable);
-  TableEditor::idField.Set(sub, id);
-  Instance * subAge = zda::FieldBox::New();
-  Window::parent.Set(subAge, sub);
-  Window::size.Set(subAge, {100, 22});
-  FieldBox::field.Set(subAge, age);
-  TableEditor::masterEditor.Set(sub, editor);
-  ASSERT_TRUE(Window::Create(sub));
-  ASSERT_TRUE(TableEditor_Select(sub, 1));
+  Instance * subAge = nullptr;
+  Instance * sub = SubEditorOfAge(subAge, root, editor, peopleTable, id, age);
+  ASSERT_NE(sub, nullptr);
   Type(nameBox, "Benny");
   Type(subAge, "999");
   Answer(DialogResult::ok);
