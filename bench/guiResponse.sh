@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Benchmark (not a test): how fast the program answers an operator, read from the screen.
 #   bench/guiResponse.sh [COUNT]   (default 100)
 # On the program ./run builds, under Wine on Xvfb: COUNT keys typed by XTEST into the last name

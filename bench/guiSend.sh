@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Benchmark (not a test): Send in the program, as an operator sends 20 A4 pages, against storescu.
 #   bench/guiSend.sh [ROUNDS]   (default 3)
 # Each round starts the program under Wine on Xvfb with a fresh profile whose settings name
@@ -15,7 +15,7 @@ command -v storescu >/dev/null || { echo "storescu is not installed"; exit 1; }
 tool="$build/tests/app/queuetool.exe"
 
 port=$(free_port)
-storescp --ignore -aet ARCHIVE "$port" >/dev/null 2>&1 &
+storescp --ignore -aet ARCHIVE "$port" </dev/null >/dev/null 2>&1 9>&- &
 pids="$pids $!"
 mkdir -p "$work/pages" "$work/queue" "$work/files"
 names=""
