@@ -1,7 +1,6 @@
-# Shared by the GUI benchmarks (guiSend.sh, guiResponse.sh); sourced, with `root` set. Builds the
-# tree timed and says which, sets Wine up on the benchmarks' prefix, starts a private Xvfb when
-# there is no display, and keeps one Wine process open throughout, so that no round pays for
-# starting the Wine server. Every wait is bounded.
+# Shared by the GUI benchmarks (guiSend.sh, guiResponse.sh); sourced by bash, with `root` set.
+# Builds the tree timed and says which, and starts a Wine session (a warm persistent server, so
+# that no round pays for starting it). Every wait is bounded.
 
 # The tree timed: the x86_64 Release build (-O2) that ./run starts, built now if needed
 # (SHEETRELAY_BUILD_TYPE=Debug times the Debug build).
@@ -13,32 +12,25 @@ for t in xdotool xwininfo /usr/bin/import /usr/bin/convert storescp python3 Xvfb
   command -v "$t" >/dev/null 2>&1 || { echo "$t is not installed"; exit 1; }
 done
 /usr/bin/python3 -c "import Xlib" 2>/dev/null || { echo "python3-xlib is not installed"; exit 1; }
-export WINEPREFIX="${WINEPREFIX:-${SHEETRELAY_CACHE:-$HOME/.cache/sheetrelay}/wine/bench}" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-wine=/usr/lib/wine/wine64
+# Wine as ./test and ./run have it: the prefix named by SHEETRELAY_WINE_PREFIX (default "bench"),
+# made once, its server kept running and warm, its desktop started, the crash debugger off; a
+# private Xvfb when there is no display. Stopped when the script ends.
+source "$root/scripts/common.sh"
+source "$root/scripts/wine-env.sh"
+wine_session_start "${SHEETRELAY_WINE_PREFIX:-bench}" if-needed
+wine=$WINE64
 work=$(mktemp -d)
 pids=""
 program_pid=""
-xvfb=""
+# Runs under `set -e`: nothing in it may fail, or Wine and Xvfb would outlive the script.
 finish() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  for pid in $pids; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  [ -n "$program_pid" ] && { kill "$program_pid" 2>/dev/null || true; }
+  for pid in $pids; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
+  wine_session_stop
 }
 trap finish EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" </dev/null >/dev/null 2>&1 &
-  xvfb=$!
-  for i in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  [ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-  DISPLAY=:$(head -n 1 "$work/display")
-  export DISPLAY
-fi
-echo "display $DISPLAY; the machine's other load is not controlled"
-"$wine" "$build/tests/dicom/dicomtool.exe" listen "$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')" IDLE 3600 >/dev/null 2>&1 &
-pids="$pids $!"
-sleep 1
+echo "display $DISPLAY, Wine prefix $WINEPREFIX; the machine's other load is not controlled"
 
 now() { date +%s.%N; }
 win() { printf 'Z:%s' "$1" | tr / '\\'; }
@@ -60,26 +52,33 @@ settings() {
     "$2" "$(free_port)" >"$1/sheetrelay.ini"
 }
 start_program() {
-  $(run_with "$1" "$program") </dev/null >"$work/program.txt" 2>&1 &
+  $(run_with "$1" "$program") </dev/null >"$work/program.txt" 2>&1 9>&- &
   program_pid=$!
 }
+# end_program: waits (60 s at most) for the program to end, then kills it; says so when it had
+# to, or when it ended with another code than 0.
 end_program() {
-  i=0
+  local i=0 status=0
   while kill -0 "$program_pid" 2>/dev/null && [ "$i" -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
-  kill "$program_pid" 2>/dev/null
-  wait "$program_pid" 2>/dev/null
+  if kill "$program_pid" 2>/dev/null; then echo "the program did not end within 60 s: killed"; fi
+  wait "$program_pid" 2>/dev/null || status=$?
+  [ "$status" = 0 ] || echo "the program ended with $status"
   program_pid=""
 }
+# literal TEXT: TEXT as a regular expression that matches it alone (xdotool's names are
+# extended regular expressions: "image(s)" would match "images" only).
+literal() { printf '%s' "$1" | sed 's/[][\\.*^$+?(){}|]/\\&/g'; }
 # find_window TITLE: the viewable X window named exactly TITLE (60 s at most).
 find_window() {
   for i in $(seq 1 600); do
-    for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
+    for id in $(xdotool search --name "^$(literal "$1")\$" 2>/dev/null); do
       xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$id"; return 0; }
     done
     sleep 0.1
   done
   return 1
 }
+# viewable PATTERN: a viewable X window's name matches the extended regular expression PATTERN.
 viewable() {
   for id in $(xdotool search --name "$1" 2>/dev/null); do
     xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Benchmark (not a test): how fast the program answers an operator, read from the screen.
 #   bench/guiResponse.sh [COUNT]   (default 100)
 # On the program ./run builds, under Wine on Xvfb: COUNT keys typed by XTEST into the last name
@@ -20,12 +20,16 @@ mkdir -p "$work/pages"
 closed=$(free_port)   # nothing listens there: nothing is sent
 
 # budget NAME FILE: the median and the 99th percentile of the times in FILE against 16 ms.
+# The probe's own time (one grab of the rectangle) is printed with them: no time is shorter.
 budget() {
-  n=$(grep -c -v timeout "$2" || true)
-  t=$(grep -c timeout "$2" || true)
-  med=$(grep -v timeout "$2" | tr '\n' ' ' | median)
-  p99=$(grep -v timeout "$2" | percentile 99)
-  echo "$1: median $med ms, 99th percentile $p99 ms (frame budget 16 ms; $n timed, $t without a change in 2 s)"
+  grep -v '^#' "$2" >"$work/times.txt" || true
+  n=$(grep -c -v timeout "$work/times.txt" || true)
+  t=$(grep -c timeout "$work/times.txt" || true)
+  over=$(grep -v timeout "$work/times.txt" | awk '$1 > 16 {n++} END {print n + 0}')
+  med=$(grep -v timeout "$work/times.txt" | tr '\n' ' ' | median)
+  p99=$(grep -v timeout "$work/times.txt" | percentile 99)
+  echo "$1: median $med ms, 99th percentile $p99 ms against a frame budget of 16 ms"
+  echo "  ($n timed, $over of them over 16 ms, $t without a change in 2 s; one probe grab $(awk '/^# probe/ {print $3}' "$2") ms)"
 }
 
 # Start-up: five launches of each, alternately.
@@ -68,10 +72,13 @@ done
 set -- $(geometry "$view")
 xdotool mousemove --sync $(($1 + $3 / 2)) $(($2 + $4 / 2))
 sleep 0.5
+# The probe: a band 256 wide down the middle of the view, which the page's dark bar crosses (a
+# grab of the whole view would take longer than a frame).
+probe="$(($3 / 2 - 128)) 40 256 $(($4 - 100))"
 mode=wheel
-$x wheel "$view" 40 40 $(($3 - 100)) $(($4 - 100)) 4 >"$work/try.txt"
+$x wheel "$view" $probe 4 >"$work/try.txt"
 grep -q timeout "$work/try.txt" && mode=arrows
-$x "$mode" "$view" 40 40 $(($3 - 100)) $(($4 - 100)) "$count" >"$work/scroll.txt"
+$x "$mode" "$view" $probe "$count" >"$work/scroll.txt"
 budget "one scroll step of the page view ($mode)" "$work/scroll.txt"
 xdotool key alt+F4
 sleep 0.5

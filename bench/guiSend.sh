@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Benchmark (not a test): Send in the program, as an operator sends 20 A4 pages, against storescu.
 #   bench/guiSend.sh [ROUNDS]   (default 3)
 # Each round starts the program under Wine on Xvfb with a fresh profile whose settings name
@@ -6,7 +6,8 @@
 # file dialog, types a patient, presses Alt+I and Enter on "Send Image(s)?". Timed from that
 # Enter: until the PleaseWait window is gone (the time it blocked the main window) and until the
 # log's status turns green ("SUCCESS", read from the screen). storescu sends the 20 objects that
-# `queuetool write` made of 20 A4 pages to the same storescp. Prints the medians and the ratio.
+# `queuetool write` made of 20 A4 pages to the same storescp. A round counts only when storescp
+# was offered the 20 objects by each. Prints the medians and the ratio.
 set -eu
 rounds="${1:-3}"
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +16,8 @@ command -v storescu >/dev/null || { echo "storescu is not installed"; exit 1; }
 tool="$build/tests/app/queuetool.exe"
 
 port=$(free_port)
-storescp --ignore -aet ARCHIVE "$port" >/dev/null 2>&1 &
+# storescp says each object it is offered: a round counts only when the 20 arrived.
+storescp -v --ignore -aet ARCHIVE "$port" </dev/null >"$work/storescp.txt" 2>&1 9>&- &
 pids="$pids $!"
 mkdir -p "$work/pages" "$work/queue" "$work/files"
 names=""
@@ -28,6 +30,18 @@ done
   || { echo "queuetool add failed"; exit 1; }
 "$wine" "$tool" write "$(win "$work/queue")" "$(win "$work/files")" >/dev/null 2>&1 || { echo "queuetool write failed"; exit 1; }
 
+received() { grep -c "Received Store Request" "$work/storescp.txt" || true; }
+# arrived BEFORE WHO: the 20 objects came since storescp had said BEFORE requests (its lines may
+# reach the file a moment late).
+arrived() {
+  local got i
+  for i in $(seq 1 50); do
+    got=$(($(received) - $1))
+    [ "$got" -ge 20 ] && break
+    sleep 0.1
+  done
+  [ "$got" = 20 ] || { echo "storescp was offered $got objects by $2, not 20"; exit 1; }
+}
 sends=""; blocks=""; theirs=""
 for r in $(seq 1 "$rounds"); do
   settings "$work/profile$r" "$port"
@@ -42,6 +56,7 @@ for r in $(seq 1 "$rounds"); do
   xdotool key alt+i
   box=$(find_window "Send Image") || { echo "no Send box"; exit 1; }
   point_into "$box"
+  before=$(received)
   start=$(now)
   xdotool key Return
   # The PleaseWait window shows while the pages are stored: from the Enter until it is gone.
@@ -53,15 +68,18 @@ for r in $(seq 1 "$rounds"); do
   for i in $(seq 1 1200); do green_in_log "$main" && break; sleep 0.05; done
   green_in_log "$main" || { echo "no SUCCESS in the log"; exit 1; }
   end=$(now)
+  arrived "$before" "the program"
   sends="$sends $(echo "$end - $start" | bc)"
   blocks="$blocks $(echo "$gone - $start" | bc)"
   point_into "$main"
   xdotool key alt+F4
   end_program
+  before=$(received)
   start=$(now)
   storescu -aec ARCHIVE 127.0.0.1 "$port" "$work"/files/*.dcm >"$work/theirs.txt" 2>&1 \
     || { cat "$work/theirs.txt"; echo "storescu failed"; exit 1; }
   theirs="$theirs $(echo "$(now) - $start" | bc)"
+  arrived "$before" storescu
   echo "round $r: Send to SUCCESS $(echo "$sends" | awk '{print $NF}') s, PleaseWait $(echo "$blocks" | awk '{print $NF}') s, storescu $(echo "$theirs" | awk '{print $NF}') s"
 done
 m1=$(echo "$sends" | median); m2=$(echo "$theirs" | median); m3=$(echo "$blocks" | median)

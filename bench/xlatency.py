@@ -15,7 +15,8 @@
       at least 30 % of its pixels; then presses Alt+F4 into it and waits for COMMAND to end.
 
 Prints one time a line in milliseconds ("appear" prints one); a change that never comes within
-2 s prints "timeout".
+2 s prints "timeout". keys, wheel and arrows first print "# probe T": the milliseconds one grab of
+the rectangle takes, the resolution of their times.
 """
 import subprocess
 import sys
@@ -27,8 +28,24 @@ from Xlib.ext import xtest
 d = display.Display()
 
 
+# Rows per GetImage: python-xlib reads a reply of a megabyte or more many times slower (a
+# 1012 x 756 grab took 85 ms, the same rows in bands of 256 KB 4 ms), and the probe's own time is
+# part of every figure.
+BAND_BYTES = 256 * 1024
+
+
 def grab(win, x, y, w, h):
-    return win.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
+    rows = max(1, BAND_BYTES // (4 * w))
+    return b"".join(win.get_image(x, top, w, min(rows, y + h - top), X.ZPixmap, 0xFFFFFFFF).data
+                    for top in range(y, y + h, rows))
+
+
+def probe_cost(win, x, y, w, h):
+    """The mean time of one grab of the rectangle: the figures' resolution."""
+    start = time.perf_counter()
+    for _ in range(10):
+        grab(win, x, y, w, h)
+    print("# probe %.2f" % ((time.perf_counter() - start) * 100), flush=True)
 
 
 def changed_columns(before, after, w):
@@ -71,6 +88,7 @@ def report(t):
 def keys(args):
     wid, x, y, w, h, count = (int(a, 0) for a in args)
     win = d.create_resource_object("window", wid)
+    probe_cost(win, x, y, w, h)
     letters = [d.keysym_to_keycode(XK.string_to_keysym(c)) for c in "mwMW"]
     back = d.keysym_to_keycode(XK.string_to_keysym("BackSpace"))
     for i in range(count):
@@ -82,6 +100,7 @@ def keys(args):
 def wheel(args):
     wid, x, y, w, h, count = (int(a, 0) for a in args)
     win = d.create_resource_object("window", wid)
+    probe_cost(win, x, y, w, h)
     for i in range(count):
         button = 4 if i % 2 else 5
 
@@ -97,6 +116,7 @@ def wheel(args):
 def arrows(args):
     wid, x, y, w, h, count = (int(a, 0) for a in args)
     win = d.create_resource_object("window", wid)
+    probe_cost(win, x, y, w, h)
     codes = [d.keysym_to_keycode(XK.string_to_keysym(k)) for k in ("Down", "Up")]
     for i in range(count):
         code = codes[i % 2]
