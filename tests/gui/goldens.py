@@ -6,9 +6,12 @@ that overwrite alpha, premultiplied backgrounds) and, for the test display's see
 the blending display's rule.
 
   goldens.py make FOLDER               writes each scene's expected picture as FOLDER/NAME.png
-  goldens.py test EMULATOR PROGRAM      runs PROGRAM's WindowsSkinGoldens tests under EMULATOR, which
-                                       leave their pictures in goldenChecked beside PROGRAM, makes
-                                       the expected ones in goldenExpected there, and checks them
+  goldens.py test EMULATOR PROGRAM [SUITE]
+                                       runs PROGRAM's tests of SUITE (WindowsSkinGoldens, or
+                                       DataWidgetGoldens: the data widgets' Group) under EMULATOR,
+                                       which leave their pictures in goldenChecked beside PROGRAM,
+                                       makes the expected ones in goldenExpected there, and checks
+                                       them
   goldens.py filedialog W H FILE       writes the file dialog's band around its list (W x H client)
   goldens.py check EXPECTED GRABBED    compares each expected picture with the one of the same
                                        name that WindowsSkinGoldens grabbed, with ImageMagick's
@@ -1075,6 +1078,33 @@ def color_picker_scenes(out):
     out["colorPickerPreview"] = c
 
 
+def group(W, H, TW, TH):
+    """The data widgets' Group of W x H over its own background (CLIENT) in black ink, its title
+    label TW x TH (only logged on the test display): the outline from (0, 10) to (W - 5, H - 5);
+    the grey shadow areas from (2, H - 4) to (W - 1, H - 1) and from (W - 4, 12) to (W - 1, H - 1);
+    the white plate behind the title, outlined from (10, 0) to (TW + 22, TH + 4) and filled from
+    (11, 1) to (TW + 21, TH + 3)."""
+    c = Canvas(W, H, CLIENT)
+    ink = opaque(0)
+    c.rectangle(0, 10, W - 5, H - 5, ink)
+    c.area(2, H - 4, W - 1, H - 1, opaque(0x808080))
+    c.area(W - 4, 12, W - 1, H - 1, opaque(0x808080))
+    c.rectangle(10, 0, TW + 22, TH + 4, ink)
+    c.area(11, 1, TW + 21, TH + 3, opaque(0xFFFFFF))
+    return c
+
+
+def data_widget_scenes():
+    """Name -> picture, for tests/data/groupGoldenTest.cpp: "Data" is 4 glyphs wide, a label
+    without a text 80."""
+    return {"groupTitled": group(120, 50, 4 * GLYPH_W, GLYPH_H),
+            "groupUntitled": group(120, 40, 80, GLYPH_H)}
+
+
+# The scenes of each golden test program's suite.
+SUITES = {"WindowsSkinGoldens": lambda: scenes(), "DataWidgetGoldens": data_widget_scenes}
+
+
 def file_dialog_band(W, H):
     """The file dialog's client rows 32 to H - 81, all W wide: its background 0xE5EAF5 and the file
     list anchored 8 from the left, 40 from the top, 8 from the right and 80 from the bottom, in its
@@ -1088,18 +1118,18 @@ def file_dialog_band(W, H):
     return c
 
 
-def make(folder):
+def make(folder, suite="WindowsSkinGoldens"):
     os.makedirs(folder, exist_ok=True)
-    for name, canvas in scenes().items():
+    for name, canvas in SUITES[suite]().items():
         canvas.png(os.path.join(folder, name + ".png"))
 
 
-def check(expected, grabbed):
+def check(expected, grabbed, suite="WindowsSkinGoldens"):
     if not shutil.which("compare"):
         print("ImageMagick's compare is not installed: the pictures cannot be checked")
         return 1
     failed = 0
-    for name in sorted(scenes()):
+    for name in sorted(SUITES[suite]()):
         want, got = os.path.join(expected, name + ".png"), os.path.join(grabbed, name + ".png")
         diff = os.path.join(grabbed, name + ".diff.png")
         if not os.path.exists(got):
@@ -1116,27 +1146,27 @@ def check(expected, grabbed):
     return failed
 
 
-def test(emulator, program):
+def test(emulator, program, suite="WindowsSkinGoldens"):
     folder = os.path.dirname(os.path.abspath(program))
     # A folder of its own: ctest may run the scenes alone beside this check, and they write
     # into goldenOutput.
     grabbed = os.path.join(folder, "goldenChecked")
     shutil.rmtree(grabbed, ignore_errors=True)
     environment = dict(os.environ, SHEETRELAY_GOLDEN_FOLDER="Z:" + grabbed.replace("/", "\\"))
-    run = subprocess.run([emulator, program, "--gtest_filter=WindowsSkinGoldens.*"], capture_output=True, text=True,
+    run = subprocess.run([emulator, program, "--gtest_filter=%s.*" % suite], capture_output=True, text=True,
                          errors="replace", timeout=300, env=environment)
     if run.returncode != 0:
         print(run.stdout[-4000:])
         print("the scenes failed to build")
         return 1
     expected = os.path.join(folder, "goldenExpected")
-    make(expected)
-    return check(expected, grabbed)
+    make(expected, suite)
+    return check(expected, grabbed, suite)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 4 and sys.argv[1] == "test":
-        sys.exit(test(sys.argv[2], sys.argv[3]))
+    if len(sys.argv) in (4, 5) and sys.argv[1] == "test" and (len(sys.argv) == 4 or sys.argv[4] in SUITES):
+        sys.exit(test(*sys.argv[2:]))
     elif len(sys.argv) == 3 and sys.argv[1] == "make":
         make(sys.argv[2])
     elif len(sys.argv) == 4 and sys.argv[1] == "check":
