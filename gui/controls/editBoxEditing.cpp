@@ -129,7 +129,7 @@ bool PutCharacter(Instance * self, unichar ch, bool selectionPlaceAfter, bool ov
   int lineCount = d->lineCount, y = d->y;
   int at = d->line && d->x < d->line->count ? d->x : (d->line ? d->line->count : 0);
   int spaces = 0, tabs = 0;
-  bool ok = ch == '\n' ? BreakLine(self) : AddToLine(self, bytes, n, false, &spaces, &tabs);
+  bool ok = ch == '\n' ? BreakLine(self) : AddToLine(self, bytes, n, false, false, &spaces, &tabs);
   d->selLine = d->line, d->selY = d->y, d->selX = d->x;
   ResumeRecording(self);
 
@@ -214,7 +214,12 @@ bool InsertText(Instance * self, const char * string) {
     while (*q && *q != '\n' && *q != '\r') q++;
     if (!*q) break;
     int spaces = 0, tabs = 0;
-    if (!AddToLine(self, p, (int)(q - p), true, &spaces, &tabs)) {
+    /* The line's rest stays after the run unless a line break is made right after it (carriage
+       returns before it are dropped). */
+    const char * end = q;
+    while (*end == '\r') end++;
+    bool restMoves = *end == '\n' && BreakAllowed(self);
+    if (!AddToLine(self, p, (int)(q - p), true, restMoves, &spaces, &tabs)) {
       ok = false;
       done = (size_t)(p - string);
       break;
@@ -229,7 +234,7 @@ bool InsertText(Instance * self, const char * string) {
   }
   if (ok && *p) {
     int spaces = 0, tabs = 0;
-    ok = AddToLine(self, p, (int)strlen(p), false, &spaces, &tabs);
+    ok = AddToLine(self, p, (int)strlen(p), false, false, &spaces, &tabs);
     if (first) fillSpaces = spaces, fillTabs = tabs;
     done = (size_t)(p - string);
   }

@@ -79,11 +79,13 @@ bool Splits(const char * left, int leftCount, const char * right, int rightCount
    the box refuses any invalid character typed: the line's characters keep their bounds and the
    insertion's edges, where caret and anchor land, stay between characters. Only bytes invalid in
    the inserted text itself can join: continuation bytes at its start, an unfinished sequence at
-   its end. */
-void KeepEdgesWhole(const EditLine * line, int at, const char *& text, int & count) {
+   its end. When the line's rest moves to a new line right after the text, nothing follows the
+   text: an unfinished sequence ends its line as typed, and Undo, putting back lines it removed,
+   gets their last bytes back whatever the bytes after the removed lines are. */
+void KeepEdgesWhole(const EditLine * line, int at, bool restMoves, const char *& text, int & count) {
   const char * before = line->buffer;
   const char * after = line->buffer + at;
-  int afterCount = line->count - at;
+  int afterCount = restMoves ? 0 : line->count - at;
   /* At the line's end the text may finish the line's last character (a load's blocks, a CR dropped
      between): the caret still lands after it. */
   while (count > 0 && at < line->count) {
@@ -110,6 +112,28 @@ void KeepEdgesWhole(const EditLine * line, int at, const char *& text, int & cou
   }
 }
 
+/* The line count has reached its limit; a replay goes back to a text the box held. */
+bool AtLineLimit(Instance * self) { return D(self)->lineCount >= D(self)->maxLines && !Replaying(self); }
+
+/* With autoEmpty, the first line's text and its break go to make room for a new line. */
+bool FirstLineCanGo(Instance * self) {
+  EditLine * first = FirstLine(self);
+  return Has(self, Bits::autoEmpty) && D(self)->lineCount >= 2 && first && first->next;
+}
+
+/* Room for another row below `lines` rows: in a box that neither scrolls nor can grow, on the
+   screen, the new row must fit its client height. A replay goes back to a text the box held. */
+bool RowFits(Instance * self, int lines) {
+  Model * d = D(self);
+  if (!d->line || Replaying(self) || Has(self, Bits::vScroll) || !Window::State(self, StateFlags::created))
+    return true;
+  auto * w = Window::Of(self);
+  int row = d->space.h > 0 ? d->space.h : 1;
+  bool canGrow =
+      Has(self, Bits::autoSize) && !(w->maxClientSize.h != 0 && w->maxClientSize.h <= w->clientSize.h + row);
+  return canGrow || (int64_t)(lines + 1) * row <= w->clientSize.h;
+}
+
 void NotifyAdded(Instance * self, BufferLocation before, BufferLocation after) {
   Model * d = D(self);
   auto * history = UndoBuffer::Of(d->undoBuffer);
@@ -121,8 +145,8 @@ void NotifyAdded(Instance * self, BufferLocation before, BufferLocation after) {
 
 }  // namespace
 
-bool AddToLine(Instance * self, const char * text, int count, bool lineFeedFollows, int * addedSpaces,
-               int * addedTabs) {
+bool AddToLine(Instance * self, const char * text, int count, bool lineFeedFollows, bool restMoves,
+               int * addedSpaces, int * addedTabs) {
   Model * d = D(self);
   EditLine * line = d->line;
   if (addedSpaces) *addedSpaces = 0;
@@ -161,7 +185,7 @@ bool AddToLine(Instance * self, const char * text, int count, bool lineFeedFollo
   }
   bool replaying = Replaying(self);
   if (!replaying) count = FittingCount(self, line, at, spaces + tabs, text, count, lineFeedFollows);
-  if (!spaces && !tabs) KeepEdgesWhole(line, at, text, count);
+  if (!spaces && !tabs) KeepEdgesWhole(line, at, restMoves, text, count);
   if (count <= 0) return true;
   int64_t newLength = (int64_t)length + count + spaces + tabs;
   if (((int64_t)d->maxLineSize < newLength && !replaying) || newLength > 0x7FFFFFF0) return false;
@@ -198,26 +222,26 @@ bool AddToLine(Instance * self, const char * text, int count, bool lineFeedFollo
   return true;
 }
 
+bool BreakAllowed(Instance * self) {
+  Model * d = D(self);
+  if (d->line && !Has(self, Bits::multiLine)) return false;
+  if (!AtLineLimit(self)) return RowFits(self, d->lineCount);
+  return FirstLineCanGo(self) && RowFits(self, d->lineCount - 1);
+}
+
 bool BreakLine(Instance * self) {
   Model * d = D(self);
   if (d->line && !Has(self, Bits::multiLine)) return false;
-  bool replaying = Replaying(self);
-  if (d->lineCount >= d->maxLines && !replaying) {
+  if (AtLineLimit(self)) {
+    if (!FirstLineCanGo(self)) return false;
     EditLine * first = FirstLine(self);
-    if (!Has(self, Bits::autoEmpty) || d->lineCount < 2 || !first || !first->next) return false;
     SuspendRecording(self);
     DelCh(self, first, 0, 0, first->next, 1, 0, false, nullptr);
     ResumeRecording(self);
     /* The history's positions described the dropped line. */
     ForgetHistory(self, -1);
   }
-  if (d->line && !replaying && !Has(self, Bits::vScroll) && Window::State(self, StateFlags::created)) {
-    auto * w = Window::Of(self);
-    int row = d->space.h > 0 ? d->space.h : 1;
-    bool canGrow =
-        Has(self, Bits::autoSize) && !(w->maxClientSize.h != 0 && w->maxClientSize.h <= w->clientSize.h + row);
-    if (!canGrow && (int64_t)(d->lineCount + 1) * row > w->clientSize.h) return false;
-  }
+  if (!RowFits(self, d->lineCount)) return false;
   if (d->y >= 0 && d->y < d->viewY) {
     d->viewY++;
     DirtyAll(self);

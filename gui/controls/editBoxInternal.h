@@ -69,7 +69,15 @@ bool NeedsSyntaxUpdate(const EditLine * line);
 
 /* ---- editBoxInsert.cpp: the insertion core ---- */
 
-bool AddToLine(Instance * self, const char * text, int count, bool lineFeedFollows, int * addedSpaces, int * addedTabs);
+/* `text` into the caret's line. With `lineFeedFollows` the width limit leaves out the line's rest;
+   with `restMoves` a line break will move the rest to a new line, so the text's bytes do not join
+   it. */
+bool AddToLine(Instance * self, const char * text, int count, bool lineFeedFollows, bool restMoves, int * addedSpaces,
+               int * addedTabs);
+/* Whether BreakLine would break the line now: a multi-line box within its line-count limit (with
+   autoEmpty the first line makes room) and, when it neither scrolls nor grows, its height. Only an
+   allocation can still fail it. */
+bool BreakAllowed(Instance * self);
 bool BreakLine(Instance * self);
 
 /* ---- editBoxEditing.cpp: strings and the whole text ---- */

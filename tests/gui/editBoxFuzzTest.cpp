@@ -326,7 +326,8 @@ TEST_F(EditBoxFuzzTest, AClickBeyondALimitInsideACharacterStaysOnBoundaries) {
 
 /* Found by the edits: inserted bytes that joined the line's bytes across the insertion's edge into
    one character left caret and anchor inside it. Such bytes stay out, in insert and overwrite mode
-   alike; invalid bytes that join nothing are kept. */
+   alike; invalid bytes that join nothing are kept. A line break made after the text moves the
+   line's rest away from it; a refused one leaves the rest after it. */
 TEST_F(EditBoxFuzzTest, InsertedBytesNeverJoinTheLineAcrossTheirEdges) {
   const struct {
     const char * what;
@@ -335,21 +336,28 @@ TEST_F(EditBoxFuzzTest, InsertedBytesNeverJoinTheLineAcrossTheirEdges) {
     std::string added;
     std::vector<std::string> lines;
     std::pair<int, int> caret;
+    Config config = {};
   } cases[] = {
       {"a lead byte before a continuation byte in the middle", "a\x80" "b", 1, "x\xC2", {"ax\x80" "b"}, {0, 2}},
       {"a lead byte and a dropped CR before it", "a\x80" "b", 1, "\xC2\r", {"a\x80" "b"}, {0, 1}},
       {"two bytes of three before the last", "a\xAD", 1, "x\xE4\xB8", {"ax\xAD"}, {0, 2}},
       {"the middle byte of three between its neighbours", "\xE4\xAD", 1, "\xB8", {"\xE4\xAD"}, {0, 1}},
       {"a lead byte at a line's end is kept", "ab", 2, "x\xC2\ny", {"abx\xC2", "y"}, {1, 1}},
-      /* the break may be refused (line limits, a single-line box): the line's rest counts as following */
-      {"a lead byte before a line break and the line's rest", "a\x80" "b", 1, "x\xC2\ny", {"ax", "y\x80" "b"}, {1, 1}},
+      {"a lead byte before a line break", "a\x80" "b", 1, "x\xC2\ny", {"ax\xC2", "y\x80" "b"}, {1, 1}},
+      {"a lead byte before a carriage return and a line break", "a\x80" "b", 1, "x\xC2\r\ny", {"ax\xC2", "y\x80" "b"},
+       {1, 1}},
+      {"a lead byte before a break a single-line box refuses", "a\x80" "b", 1, "x\xC2\ny", {"ax\x80" "b"}, {0, 2},
+       {.multiLine = false}},
+      {"a lead byte before a break the line limit refuses", "a\x80" "b", 1, "x\xC2\ny", {"ax\x80" "b"}, {0, 2},
+       {.maxLines = 1}},
+      {"a continuation byte alone before a line break", "x\xE4\xAD", 2, "\xB8\nz", {"x\xE4\xB8", "z\xAD"}, {1, 1}},
       {"a lead byte that joins nothing is kept", "ab", 1, "\xC2", {"a\xC2" "b"}, {0, 2}},
       {"a whole character before a continuation byte", "a\x80", 1, "\xC3\xBC", {"a\xC3\xBC\x80"}, {0, 3}},
   };
   for (bool overwrite : {false, true}) {
     for (const auto & c : cases) {
       SCOPED_TRACE(std::string(c.what) + (overwrite ? ", overwrite" : ", insert"));
-      Instance * box = NewBox();
+      Instance * box = NewBox(c.config);
       EditBox_AddS(box, c.text.c_str());
       D(box)->overwrite = overwrite;
       GoTo(box, 0, c.caretX);
@@ -404,6 +412,8 @@ TEST_F(EditBoxFuzzTest, BytesAnEditJoinsComeApartOnUndo) {
        [](Instance * box) { EditBox_BackSpace(box); }, {"\xE4\xC2\x80\x80\x80"}, {0, 1}},
       {"a selection cut", "\xC2" "ab\x80", {0, 1}, {0, 3}, false, [](Instance * box) { EditBox_Cut(box); },
        {"\xC2\x80"}, {0, 0}},
+      {"lines ending in a lead byte taken from between a pair", "\xC2" "a\xCC\nb\x80", {0, 1},
+       {1, 1}, false, [](Instance * box) { Window::OnKeyHit(box, KeyCode::del, 0); }, {"\xC2\x80"}, {0, 0}},
       {"a selection replaced by bytes that go nowhere", "\xC2" "a\x80", {0, 1}, {0, 2}, false,
        [](Instance * box) { EditBox_AddS(box, "\xBF"); }, {"\xC2\x80"}, {0, 0}},
       {"a selection replaced by a typed letter", "\xC2" "a\x80", {0, 1}, {0, 2}, false,
