@@ -112,7 +112,7 @@ stop_started() {
 # window_count TITLE: how many viewable X windows are named exactly TITLE.
 window_count() {
   local n=0 id
-  for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
+  for id in $(named "$1"); do
     xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && n=$((n + 1))
   done
   echo "$n"
@@ -122,6 +122,8 @@ window_count() {
 # shows a hover.
 rest_pointer() {
   set -- $(geometry "$1")
+  # A move onto the place the pointer already has would wait for a motion that never comes.
+  [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)" = "x:$1 y:$2" ] && return 0
   xdotool mousemove --sync "$1" "$2"
 }
 

@@ -45,13 +45,15 @@ d = display.Display()
 d.change_keyboard_mapping(int(sys.argv[1]), [tuple(XK.string_to_keysym(k) for k in sys.argv[2:4])])
 d.sync()' "$@"
 }
-# free_keycode: the highest keycode without a symbol.
+# free_keycode: the lowest keycode without a symbol but the first one. Wine gives the keys their
+# virtual keys in keycode order from a pool that runs out near the top: a high keycode's key
+# reaches the program as nothing.
 free_keycode() {
   /usr/bin/python3 -c 'from Xlib import display
 d = display.Display()
 first = d.display.info.min_keycode
 rows = d.get_keyboard_mapping(first, d.display.info.max_keycode - first + 1)
-print(max(first + i for i, row in enumerate(rows) if not any(row)))'
+print(min(first + i for i, row in enumerate(rows) if i > 0 and not any(row)))'
 }
 # wait_for SECONDS COMMAND...: polls COMMAND every 0.2 s until it succeeds.
 wait_for() {
