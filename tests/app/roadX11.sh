@@ -10,7 +10,7 @@
 #           queue's tables and folder are empty. The main window equals its goldens empty, with
 #           the page and the patient, and after Send.
 #   lookup  dcmqrscp holding three studies of one patient (storescu); the last name typed and
-#           Enter open "Please select a study", newest first (golden); Enter fills the form; a
+#           Enter open "Please select a study", newest first (golden); Down and Enter fill the form; a
 #           page sent lands in the chosen study (findscu at series level); Alt+S says "No
 #           Scanner Found"; Alt+F4 ends with 0.
 # Goldens: tests/app/golden/ (SHEETRELAY_NEW_GOLDENS=FOLDER writes new shots there instead); the
@@ -214,7 +214,8 @@ EOF
   if selection=$(find_window "Please select a study"); then
     rest_pointer "$selection"
     window_same_as_golden "$selection" "$golden/roadStudySelection.png" || fail "the study selection"
-    keys "$selection" Return
+    # The list opens with no current row: Down makes the first, the newest, current; Enter chooses it.
+    keys "$selection" Down Return
     no_window "Please select a study" || fail "Enter leaves the selection open"
   else
     fail "no \"Please select a study\""
