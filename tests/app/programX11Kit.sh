@@ -112,29 +112,53 @@ stop_started() {
 # window_count TITLE: how many viewable X windows are named exactly TITLE.
 window_count() {
   local n=0 id
-  for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
+  for id in $(named "$1"); do
     xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && n=$((n + 1))
   done
   echo "$n"
 }
 
 # rest_pointer ID: the pointer on the top-left pixel of the X window ID, its frame, where no control
-# shows a hover. There is no window manager: the keyboard follows the pointer.
+# shows a hover.
 rest_pointer() {
   set -- $(geometry "$1")
+  # A move onto the place the pointer already has would wait for a motion that never comes.
+  [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)" = "x:$1 y:$2" ] && return 0
   xdotool mousemove --sync "$1" "$2"
 }
 
-# keys ID KEY...: xdotool keys into the X window ID.
+# foreground: the title of the window Wine gives X key input to, empty when none is active.
+foreground() { "$emulator" "$runner" --foreground 2>/dev/null | tr -d '\r'; }
+
+# await_keyboard ID: waits (bounded) until the X window ID is the one that takes the keyboard.
+# Wine hands every key to its active window, whichever X window the key arrived in; only while
+# no window is active does the key go to the window under the pointer. A window the program has
+# just shown becomes active a moment after it is mapped, so a key sent at once lands in the
+# window below it. Gives up quietly: the caller's own checks say what went wrong.
+await_keyboard() {
+  local name active i=0
+  name=$(xdotool getwindowname "$1" 2>/dev/null) || return 0
+  while [ "$i" -lt 100 ]; do
+    active=$(foreground)
+    [ "$active" = "$name" ] || [ -z "$active" ] && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  echo "\"$active\" has the keyboard, not \"$name\""
+}
+
+# keys ID KEY...: xdotool keys into the X window ID, once it takes the keyboard.
 keys() {
   rest_pointer "$1"
+  await_keyboard "$1"
   shift
   xdotool key --delay 100 "$@"
 }
 
-# type_text ID TEXT: TEXT typed into the X window ID.
+# type_text ID TEXT: TEXT typed into the X window ID, once it takes the keyboard.
 type_text() {
   rest_pointer "$1"
+  await_keyboard "$1"
   xdotool type --delay 60 "$2"
 }
 

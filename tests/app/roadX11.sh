@@ -10,7 +10,7 @@
 #           queue's tables and folder are empty. The main window equals its goldens empty, with
 #           the page and the patient, and after Send.
 #   lookup  dcmqrscp holding three studies of one patient (storescu); the last name typed and
-#           Enter open "Please select a study", newest first (golden); Enter fills the form; a
+#           Enter open "Please select a study", newest first (golden); Down and Enter fill the form; a
 #           page sent lands in the chosen study (findscu at series level); Alt+S says "No
 #           Scanner Found"; Alt+F4 ends with 0.
 # Goldens: tests/app/golden/ (SHEETRELAY_NEW_GOLDENS=FOLDER writes new shots there instead); the
@@ -45,13 +45,15 @@ d = display.Display()
 d.change_keyboard_mapping(int(sys.argv[1]), [tuple(XK.string_to_keysym(k) for k in sys.argv[2:4])])
 d.sync()' "$@"
 }
-# free_keycode: the highest keycode without a symbol.
+# free_keycode: the lowest keycode without a symbol but the first one. Wine gives the keys their
+# virtual keys in keycode order from a pool that runs out near the top: a high keycode's key
+# reaches the program as nothing.
 free_keycode() {
   /usr/bin/python3 -c 'from Xlib import display
 d = display.Display()
 first = d.display.info.min_keycode
 rows = d.get_keyboard_mapping(first, d.display.info.max_keycode - first + 1)
-print(max(first + i for i, row in enumerate(rows) if not any(row)))'
+print(min(first + i for i, row in enumerate(rows) if i > 0 and not any(row)))'
 }
 # wait_for SECONDS COMMAND...: polls COMMAND every 0.2 s until it succeeds.
 wait_for() {
@@ -212,7 +214,8 @@ EOF
   if selection=$(find_window "Please select a study"); then
     rest_pointer "$selection"
     window_same_as_golden "$selection" "$golden/roadStudySelection.png" || fail "the study selection"
-    keys "$selection" Return
+    # The list opens with no current row: Down makes the first, the newest, current; Enter chooses it.
+    keys "$selection" Down Return
     no_window "Please select a study" || fail "Enter leaves the selection open"
   else
     fail "no \"Please select a study\""

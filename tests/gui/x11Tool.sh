@@ -124,11 +124,17 @@ ask_until() {
   return 1
 }
 
+# named TITLE: the X windows named exactly TITLE (xdotool takes a regular expression, and titles
+# hold brackets and dots).
+named() {
+  xdotool search --name "^$(printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g')\$" 2>/dev/null
+}
+
 # find_window TITLE: prints the X window whose name is exactly TITLE, once one is viewable.
 find_window() {
   i=0
   while [ "$i" -lt 300 ]; do
-    for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
+    for id in $(named "$1"); do
       if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
         echo "$id"
         return 0
@@ -145,7 +151,7 @@ no_window() {
   i=0
   while [ "$i" -lt 300 ]; do
     found=
-    for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
+    for id in $(named "$1"); do
       xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && found=1
     done
     [ -z "$found" ] && return 0

@@ -2,6 +2,11 @@
  * the real program under Wine (not part of the product).
  *
  *   profilerun PROFILE PROGRAM [ARGUMENTS...]
+ *   profilerun --foreground
+ *
+ * The second form prints the title of the window that has the keyboard (the foreground window,
+ * an empty line when none has), in UTF-8: X input reaches that window, not the one under the
+ * pointer, so the scripts wait for it before they type.
  *
  * Wine builds a program's environment from the prefix's registry, whose USERPROFILE wins over the
  * one of the shell that starts it; a child inherits its parent's environment as it is. The program
@@ -14,6 +19,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -35,11 +41,22 @@ std::wstring Quoted(const wchar_t * argument) {
   return text + L"\"";
 }
 
+/* The foreground window's title on standard output. */
+int PrintForeground() {
+  wchar_t title[512] = L"";
+  if (HWND window = GetForegroundWindow()) GetWindowTextW(window, title, 512);
+  char text[2048] = "";
+  WideCharToMultiByte(CP_UTF8, 0, title, -1, text, sizeof text, nullptr, nullptr);
+  printf("%s\n", text);
+  return 0;
+}
+
 }  // namespace
 
 int main() {
   int count = 0;
   wchar_t ** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (arguments && count == 2 && wcscmp(arguments[1], L"--foreground") == 0) return PrintForeground();
   if (!arguments || count < 3) {
     fputs("usage: profilerun PROFILE PROGRAM [ARGUMENTS...]\n", stderr);
     return 125;
