@@ -14,6 +14,7 @@
 #include "data/ui/wordIndex.h"
 #include "object/containers/array.h"
 #include "object/modules/module.h"
+#include "system/unicode.h"
 #include "tests/common/fuzz.h"
 #include "tests/data/tableEditorFixture.h"
 
@@ -99,9 +100,12 @@ class WordIndexTest : public TableEditorFixture {
     /* The index file lives in the current folder. */
     ASSERT_TRUE(SetCurrentDirectoryW(Wide(scratch).c_str()));
     SetIndexingSlice(512);
+    /* Letters beyond ASCII are word characters by the categories read from the resources. */
+    zovra::sys::CreateUnicodeModuleInstances();
   }
   void TearDown() override {
     DestroyForm();
+    zovra::sys::DestroyUnicodeModuleInstances();
     SetCurrentDirectoryW(previousFolder.c_str());
     TableEditorFixture::TearDown();
   }
@@ -303,8 +307,8 @@ TEST_F(WordIndexTest, HostileFilesAreRebuilt) {
     BuildForm();
     SearchFields({name}, StringSearchIndexingMethod::fullString);
     ASSERT_TRUE(Show());
-    EXPECT_TRUE(TableEditor_Indexing(editor)) << c.what;
     RunIndexing();
+    EXPECT_TRUE(TableEditor_IndexingDone(editor)) << c.what;
     EXPECT_EQ(Search("smith"), "Ann Smith") << c.what;
     EXPECT_EQ(Index()->tree.count, 702 + 3) << c.what;
   }
@@ -404,7 +408,7 @@ TEST_F(WordIndexTest, ClosingStopsTheBuilding) {
   EXPECT_EQ(Index()->tree.count, 702 + 32);
 }
 
-TEST(WordIndexLimits, LongWordsAreCutOnACharacterBoundary) {
+TEST_F(WordIndexTest, LongWordsAreCutOnACharacterBoundary) {
   const std::string accent = "\xC3\xA9";
   const struct {
     std::string text;
@@ -427,7 +431,7 @@ TEST(WordIndexLimits, LongWordsAreCutOnACharacterBoundary) {
   }
 }
 
-TEST(WordIndexLimits, UnsafeTableNamesGetNoFile) {
+TEST_F(WordIndexTest, UnsafeTableNamesGetNoFile) {
   const struct {
     std::string table;
     std::string file;
