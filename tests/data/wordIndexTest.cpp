@@ -382,6 +382,32 @@ TEST_F(WordIndexTest, PrintsItsProgressEveryTenthTick) {
   EXPECT_EQ(Search("bob"), "Bob");
 }
 
+/* A search table without what indexing needs ends the building: the timer stops, the file holds
+   what was indexed before it. */
+TEST_F(WordIndexTest, ASearchTableMissingItsIdFieldEndsTheBuilding) {
+  OpenPeople("SQLite", {{"Ann", 1}, {"Bob", 2}});
+  BuildForm(false);
+  Instance * fields = eInstance_New(ClassNamed("zovra::com::Array<zda::StringSearchField>"));
+  StringSearchFieldRecord record{name, StringSearchIndexingMethod::fullString, nullptr, nullptr};
+  Container::Add(fields, Element_FromPointer(&record));
+  Instance * tables = eInstance_New(ClassNamed("zovra::com::Array<zda::StringSearchTable>"));
+  for (Instance * idField : {id, (Instance *)nullptr, id}) {
+    Instance * t = StringSearchTable::New();
+    StringSearchTable::table.Set(t, peopleTable);
+    StringSearchTable::idField.Set(t, idField);
+    StringSearchTable::searchFields.Set(t, fields);
+    Container::Add(tables, Element_FromPointer(t));
+  }
+  TableEditor::searchTables.Set(editor, tables);
+  ASSERT_TRUE(Show());
+  EXPECT_EQ(RunIndexing(), 2);
+  EXPECT_FALSE(TableEditor_Indexing(editor));
+  EXPECT_TRUE(TableEditor_IndexingDone(editor));
+  EXPECT_EQ(Index()->tree.count, 702 + 2);
+  const std::string file = ReadFileBytes(Path("People.search"));
+  EXPECT_EQ(file.substr(0, 4), std::string("\x00\x00\x02\xC0", 4));
+}
+
 /* A slice of records per tick; closing stops the building, which keeps what it has and writes no
    file. */
 TEST_F(WordIndexTest, ClosingStopsTheBuilding) {
