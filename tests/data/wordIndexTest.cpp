@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/dataTypes.h"
 #include "data/ui/wordIndex.h"
 #include "object/containers/array.h"
 #include "object/modules/module.h"
