@@ -14,6 +14,7 @@
 #include "data/dataTypesInternal.h"
 #include "data/library.h"
 #include "data/ui/tableEditor.h"
+#include "data/ui/wordIndex.h"
 #include "gui/controls/listBox.h"
 #include "gui/core/timer.h"
 #include "gui/core/window.h"
@@ -115,41 +116,6 @@ ListEnumerationTimer::Data * TimerOf(Instance * editor) {
   return timer ? ListEnumerationTimer::Of(timer) : nullptr;
 }
 
-bool ReadId(Instance * row, Instance * field, uint * id) {
-  if (!row || !field || !Id::_class) return false;
-  *id = 0;
-  TypedObject out{Id::_class, id};
-  return Row_GetData(row, field, &out);
-}
-
-/* The text of the row's `field`, a new heap text (never null). */
-char * FieldText(Instance * row, Instance * field) {
-  Class * type = field ? HoldingClassOf(Field::GetType(field)) : nullptr;
-  if (!type) return zovra::sys::CopyString("");
-  if (IsStringType(type)) {
-    char * text = nullptr;
-    TypedObject out{type, &text};
-    if (Row_GetData(row, field, &out) && text) return text;
-    eSystem_Delete(text);
-    return zovra::sys::CopyString("");
-  }
-  void * block = type->type == structClass ? eSystem_New0((uint)(type->structSize > 0 ? type->structSize : 1)) : nullptr;
-  uint64 slot = 0;
-  if (block) PutPointer(slot, block);
-  TypedObject out{type, block ? block : static_cast<void *>(&slot)};
-  char buffer[zovra::sys::MAX_F_STRING] = {};
-  const char * text = nullptr;
-  if (Row_GetData(row, field, &out)) text = zovra::com::CallOnGetString(type, HeldArgument(type, (void * const *)&slot), buffer, nullptr, nullptr);
-  char * copy = zovra::sys::CopyString(text ? text : "");
-  if (block) {
-    zovra::com::CallOnFree(type, block);
-    eSystem_Delete(block);
-  } else if ((type->type == normalClass || type->type == noHeadClass) && PointerIn(slot)) {
-    zovra::com::CallOnFree(type, PointerIn(slot));
-  }
-  return copy;
-}
-
 /* What every listing needs of the editor: its list, its id field and, without list fields, its
    name field. */
 bool CanList(Instance * self) {
@@ -166,7 +132,7 @@ void AddListRow(Instance * self, Instance * source, uint id) {
       TableEditor_FillListRow(self, source, row, true);
     }
   } else {
-    char * text = FieldText(source, e->stringField);
+    char * text = RecordFieldText(source, e->stringField);
     if (Instance * row = ListBox::AddString(e->list, text)) DataRow::tag.Set(row, (int64)id);
     eSystem_Delete(text);
   }
@@ -199,7 +165,7 @@ bool ListRecords(Instance * self, int slice) {
   for (int n = 0; n < slice; n++) {
     if (!Row_Next(t->row)) return false;
     uint id = 0;
-    ReadId(t->row, e->idField, &id);
+    ReadRecordId(t->row, e->idField, &id);
     AddListRow(self, t->row, id);
   }
   return true;
@@ -280,7 +246,7 @@ bool ListSearchResults(Instance * self, int slice, bool * fullSlice) {
   int n = 0;
   for (; n < slice && t->row && !Row::nil.Get(t->row); n++) {
     uint id = 0;
-    if (ReadId(t->row, s->idField, &id) && IdSet_Add(t->listed, id)) {
+    if (ReadRecordId(t->row, s->idField, &id) && IdSet_Add(t->listed, id)) {
       if (ownTable) {
         AddListRow(self, t->row, id);
       } else {
@@ -343,6 +309,40 @@ bool ListingTick(Instance * self) {
 }
 
 }  // namespace
+
+bool ReadRecordId(Instance * row, Instance * field, uint * id) {
+  if (!row || !field || !Id::_class) return false;
+  *id = 0;
+  TypedObject out{Id::_class, id};
+  return Row_GetData(row, field, &out);
+}
+
+char * RecordFieldText(Instance * row, Instance * field) {
+  Class * type = field ? HoldingClassOf(Field::GetType(field)) : nullptr;
+  if (!type) return zovra::sys::CopyString("");
+  if (IsStringType(type)) {
+    char * text = nullptr;
+    TypedObject out{type, &text};
+    if (Row_GetData(row, field, &out) && text) return text;
+    eSystem_Delete(text);
+    return zovra::sys::CopyString("");
+  }
+  void * block = type->type == structClass ? eSystem_New0((uint)(type->structSize > 0 ? type->structSize : 1)) : nullptr;
+  uint64 slot = 0;
+  if (block) PutPointer(slot, block);
+  TypedObject out{type, block ? block : static_cast<void *>(&slot)};
+  char buffer[zovra::sys::MAX_F_STRING] = {};
+  const char * text = nullptr;
+  if (Row_GetData(row, field, &out)) text = zovra::com::CallOnGetString(type, HeldArgument(type, (void * const *)&slot), buffer, nullptr, nullptr);
+  char * copy = zovra::sys::CopyString(text ? text : "");
+  if (block) {
+    zovra::com::CallOnFree(type, block);
+    eSystem_Delete(block);
+  } else if ((type->type == normalClass || type->type == noHeadClass) && PointerIn(slot)) {
+    zovra::com::CallOnFree(type, PointerIn(slot));
+  }
+  return copy;
+}
 
 int ListingSlice() { return listingSlice; }
 void SetListingSlice(int rows) { listingSlice = rows < minimumSlice ? minimumSlice : rows > maximumSlice ? maximumSlice : rows; }
@@ -462,11 +462,18 @@ void TableEditor_Enumerate(Instance * self) {
   }
   Instance * row = NewBoundRow(e->table);
   if (auto * t = TimerOf(self)) t->sqlMode = false;
-  /* A word search would give the ids here when `searchTables` has entries; the index is not
-     built, so every record is listed. */
-  if (ArrayCount(e->searchTables) == 0 && e->searchString && *e->searchString && UsableSearchTable(self, 0))
+  Instance * matches = nullptr;
+  if (ArrayCount(e->searchTables) > 0) {
+    matches = WordSearchMatches(self);
+    if (ArrayCount(matches) > 0) {
+      printf("results count: %d\n", ArrayCount(matches));
+      fflush(stdout);
+    }
+  } else if (e->searchString && *e->searchString && UsableSearchTable(self, 0)) {
     if (auto * t = TimerOf(self)) t->sqlMode = true;
-  TableEditor::OnList(self, row, nullptr);
+  }
+  TableEditor::OnList(self, row, matches);
+  if (matches) eInstance_DecRef(matches);
   ReleaseRow(row);
   Window::modifiedDocument.Set(self, false);
 }

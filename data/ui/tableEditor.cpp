@@ -15,6 +15,7 @@
 #include "data/library.h"
 #include "data/texts.h"
 #include "data/ui/fieldBox.h"
+#include "data/ui/wordIndex.h"
 #include "gui/controls/dataBox.h"
 #include "gui/controls/listBox.h"
 #include "gui/core/control.h"
@@ -357,8 +358,7 @@ bool TableEditor_OnPostCreate(Instance * self) {
   if (!e->table) return true;
   if (!e->initialized) {
     SetUpListFields(self);
-    /* The word index would be prepared here from `searchTables`; it is not built, so a word
-       search lists every record. */
+    PrepareWordIndex(self);
     for (int i = 0; i < e->fieldBoxes.count; i++) {
       Instance * box = e->fieldBoxes.items[i];
       if (e->readOnly) zovra::gui::controls::DataBox::Of(box)->readOnly = true;
@@ -541,6 +541,7 @@ bool TableEditor_NotifyClosing(Instance * self) {
       return false;
     }
   }
+  StopWordIndexing(self);
   StopListing(self);
   return true;
 }
@@ -643,7 +644,8 @@ bool TableEditor::Construct(Instance * self) {
   e->editRow = Row::New();
   if (e->editRow) eInstance_IncRef(e->editRow);
   e->listTimer = NewListingTimer(self);
-  return e->editRow && e->listTimer;
+  e->prepTimer = NewWordListPrepTimer(self);
+  return e->editRow && e->listTimer && e->prepTimer;
 }
 
 void TableEditor::Destruct(Instance * self) {
@@ -665,6 +667,11 @@ void TableEditor::Destruct(Instance * self) {
   e->editRow = e->indexRow = nullptr;
   if (e->listTimer) eInstance_DecRef(e->listTimer);
   e->listTimer = nullptr;
+  StopWordIndexing(self);
+  if (e->prepTimer) eInstance_DecRef(e->prepTimer);
+  e->prepTimer = nullptr;
+  WordIndex_Delete(static_cast<WordIndex *>(e->wordIndex));
+  e->wordIndex = nullptr;
   eSystem_Delete(e->searchString);
   eSystem_Delete(e->foldedSearch);
   e->searchString = e->foldedSearch = nullptr;
@@ -708,6 +715,8 @@ void TableEditor::Describe(ClassBuilder<TableEditor> & c) {
   c.Member("foldedSearch", "char *", &Data::foldedSearch, privateAccess);
   c.Member("foldedSize", "uint", &Data::foldedSize, privateAccess);
   c.Member("listTimer", "zovra::gui::Timer", &Data::listTimer, privateAccess);
+  c.Member("wordIndex", "void *", &Data::wordIndex, privateAccess);
+  c.Member("prepTimer", "zovra::gui::Timer", &Data::prepTimer, privateAccess);
   c.Member("initialized", "bool", &Data::initialized, privateAccess);
   c.Virtual(OnInitialize);
   c.Virtual(OnLoad);

@@ -8,8 +8,7 @@
  * (sqlSearch.cpp). The search texts fold case and accents with ToASCII (textFolding.cpp).
  *
  * The search-index records (StringSearchField, StringSearchTable) are declared here because the
- * editor's `searchFields` and `searchTables` take them; the word index itself is not built yet, so
- * a word search finds nothing and the editor lists every record.
+ * editor's `searchFields` and `searchTables` take them; the word index they feed is wordIndex.h.
  */
 #pragma once
 
@@ -197,6 +196,8 @@ struct TableEditor : RuntimeClass<TableEditor> {
     char * foldedSearch;
     uint foldedSize;
     Instance * listTimer; /* owned */
+    void * wordIndex;     /* the word index (wordIndex.h), owned; null until prepared */
+    Instance * prepTimer; /* owned: builds the word index */
     bool32 initialized;
   };
 
@@ -292,6 +293,12 @@ Instance * LookupTable(Instance * lookup);
 Instance * TableEditor_IdField(Instance * self);
 
 /* ---- Listing (recordListing.cpp) ---- */
+
+/* The record's `idField` read as an Id into `*id`; false when it cannot be read. */
+bool ReadRecordId(Instance * row, Instance * field, uint * id);
+/* The text of the record's `field`: a string as it is, another type through its text form; a new
+   heap text (never null). */
+char * RecordFieldText(Instance * row, Instance * field);
 
 /* Rows per listing tick, shared by every editor (at least 32). */
 int ListingSlice();

@@ -4,6 +4,7 @@
 #include "data/dataAccess.h"
 #include "data/library.h"
 #include "data/ui/tableEditor.h"
+#include "data/ui/wordIndex.h"
 
 namespace zda {
 
@@ -121,6 +122,7 @@ bool RegisterTableEditorModule(Module * module) {
   ok &= RegisterRuntimeClasses<StringSearchIndexingMethodClass, StringSearchField, StringSearchTable, SQLiteSearchField,
                                SQLiteSearchTable, ListField, Lookup, LookupEditor, NoCaseAccent>(module);
   ok &= RegisterListingModule(module);
+  ok &= RegisterWordIndexModule(module);
   ok &= RegisterRuntimeClasses<TableEditor>(module);
   return ok;
 }
