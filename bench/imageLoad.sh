@@ -1,8 +1,11 @@
 #!/bin/sh
 # Benchmark (not a test): a 2480 x 3508 page (A4 at 300 dpi) loaded from JPEG and from PNG and
-# brought to pixelFormat888, median of several rounds, against djpeg (JPEG) and ImageMagick (both)
-# decoding the same files in the same run. Prints the times and our ratio to each.
-#   bench/imageLoad.sh [rounds]
+# brought to pixelFormat888, against djpeg (JPEG) and ImageMagick (both) decoding the same files
+# in the same run. Prints the times and our ratio to each, twice: for the process's first load
+# (cold: its picture is fresh memory, which costs this machine more than the decoding) and for
+# the median of the later loads (warm: they reuse the picture the page before left, as every page
+# after the first does in the program). The peers' figures are medians of runs.
+#   bench/imageLoad.sh [rounds]   (at least 2)
 # Needs ImageMagick; djpeg comes from Debian's libjpeg-turbo-progs (installed when missing, as
 # root). Our libjpeg-turbo is built with its SIMD code, as djpeg's is. Our times are taken inside
 # the program, so Wine's start-up is not in them; djpeg's and ImageMagick's include starting the
@@ -42,18 +45,20 @@ PY
 export WINEPREFIX=${WINEPREFIX:-$HOME/.cache/sheetrelay/wine/bench} WINEARCH=win64 WINEDEBUG=-all
 ours=$(/usr/lib/wine/wine64 "$exe" "$rounds" "$(winepath -w "$work/page.jpg" 2>/dev/null || echo "Z:$work/page.jpg")" \
   "$(winepath -w "$work/page.png" 2>/dev/null || echo "Z:$work/page.png")")
+cold_jpg=$(echo "$ours" | sed -n 1p | awk '{print $(NF-1)}')
+cold_png=$(echo "$ours" | sed -n 2p | awk '{print $(NF-1)}')
 ours_jpg=$(echo "$ours" | sed -n 1p | awk '{print $NF}')
 ours_png=$(echo "$ours" | sed -n 2p | awk '{print $NF}')
 im_jpg=$(median /usr/bin/convert "$work/page.jpg" "rgba:$work/out.raw")
 im_png=$(median /usr/bin/convert "$work/page.png" "rgba:$work/out.raw")
-echo "page 2480 x 3508, median of $rounds rounds (ms)"
-echo "JPEG: ours $ours_jpg, ImageMagick $im_jpg"
-echo "PNG:  ours $ours_png, ImageMagick $im_png"
+echo "page 2480 x 3508, $rounds rounds (ms): ours cold (the first load) and warm (median of the later ones)"
+echo "JPEG: ours cold $cold_jpg, warm $ours_jpg; ImageMagick $im_jpg"
+echo "PNG:  ours cold $cold_png, warm $ours_png; ImageMagick $im_png"
 if command -v djpeg >/dev/null 2>&1; then
   dj=$(median djpeg -outfile "$work/out.ppm" "$work/page.jpg")
   echo "JPEG: djpeg $dj"
-  /usr/bin/python3 -c "print('ratio ours / djpeg (JPEG): %.2f' % ($ours_jpg / $dj))"
+  /usr/bin/python3 -c "print('ratio ours / djpeg (JPEG): cold %.2f, warm %.2f' % ($cold_jpg / $dj, $ours_jpg / $dj))"
 else
   echo "djpeg missing (libjpeg-turbo-progs): no djpeg ratio"
 fi
-/usr/bin/python3 -c "print('ratio ours / ImageMagick: JPEG %.2f, PNG %.2f' % ($ours_jpg / $im_jpg, $ours_png / $im_png))"
+/usr/bin/python3 -c "print('ratio ours / ImageMagick: JPEG cold %.2f, warm %.2f; PNG cold %.2f, warm %.2f' % ($cold_jpg / $im_jpg, $ours_jpg / $im_jpg, $cold_png / $im_png, $ours_png / $im_png))"

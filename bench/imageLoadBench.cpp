@@ -1,6 +1,9 @@
 /* Loads each image file named on the command line into a Bitmap and brings it to
- * pixelFormat888, `rounds` times (the first argument), and prints the median time of a round in
- * milliseconds per file: "<file> <ms>". Run by bench/imageLoad.sh under Wine.
+ * pixelFormat888, `rounds` times (the first argument, at least 2), and prints per file the time
+ * of the first round, and the median time of the later ones, in milliseconds: "<file> <first>
+ * <later>". The first load of the process meets fresh memory; the later ones find the picture a
+ * page left behind (graphics/pixelStore.h), as every page after the first does in the program.
+ * Run by bench/imageLoad.sh under Wine.
  */
 #include <windows.h>
 
@@ -13,6 +16,7 @@
 #include "graphics/bmpFormat.h"
 #include "graphics/jpegFormat.h"
 #include "graphics/lfbDriver.h"
+#include "graphics/pixelStore.h"
 #include "graphics/pngFormat.h"
 #include "object/serialization/serialization.h"
 #include "object/modules/startup.h"
@@ -47,7 +51,13 @@ int main(int argc, char ** argv) {
     return 1;
   }
   const int rounds = std::atoi(argv[1]);
+  if (rounds < 2) {
+    std::fprintf(stderr, "at least two rounds\n");
+    return 2;
+  }
   for (int f = 2; f < argc; f++) {
+    /* Each file starts as the process's first load did. */
+    ReleaseSparePixels();
     std::vector<double> times;
     for (int r = 0; r < rounds; r++) {
       zovra::com::Instance * b = Bitmap::New();
@@ -62,8 +72,9 @@ int main(int argc, char ** argv) {
         return 1;
       }
     }
-    std::sort(times.begin(), times.end());
-    std::printf("%s %.1f\n", argv[f], times[times.size() / 2]);
+    const double first = times[0];
+    std::sort(times.begin() + 1, times.end());
+    std::printf("%s %.1f %.1f\n", argv[f], first, times[1 + (times.size() - 1) / 2]);
   }
   zovra::com::eInstance_DecRef(app);
   return 0;

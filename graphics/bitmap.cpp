@@ -8,6 +8,7 @@
 
 #include "graphics/bitmapFormat.h"
 #include "graphics/lfbDriver.h"
+#include "graphics/pixelStore.h"
 #include "object/memory/memory.h"
 #include "object/registry/registry.h"
 
@@ -18,7 +19,7 @@ void Bitmap_Free(Instance * self) {
   BitmapData * b = Bitmap::Of(self);
   if (b->driver) DisplayDriver::FreeBitmap(b->driver, b->displaySystem, self);
   if (b->keepData) {
-    eSystem_Delete(b->picture);
+    DeletePixels(b->picture);
     b->picture = nullptr;
   }
   /* Nothing reads the released picture by the sizes it had. */
@@ -65,7 +66,7 @@ bool Bitmap_Copy(Instance * self, Instance * source) {
      releases it when it is freed while this copy may live on. */
   b->allocatePalette = false;
   b->palette = s->palette;
-  b->picture = static_cast<byte *>(eSystem_New(s->sizeBytes ? s->sizeBytes : 1));
+  b->picture = NewPixels(s->sizeBytes ? s->sizeBytes : 1, false);
   bool ok = b->picture != nullptr;
   if (ok && s->picture && s->sizeBytes) memcpy(b->picture, s->picture, s->sizeBytes);
   if (ok && s->allocatePalette && s->palette) {
@@ -90,7 +91,7 @@ bool Bitmap_Convert(Instance * self, Instance * displaySystem, PixelFormat forma
 void Bitmap_InstallPicture(Instance * self, byte * picture, PixelFormat format, uint stride, uint size,
                            uint sizeBytes) {
   BitmapData * b = Bitmap::Of(self);
-  eSystem_Delete(b->picture);
+  DeletePixels(b->picture);
   b->picture = picture;
   b->pixelFormat = format;
   b->stride = stride;
@@ -153,5 +154,7 @@ bool RegisterBitmapModule(Module * module) {
   ok = zovra::com::RegisterRuntimeClass<Bitmap>(module) != nullptr && ok;
   return ok;
 }
+
+void UnregisterBitmapModule() { ReleaseSparePixels(); }
 
 }  // namespace zovra::gfx

@@ -115,5 +115,7 @@ void Bitmap_InstallPicture(Instance * self, byte * picture, PixelFormat format, 
 
 /* Registers BitmapFormat, LoadPalette, QuantNode and Bitmap into `module`. */
 bool RegisterBitmapModule(Module * module);
+/* Releases the spare picture the bitmaps keep (graphics/pixelStore.h), when the module goes. */
+void UnregisterBitmapModule();
 
 }  // namespace zovra::gfx

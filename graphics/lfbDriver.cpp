@@ -9,6 +9,7 @@
 #include "graphics/displaySystem.h"
 #include "graphics/gdiDriver.h"
 #include "graphics/lfbRecords.h"
+#include "graphics/pixelStore.h"
 #include "object/memory/memory.h"
 #include "object/registry/registry.h"
 
@@ -27,7 +28,7 @@ static ColorAlpha * NewPalette(const ColorAlpha * from) {
 }
 
 void LFB_FreePicture(BitmapData * b) {
-  eSystem_Delete(b->picture);
+  DeletePixels(b->picture);
   b->picture = nullptr;
   if (b->allocatePalette) {
     eSystem_Delete(b->palette);
@@ -59,7 +60,7 @@ static bool AllocatePicture(BitmapData * b, int width, int height, int stride, P
   b->sizeBytes = (uint)sizeBytes;
   b->pixelFormat = format;
   b->transparent = false;
-  b->picture = static_cast<byte *>(zeroed ? eSystem_New0((uint)sizeBytes) : eSystem_New((uint)sizeBytes));
+  b->picture = NewPixels(sizeBytes, zeroed);
   b->allocatePalette = allocatePalette;
   b->palette = allocatePalette ? NewPalette(nullptr) : GetDefaultPalette();
   if (!b->picture || !b->palette) {
@@ -136,7 +137,7 @@ bool LFB_ConvertBitmap(Instance * displaySystem, Instance * bitmap, PixelFormat 
   /* With the system's record, 8-bit targets drawn with its palette match through its lookup. */
   kernel(record, b, &target);
 
-  eSystem_Delete(b->picture);
+  DeletePixels(b->picture);
   if (b->palette != target.palette) {
     if (b->allocatePalette) eSystem_Delete(b->palette);
     b->allocatePalette = target.allocatePalette;

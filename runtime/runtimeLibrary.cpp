@@ -201,7 +201,7 @@ const ModuleLine moduleOrder[] = {
     {27, "RegisterBlitKernelsModule", gfx::RegisterBlitKernelsModule, nullptr},
     {28, "RegisterConvertKernelsModule", gfx::RegisterConvertKernelsModule, nullptr},
     {29, "RegisterLFBDisplayDriverModule", gfx::RegisterLFBDisplayDriverModule, nullptr},
-    {30, "RegisterBitmapModule", gfx::RegisterBitmapModule, nullptr},
+    {30, "RegisterBitmapModule", gfx::RegisterBitmapModule, gfx::UnregisterBitmapModule},
     {31, "RegisterBitmapResourceModule", RegisterBitmapResourceAndEditor, nullptr},
     {32, "RegisterColorModule", RegisterColorAndEditor, nullptr},
     {33, "RegisterDisplayModule", gfx::RegisterDisplayModule, nullptr},

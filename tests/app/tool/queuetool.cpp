@@ -8,7 +8,9 @@
  *   queuetool send DIR HOST PORT CALLED CALLING [--until-empty]
  *       runs the sender on the queue of DIR, printing each status change as "<status> <uid>";
  *       with --until-empty it stops once both tables are empty, else it runs until killed; then
- *       it prints "PEAK WORKING SET <KiB>", the process's own peak (the benchmark's figure)
+ *       it prints "SEND SECONDS <s>", the time from starting the sender to its end (the
+ *       association released), and "PEAK WORKING SET <KiB>", the process's own peak (the
+ *       benchmark's figures)
  *   queuetool churn DIR HOST PORT CALLED CALLING [--studies N] [--pages P] [--rows R] [--cols C] [--seed S]
  *       runs the sender while queuing N studies (default 4) for Doe^Jane (R x C pixels) and
  *       Roe^Richard (5 x 3) in turn,
@@ -179,19 +181,24 @@ static int Send(int argc, char ** argv) {
   ImageQueue::Of(queue)->port = atoi(argv[2]);
   ImageQueue::aeTitle.Set(queue, argv[3]);
   ImageQueue::thisAETitle.Set(queue, argv[4]);
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
   LockApplication();
+  QueryPerformanceCounter(&start);
   ImageQueue::Start(queue);
   /* The stand-in GUI loop: the lock is released while it waits for events, and the queue is
      looked at without it (the queue mutex comes first). */
   for (;;) {
     UnlockApplication();
-    Sleep(20);
+    Sleep(5);
     const bool empty = untilEmpty && QueuedRows(queue) == 0;
     LockApplication();
     if (empty) break;
   }
   ImageQueue::Stop(queue);
+  QueryPerformanceCounter(&end);
   UnlockApplication();
+  printf("SEND SECONDS %.3f\n", (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart);
   eInstance_DecRef(queue);
   PROCESS_MEMORY_COUNTERS memory{};
   memory.cb = sizeof memory;
