@@ -32,8 +32,10 @@ void ModalBox(Instance * master, const char * caption, const char * text, uint32
   MessageBox::contents.Set(box, text);
   Window::background.Set(box, background);
   if (Instance * icon = NewIcon()) Window::icon.Set(box, icon);
+  /* Modal either way: a box not waited for blocks its master too, or the key that answers it
+     would also reach the dialog under it. Only the nested loop differs. */
+  Window::isModal.Set(box, true);
   if (wait) {
-    Window::isModal.Set(box, true);
     zovra::gui::Window_Modal(box);
   } else if (!Window::Create(box)) {
     eInstance_Delete(box);

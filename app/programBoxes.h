@@ -15,7 +15,8 @@ namespace zovra::app {
 constexpr uint32 DIALOG_BACKGROUND = 0xE5EAF5;
 constexpr uint32 FATAL_BACKGROUND = 0xFFFFFF;
 
-/* A box over `master` (none for null); `wait`: modal, else shown and left open. */
+/* A modal box over `master` (none for null); `wait`: its own loop runs until it is answered, else
+   it is shown and left open (still blocking `master`). */
 using ProgramBoxShower = void (*)(Instance * master, const char * caption, const char * text, uint32 background,
                                   bool wait);
 void ShowProgramBox(Instance * master, const char * caption, const char * text, uint32 background = DIALOG_BACKGROUND,
