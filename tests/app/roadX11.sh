@@ -154,8 +154,11 @@ send)
   if [ -n "$object" ]; then
     dciodvfy "$object" >"$work/dciodvfy.txt" 2>&1
     grep "^Error" "$work/dciodvfy.txt" && fail "dciodvfy found errors"
+    # The character set as stored; the name read through +U8, which converts the object to UTF-8
+    # and so shows ISO_IR 192 in place of the stored set.
+    dcmdump -q "$object" 2>&1 | grep -aqF "(0008,0005) CS [ISO_IR 100]" || fail "not under ISO_IR 100"
     dcmdump -q +U8 "$object" >"$work/dump.txt" 2>&1 || fail "dcmdump failed"
-    for want in "(0008,0005) CS [ISO_IR 100]" "(0010,0010) PN [Übel^Hanna]" "(0010,0020) LO [RD-4711]" \
+    for want in "(0010,0010) PN [Übel^Hanna]" "(0010,0020) LO [RD-4711]" \
       "(0008,0060) CS [OT]" "(0028,0010) US 3508" "(0028,0011) US 2480" "(0028,0004) CS [RGB]"; do
       grep -qF -- "$want" "$work/dump.txt" || fail "missing: $want"
     done
