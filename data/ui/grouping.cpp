@@ -137,7 +137,10 @@ void Grouping::Destruct(Instance * self) {
   auto * g = Of(self);
   if (Instance * filters = g->filters) {
     g->filters = nullptr;
-    zovra::com::Container::Free(filters);
+    /* The filters are blocks without header, made by IdFilter::New. */
+    const int count = ArrayCount(filters);
+    for (int i = 0; i < count; i++) IdFilter::DeleteBlock(ArrayInstance(filters, i));
+    zovra::com::Container::RemoveAll(filters);
     eInstance_DecRef(filters);
   }
   if (Instance * row = g->row) {

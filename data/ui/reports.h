@@ -185,8 +185,13 @@ struct ReportRenderNormal : RuntimeClass<ReportRenderNormal> {
     Instance * reportFooter;
     Instance * pageHeader;
     Instance * pageFooter;
-    bool32 dontAdvance;     /* the grouping stays on the record whose band did not fit */
-    Instance * lastRowBand; /* on the current page only */
+    Instance * lastRowBand; /* on the current page only: the page's bands go with it */
+    /* The groupings from level stayFrom to stayTo (none while stayTo < 0) stay on their records
+       the next time they are advanced: their bands did not fit and go to the next page. */
+    int stayFrom;
+    int stayTo;
+    bool32 progress; /* a row or group footer band was placed on the current page */
+    bool32 done;     /* the outermost grouping has no record left */
   };
 
   static void Describe(ClassBuilder<ReportRenderNormal> & c);
