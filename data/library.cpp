@@ -83,8 +83,4 @@ const char * StringArray_At(Instance * array, int index) {
   return reinterpret_cast<char **>(zovra::com::Array::Of(array)->array)[index];
 }
 
-/* ---- Modules still to come ---- */
-
-bool RegisterReportsModule(Module *) { return true; }
-
 }  // namespace zda

@@ -17,6 +17,7 @@
 #include "data/dirFilesDriver.h"
 #include "data/library.h"
 #include "data/ui/dataWidgets.h"
+#include "data/ui/reports.h"
 #include "data/zdbInternal.h"
 #include "object/modules/module.h"
 #include "runtime/runtimeLibrary.h"
@@ -84,6 +85,7 @@ bool LoadZDALibrary(Module * module) {
 
 bool UnloadZDALibrary(Module * module) {
   if (module == LibraryModule()) {
+    UnregisterReportsModule();
     UnregisterDataWidgetsModule();
     DestroyLibraryMutex();
     zovra::UnloadTranslatedStrings(module);
