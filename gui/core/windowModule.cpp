@@ -110,6 +110,8 @@ void Window::Describe(ClassBuilder<Window> & c) {
   c.Member("controller", "zovra::gui::WindowController", &Data::controller);
 
   c.ClassDataProperty<&ClassData::icon>(classIcon);
+  /* Each class's copy of its table without the skin is its own, freed when the skin comes off. */
+  c.OwnClassData<&ClassData::unskinned>();
 
   c.Virtual(OnCreate);
   c.Virtual(OnDestroy);

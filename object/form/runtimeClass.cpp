@@ -368,6 +368,8 @@ void Class_ReleaseDeclarations(Class * _class) {
   }
 }
 
+void KeepOwnClassData(Class * cls, int offset, int size) { Class_KeepOwnClassData(cls, offset, size); }
+
 void EmptyVirtualTable(Class * cls) {
   eSystem_Delete(cls->_vTbl);
   cls->_vTbl = nullptr;

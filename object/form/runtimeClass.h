@@ -69,6 +69,10 @@
 
 namespace zovra::com {
 
+/* `size` bytes at `offset` in `cls`'s own class data are its own: a class derived from it gets
+   them zeroed (runtimeClass.cpp). */
+void KeepOwnClassData(Class * cls, int offset, int size);
+
 /* Walks a class description, either registering each entry into the class or resolving it by
    name from a module that uses the class. The entries that only exist at registration (standard
    methods, enumeration values, bit fields, template parameters) do nothing while resolving. */
@@ -250,6 +254,16 @@ class ClassBuilder : public ClassEntries {
         "the class data field does not hold the class property's kind of value");
     using Accessors = ClassFieldAccessors<Self, Field>;
     AddClassProperty(property.name, property.type, AsEntry(&Accessors::Set), AsEntry(&Accessors::Get));
+  }
+
+  /* A field of ClassData that each class keeps for itself, such as a block the class owns and
+     frees: a class derived from this one starts with it zeroed instead of a copy of the value
+     this class holds when the derived class is registered. */
+  template <auto Field>
+  requires std::is_member_object_pointer_v<decltype(Field)>
+  void OwnClassData() {
+    using Stored = std::remove_cvref_t<decltype(std::declval<typename Self::ClassData &>().*Field)>;
+    if (registering) KeepOwnClassData(cls, OffsetOf(Field), (int)sizeof(Stored));
   }
 
   /* After the description: closes the template parameters and applies the class-level settings

@@ -170,14 +170,16 @@ static void RebuildClassData(Class * derived, Class * dataBase, bool isEnum) {
   }
   const bool handedDown = dataBase && dataBase->data && dataBase->type != systemClass && dataBase->type != enumClass;
   const int brought = inherited - oldInherited;
+  int copied = 0; /* bytes in front copied from the base */
   if (data && !isEnum && old && brought >= 0) {
-    if (brought && handedDown) memcpy(data, dataBase->data, (size_t)brought);
+    if (brought && handedDown) memcpy(data, dataBase->data, (size_t)(copied = brought));
     memcpy(data + brought, old, (size_t)oldInherited);
   } else if (data && !isEnum && handedDown) {
-    memcpy(data, dataBase->data, (size_t)inherited);
+    memcpy(data, dataBase->data, (size_t)(copied = inherited));
   }
   eSystem_Delete(old);
   derived->data = data;
+  if (copied) Class_ClearInheritedOwnData(derived, dataBase, copied);
   derived->offsetClass = inherited;
   derived->sizeClass = total;
 }

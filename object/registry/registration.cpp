@@ -6,12 +6,15 @@
  * base's own registration later completes in place, so that classes derived from it keep their
  * record and are laid out again by the fix-up (fixup.cpp). The category of a class follows its
  * base's (a normal class over a structure becomes a headerless block, a class over an enumeration
- * becomes an enumeration...), and so do its class data, virtual table and member ids.
+ * becomes an enumeration...), and so do its class data, virtual table and member ids. The class
+ * data is handed down as a copy, but for the fields a class keeps for itself (blocks it owns),
+ * which a derived class starts zeroed.
  *
  * Functions and defines are simpler: a record linked under its short name in the name space the
  * declaration access chooses, and kept in the registering module's list.
  */
 #include <cstring>
+#include <vector>
 
 #include "object/core/diagnostics.h"
 #include "object/memory/memory.h"
@@ -197,8 +200,8 @@ static Class * RecordFor(const char * name, const char * shortName, Module * mod
 }
 
 /* Renews the class data to `inherited` + `own` bytes: the inherited part copied from `dataBase`
-   (zero when it is a system or enumeration class, whose data is not handed down), the own part
-   zeroed. */
+   but for the fields its chain keeps for itself (zero when it is a system or enumeration class,
+   whose data is not handed down), the own part zeroed. */
 static void SetClassData(Class * _class, Class * dataBase, int inherited, int own) {
   const int total = inherited + own;
   if (!total) return;
@@ -206,11 +209,54 @@ static void SetClassData(Class * _class, Class * dataBase, int inherited, int ow
   if (!_class->data) return;
   byte * data = static_cast<byte *>(_class->data);
   const bool handedDown = dataBase && dataBase->data && dataBase->type != systemClass && dataBase->type != enumClass;
-  if (handedDown)
+  if (handedDown) {
     memcpy(data, dataBase->data, (size_t)inherited);
-  else
+    Class_ClearInheritedOwnData(_class, dataBase, inherited);
+  } else {
     memset(data, 0, (size_t)inherited);
+  }
   memset(data + inherited, 0, (size_t)own);
+}
+
+/* Class data fields a class keeps for itself (Class_KeepOwnClassData), by class. Registration
+   is not locked, and neither is this list. */
+struct OwnClassData {
+  Class * owner;
+  int offset; /* inside the owner's own part of the class data */
+  int size;
+};
+
+static std::vector<OwnClassData> & OwnClassDataFields() {
+  /* Never destroyed: classes may still go while the program exits. */
+  static auto * fields = new std::vector<OwnClassData>();
+  return *fields;
+}
+
+void Class_KeepOwnClassData(Class * _class, int offset, int size) {
+  if (!_class || offset < 0 || size <= 0) return;
+  OwnClassDataFields().push_back({_class, offset, size});
+}
+
+void Class_ClearInheritedOwnData(Class * _class, Class * dataBase, int inherited) {
+  byte * data = static_cast<byte *>(_class->data);
+  if (!data) return;
+  for (const OwnClassData & field : OwnClassDataFields())
+    for (Class * c = dataBase; c; c = c->base) {
+      if (c != field.owner) continue;
+      const int start = c->offsetClass + field.offset;
+      if (start + field.size <= inherited) memset(data + start, 0, (size_t)field.size);
+      break;
+    }
+}
+
+static void ForgetOwnClassData(Class * _class) {
+  std::vector<OwnClassData> & fields = OwnClassDataFields();
+  for (size_t i = 0; i < fields.size();) {
+    if (fields[i].owner == _class)
+      fields.erase(fields.begin() + (std::ptrdiff_t)i);
+    else
+      i++;
+  }
 }
 
 /* Takes the base's virtual slots: a slot is inherited when the class's table did not reach it or
@@ -361,6 +407,7 @@ static void FreeEnumValues(Class * _class) {
 void eClass_Unregister(Class * _class) {
   if (!_class) return;
   Class_ReleaseDeclarations(_class);
+  ForgetOwnClassData(_class);
   eSystem_Delete(_class->_vTbl);
   _class->_vTbl = nullptr;
 

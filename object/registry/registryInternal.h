@@ -68,6 +68,15 @@ void Class_CheckLayout(Class * _class);
    the instance, move with it. */
 void Class_MoveOwnWatcherLists(Class * _class, int oldOffset);
 
+/* Class data a class keeps for itself (registration.cpp): `size` bytes at `offset` inside the
+   class's own part of the class data (a block the class owns, say). A class derived from it
+   starts with them zeroed instead of copied: two classes holding one block would both free it.
+   Forgotten when the class is unregistered. */
+void Class_KeepOwnClassData(Class * _class, int offset, int size);
+/* Zeroes, in `_class`'s class data, the fields kept own by `dataBase` and its bases that lie
+   wholly inside the first `inherited` bytes: those just copied from `dataBase`. */
+void Class_ClearInheritedOwnData(Class * _class, Class * dataBase, int inherited);
+
 /* The C++ declarations whose handles were filled from `_class` unset them (runtimeClass.cpp);
    called as the class is unregistered. */
 void Class_ReleaseDeclarations(Class * _class);

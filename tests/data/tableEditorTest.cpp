@@ -500,9 +500,9 @@ TEST_F(RelatedTablesTest, AFilterMakesTheStepsFollowTheIndex) {
 }
 
 /* One editor of the look-up's class per related record, made when a record loads and destroyed
-   when the next one does. Disabled: registering a class derived from the editor in the program's
-   module ends in a block freed twice when the module unloads, not yet explained. */
-TEST_F(RelatedTablesTest, DISABLED_DynamicLookupEditorsFollowTheRecord) {
+   when the next one does. The editor's class is derived in the program's module, after the skin
+   was applied, from a class of the data library's. */
+TEST_F(RelatedTablesTest, DynamicLookupEditorsFollowTheRecord) {
   ASSERT_TRUE((RegisterRuntimeClasses<PetEditor>(app)));
   BuildForm();
   Instance * editors = eInstance_New(ClassNamed("zovra::com::Array<zda::LookupEditor>"));
