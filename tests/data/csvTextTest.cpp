@@ -25,7 +25,7 @@ TEST(CsvText, FileBytes) {
   const std::string nearFull = Repeat("a", 4093);
   const struct {
     const char * what;
-    std::vector<std::vector<const char *>> lines; /* each text a field, the first without comma */
+    std::vector<std::vector<std::string>> lines; /* each text a field, the first without comma; "<none>": no text */
     std::string expected;
   } cases[] = {
       {"plain", {{"abc", "d"}}, "\"abc\",\"d\"\n"},
@@ -39,20 +39,21 @@ TEST(CsvText, FileBytes) {
       {"euro sign", {{"\xE2\x82\xAC 5"}}, mark + "\"\xE2\x82\xAC 5\"\n"},
       {"a byte that is no UTF-8", {{"a\xFF" "b"}}, mark + "\"a\xEF\xBF\xBD" "b\"\n"},
       {"cut short sequence at the end", {{"a\xC5"}}, mark + "\"a\xEF\xBF\xBD\"\n"},
-      {"empty lines and no text", {{}, {nullptr, nullptr}, {""}}, "\n,\n\"\"\n"},
-      {"long text cut", {{longText.c_str()}}, "\"" + Repeat("a", 4094) + "\"\n"},
-      {"Latin-1 character that just fits", {{(nearFull + "\xC3\xA9x").c_str()}}, "\"" + nearFull + "\xE9\"\n"},
+      {"empty lines and no text", {{}, {"<none>", "<none>"}, {""}}, "\n,\n\"\"\n"},
+      {"long text cut", {{longText}}, "\"" + Repeat("a", 4094) + "\"\n"},
+      {"Latin-1 character that just fits", {{nearFull + "\xC3\xA9x"}}, "\"" + nearFull + "\xE9\"\n"},
       {"UTF-8 character that does not fit is left whole",
-       {{(nearFull + "\xC3\xA9").c_str(), "\xC5\x81"}},
+       {{nearFull + "\xC3\xA9", "\xC5\x81"}},
        mark + "\"" + nearFull + "\",\"\xC5\x81\"\n"},
-      {"doubled quote that does not fit", {{(nearFull + "\"").c_str()}}, "\"" + nearFull + "\"\n"},
+      {"doubled quote that does not fit", {{nearFull + "\""}}, "\"" + nearFull + "\"\n"},
   };
   for (const auto & c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<CsvLine> lines;
     for (const auto & texts : c.lines) {
       CsvLine line;
-      for (size_t i = 0; i < texts.size(); i++) line.push_back({i > 0, texts[i]});
+      for (size_t i = 0; i < texts.size(); i++)
+        line.push_back({i > 0, texts[i] == "<none>" ? nullptr : texts[i].c_str()});
       lines.push_back(line);
     }
     EXPECT_EQ(zda::CsvFileBytes(lines), c.expected);

@@ -10,6 +10,9 @@ the blending display's rule.
                                        leave their pictures in goldenChecked beside PROGRAM, makes
                                        the expected ones in goldenExpected there, and checks them
   goldens.py filedialog W H FILE       writes the file dialog's band around its list (W x H client)
+  goldens.py sheets EMULATOR PROGRAM    as test, for the report preview's sheets of paper, which
+                                       PROGRAM's ReportPreviewGoldens tests leave in
+                                       sheetsChecked beside it
   goldens.py check EXPECTED GRABBED    compares each expected picture with the one of the same
                                        name that WindowsSkinGoldens grabbed, with ImageMagick's
                                        `compare -metric AE`; a difference leaves NAME.diff.png
@@ -1088,18 +1091,45 @@ def file_dialog_band(W, H):
     return c
 
 
-def make(folder):
+def report_sheet(W, H):
+    """A report preview's sheet of W x H with nothing on it: the area's grey 0x696969 where the
+    sheet draws nothing, a black outline from (10, 10) to (W - 15, H - 15), the black shadow
+    along the bottom (12, H - 14) to (W - 11, H - 11) and the right (W - 14, 12) to
+    (W - 11, H - 11), and the white paper from (11, 11) to (W - 16, H - 16)."""
+    c = Canvas(W, H, opaque(0x696969))
+    black, white = 0xFF000000, 0xFFFFFFFF
+    c.rectangle(10, 10, W - 15, H - 15, black)
+    c.area(12, H - 14, W - 11, H - 11, black)
+    c.area(W - 14, 12, W - 11, H - 11, black)
+    c.area(11, 11, W - 16, H - 16, white)
+    return c
+
+
+# The sheets of tests/data/reportPreviewTest.cpp: a custom page of 300 x 200 plus 24 each way,
+# letter portrait and legal landscape.
+REPORT_SHEETS = {
+    "sheetCustom": (324, 224),
+    "sheetLetterPortrait": (874, 1124),
+    "sheetLegalLandscape": (1424, 874),
+}
+
+
+def sheet_scenes():
+    return {name: report_sheet(W, H) for name, (W, H) in REPORT_SHEETS.items()}
+
+
+def make(folder, pictures=None):
     os.makedirs(folder, exist_ok=True)
-    for name, canvas in scenes().items():
+    for name, canvas in (pictures or scenes)().items():
         canvas.png(os.path.join(folder, name + ".png"))
 
 
-def check(expected, grabbed):
+def check(expected, grabbed, pictures=None):
     if not shutil.which("compare"):
         print("ImageMagick's compare is not installed: the pictures cannot be checked")
         return 1
     failed = 0
-    for name in sorted(scenes()):
+    for name in sorted((pictures or scenes)()):
         want, got = os.path.join(expected, name + ".png"), os.path.join(grabbed, name + ".png")
         diff = os.path.join(grabbed, name + ".diff.png")
         if not os.path.exists(got):
@@ -1116,27 +1146,29 @@ def check(expected, grabbed):
     return failed
 
 
-def test(emulator, program):
+def test(emulator, program, suite="WindowsSkinGoldens", name="golden", pictures=None):
     folder = os.path.dirname(os.path.abspath(program))
     # A folder of its own: ctest may run the scenes alone beside this check, and they write
     # into goldenOutput.
-    grabbed = os.path.join(folder, "goldenChecked")
+    grabbed = os.path.join(folder, name + "Checked")
     shutil.rmtree(grabbed, ignore_errors=True)
     environment = dict(os.environ, SHEETRELAY_GOLDEN_FOLDER="Z:" + grabbed.replace("/", "\\"))
-    run = subprocess.run([emulator, program, "--gtest_filter=WindowsSkinGoldens.*"], capture_output=True, text=True,
+    run = subprocess.run([emulator, program, "--gtest_filter=%s.*" % suite], capture_output=True, text=True,
                          errors="replace", timeout=300, env=environment)
     if run.returncode != 0:
         print(run.stdout[-4000:])
         print("the scenes failed to build")
         return 1
-    expected = os.path.join(folder, "goldenExpected")
-    make(expected)
-    return check(expected, grabbed)
+    expected = os.path.join(folder, name + "Expected")
+    make(expected, pictures)
+    return check(expected, grabbed, pictures)
 
 
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "test":
         sys.exit(test(sys.argv[2], sys.argv[3]))
+    elif len(sys.argv) == 4 and sys.argv[1] == "sheets":
+        sys.exit(test(sys.argv[2], sys.argv[3], "ReportPreviewGoldens", "sheets", sheet_scenes))
     elif len(sys.argv) == 3 and sys.argv[1] == "make":
         make(sys.argv[2])
     elif len(sys.argv) == 4 and sys.argv[1] == "check":
