@@ -22,6 +22,7 @@ the blending display's rule.
 Pixels are 0xAARRGGBB; the scenes' sizes and colours are those of
 tests/gui/windowsSkinGoldenTest.cpp.
 """
+import array
 import importlib.util
 import datetime
 import os
@@ -234,11 +235,14 @@ class Canvas:
             t = f32(t + step)
 
     def png(self, path):
-        rows = b""
-        for y in range(self.h):
-            rows += b"\0" + b"".join(
-                struct.pack("BBBB", (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, p >> 24)
-                for p in self.pixels[y * self.w:(y + 1) * self.w])
+        # Each 0xAARRGGBB pixel as the bytes R, G, B, A: the value turned to 0xRRGGBBAA and
+        # written big-endian.
+        rgba = array.array("I", [((p & 0xFFFFFF) << 8) | (p >> 24) for p in self.pixels])
+        if sys.byteorder == "little":
+            rgba.byteswap()
+        data = rgba.tobytes()
+        stride = 4 * self.w
+        rows = b"".join(b"\0" + data[y * stride:(y + 1) * stride] for y in range(self.h))
 
         def chunk(kind, data):
             return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
@@ -1098,10 +1102,19 @@ def report_sheet(W, H):
     (W - 11, H - 11), and the white paper from (11, 11) to (W - 16, H - 16)."""
     c = Canvas(W, H, opaque(0x696969))
     black, white = 0xFF000000, 0xFFFFFFFF
-    c.rectangle(10, 10, W - 15, H - 15, black)
-    c.area(12, H - 14, W - 11, H - 11, black)
-    c.area(W - 14, 12, W - 11, H - 11, black)
-    c.area(11, 11, W - 16, H - 16, white)
+
+    def fill(x1, y1, x2, y2, colour):
+        # Rows filled whole (the sheets are large): the same pixels as Canvas.area.
+        for y in range(y1, y2 + 1):
+            c.pixels[y * W + x1:y * W + x2 + 1] = [colour] * (x2 - x1 + 1)
+
+    fill(10, 10, W - 15, 10, black)
+    fill(10, H - 15, W - 15, H - 15, black)
+    fill(10, 10, 10, H - 15, black)
+    fill(W - 15, 10, W - 15, H - 15, black)
+    fill(12, H - 14, W - 11, H - 11, black)
+    fill(W - 14, 12, W - 11, H - 11, black)
+    fill(11, 11, W - 16, H - 16, white)
     return c
 
 
