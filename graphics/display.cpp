@@ -43,12 +43,13 @@ struct ClearTypeClass : RuntimeClass<ClearTypeClass> {
   static constexpr EnumEntry values[] = {{"colorBuffer", 0}, {"depthBuffer", 1}, {"colorAndDepth", 2}};
 };
 
-/* Kept for printer drivers; none of this system reads it. */
+/* Kept for printer drivers, which read it when a printed display is made. */
 const char * printingDocumentName = nullptr;
 
-void SetPrintingDocumentName(const char * name) { printingDocumentName = name; }
-
 }  // namespace
+
+void SetPrintingDocumentName(const char * name) { printingDocumentName = name; }
+const char * GetPrintingDocumentName() { return printingDocumentName; }
 
 /* The driver of the display's system; displays are given a system before they are used. */
 static Class * DriverOf(Instance * self) {

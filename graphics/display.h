@@ -63,6 +63,11 @@ bool Display_Grab(Instance * self, Instance * bitmap, int x, int y, int w, int h
    when the driver refuses it. The caller releases it. */
 Instance * Display_GetSurface(Instance * self, int x, int y, const Box * clip);
 
+/* The name of the document a printer driver prints next (not copied: the caller keeps it alive
+   until the printed display is made); null for none. */
+void SetPrintingDocumentName(const char * name);
+const char * GetPrintingDocumentName();
+
 /* Registers Display with the flag and option types and SetPrintingDocumentName. */
 bool RegisterDisplayClasses(Module * module);
 

@@ -1,19 +1,38 @@
-/* The report destinations and their pages: the preview area, the printed report, the CSV export,
- * the page windows, the preview sheet and the ready-made title band element.
+/* The report destinations' common part and the page windows: ReportDestination (the report it
+ * shows, its page count, the default end of a page that fits the scroll area to the sheets),
+ * Page (a report's page with the area inside its margins), ReportTitle (a framed title band
+ * element). The preview area and its sheets are in reportPreview.cpp, printing in
+ * printedReport.cpp, the CSV export in reportCsv.cpp.
  */
 #include "data/ui/reports.h"
 
+#include "graphics/graphicsResources.h"
+#include "gui/controls/label.h"
 #include "gui/core/window.h"
+#include "object/containers/container.h"
 
 namespace zda {
 
+using zovra::gui::Anchor;
+using zovra::gui::AnchorValueType;
 using zovra::gui::Window;
+using zovra::sys::Point;
+using zovra::sys::Size;
 
 namespace {
 
 /* ---- ReportDestination ---- */
 
-void ReportDestination_EndPage(Instance *, Instance *) {}
+/* The sheet the page lies on (its master) sets the scroll area; the view is centred across it
+   and goes back to the top. */
+void ReportDestination_EndPage(Instance * self, Instance * page) {
+  Instance * sheet = page ? Window::Of(page)->master : nullptr;
+  if (!sheet) return;
+  const auto * s = Window::Of(sheet);
+  const int width = s->size.w, bottom = s->position.y + s->size.h;
+  Window::scrollArea.Set(self, Size{width, bottom});
+  Window::scroll.Set(self, Point{(width - Window::Of(self)->clientSize.w) / 2, 0});
+}
 void ReportDestination_AddPage(Instance *, Instance *) {}
 Instance * ReportDestination_GetReport(Instance *) { return nullptr; }
 void SetDestinationReport(Instance * self, Instance * value) { ReportDestination::Of(self)->report = value; }
@@ -21,45 +40,35 @@ Instance * GetDestinationReport(Instance * self) { return ReportDestination::Of(
 
 /* ---- Page ---- */
 
-/* The page and its inside take the report's page size. */
 void SetPageReport(Instance * self, Instance * value) {
   auto * p = Page::Of(self);
   p->report = value;
   if (!value) return;
-  const zovra::sys::Size size = Report::Of(value)->pageSize;
+  const Size size = Report::Of(value)->pageSize;
   Window::size.Set(self, size);
   if (p->inside) Window::size.Set(p->inside, size);
 }
 Instance * GetPageReport(Instance * self) { return Page::Of(self)->report; }
 
-/* ---- PreviewPage ---- */
-
-void SetPreviewPagePage(Instance * self, Instance * value) { PreviewPage::Of(self)->page = value; }
-void PreviewPage_OnRedraw(Instance *, Instance *) {}
-
-/* ---- ReportPreviewArea ---- */
-
-void ReportPreviewArea_OnResize(Instance *, int, int) {}
-void ReportPreviewArea_AddPage(Instance *, Instance *) {}
-Instance * ReportPreviewArea_GetReport(Instance * self) { return ReportDestination::Of(self)->report; }
-
-/* ---- PrintedReport ---- */
-
-bool PrintedReport_OnCreate(Instance *) { return true; }
-void PrintedReport_EndPage(Instance *, Instance *) {}
-void PrintedReport_AddPage(Instance *, Instance *) {}
-Instance * PrintedReport_GetReport(Instance * self) { return ReportDestination::Of(self)->report; }
-
-/* ---- CSVReport ---- */
-
-void CSVReport_EndPage(Instance *, Instance *) {}
-void CSVReport_AddPage(Instance *, Instance *) {}
-Instance * CSVReport_GetReport(Instance * self) { return ReportDestination::Of(self)->report; }
-
 }  // namespace
 
-bool ReportDestination::Construct(Instance *) { return true; }
-void ReportDestination::Destruct(Instance *) {}
+bool ReportDestination::Construct(Instance * self) {
+  Class * listClass = eSystem_FindClass(_class->module, "zovra::com::List<zda::PreviewPage>");
+  Instance * list = listClass ? eInstance_New(listClass) : nullptr;
+  if (!list) return false;
+  eInstance_IncRef(list);
+  Of(self)->previewPages = list;
+  return true;
+}
+
+void ReportDestination::Destruct(Instance * self) {
+  if (Instance * list = Of(self)->previewPages) {
+    Of(self)->previewPages = nullptr;
+    zovra::com::Container::RemoveAll(list);
+    eInstance_DecRef(list);
+  }
+}
+
 void ReportDestination::Describe(ClassBuilder<ReportDestination> & c) {
   c.Member("_report", "zda::Report", &Data::report, privateAccess);
   c.Member("pageCount", "int", &Data::pageCount, privateAccess);
@@ -67,7 +76,7 @@ void ReportDestination::Describe(ClassBuilder<ReportDestination> & c) {
   c.Virtual(EndPage, ReportDestination_EndPage);
   c.Virtual(AddPage, ReportDestination_AddPage);
   c.Virtual(GetReport, ReportDestination_GetReport);
-  c.Property<SetDestinationReport, GetDestinationReport>(report);
+  c.Property<SetDestinationReport, GetDestinationReport>(report).Watchable();
 }
 
 bool Page::Construct(Instance * self) {
@@ -79,12 +88,14 @@ bool Page::Construct(Instance * self) {
   Of(self)->inside = inside;
   return true;
 }
+
 void Page::Destruct(Instance * self) {
   if (Instance * inside = Of(self)->inside) {
     Of(self)->inside = nullptr;
     eInstance_DecRef(inside);
   }
 }
+
 void Page::Describe(ClassBuilder<Page> & c) {
   c.Member("inside", "zovra::gui::Window", &Data::inside);
   c.Member("headerHeight", "int", &Data::headerHeight);
@@ -92,43 +103,28 @@ void Page::Describe(ClassBuilder<Page> & c) {
   c.Property<SetPageReport, GetPageReport>(report);
 }
 
-bool PreviewPage::Construct(Instance *) { return true; }
-void PreviewPage::Describe(ClassBuilder<PreviewPage> & c) {
-  c.Member("_page", "zda::Page", &Data::page, privateAccess);
-  c.Property<SetPreviewPagePage, nullptr>(page);
-  c.Override(Window::OnRedraw, PreviewPage_OnRedraw);
+/* The label shows the title's own text: it names the title. */
+bool ReportTitle::Construct(Instance * self) {
+  Window::size.Set(self, Size{500, 32});
+  Window::borderStyle.Set(self, zovra::gui::BorderStyle::contour);
+  Window::background.Set(self, 0xFFFFFF);
+  Instance * font = zovra::gfx::FontResource::New();
+  if (!font) return false;
+  zovra::gfx::FontResource::faceName.Set(font, "Arial");
+  zovra::gfx::FontResource::size.Set(font, 14);
+  zovra::gfx::FontResource::bold.Set(font, true);
+  Window::font.Set(self, font);
+  Instance * label = zovra::gui::controls::Label::New();
+  if (!label) return false;
+  Window::parent.Set(label, self);
+  Window::foreground.Set(label, 0x000000);
+  Anchor anchor{};
+  anchor.top = {AnchorValueType::offset, {4}};
+  Window::anchor.Set(label, anchor);
+  zovra::gui::controls::Label::labeledWindow.Set(label, self);
+  return true;
 }
 
-bool ReportPreviewArea::Construct(Instance *) { return true; }
-void ReportPreviewArea::Describe(ClassBuilder<ReportPreviewArea> & c) {
-  c.Override(Window::OnResize, ReportPreviewArea_OnResize);
-  c.Override(ReportDestination::AddPage, ReportPreviewArea_AddPage);
-  c.Override(ReportDestination::GetReport, ReportPreviewArea_GetReport);
-}
-
-bool PrintedReport::Construct(Instance *) { return true; }
-void PrintedReport::Describe(ClassBuilder<PrintedReport> & c) {
-  c.Member("page", "zda::Page", &Data::page, privateAccess);
-  c.Override(Window::OnCreate, PrintedReport_OnCreate);
-  c.Override(ReportDestination::EndPage, PrintedReport_EndPage);
-  c.Override(ReportDestination::AddPage, PrintedReport_AddPage);
-  c.Override(ReportDestination::GetReport, PrintedReport_GetReport);
-}
-
-bool CSVReport::Construct(Instance *) { return true; }
-void CSVReport::Destruct(Instance *) {}
-void CSVReport::Describe(ClassBuilder<CSVReport> & c) {
-  c.Member("page", "zda::Page", &Data::page, privateAccess);
-  c.Member("fileDialog", "zovra::gui::dialogs::FileDialog", &Data::fileDialog, privateAccess);
-  c.Override(ReportDestination::EndPage, CSVReport_EndPage);
-  c.Override(ReportDestination::AddPage, CSVReport_AddPage);
-  c.Override(ReportDestination::GetReport, CSVReport_GetReport);
-}
-
-bool ReportTitle::Construct(Instance *) { return true; }
 void ReportTitle::Describe(ClassBuilder<ReportTitle> &) {}
-
-bool LoadReportDestinations(Module *) { return true; }
-void UnloadReportDestinations() {}
 
 }  // namespace zda

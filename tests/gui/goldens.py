@@ -9,10 +9,12 @@ the blending display's rule.
   goldens.py test EMULATOR PROGRAM [SUITE]
                                        runs PROGRAM's tests of SUITE (WindowsSkinGoldens, or
                                        DataWidgetGoldens: the data widgets' Group) under EMULATOR,
-                                       which leave their pictures in goldenChecked beside PROGRAM,
-                                       makes the expected ones in goldenExpected there, and checks
+                                       which leave their pictures in SUITEChecked beside PROGRAM,
+                                       makes the expected ones in SUITEExpected there, and checks
                                        them
   goldens.py filedialog W H FILE       writes the file dialog's band around its list (W x H client)
+  goldens.py sheets EMULATOR PROGRAM   test of the suite ReportPreviewGoldens: the report
+                                       preview's sheets of paper
   goldens.py check EXPECTED GRABBED    compares each expected picture with the one of the same
                                        name that WindowsSkinGoldens grabbed, with ImageMagick's
                                        `compare -metric AE`; a difference leaves NAME.diff.png
@@ -22,6 +24,7 @@ the blending display's rule.
 Pixels are 0xAARRGGBB; the scenes' sizes and colours are those of
 tests/gui/windowsSkinGoldenTest.cpp.
 """
+import array
 import importlib.util
 import datetime
 import os
@@ -234,11 +237,14 @@ class Canvas:
             t = f32(t + step)
 
     def png(self, path):
-        rows = b""
-        for y in range(self.h):
-            rows += b"\0" + b"".join(
-                struct.pack("BBBB", (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, p >> 24)
-                for p in self.pixels[y * self.w:(y + 1) * self.w])
+        # Each 0xAARRGGBB pixel as the bytes R, G, B, A: the value turned to 0xRRGGBBAA and
+        # written big-endian.
+        rgba = array.array("I", [((p & 0xFFFFFF) << 8) | (p >> 24) for p in self.pixels])
+        if sys.byteorder == "little":
+            rgba.byteswap()
+        data = rgba.tobytes()
+        stride = 4 * self.w
+        rows = b"".join(b"\0" + data[y * stride:(y + 1) * stride] for y in range(self.h))
 
         def chunk(kind, data):
             return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
@@ -1118,6 +1124,45 @@ def file_dialog_band(W, H):
     return c
 
 
+def report_sheet(W, H):
+    """A report preview's sheet of W x H with nothing on it: the area's grey 0x696969 where the
+    sheet draws nothing, a black outline from (10, 10) to (W - 15, H - 15), the black shadow
+    along the bottom (12, H - 14) to (W - 11, H - 11) and the right (W - 14, 12) to
+    (W - 11, H - 11), and the white paper from (11, 11) to (W - 16, H - 16)."""
+    c = Canvas(W, H, opaque(0x696969))
+    black, white = 0xFF000000, 0xFFFFFFFF
+
+    def fill(x1, y1, x2, y2, colour):
+        # Rows filled whole (the sheets are large): the same pixels as Canvas.area.
+        for y in range(y1, y2 + 1):
+            c.pixels[y * W + x1:y * W + x2 + 1] = [colour] * (x2 - x1 + 1)
+
+    fill(10, 10, W - 15, 10, black)
+    fill(10, H - 15, W - 15, H - 15, black)
+    fill(10, 10, 10, H - 15, black)
+    fill(W - 15, 10, W - 15, H - 15, black)
+    fill(12, H - 14, W - 11, H - 11, black)
+    fill(W - 14, 12, W - 11, H - 11, black)
+    fill(11, 11, W - 16, H - 16, white)
+    return c
+
+
+# The sheets of tests/data/reportPreviewTest.cpp: a custom page of 300 x 200 plus 24 each way,
+# letter portrait and legal landscape.
+REPORT_SHEETS = {
+    "sheetCustom": (324, 224),
+    "sheetLetterPortrait": (874, 1124),
+    "sheetLegalLandscape": (1424, 874),
+}
+
+
+def sheet_scenes():
+    return {name: report_sheet(W, H) for name, (W, H) in REPORT_SHEETS.items()}
+
+
+SUITES["ReportPreviewGoldens"] = sheet_scenes
+
+
 def make(folder, suite="WindowsSkinGoldens"):
     os.makedirs(folder, exist_ok=True)
     for name, canvas in SUITES[suite]().items():
@@ -1150,7 +1195,7 @@ def test(emulator, program, suite="WindowsSkinGoldens"):
     folder = os.path.dirname(os.path.abspath(program))
     # A folder of its own: ctest may run the scenes alone beside this check, and they write
     # into goldenOutput.
-    grabbed = os.path.join(folder, "goldenChecked")
+    grabbed = os.path.join(folder, suite + "Checked")
     shutil.rmtree(grabbed, ignore_errors=True)
     environment = dict(os.environ, SHEETRELAY_GOLDEN_FOLDER="Z:" + grabbed.replace("/", "\\"))
     run = subprocess.run([emulator, program, "--gtest_filter=%s.*" % suite], capture_output=True, text=True,
@@ -1159,7 +1204,7 @@ def test(emulator, program, suite="WindowsSkinGoldens"):
         print(run.stdout[-4000:])
         print("the scenes failed to build")
         return 1
-    expected = os.path.join(folder, "goldenExpected")
+    expected = os.path.join(folder, suite + "Expected")
     make(expected, suite)
     return check(expected, grabbed, suite)
 
@@ -1167,6 +1212,8 @@ def test(emulator, program, suite="WindowsSkinGoldens"):
 if __name__ == "__main__":
     if len(sys.argv) in (4, 5) and sys.argv[1] == "test" and (len(sys.argv) == 4 or sys.argv[4] in SUITES):
         sys.exit(test(*sys.argv[2:]))
+    elif len(sys.argv) == 4 and sys.argv[1] == "sheets":
+        sys.exit(test(sys.argv[2], sys.argv[3], "ReportPreviewGoldens"))
     elif len(sys.argv) == 3 and sys.argv[1] == "make":
         make(sys.argv[2])
     elif len(sys.argv) == 4 and sys.argv[1] == "check":
