@@ -41,6 +41,8 @@ SHEETRELAY_PACKAGES=(
   xclip xdotool python3-xlib
   gcc make tcl xz-utils nasm
   gettext
+  # cjpeg encodes the About box's logo at configure time (scripts/program_logo.py).
+  libjpeg-turbo-progs
   libsqlite3-0 libjpeg62-turbo libpng16-16 zlib1g tango-icon-theme libfreetype6 libharfbuzz0b libffi8
   # The faces the program's shots under Xvfb are drawn with (Tahoma; what Arial and Verdana become).
   fonts-wine fonts-liberation fonts-dejavu-core

@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
-"""Makes the program's own pictures (the window's icon and the main window's buttons) in the build
-tree, for the resource archive: program-pictures.py OUTPUT_FOLDER [ICON_THEME_FOLDER].
+"""Makes the program's own pictures (the window's icon, the main window's buttons and the About
+box's logo) in the build tree, for the resource archive:
+program-pictures.py OUTPUT_FOLDER DRAWINGS_FOLDER [ICON_THEME_FOLDER].
 
 Each picture is taken from the icon theme's folder when it holds it (Debian's tango-icon-theme,
 /usr/share/icons/Tango); otherwise a plain picture of ours is drawn in its place, 8-bit RGBA, from
 the numbers below. The buttons' pictures are 32 x 32; the delete and clear pictures are 22 x 22,
-as they also sit on the 24-pixel buttons beside the queue's log."""
+as they also sit on the 24-pixel buttons beside the queue's log.
+
+The logo, "zovra.jpg", is always drawn (program_logo.py); its drawing is left in DRAWINGS_FOLDER
+as "zovra.ppm", outside the archive, for the tests that hold the packed JPEG against it."""
 import math
 import os
 import shutil
 import struct
 import sys
 import zlib
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import program_logo  # noqa: E402
 
 # archive name: (theme size, theme file), the size of the picture drawn in its place, its drawing
 PICTURES = {
@@ -192,8 +199,8 @@ def drawn(name, size):
 
 
 def main():
-    out = sys.argv[1]
-    theme = sys.argv[2] if len(sys.argv) > 2 else ""
+    out, drawings = sys.argv[1], sys.argv[2]
+    theme = sys.argv[3] if len(sys.argv) > 3 else ""
     os.makedirs(out, exist_ok=True)
     for name, (size, path) in PICTURES.items():
         target = os.path.join(out, name + ".png")
@@ -203,6 +210,9 @@ def main():
         else:
             with open(target, "wb") as f:
                 f.write(png(drawn(name, int(size.split("x")[0]))))
+    failure = program_logo.write_logo(os.path.join(out, "zovra.jpg"), os.path.join(drawings, "zovra.ppm"))
+    if failure:
+        sys.exit("program-pictures.py: " + failure)
 
 
 if __name__ == "__main__":

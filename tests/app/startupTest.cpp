@@ -1,12 +1,15 @@
 /* The program's start-up in process, as WinMain runs it on the Test driver: the modules' order of
  * registration, creation and destruction, the main module's registrations with their overrides,
  * the globals made and released in order, the queue opened (or the fatal box and exit code 1),
- * the configuration dialog's controls as its table lays them out, and the command's outcome.
+ * the configuration dialog's controls as its table lays them out, the command's outcome, and the
+ * About box with its logo (the packed JPEG held against the drawing the configure step left).
  */
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,11 +24,13 @@
 #include "data/library.h"
 #include "dicom/dicomServices.h"
 #include "dicom/myDicomSocket.h"
+#include "graphics/bitmap.h"
 #include "graphics/graphicsResources.h"
 #include "gui/controls/button.h"
 #include "gui/controls/dataBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/label.h"
+#include "gui/controls/picture.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/keyCodes.h"
 #include "gui/core/window.h"
@@ -433,6 +438,80 @@ TEST_F(ProgramStartupTest, TheAboutBoxShowsTheProductAndClosesOnEscape) {
   EXPECT_EQ(licenses->position.y, 220 - 16 - 22);
   Window::KeyMessage(about, Window::OnKeyDown, zovra::gui::KeyCode::escape, 0);
   EXPECT_FALSE(Window::created.Get(about));
+  eInstance_DecRef(about);
+}
+
+/* A binary PPM as the picture script writes it: width, height and the RGB bytes, or width 0. */
+struct StartupLogoDrawing {
+  int width = 0, height = 0;
+  std::string rgb;
+};
+
+StartupLogoDrawing ReadLogoDrawing(const std::string & path) {
+  StartupLogoDrawing drawing;
+  std::istringstream in(ReadFileBytes(path));
+  std::string magic;
+  int depth = 0;
+  in >> magic >> drawing.width >> drawing.height >> depth;
+  in.get(); /* the one space before the pixels */
+  drawing.rgb.assign(std::istreambuf_iterator<char>(in), {});
+  const bool whole = magic == "P6" && depth == 255 && drawing.width > 0 && drawing.height > 0 &&
+                     drawing.rgb.size() == (size_t)drawing.width * drawing.height * 3;
+  if (!whole) drawing.width = 0;
+  return drawing;
+}
+
+/* The logo is ":zovra.jpg" of the archive, loaded at the picture's own size, and it is the drawing:
+   JPEG moves no channel far and the picture as a whole hardly at all. Every pixel is opaque and
+   none black, so drawing it transparent leaves nothing out on any screen; its corner is the box's
+   own background. */
+TEST_F(ProgramStartupTest, TheAboutBoxLogoIsTheDrawnPictureFromTheArchive) {
+  const char * folder = std::getenv("SHEETRELAY_PICTURE_DRAWINGS");
+  ASSERT_TRUE(folder && *folder) << "tests/app/CMakeLists.txt names the drawings' folder";
+  const StartupLogoDrawing drawing = ReadLogoDrawing(std::string(folder) + "/zovra.ppm");
+  ASSERT_EQ(drawing.width, 318);
+  ASSERT_EQ(drawing.height, 94);
+  StartProgram();
+  Instance * about = AboutSheetrelay::New();
+  eInstance_IncRef(about);
+  ASSERT_TRUE(Window::Create(about));
+  Instance * logo = AboutSheetrelay::Of(about)->logo;
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(Window::Of(logo)->position.x, 64);
+  EXPECT_EQ(Window::Of(logo)->position.y, 8);
+  EXPECT_EQ(Window::size.Get(logo).w, 318);
+  EXPECT_EQ(Window::size.Get(logo).h, 94);
+  Instance * image = zovra::gui::controls::Picture::image.Get(logo);
+  ASSERT_NE(image, nullptr);
+  EXPECT_STREQ(zovra::gfx::BitmapResource::fileName.Get(image), ":zovra.jpg");
+  EXPECT_TRUE(zovra::gfx::BitmapResource::transparent.Get(image));
+  Instance * bitmap = zovra::gfx::BitmapResource::bitmap.Get(image);
+  ASSERT_NE(bitmap, nullptr) << "\":zovra.jpg\" is not in the archive";
+  const zovra::gfx::BitmapData * b = zovra::gfx::Bitmap::Of(bitmap);
+  ASSERT_EQ(b->width, 318);
+  ASSERT_EQ(b->height, 94);
+  ASSERT_EQ(b->pixelFormat, zovra::gfx::PixelFormat::pixelFormat888);
+  const auto * pixels = reinterpret_cast<const uint *>(b->picture);
+  const auto * drawn = reinterpret_cast<const unsigned char *>(drawing.rgb.data());
+  const uint background = Window::background.Get(about) & 0xFFFFFF;
+  EXPECT_EQ((uint)drawn[0] << 16 | (uint)drawn[1] << 8 | drawn[2], background);
+  int farthest = 0, blackOrSeeThrough = 0;
+  double total = 0;
+  for (int y = 0; y < b->height; y++)
+    for (int x = 0; x < b->width; x++) {
+      const uint v = pixels[(size_t)y * b->stride + x];
+      if ((v >> 24) != 0xFF || (v & 0xFFFFFF) == 0) blackOrSeeThrough++;
+      const unsigned char * d = drawn + ((size_t)y * b->width + x) * 3;
+      for (int c = 0; c < 3; c++) {
+        const int difference = std::abs((int)((v >> (16 - 8 * c)) & 0xFF) - d[c]);
+        farthest = std::max(farthest, difference);
+        total += difference;
+      }
+    }
+  EXPECT_EQ(blackOrSeeThrough, 0);
+  EXPECT_LE(farthest, 32);
+  EXPECT_LT(total / (318.0 * 94 * 3), 2.0);
+  Window::Destroy(about, 0);
   eInstance_DecRef(about);
 }
 
