@@ -11,6 +11,11 @@
  * converted to RGB on the way, so no page is ever whole in memory. A file that ends or fails to
  * read in the middle of a page ends that page as a failed send does.
  *
+ * A stored page's row is deleted as soon as its answer came; its file, which no row names any
+ * more, is deleted while the archive takes the next page (after that page's data was handed to the
+ * system, before its answer is awaited), so that the deletion of a large file costs the sending
+ * no time. Whatever way the study ends, the last such file is deleted before SendStudy returns.
+ *
  * The queue mutex is released while a page is read and sent, and the operator may cancel the
  * study meanwhile and queue another. So the sender holds its study by its "Added UID": before
  * each page, before deleting a sent page's row and before each status it checks, under the
@@ -154,10 +159,23 @@ static int CountPages(uint studyID) {
 /* How the exchange of one page ended. */
 enum class PageSent { answered, sendFailed, noAnswer };
 
-/* Sends the C-STORE-RQ of the page open in `page` and waits for its answer. The data set holds
-   the page's attributes only: its pixels go from the file into the PDUs as they fill. */
+/* The file of the page last stored, whose row is gone: deleted while the next page is taken, or
+   when the study's sending ends. */
+struct StoredPageFile {
+  std::string name;
+
+  void Delete() {
+    if (!name.empty()) zovra::sys::DeleteFile(name.c_str());
+    name.clear();
+  }
+  ~StoredPageFile() { Delete(); }
+};
+
+/* Sends the C-STORE-RQ of the page open in `page`, deletes `stored` once the page's data is
+   handed to the system, and waits for the page's answer. The data set holds the page's attributes
+   only: its pixels go from the file into the PDUs as they fill. */
 static PageSent SendPage(Instance * self, const StudyValues & values, const char * imageUID, int instanceNumber,
-                         PageStream & page) {
+                         PageStream & page, StoredPageFile & stored) {
   ImageQueue::Data * d = ImageQueue::Of(self);
   Instance * s = d->socket;
   MyDICOMSocket::Data * sd = MyDICOMSocket::Of(s);
@@ -183,6 +201,7 @@ static PageSent SendPage(Instance * self, const StudyValues & values, const char
   const bool sent = DICOMSocket::TransferData(s, command, sd->contextID) &&
                     DICOMSocket::TransferDataWithValue(s, d->dataSet, sd->contextID, pixels);
   if (!sent) return PageSent::sendFailed;
+  stored.Delete();
   Serve(self, [&] { return sd->lastCommandField != 0 || !sd->associated; });
   return sd->lastCommandField != 0 ? PageSent::answered : PageSent::noAnswer;
 }
@@ -252,6 +271,7 @@ static void SendStudy(Instance * self, Instance * row) {
   }
 
   PageStream stream;
+  StoredPageFile stored;
   Instance * page = NewImageRow();
   int sent = 1;
   Mutex::Wait(d->mutex);
@@ -291,7 +311,7 @@ static void SendStudy(Instance * self, Instance * row) {
     }
     /* A page whose file ends or fails to read while it is sent ends as a failed send: the
        association is given up and the study taken again. */
-    const PageSent outcome = SendPage(self, values, imageText.c_str(), instanceNumber, stream);
+    const PageSent outcome = SendPage(self, values, imageText.c_str(), instanceNumber, stream, stored);
     stream.Close();
     const MyDICOMSocket::Data * sd = MyDICOMSocket::Of(s);
     if (outcome != PageSent::answered || sd->lastCommandField != zovra::dicom::C_STORE_RSP) {
@@ -319,7 +339,8 @@ static void SendStudy(Instance * self, Instance * row) {
     study.Status(progress);
     /* The row goes before the file: a crash between them leaves a spare file, not a row
        naming a missing one. */
-    if (DeleteSentPage(page, pageID, study.studyID, imageText.c_str())) zovra::sys::DeleteFile(name.c_str());
+    stored.Delete();
+    if (DeleteSentPage(page, pageID, study.studyID, imageText.c_str())) stored.name = name;
   }
   /* Holding the mutex. A study with no page left is done; one whose association was lost, or
      that the thread left on `terminate`, stays queued. */
