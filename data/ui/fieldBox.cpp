@@ -77,14 +77,6 @@ void Empty(Instance * self) {
   if (d->type && d->data && (!HoldsPointer(d->type) || *(void **)d->data)) DataBox::SetData(self, nullptr, false);
 }
 
-template <typename Body>
-Body DataBoxBody(int slot) {
-  Class * base = DataBox::_class;
-  if (!base || !base->_vTbl || slot < 0 || slot >= base->vTblSize) return nullptr;
-  zovra::com::Function body = base->_vTbl[slot];
-  return body && body != zovra::com::EmptySlot() ? reinterpret_cast<Body>(body) : nullptr;
-}
-
 bool IsEnter(uint32 key) {
   const auto code = zovra::gui::KeyCodeOf(key);
   return code == (uint32)zovra::gui::KeyCode::enter || code == (uint32)zovra::gui::KeyCode::keyPadEnter;
@@ -152,16 +144,14 @@ void FollowMaster(Instance * self) {
 bool FieldBox_SaveBody(Instance * self) { return FieldBox_Save(self); }
 
 bool FieldBox_OnActivate(Instance * self, bool active, Instance * previous, bool * goOn, bool direct) {
-  using Body = bool (*)(Instance *, bool, Instance *, bool *, bool);
-  if (Body base = DataBoxBody<Body>(Window::OnActivate.Slot())) base(self, active, previous, goOn, direct);
+  if (const auto base = Window::OnActivate.Of(DataBox::_class)) base(self, active, previous, goOn, direct);
   if (!active && Window::modifiedDocument.Get(self) && !zovra::gui::controls::DataBox_SaveData(self))
     zovra::gui::controls::DataBox_Refresh(self);
   return true;
 }
 
 bool FieldBox_OnKeyDown(Instance * self, uint32 key, uint32 ch) {
-  using Body = bool (*)(Instance *, uint32, uint32);
-  Body base = DataBoxBody<Body>(Window::OnKeyDown.Slot());
+  const auto base = Window::OnKeyDown.Of(DataBox::_class);
   const bool answer = base ? base(self, key, ch) : true;
   return IsEnter(key) ? true : answer;
 }
@@ -169,8 +159,7 @@ bool FieldBox_OnKeyDown(Instance * self, uint32 key, uint32 ch) {
 bool FieldBox_OnKeyHit(Instance * self, uint32 key, uint32 ch) {
   if (IsEnter(key))
     if (Instance * parent = Window::Of(self)->parent) Window::CycleChildren(parent, true, false, false, true);
-  using Body = bool (*)(Instance *, uint32, uint32);
-  Body base = DataBoxBody<Body>(Window::OnKeyHit.Slot());
+  const auto base = Window::OnKeyHit.Of(DataBox::_class);
   return base ? base(self, key, ch) : true;
 }
 

@@ -143,7 +143,7 @@ void SetEditor(Instance * self, Instance * section) {
 /* ---- Overrides ---- */
 
 bool FieldDataBox_OnActivate(Instance * self, bool active, Instance * previous, bool * goOn, bool direct) {
-  if (auto base = ClassBody(Window::OnActivate, DataBox::_class)) base(self, active, previous, goOn, direct);
+  if (auto base = Window::OnActivate.Of(DataBox::_class)) base(self, active, previous, goOn, direct);
   if (!active && Modified(self) && !DataBox_SaveData(self)) DataBox_Refresh(self);
   return true;
 }
@@ -151,7 +151,7 @@ bool FieldDataBox_OnActivate(Instance * self, bool active, Instance * previous, 
 bool IsEnter(uint32 key) { return key == (uint32)KeyCode::enter; }
 
 bool FieldDataBox_OnKeyDown(Instance * self, uint32 key, uint32 ch) {
-  auto base = ClassBody(Window::OnKeyDown, DataBox::_class);
+  auto base = Window::OnKeyDown.Of(DataBox::_class);
   const bool answer = base ? base(self, key, ch) : true;
   return IsEnter(key) ? true : answer;
 }
@@ -163,7 +163,7 @@ bool FieldDataBox_OnKeyHit(Instance * self, uint32 key, uint32 ch) {
       Window::CycleChildren(parent, true, false, false, true);
       if (Destroyed(self)) return false;
     }
-  auto base = ClassBody(Window::OnKeyHit, DataBox::_class);
+  auto base = Window::OnKeyHit.Of(DataBox::_class);
   return base ? base(self, key, ch) : true;
 }
 

@@ -1,5 +1,4 @@
-/* What the data widgets' files share: a base class's body of a slot, class tests and anchors.
- */
+/* What the data widgets' files share: class tests and anchors. */
 #pragma once
 
 #include "gui/core/anchor.h"
@@ -7,17 +6,6 @@
 #include "object/form/runtime.h"
 
 namespace zda::widgets {
-
-/* The body `cls`'s own table holds at the handle's slot (what an override falls back to), or null
-   for an empty slot or an unknown class. */
-template <typename Handle>
-typename Handle::Body ClassBody(const Handle & handle, Class * cls) {
-  const int slot = handle.Slot();
-  if (!cls || !cls->_vTbl || slot < 0 || slot >= cls->vTblSize) return nullptr;
-  zovra::com::Function body = cls->_vTbl[slot];
-  if (!body || body == zovra::com::EmptySlot()) return nullptr;
-  return reinterpret_cast<typename Handle::Body>(body);
-}
 
 inline bool IsA(Instance * object, Class * cls) { return object && cls && eClass_IsDerived(object->_class, cls); }
 

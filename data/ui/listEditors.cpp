@@ -66,21 +66,11 @@ void ActivateCellEditor(Instance * list) {
   if (cell && Window::visible.Get(cell)) zovra::gui::Window_Activate(cell);
 }
 
-/* The body the list's class has in a slot, under the instance's own. */
-template <typename Body>
-Body ClassBody(Instance * list, int slot) {
-  Class * cls = list ? list->_class : nullptr;
-  if (!cls || !cls->_vTbl || slot < 0 || slot >= cls->vTblSize) return nullptr;
-  zovra::com::Function body = cls->_vTbl[slot];
-  return body && body != zovra::com::EmptySlot() ? reinterpret_cast<Body>(body) : nullptr;
-}
-
 /* Enter would close the data box's editor: the list keeps it, so that the cell editor's Enter
    only ends the cell. */
 bool List_OnKeyHit(Instance * list, uint32 key, uint32 ch) {
   if (key == (uint32)zovra::gui::KeyCode::enter || key == (uint32)zovra::gui::KeyCode::keyPadEnter) return false;
-  using Body = bool (*)(Instance *, uint32, uint32);
-  Body body = ClassBody<Body>(list, Window::OnKeyHit.Slot());
+  const auto body = Window::OnKeyHit.Of(list->_class);
   return body ? body(list, key, ch) : true;
 }
 
@@ -355,8 +345,7 @@ void DataList_OnDestroy(Instance * list) {
       }
     DataRow::UnsetData(last, column);
   }
-  using Body = void (*)(Instance *);
-  if (Body body = ClassBody<Body>(list, Window::OnDestroy.Slot())) body(list);
+  if (const auto body = Window::OnDestroy.Of(list->_class)) body(list);
 }
 
 Instance * DataList_OnEdit(Class * cls, OldList * value, Instance * dataBox, Instance * master, int, int, int, int,

@@ -26,22 +26,13 @@ namespace {
 
 constexpr const char * printerDriver = "Win32Printer";
 
-/* Window's own OnCreate, when it has one. */
-bool WindowOnCreate(Instance * self) {
-  const int slot = Window::OnCreate.Slot();
-  Class * base = Window::_class;
-  if (!base || slot < 0 || slot >= base->vTblSize) return true;
-  zovra::com::Function body = base->_vTbl[slot];
-  if (!body || body == zovra::com::EmptySlot()) return true;
-  return reinterpret_cast<bool (*)(Instance *)>(body)(self);
-}
-
 /* Only a printer's display is accepted; then the title names the document. */
 bool PrintedReport_OnCreate(Instance * self) {
   const char * driver = Window::displayDriver.Get(self);
   if (!driver || strcmp(driver, printerDriver) != 0 || !zovra::gfx::IsDriverPrinter(driver)) return false;
   if (Instance * report = ReportDestination::Of(self)->report) zovra::gfx::SetPrintingDocumentName(Report::Of(report)->title);
-  return WindowOnCreate(self);
+  const auto windowOnCreate = Window::OnCreate.Of(Window::_class);
+  return windowOnCreate ? windowOnCreate(self) : true;
 }
 
 /* The printed window is one sheet: the report's page size. */

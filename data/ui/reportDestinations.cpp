@@ -50,6 +50,17 @@ void SetPageReport(Instance * self, Instance * value) {
 }
 Instance * GetPageReport(Instance * self) { return Page::Of(self)->report; }
 
+/* ---- ReportTitle ---- */
+
+/* The label names the title once it is made, so that it shows the title's own text; not before:
+   the label holds what it names, and a title never made would then be held by its own label. */
+bool ReportTitle_OnCreate(Instance * self) {
+  const auto windowOnCreate = Window::OnCreate.Of(Window::_class);
+  if (windowOnCreate && !windowOnCreate(self)) return false;
+  if (Instance * label = ReportTitle::Of(self)->label) zovra::gui::controls::Label::labeledWindow.Set(label, self);
+  return true;
+}
+
 }  // namespace
 
 bool ReportDestination::Construct(Instance * self) {
@@ -103,7 +114,6 @@ void Page::Describe(ClassBuilder<Page> & c) {
   c.Property<SetPageReport, GetPageReport>(report);
 }
 
-/* The label shows the title's own text: it names the title. */
 bool ReportTitle::Construct(Instance * self) {
   Window::size.Set(self, Size{500, 32});
   Window::borderStyle.Set(self, zovra::gui::BorderStyle::contour);
@@ -116,15 +126,26 @@ bool ReportTitle::Construct(Instance * self) {
   Window::font.Set(self, font);
   Instance * label = zovra::gui::controls::Label::New();
   if (!label) return false;
+  eInstance_IncRef(label);
+  Of(self)->label = label;
   Window::parent.Set(label, self);
   Window::foreground.Set(label, 0x000000);
   Anchor anchor{};
   anchor.top = {AnchorValueType::offset, {4}};
   Window::anchor.Set(label, anchor);
-  zovra::gui::controls::Label::labeledWindow.Set(label, self);
   return true;
 }
 
-void ReportTitle::Describe(ClassBuilder<ReportTitle> &) {}
+void ReportTitle::Destruct(Instance * self) {
+  if (Instance * label = Of(self)->label) {
+    Of(self)->label = nullptr;
+    eInstance_DecRef(label);
+  }
+}
+
+void ReportTitle::Describe(ClassBuilder<ReportTitle> & c) {
+  c.Member("label", "zovra::gui::controls::Label", &Data::label);
+  c.Override(Window::OnCreate, ReportTitle_OnCreate);
+}
 
 }  // namespace zda

@@ -305,7 +305,11 @@ struct CSVReport : RuntimeClass<CSVReport> {
 /* A framed title for report bands, its text shown by a label. */
 struct ReportTitle : RuntimeClass<ReportTitle> {
   static constexpr ClassDeclaration declaration{"zda::ReportTitle", "zovra::gui::Window", normalClass, publicAccess};
+  struct Data {
+    Instance * label; /* one reference, let go with the title */
+  };
   static bool Construct(Instance * self);
+  static void Destruct(Instance * self);
   static void Describe(ClassBuilder<ReportTitle> & c);
 };
 

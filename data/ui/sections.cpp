@@ -216,7 +216,7 @@ bool ListSection_OnClose(Instance * self, bool) {
 }
 
 void ListSection_OnResize(Instance * self, int width, int height) {
-  if (auto base = ClassBody(Window::OnResize, Group::_class)) base(self, width, height);
+  if (auto base = Window::OnResize.Of(Group::_class)) base(self, width, height);
   auto * s = L(self);
   if (!s->btnDelete) return;
   const Size del = Window::size.Get(s->btnDelete);
@@ -233,7 +233,7 @@ bool ListSection_OnPostCreate(Instance * self) {
   Window::OnResize(self, client.w, client.h);
   ListSection_SelectFirst(self);
   SetModified(L(self)->editor, false);
-  auto base = ClassBody(Window::OnPostCreate, Group::_class);
+  auto base = Window::OnPostCreate.Of(Group::_class);
   return base ? base(self) : true;
 }
 
@@ -281,7 +281,7 @@ void EditSection_NotifyEditSave(Instance *, Instance * section, const char * nam
 }
 
 bool EditSection_OnPostCreate(Instance * self) {
-  auto base = ClassBody(Window::OnPostCreate, Group::_class);
+  auto base = Window::OnPostCreate.Of(Group::_class);
   const bool result = base ? base(self) : true;
   Window::anchor.Set(self, Window::anchor.Get(self));
   SetModified(self, false);

@@ -137,7 +137,7 @@ void SetFilterField(Instance * self, Instance * field) { D(self)->filterField = 
 /* ---- Overrides ---- */
 
 bool TableDropBox_OnCreate(Instance * self) {
-  if (auto base = ClassBody(Window::OnCreate, DropBox::_class))
+  if (auto base = Window::OnCreate.Of(DropBox::_class))
     if (!base(self)) return false;
   TableDropBox::Refill(self);
   return true;
@@ -164,7 +164,7 @@ bool TableDropBox_OnKeyHit(Instance * self, uint32 key, uint32 ch) {
     MoveToNextField(self);
     if (Destroyed(self)) return false;
   }
-  auto base = ClassBody(Window::OnKeyHit, DropBox::_class);
+  auto base = Window::OnKeyHit.Of(DropBox::_class);
   return base ? base(self, key, ch) : true;
 }
 
@@ -188,7 +188,7 @@ void Configure(DropConfiguration * c, void (*refill)(Instance *), Instance * edi
 template <typename Handle>
 void (*OwnRefill(const Handle & handle, Instance * self, Class * cls))(Instance *) {
   auto own = handle.BodyOn(self);
-  return own && own != ClassBody(handle, cls) ? own : nullptr;
+  return own && own != handle.Of(cls) ? own : nullptr;
 }
 
 void DropDataBox_OnConfigure(Instance * self, Instance * editor) {
@@ -371,7 +371,7 @@ void TableDropBox_Refill(Instance * self) {
 bool TableDropBox_EditNotifyCharsAdded(Instance *, Instance * editBox, BufferLocation, BufferLocation, bool) {
   if (!editBox) return true;
   auto installed = EditBox::NotifyUpdate.BodyOn(editBox);
-  if (installed == ClassBody(EditBox::NotifyUpdate, editBox->_class))
+  if (installed == EditBox::NotifyUpdate.Of(editBox->_class))
     EditBox::NotifyUpdate.SetOn(editBox, TableDropBox_EditNotifyUpdate);
   return true;
 }
@@ -379,7 +379,7 @@ bool TableDropBox_EditNotifyCharsAdded(Instance *, Instance * editBox, BufferLoc
 void TableDropBox_EditNotifyUpdate(Instance * self, Instance * editBox) {
   if (!editBox) return;
   /* Once: the handler goes before the text changes, so the change does not run it again. */
-  EditBox::NotifyUpdate.SetOn(editBox, ClassBody(EditBox::NotifyUpdate, editBox->_class));
+  EditBox::NotifyUpdate.SetOn(editBox, EditBox::NotifyUpdate.Of(editBox->_class));
   auto * e = EditBox::Of(editBox);
   const char * contents = EditBox::contents.Get(editBox);
   const std::string typed = contents ? contents : "";
@@ -402,7 +402,7 @@ void DropDataBox_Refill(Instance * self) {
   if (!self || !DataBox::Of(self)->editor) return;
   /* The list emptied and filled again is no change of the value. */
   auto own = DataBox::NotifyChanged.BodyOn(self);
-  DataBox::NotifyChanged.SetOn(self, ClassBody(DataBox::NotifyChanged, DataBox::_class));
+  DataBox::NotifyChanged.SetOn(self, DataBox::NotifyChanged.Of(DataBox::_class));
   RefillEditor(self);
   DataBox::NotifyChanged.SetOn(self, own);
 }

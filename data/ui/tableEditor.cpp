@@ -334,14 +334,6 @@ void Written(Instance * self) {
 
 /* ---- Window overrides ---- */
 
-template <typename Body>
-Body WindowBody(int slot) {
-  Class * base = Window::_class;
-  if (!base || !base->_vTbl || slot < 0 || slot >= base->vTblSize) return nullptr;
-  zovra::com::Function body = base->_vTbl[slot];
-  return body && body != zovra::com::EmptySlot() ? reinterpret_cast<Body>(body) : nullptr;
-}
-
 void SetUpListFields(Instance * self) {
   auto * e = TableEditor::Of(self);
   if (!e->list || ArrayCount(e->listFields) == 0) return;
@@ -375,8 +367,7 @@ bool TableEditor_OnPostCreate(Instance * self) {
   if (!TableEditor_ListingDone(self)) TableEditor_Enumerate(self);
   if (e->list && !ListBox::currentRow.Get(e->list))
     if (Instance * first = ListBox::firstRow.Get(e->list)) ListBox::SelectRow(e->list, first);
-  using Body = bool (*)(Instance *);
-  if (Body base = WindowBody<Body>(Window::OnPostCreate.Slot())) return base(self);
+  if (const auto base = Window::OnPostCreate.Of(Window::_class)) return base(self);
   return true;
 }
 

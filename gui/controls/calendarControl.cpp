@@ -252,15 +252,6 @@ bool YearChanged(Instance * self, Instance *, bool) {
   return true;
 }
 
-/* The body a data box has in a window slot. */
-template <typename Body>
-Body DataBoxBody(int slot) {
-  Class * base = DataBox::_class;
-  if (!base || slot < 0 || slot >= base->vTblSize) return nullptr;
-  auto body = reinterpret_cast<Body>(base->_vTbl[slot]);
-  return reinterpret_cast<zovra::com::Function>(body) == zovra::com::EmptySlot() ? nullptr : body;
-}
-
 /* A text the year box could not read leaves its value 0: the year shown before stays. */
 void KeepYear(Instance * box, int before) {
   Instance * self = Window::Of(box)->master;
@@ -280,8 +271,7 @@ int YearOf(Instance * box) {
 bool YearBox_OnKeyDown(Instance * box, uint32 key, uint32 ch) {
   HeldInstance held(box);
   const int before = YearOf(box);
-  using Body = bool (*)(Instance *, uint32, uint32);
-  const Body body = DataBoxBody<Body>(Window::OnKeyDown.Slot());
+  const auto body = Window::OnKeyDown.Of(DataBox::_class);
   const bool result = body ? body(box, key, ch) : true;
   KeepYear(box, before);
   return result;
@@ -290,8 +280,7 @@ bool YearBox_OnKeyDown(Instance * box, uint32 key, uint32 ch) {
 /* The year box saves what was typed when it loses the focus, then goes on as a data box. */
 bool YearBox_OnActivate(Instance * box, bool active, Instance * previous, bool * goOn, bool direct) {
   HeldInstance held(box);
-  using Body = bool (*)(Instance *, bool, Instance *, bool *, bool);
-  if (const Body body = DataBoxBody<Body>(Window::OnActivate.Slot())) body(box, active, previous, goOn, direct);
+  if (const auto body = Window::OnActivate.Of(DataBox::_class)) body(box, active, previous, goOn, direct);
   if (!active && Alive(box) && Window::State(box, StateFlags::created) && DataBox::Of(box)->editor) {
     const int before = YearOf(box);
     if (!DataBox_SaveData(box)) DataBox_Refresh(box);

@@ -34,15 +34,6 @@ void * ValueOf(DataBox::Data * d) {
   return d->data;
 }
 
-/* The body `base` has in a window slot (the class's own, before an override of a derived class). */
-template <typename Body>
-Body BaseBody(Class * base, int slot) {
-  if (!base || !base->_vTbl || slot < 0 || slot >= base->vTblSize) return nullptr;
-  auto body = reinterpret_cast<Body>(base->_vTbl[slot]);
-  if (!body || reinterpret_cast<zovra::com::Function>(body) == zovra::com::EmptySlot()) return nullptr;
-  return body;
-}
-
 bool Created(Instance * window) { return Window::State(window, StateFlags::created); }
 
 void NotifyChanged(Instance * self, bool closingDropDown) {
@@ -106,13 +97,11 @@ bool DataBox_OnPostCreate(Instance * self) {
 
 void DataBox_OnDestroy(Instance * self) {
   DataBox::Of(self)->editor = nullptr;
-  using Body = void (*)(Instance *);
-  if (Body base = BaseBody<Body>(CommonControl::_class, Window::OnDestroy.Slot())) base(self);
+  if (const auto base = Window::OnDestroy.Of(CommonControl::_class)) base(self);
 }
 
 void DataBox_OnPosition(Instance * self, int x, int y, int w, int h) {
-  using Body = void (*)(Instance *, int, int, int, int);
-  if (Body base = BaseBody<Body>(CommonControl::_class, Window::OnPosition.Slot())) base(self, x, y, w, h);
+  if (const auto base = Window::OnPosition.Of(CommonControl::_class)) base(self, x, y, w, h);
   if (Instance * editor = DataBox::Of(self)->editor) {
     const auto * e = Window::Of(editor);
     Window::OnPosition(editor, e->position.x, e->position.y, e->size.w, e->size.h);
@@ -201,8 +190,7 @@ bool SavingDataBox_OnKeyDown(Instance * self, uint32 key, uint32 ch) {
 }
 
 bool SavingDataBox_OnActivate(Instance * self, bool active, Instance * previous, bool * goOn, bool direct) {
-  using Body = bool (*)(Instance *, bool, Instance *, bool *, bool);
-  if (Body base = BaseBody<Body>(DataBox::_class, Window::OnActivate.Slot())) base(self, active, previous, goOn, direct);
+  if (const auto base = Window::OnActivate.Of(DataBox::_class)) base(self, active, previous, goOn, direct);
   Instance * editor = DataBox::Of(self)->editor;
   /* A dialog the editor opened (a picker) takes the focus without ending the edit. */
   if (!active && editor && !Window::Of(editor)->modalSlave && Created(self) &&

@@ -216,14 +216,8 @@ void Edit_NotifyUpdate(Instance * self, Instance *) {
 }
 
 bool DateDropBox_OnPostCreate(Instance * self) {
-  using Body = bool (*)(Instance *);
-  const int slot = Window::OnPostCreate.Slot();
-  Class * base = DropBox::_class;
-  bool result = true;
-  if (base && base->_vTbl && slot >= 0 && slot < base->vTblSize) {
-    zovra::com::Function body = base->_vTbl[slot];
-    if (body && body != zovra::com::EmptySlot()) result = reinterpret_cast<Body>(body)(self);
-  }
+  const auto base = Window::OnPostCreate.Of(DropBox::_class);
+  const bool result = base ? base(self) : true;
   if (Instance * edit = DropBox::Of(self)->editBox) EditBox::NotifyUpdate.SetOn(edit, Edit_NotifyUpdate);
   return result;
 }

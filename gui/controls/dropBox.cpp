@@ -135,13 +135,6 @@ using namespace dropbox;
 
 namespace {
 
-template <typename Body>
-Body BaseBody(Class * base, int slot) {
-  if (!base || !base->_vTbl || slot < 0 || slot >= base->vTblSize) return nullptr;
-  zovra::com::Function body = base->_vTbl[slot];
-  return body && body != zovra::com::EmptySlot() ? reinterpret_cast<Body>(body) : nullptr;
-}
-
 auto * D(Instance * self) { return DropBox::Of(self); }
 
 /* ---- The list's handlers (run with the box as the list's master) ---- */
@@ -413,8 +406,7 @@ bool DropBox_OnResizing(Instance * self, int * width, int * height) {
 /* Places the open pull-down below the box, or above it when only that fits; else below, cut to
    whole rows. */
 void DropBox_OnPosition(Instance * self, int x, int y, int width, int height) {
-  using Body = void (*)(Instance *, int, int, int, int);
-  if (Body base = BaseBody<Body>(CommonControl::_class, Window::OnPosition.Slot())) base(self, x, y, width, height);
+  if (const auto base = Window::OnPosition.Of(CommonControl::_class)) base(self, x, y, width, height);
   auto * d = D(self);
   Instance * pullDown = d->pullDown;
   if (!pullDown || !Live(pullDown)) return;
@@ -465,9 +457,7 @@ void DropBox_OnApplyGraphics(Instance * self) {
 }
 
 bool DropBox_OnActivate(Instance * self, bool active, Instance * previous, bool * goOn, bool direct) {
-  using Body = bool (*)(Instance *, bool, Instance *, bool *, bool);
-  if (Body base = BaseBody<Body>(CommonControl::_class, Window::OnActivate.Slot()))
-    base(self, active, previous, goOn, direct);
+  if (const auto base = Window::OnActivate.Of(CommonControl::_class)) base(self, active, previous, goOn, direct);
   if (!active && DropBox::Bit(self, DropBoxBits::editText)) SendTextIfModified(self, true);
   Redraw(self);
   return true;

@@ -136,11 +136,7 @@ bool GetIsGroupBox(Instance * self) { return Label::Of(self)->isGroupBox; }
 
 /* The base class's OnDestroy (the control's tool tip hears of it). */
 void BaseOnDestroy(Instance * self) {
-  Class * base = CommonControl::_class;
-  const int slot = Window::OnDestroy.Slot();
-  if (!base || slot < 0 || slot >= base->vTblSize) return;
-  auto body = reinterpret_cast<void (*)(Instance *)>(base->_vTbl[slot]);
-  if (body && body != reinterpret_cast<void (*)(Instance *)>(zovra::com::EmptySlot())) body(self);
+  if (const auto body = Window::OnDestroy.Of(CommonControl::_class)) body(self);
 }
 
 /* A label never keeps its own parent or master alive: it lets go of it when destroyed. */

@@ -94,14 +94,9 @@ bool IsPlain(uint32 key, Key code) { return key == code; }
    the list, which closes the editor. */
 bool EditorKeyDown(Instance * box, uint32 key, uint32 ch) {
   bool result = true;
-  const int slot = Window::OnKeyDown.Slot();
-  Class * cls = box->_class;
-  if (cls && cls->_vTbl && slot >= 0 && slot < cls->vTblSize) {
-    auto body = reinterpret_cast<bool (*)(Instance *, uint32, uint32)>(cls->_vTbl[slot]);
-    if (body && reinterpret_cast<zovra::com::Function>(body) != zovra::com::EmptySlot()) {
-      HeldInstance held(box);
-      result = body(box, key, ch);
-    }
+  if (const auto body = Window::OnKeyDown.Of(box->_class)) {
+    HeldInstance held(box);
+    result = body(box, key, ch);
   }
   if (Live(box) && Window::visible.Get(box) && Window::active.Get(box) &&
       (IsPlain(key, KeyCode::enter) || IsPlain(key, KeyCode::keyPadEnter) || IsPlain(key, KeyCode::escape)))

@@ -124,12 +124,8 @@ bool RepButton_OnKeyHit(Instance * self, uint32 key, uint32) {
    otherwise outlive it). Then the destruction goes on as its base's. */
 void RepButton_OnDestroy(Instance * self) {
   EndHold(self);
-  const int slot = Window::OnDestroy.Slot();
-  Class * base = Button::_class;
-  if (!base || slot < 0 || slot >= base->vTblSize) return;
-  com::Function body = base->_vTbl[slot];
-  if (body && body != com::EmptySlot() && body != reinterpret_cast<com::Function>(RepButton_OnDestroy))
-    reinterpret_cast<void (*)(Instance *)>(body)(self);
+  const auto base = Window::OnDestroy.Of(Button::_class);
+  if (base && base != RepButton_OnDestroy) base(self);
 }
 
 void SetDelay0(Instance * self, zovra::sys::Seconds value) {

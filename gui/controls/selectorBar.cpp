@@ -20,12 +20,9 @@ using zovra::gfx::FontResource;
 template <typename Result, typename... Args>
 Result CallBase(Class * base, const VirtualMethod<Result(Instance *, Args...)> & method, Instance * self,
                 Result (*own)(Instance *, Args...), Args... args) {
-  const int slot = method.Slot();
-  if (!base || slot < 0 || slot >= base->vTblSize) return com::EmptySlotResult<Result>();
-  com::Function body = base->_vTbl[slot];
-  if (!body || body == com::EmptySlot() || body == reinterpret_cast<com::Function>(own))
-    return com::EmptySlotResult<Result>();
-  return reinterpret_cast<Result (*)(Instance *, Args...)>(body)(self, args...);
+  const auto body = method.Of(base);
+  if (!body || body == own) return com::EmptySlotResult<Result>();
+  return body(self, args...);
 }
 
 bool Gone(Instance * w) { return Window::State(w, StateFlags::destroyed); }

@@ -31,15 +31,9 @@ bool Horizontal(Instance * self) { return Stacker::Of(self)->direction == Scroll
 template <typename Result, typename... Args>
 Result Base(const VirtualMethod<Result(Instance *, Args...)> & method, Instance * self,
             Result (*own)(Instance *, Args...), Args... args) {
-  Class * base = Window::_class;
-  const int slot = method.Slot();
-  if (!base || slot < 0 || slot >= base->vTblSize) return Result();
-  com::Function body = base->_vTbl[slot];
-  if (!body || body == com::EmptySlot() || body == reinterpret_cast<com::Function>(own)) {
-    if constexpr (std::is_same_v<Result, bool>) return true;
-    else return Result();
-  }
-  return reinterpret_cast<Result (*)(Instance *, Args...)>(body)(self, args...);
+  const auto body = method.Of(Window::_class);
+  if (!body || body == own) return com::EmptySlotResult<Result>();
+  return body(self, args...);
 }
 
 Instance ** Items(Instance * self) {

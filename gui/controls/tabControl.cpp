@@ -40,14 +40,6 @@ void Redraw(Instance * w) {
   if (w && !Window::State(w, StateFlags::destroyed)) Window_Update(w, nullptr);
 }
 
-/* The body a base class has in a slot: the control's own frame falls back to the window's. */
-template <typename Body>
-Body BaseBody(Class * base, int slot) {
-  if (!base || slot < 0 || slot >= base->vTblSize) return nullptr;
-  com::Function body = base->_vTbl[slot];
-  return body && body != com::EmptySlot() ? reinterpret_cast<Body>(body) : nullptr;
-}
-
 Instance * PageOf(Instance * button) { return IsTabButton(button) ? TabButton::Of(button)->tab : nullptr; }
 
 /* The index a page's button is placed by: the page's id, held to a sane range. */
@@ -285,8 +277,7 @@ bool TitleStrip(Instance * self) {
 
 void TabControl_GetDecorationsSize(Instance * self, int * w, int * h) {
   if (!Framed(self)) {
-    if (auto body = BaseBody<void (*)(Instance *, int *, int *)>(Window::_class, Window::GetDecorationsSize.Slot()))
-      body(self, w, h);
+    if (auto body = Window::GetDecorationsSize.Of(Window::_class)) body(self, w, h);
     return;
   }
   if (TitleStrip(self)) *h += 14;
@@ -296,8 +287,7 @@ void TabControl_GetDecorationsSize(Instance * self, int * w, int * h) {
 
 void TabControl_SetWindowArea(Instance * self, int * x, int * y, int * w, int * h, int * cw, int * ch) {
   if (!Framed(self)) {
-    using Body = void (*)(Instance *, int *, int *, int *, int *, int *, int *);
-    if (auto body = BaseBody<Body>(Window::_class, Window::SetWindowArea.Slot())) body(self, x, y, w, h, cw, ch);
+    if (const auto body = Window::SetWindowArea.Of(Window::_class)) body(self, x, y, w, h, cw, ch);
     return;
   }
   *x = 0;
@@ -384,8 +374,7 @@ void TabControl_ShowDecorations(Instance * self, Instance * captionFont, Instanc
       Fill(surface, 0xE5EAF5, x, y, x + 15, y + 15);
     }
   } else {
-    using Body = void (*)(Instance *, Instance *, Instance *, const char *, bool, bool);
-    if (auto body = BaseBody<Body>(Window::_class, Window::ShowDecorations.Slot()))
+    if (const auto body = Window::ShowDecorations.Of(Window::_class))
       body(self, captionFont, surface, caption, active, moving);
   }
   PageFrame(self, surface);
@@ -394,8 +383,7 @@ void TabControl_ShowDecorations(Instance * self, Instance * captionFont, Instanc
 bool TabControl_IsMouseResizing(Instance * self, int x, int y, int w, int h, bool * resizeX, bool * resizeY,
                                 bool * resizeEndX, bool * resizeEndY) {
   if (!Framed(self)) {
-    using Body = bool (*)(Instance *, int, int, int, int, bool *, bool *, bool *, bool *);
-    auto body = BaseBody<Body>(Window::_class, Window::IsMouseResizing.Slot());
+    const auto body = Window::IsMouseResizing.Of(Window::_class);
     return body ? body(self, x, y, w, h, resizeX, resizeY, resizeEndX, resizeEndY) : false;
   }
   *resizeX = *resizeY = *resizeEndX = *resizeEndY = false;
@@ -427,7 +415,7 @@ bool TabControl_IsMouseResizing(Instance * self, int x, int y, int w, int h, boo
 
 /* (x, y) in the control's window coordinates. The row's empty part is not the control's. */
 bool TabControl_IsInside(Instance * self, int x, int y) {
-  auto body = BaseBody<bool (*)(Instance *, int, int)>(Window::_class, Window::IsInside.Slot());
+  auto body = Window::IsInside.Of(Window::_class);
   if (body && !body(self, x, y)) return false;
   Instance * row = TabControl::Of(self)->buttons;
   if (!Live(row)) return true;
@@ -488,8 +476,8 @@ void SelectTabEntry(Instance * self) { Tab::SelectTab(self); }
 /* A tab is chosen on the press. */
 bool TabButton_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
   HeldInstance held(self);
-  auto down = BaseBody<bool (*)(Instance *, int, int, uint32)>(Button::_class, Window::OnLeftButtonDown.Slot());
-  auto up = BaseBody<bool (*)(Instance *, int, int, uint32)>(Button::_class, Window::OnLeftButtonUp.Slot());
+  auto down = Window::OnLeftButtonDown.Of(Button::_class);
+  auto up = Window::OnLeftButtonUp.Of(Button::_class);
   if (down) down(self, x, y, mods);
   if (up && !Window::State(self, StateFlags::destroyed)) up(self, x, y, mods);
   return true;

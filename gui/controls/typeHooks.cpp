@@ -76,8 +76,7 @@ bool Editor_OnActivate(Instance * self, bool active, Instance * previous, bool *
     Window::opacity.Set(self, 1.0f);
   else if (parent)
     Window::opacity.Set(self, Window::opacity.Get(parent));
-  using Body = bool (*)(Instance *, bool, Instance *, bool *, bool);
-  if (Body own = ClassBody<Body>(EditBox::_class, Window::OnActivate.Slot())) return own(self, active, previous, goOn, direct);
+  if (const auto own = Window::OnActivate.Of(EditBox::_class)) return own(self, active, previous, goOn, direct);
   return true;
 }
 

@@ -78,6 +78,15 @@ struct SlotHandle {
     }
     return table[vid];
   }
+
+  /* The body `cls`'s own table holds at the slot; null when the handle is unset, the class has
+     no such slot or the slot is empty. No stop here: asking a class that lacks the slot is an
+     answer, not a fault. */
+  Function BodyOfClass(const Class * cls) const {
+    const int vid = Slot();
+    if (!cls || !cls->_vTbl || vid < 0 || vid >= cls->vTblSize || cls->_vTbl[vid] == EmptySlot()) return nullptr;
+    return cls->_vTbl[vid];
+  }
 };
 
 template <typename Signature>
@@ -117,6 +126,11 @@ struct VirtualMethod<Result(Instance *, Args...)> : SlotHandle {
     Function body = SlotBody(instance);
     return body == EmptySlot() ? nullptr : (Body)body;
   }
+
+  /* The body `cls` itself has in this slot, typed; null when it has none (no such slot, or an
+     empty one). What an override calls to run its base class's body, whatever the instance's
+     own table holds: `if (auto body = Window::OnCreate.Of(Window::_class)) body(self, ...)`. */
+  Body Of(const Class * cls) const { return (Body)BodyOfClass(cls); }
 
   /* Calls the body in `tableOwner`'s table with `object` as the object it runs on: for methods
      whose object is not the instance that holds them (a file monitor's notifications run on the
@@ -182,11 +196,7 @@ struct ClassVirtual<Result(Args...)> : SlotHandle {
   explicit ClassVirtual(const char * prototype) : SlotHandle(prototype) {}
 
   /* The body `cls` has in this slot; null when it has none (no such slot, or an empty one). */
-  Body Of(const Class * cls) const {
-    const int vid = Slot();
-    if (!cls || vid < 0 || vid >= cls->vTblSize || cls->_vTbl[vid] == EmptySlot()) return nullptr;
-    return (Body)cls->_vTbl[vid];
-  }
+  Body Of(const Class * cls) const { return (Body)BodyOfClass(cls); }
   Result operator()(const Class * cls, Args... args) const {
     Function body = BodyIn(cls, cls ? cls->_vTbl : nullptr);
     if (!body || body == EmptySlot()) return EmptySlotResult<Result>();

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include "graphics/bitmap.h"
 #include "graphics/display.h"
 #include "graphics/lfbDriver.h"
 #include "graphics/lfbRecords.h"
 #include "graphics/extent.h"
+#include "tests/gui/frameBufferSlots.h"
 
 namespace zovra::gui::testing {
 
@@ -19,24 +19,6 @@ using namespace zovra::gfx;
 namespace {
 
 TestDisplayLog * calls = new TestDisplayLog();
-
-/* A slot of this driver that is the frame-buffer driver's slot of the same name. */
-template <typename Handle>
-struct SignatureOf;
-template <typename Signature>
-struct SignatureOf<zovra::com::ClassVirtual<Signature>> {
-  using Type = Signature;
-};
-template <auto & slot, typename Signature>
-struct PassOn;
-template <auto & slot, typename Result, typename... Args>
-struct PassOn<slot, Result(Args...)> {
-  static Result Call(Args... args) { return slot(GetLFBDriver(), args...); }
-};
-template <auto & slot>
-void Pass(ClassBuilder<TestDisplayDriver> & c) {
-  c.Override(slot, PassOn<slot, typename SignatureOf<std::remove_cvref_t<decltype(slot)>>::Type>::Call);
-}
 
 bool TD_CreateDisplaySystem(Instance * system) {
   if (!DisplayDriver::CreateDisplaySystem(GetLFBDriver(), system)) return false;
@@ -130,47 +112,16 @@ void ClearTestDisplayLog() {
 
 void TestDisplayDriver::Describe(ClassBuilder<TestDisplayDriver> & c) {
   c.ClassLevelValue(DisplayDriver::name, testDisplayName);
+  PassFrameBufferSlots(
+      c, {&DisplayDriver::CreateDisplaySystem, &DisplayDriver::DisplaySize, &DisplayDriver::Scroll,
+          &DisplayDriver::Update, &DisplayDriver::WriteText, &DisplayDriver::TextExtent, &DisplayDriver::FontExtent});
   c.Override(DisplayDriver::CreateDisplaySystem, TD_CreateDisplaySystem);
-  Pass<DisplayDriver::DestroyDisplaySystem>(c);
-  Pass<DisplayDriver::CreateDisplay>(c);
-  Pass<DisplayDriver::DestroyDisplay>(c);
   c.Override(DisplayDriver::DisplaySize, TD_DisplaySize);
-  Pass<DisplayDriver::DisplayPosition>(c);
-  Pass<DisplayDriver::SetPalette>(c);
   c.Override(DisplayDriver::Scroll, TD_Scroll);
   c.Override(DisplayDriver::Update, TD_Update);
-  Pass<DisplayDriver::AllocateBitmap>(c);
-  Pass<DisplayDriver::FreeBitmap>(c);
-  Pass<DisplayDriver::GetSurface>(c);
-  Pass<DisplayDriver::GetBitmapSurface>(c);
-  Pass<DisplayDriver::ReleaseSurface>(c);
-  Pass<DisplayDriver::Clip>(c);
-  Pass<DisplayDriver::GrabScreen>(c);
-  Pass<DisplayDriver::ConvertBitmap>(c);
-  Pass<DisplayDriver::MakeDDBitmap>(c);
-  Pass<DisplayDriver::LoadFont>(c);
-  Pass<DisplayDriver::UnloadFont>(c);
-  Pass<DisplayDriver::SetForeground>(c);
-  Pass<DisplayDriver::SetBackground>(c);
-  Pass<DisplayDriver::LineStipple>(c);
-  Pass<DisplayDriver::GetPixel>(c);
-  Pass<DisplayDriver::PutPixel>(c);
-  Pass<DisplayDriver::DrawLine>(c);
-  Pass<DisplayDriver::Rectangle>(c);
-  Pass<DisplayDriver::Area>(c);
-  Pass<DisplayDriver::Clear>(c);
-  Pass<DisplayDriver::Blit>(c);
-  Pass<DisplayDriver::Stretch>(c);
-  Pass<DisplayDriver::Filter>(c);
-  Pass<DisplayDriver::BlitDI>(c);
-  Pass<DisplayDriver::StretchDI>(c);
-  Pass<DisplayDriver::FilterDI>(c);
-  Pass<DisplayDriver::TextFont>(c);
-  Pass<DisplayDriver::TextOpacity>(c);
   c.Override(DisplayDriver::WriteText, TD_WriteText);
   c.Override(DisplayDriver::TextExtent, TD_TextExtent);
   c.Override(DisplayDriver::FontExtent, TD_FontExtent);
-  Pass<DisplayDriver::DrawingChar>(c);
 }
 
 bool RegisterTestDisplayDriver(Module * module) {

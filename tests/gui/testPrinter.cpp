@@ -3,12 +3,12 @@
 #include "tests/gui/testPrinter.h"
 
 #include <cstring>
-#include <type_traits>
 
 #include "graphics/bitmap.h"
 #include "graphics/display.h"
 #include "graphics/lfbDriver.h"
 #include "graphics/lfbRecords.h"
+#include "tests/gui/frameBufferSlots.h"
 
 namespace zovra::gui::testing {
 
@@ -18,24 +18,6 @@ using namespace zovra::gfx;
 namespace test_printer {
 
 std::vector<PrintJob> * jobs = new std::vector<PrintJob>();
-
-template <typename Handle>
-struct PrinterSignatureOf;
-template <typename Signature>
-struct PrinterSignatureOf<zovra::com::ClassVirtual<Signature>> {
-  using Type = Signature;
-};
-template <auto & slot, typename Signature>
-struct PrinterPassOn;
-template <auto & slot, typename Result, typename... Args>
-struct PrinterPassOn<slot, Result(Args...)> {
-  static Result Call(Args... args) { return slot(GetLFBDriver(), args...); }
-};
-/* A slot of this driver that is the frame-buffer driver's slot of the same name. */
-template <auto & slot>
-void Pass(ClassBuilder<TestPrinterDriver> & c) {
-  c.Override(slot, PrinterPassOn<slot, typename PrinterSignatureOf<std::remove_cvref_t<decltype(slot)>>::Type>::Call);
-}
 
 /* The running job of `display`. Its document name is taken when it first prints, as a printer
    starts a document with its first sheet, not when the display is made: the window names its
@@ -118,47 +100,12 @@ void ClearTestPrinterJobs() { jobs->clear(); }
 void TestPrinterDriver::Describe(ClassBuilder<TestPrinterDriver> & c) {
   c.ClassLevelValue(DisplayDriver::name, testPrinterName);
   c.ClassLevelValue(DisplayDriver::printer, true);
-  Pass<DisplayDriver::CreateDisplaySystem>(c);
-  Pass<DisplayDriver::DestroyDisplaySystem>(c);
+  PassFrameBufferSlots(c, {&DisplayDriver::CreateDisplay, &DisplayDriver::DestroyDisplay, &DisplayDriver::DisplaySize,
+                           &DisplayDriver::Update});
   c.Override(DisplayDriver::CreateDisplay, TP_CreateDisplay);
   c.Override(DisplayDriver::DestroyDisplay, TP_DestroyDisplay);
   c.Override(DisplayDriver::DisplaySize, TP_DisplaySize);
-  Pass<DisplayDriver::DisplayPosition>(c);
-  Pass<DisplayDriver::SetPalette>(c);
-  Pass<DisplayDriver::Scroll>(c);
   c.Override(DisplayDriver::Update, TP_Update);
-  Pass<DisplayDriver::AllocateBitmap>(c);
-  Pass<DisplayDriver::FreeBitmap>(c);
-  Pass<DisplayDriver::GetSurface>(c);
-  Pass<DisplayDriver::GetBitmapSurface>(c);
-  Pass<DisplayDriver::ReleaseSurface>(c);
-  Pass<DisplayDriver::Clip>(c);
-  Pass<DisplayDriver::GrabScreen>(c);
-  Pass<DisplayDriver::ConvertBitmap>(c);
-  Pass<DisplayDriver::MakeDDBitmap>(c);
-  Pass<DisplayDriver::LoadFont>(c);
-  Pass<DisplayDriver::UnloadFont>(c);
-  Pass<DisplayDriver::SetForeground>(c);
-  Pass<DisplayDriver::SetBackground>(c);
-  Pass<DisplayDriver::LineStipple>(c);
-  Pass<DisplayDriver::GetPixel>(c);
-  Pass<DisplayDriver::PutPixel>(c);
-  Pass<DisplayDriver::DrawLine>(c);
-  Pass<DisplayDriver::Rectangle>(c);
-  Pass<DisplayDriver::Area>(c);
-  Pass<DisplayDriver::Clear>(c);
-  Pass<DisplayDriver::Blit>(c);
-  Pass<DisplayDriver::Stretch>(c);
-  Pass<DisplayDriver::Filter>(c);
-  Pass<DisplayDriver::BlitDI>(c);
-  Pass<DisplayDriver::StretchDI>(c);
-  Pass<DisplayDriver::FilterDI>(c);
-  Pass<DisplayDriver::TextFont>(c);
-  Pass<DisplayDriver::TextOpacity>(c);
-  Pass<DisplayDriver::WriteText>(c);
-  Pass<DisplayDriver::TextExtent>(c);
-  Pass<DisplayDriver::FontExtent>(c);
-  Pass<DisplayDriver::DrawingChar>(c);
   c.Override(DisplayDriver::NextPage, TP_NextPage);
 }
 

@@ -100,7 +100,8 @@ TEST_F(WindowCaptionTest, ALongCaptionIsCutOnACharacter) {
     }
   }
   /* The document's name is cut the same way when the caption leaves little room. */
-  std::string name = std::string(2043, 'n') + "\xE2\x82\xAC";
+  std::string name(2043, 'n');
+  name += "\xE2\x82\xAC";
   Instance * w = NewWindow("C", name.c_str());
   EXPECT_EQ(CaptionOf(w), "C - " + std::string(2043, 'n'));
   eInstance_Delete(w);

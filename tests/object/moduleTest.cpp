@@ -337,7 +337,9 @@ TEST_F(ModuleTest, LibraryFileNames) {
       {"C:\\" + longName, "(refused)"},
   };
   for (const auto & c : cases) {
-    SCOPED_TRACE(c.name.size() > 40 ? c.name.substr(0, 40) + "..." : c.name);
+    std::string shown = c.name.substr(0, 40);
+    if (c.name.size() > 40) shown += "...";
+    SCOPED_TRACE(shown);
     EXPECT_EQ(LibraryPath(c.name.c_str()), c.path);
   }
 }

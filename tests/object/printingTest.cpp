@@ -116,7 +116,9 @@ TEST_F(PrintingTest, HeapAndConsoleTextsHoldAtMost4095Characters) {
 
   char * line = PrintLnString(text, long5000.c_str(), nullptr);
   ASSERT_NE(line, nullptr);
-  EXPECT_EQ(std::string(line), std::string(4095, 'z') + "\n");
+  std::string cutLine(4095, 'z');
+  cutLine += '\n';
+  EXPECT_EQ(std::string(line), cutLine);
   eSystem_Delete(line);
 
   char * abc = PrintLnString(text, "abc", nullptr);

@@ -2,7 +2,8 @@
    another module, reaches its data through the registered offset and calls its virtual methods
    through the instance's table. Its handles live as long as the class: a refused registration
    leaves none, unloading the class's module unsets them, and a debug build stops on a call
-   through an unset one. */
+   through an unset one. A slot's body in a class's own table is what an override runs to go on
+   as its base class's. */
 #include <gtest/gtest.h>
 
 #include <io.h>
@@ -413,6 +414,72 @@ TEST_F(RuntimeClassTest, EmptySlotAnswersZeroUnlessItAnswersABool) {
   Hollow::Note(Hollow::_class, 1);
   EXPECT_EQ(Hollow::Level.Of(Hollow::_class), nullptr);
   eInstance_Delete(h);
+}
+
+/* Below Doubler, an Add that counts its calls and then goes on as Doubler's: an override running
+   its base class's body. A class with no virtual methods of its own has no Add slot at all. */
+int CountingDoubler_Add(Instance * self, int amount);
+
+struct CountingDoubler : RuntimeClass<CountingDoubler> {
+  static constexpr ClassDeclaration declaration{"demo::CountingDoubler", "demo::Doubler", normalClass};
+  struct Data {
+    int calls;
+  };
+  static void Describe(ClassBuilder<CountingDoubler> & c) {
+    c.Member("calls", "int", &Data::calls);
+    c.Override(Counter::Add, CountingDoubler_Add);
+  }
+};
+
+int CountingDoubler_Add(Instance * self, int amount) {
+  CountingDoubler::Of(self)->calls++;
+  const auto base = Counter::Add.Of(Doubler::_class);
+  return base ? base(self, amount) : -1;
+}
+
+struct Bare : RuntimeClass<Bare> {
+  static constexpr ClassDeclaration declaration{"demo::Bare", "", normalClass};
+  struct Data {
+    int unused;
+  };
+  static void Describe(ClassBuilder<Bare> & c) { c.Member("unused", "int", &Data::unused); }
+};
+
+TEST_F(RuntimeClassTest, AClassBodyOfASlotIsTypedAndAbsentWhenThereIsNone) {
+  EXPECT_EQ(Counter::Add.Of(eSystem_FindClass(app, "int")), nullptr) << "an unset handle";
+  ASSERT_NE(RegisterRuntimeClass<Counter>(app), nullptr);
+  ASSERT_NE(RegisterRuntimeClass<Doubler>(app), nullptr);
+  ASSERT_NE(RegisterRuntimeClass<CountingDoubler>(app), nullptr);
+  Class * bare = RegisterRuntimeClass<Bare>(app);
+  ASSERT_NE(bare, nullptr);
+  ASSERT_LE(bare->vTblSize, Counter::Add.Slot());
+
+  struct Case {
+    const char * what;
+    Class * cls;
+    int (*body)(Instance *, int);
+  };
+  const Case cases[] = {
+      {"the declaring class's own body", Counter::_class, Counter_Add},
+      {"an override", Doubler::_class, Doubler_Add},
+      {"an override of an override", CountingDoubler::_class, CountingDoubler_Add},
+      {"a class without the slot", bare, nullptr},
+      {"no class", nullptr, nullptr},
+  };
+  for (const Case & c : cases) EXPECT_EQ(Counter::Add.Of(c.cls), c.body) << c.what;
+  EXPECT_EQ(Counter::Ready.Of(Counter::_class), nullptr) << "an empty slot";
+  EXPECT_EQ(Counter::Ready.Of(CountingDoubler::_class), nullptr) << "an empty slot inherited";
+
+  /* The override runs Doubler's body, not the instance's table again: the count goes up once
+     and the value by the doubled amount. An instance's own body does not change the class's. */
+  Instance * counting = CountingDoubler::New();
+  ASSERT_NE(counting, nullptr);
+  EXPECT_EQ(Counter::Add(counting, 5), 10);
+  EXPECT_EQ(CountingDoubler::Of(counting)->calls, 1);
+  Counter::Add.SetOn(counting, Tripled);
+  EXPECT_EQ(Counter::Add.Of(CountingDoubler::_class), CountingDoubler_Add);
+  EXPECT_EQ(Counter::Add.Of(counting->_class), CountingDoubler_Add);
+  eInstance_Delete(counting);
 }
 
 /* Debug builds stop on a call through a handle that is not set; the child process of each death

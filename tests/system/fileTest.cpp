@@ -111,7 +111,9 @@ TEST_F(FileTest, PrintfCutsAt1024Characters) {
   EXPECT_EQ(File_Printf(file, "<%d>", 42), 4);
   EXPECT_EQ(File_Printf(file, nullptr), 0);
   eInstance_DecRef(file);
-  EXPECT_EQ(ReadFileBytes(Path("printf.txt")), std::string(1024, 'q') + "<42>");
+  std::string written(1024, 'q');
+  written.append("<42>");
+  EXPECT_EQ(ReadFileBytes(Path("printf.txt")), written);
 }
 
 TEST_F(FileTest, PrintRendersTypedValues) {
