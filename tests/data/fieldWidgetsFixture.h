@@ -47,13 +47,7 @@ class FieldWidgetsFixture : public SQLiteFixture {
   void SetUp() override {
     SQLiteFixture::SetUp();
     ASSERT_TRUE((zovra::com::RegisterRuntimeClasses<ItemId, KindId, KindIds>(app)));
-    ASSERT_TRUE(zovra::gui::testing::RegisterTestInterface(app));
-    zovra::gui::testing::ResetTestDriver();
-    zovra::gui::testing::UseTestDriver();
-    Instance * instance = app;
-    zovra::com::eInstance_Evolve(&instance, zovra::gui::GuiApplication::_class);
-    app = static_cast<zovra::com::Application *>(instance);
-    zovra::gui::GuiApplication::Initialize(app, true);
+    ASSERT_TRUE(zovra::gui::testing::StartGuiOnTestDriver(app));
     items = kinds = nullptr;
     SetClassProperty(ItemId::_class, "table", &items);
     SetClassProperty(ItemId::_class, "nameField", &itemName);

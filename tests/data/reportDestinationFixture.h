@@ -41,13 +41,7 @@ class ReportDestinationFixture : public DataFixture {
 
   void SetUp() override {
     DataFixture::SetUp();
-    ASSERT_TRUE(zovra::gui::testing::RegisterTestInterface(app));
-    zovra::gui::testing::ResetTestDriver();
-    zovra::gui::testing::UseTestDriver();
-    Instance * instance = app;
-    zovra::com::eInstance_Evolve(&instance, zovra::gui::GuiApplication::_class);
-    app = static_cast<zovra::com::Application *>(instance);
-    zovra::gui::GuiApplication::Initialize(app, true);
+    ASSERT_TRUE(zovra::gui::testing::StartGuiOnTestDriver(app));
     ASSERT_TRUE((zovra::com::RegisterRuntimeClasses<ReportTestBand, ReportTestGroupHeader, ReportTestPageHeader,
                                                     ReportTestPageFooter>(app)));
     report = zda::Report::New();

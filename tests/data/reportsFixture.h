@@ -106,13 +106,7 @@ class ReportFixture : public ZDBFixture {
     ASSERT_TRUE(zda::RegisterSQLiteModule(zda));
     ASSERT_TRUE((zovra::com::RegisterRuntimeClasses<Band<0>, Band<1>, Band<2>, Band<3>, Band<4>, Band<5>, Band<6>,
                                                     Band<7>, Band<8>, Recorder>(app)));
-    ASSERT_TRUE(zovra::gui::testing::RegisterTestInterface(app));
-    zovra::gui::testing::ResetTestDriver();
-    zovra::gui::testing::UseTestDriver();
-    Instance * instance = app;
-    zovra::com::eInstance_Evolve(&instance, zovra::gui::GuiApplication::_class);
-    app = static_cast<zovra::com::Application *>(instance);
-    zovra::gui::GuiApplication::Initialize(app, true);
+    ASSERT_TRUE(zovra::gui::testing::StartGuiOnTestDriver(app));
     Reset();
     sqlite = NewDataSource("SQLite", scratch.c_str());
     db = zda::DataSource_OpenDatabase(sqlite, "reports", zda::CreateOptions::create);

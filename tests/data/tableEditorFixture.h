@@ -52,13 +52,7 @@ class TableEditorFixture : public ZDBFixture {
     ASSERT_TRUE((zovra::com::RegisterRuntimeClasses<PersonEntry>(app)));
     peopleTable = nullptr;
     eClass_SetProperty(PersonEntry::_class, "table", (zovra::com::int64)(zovra::com::uintptr)&peopleTable);
-    ASSERT_TRUE(zovra::gui::testing::RegisterTestInterface(app));
-    zovra::gui::testing::ResetTestDriver();
-    zovra::gui::testing::UseTestDriver();
-    Instance * instance = app;
-    zovra::com::eInstance_Evolve(&instance, zovra::gui::GuiApplication::_class);
-    app = static_cast<zovra::com::Application *>(instance);
-    zovra::gui::GuiApplication::Initialize(app, true);
+    ASSERT_TRUE(zovra::gui::testing::StartGuiOnTestDriver(app));
   }
   void TearDown() override {
     DestroyForm();

@@ -458,4 +458,16 @@ bool RegisterTestInterface(Module * module) {
 
 void UseTestDriver() { zovra::sys::SetEnvironment("ZOVRA_DRIVER", "LFB"); }
 
+bool StartGuiOnTestDriver(zovra::com::Application *& app) {
+  if (!RegisterTestInterface(app)) return false;
+  ResetTestDriver();
+  UseTestDriver();
+  zovra::com::Instance * instance = app;
+  zovra::com::eInstance_Evolve(&instance, GuiApplication::_class);
+  app = static_cast<zovra::com::Application *>(instance);
+  if (!app || guiApp != app) return false;
+  GuiApplication::Initialize(app, true);
+  return GuiApplication::Of(app)->desktop != nullptr;
+}
+
 }  // namespace zovra::gui::testing

@@ -126,5 +126,8 @@ extern const char * testGraphicsDrivers[1];
 bool RegisterTestInterface(Module * module);
 /* "ZOVRA_DRIVER" = "LFB" in this process. */
 void UseTestDriver();
+/* For fixtures outside the GUI's own: registers the driver, empties and chooses it, evolves `app`
+   into a GuiApplication and starts it with its desktop. False when a step fails. */
+bool StartGuiOnTestDriver(zovra::com::Application *& app);
 
 }  // namespace zovra::gui::testing
