@@ -225,7 +225,8 @@ TEST_F(QueueSenderTest, AStudyCancelledWhileItsPageIsSentKeepsCancelled) {
   uid = Queue(3);
   StartSender(pacs.Port());
   EXPECT_TRUE(WaitForChange("CANCELLED " + uid));
-  Sleep(300);
+  /* The sender releases its association once it finds the queue empty: no page can go after. */
+  EXPECT_TRUE(WaitUntil([&] { return pacs.releases == 1; }));
   StopSender();
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(Changes().back(), "CANCELLED " + uid);

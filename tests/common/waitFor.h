@@ -9,6 +9,10 @@
  */
 #pragma once
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "system/clock.h"
 
 namespace testkit {
@@ -25,6 +29,19 @@ bool WaitFor(Condition condition, double boundSeconds = waitBound) {
     if (zovra::sys::GetTimeMonotonic() >= end) return condition();
     zovra::sys::Sleep(0.002);
   }
+}
+
+/* Runs `work` on a thread of its own and answers whether it returned within `boundSeconds`: a
+   call that should return at once fails its test instead of hanging it. A thread that does not
+   return is left behind, blocked, so `work` must own what it uses. */
+template <typename Work>
+bool ReturnsWithin(Work work, double boundSeconds = waitBound) {
+  auto returned = std::make_shared<std::atomic<bool>>(false);
+  std::thread([work, returned] {
+    work();
+    *returned = true;
+  }).detach();
+  return WaitFor([&] { return returned->load(); }, boundSeconds);
 }
 
 }  // namespace testkit

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Shots of the GDI driver's window held against the frame-buffer driver's render of the same scene.
-#   gdiScreenshots.sh DEPTH EMULATOR GDISCENE GRAPHICS_TESTS
+#   gdiScreenshots.sh DEPTH EMULATOR GDISCENE GRAPHICS_TESTS GTEST_LAUNCHER
+# (GTEST_LAUNCHER runs graphics_tests and judges its output: tests/common/gtestVerdict.sh.)
 # DEPTH 24: on the Xvfb ./test started (Wine reports 32 bits), `compare -metric AE` must give 0 for
 #   each step of gdiscene (the scene, the scene scrolled by (0, 10), the name written as text).
 # DEPTH 16: on an Xvfb of its own (back buffer 555, X visual 565), every channel equal in its top
@@ -9,7 +10,7 @@
 #   (Wine on Xvfb shows no palette colours in a shot at depth 8).
 # Exits 77 (skipped) without ImageMagick or Xvfb.
 set -u
-depth="$1"; emulator="$2"; scene="$3"; tests="$4"
+depth="$1"; emulator="$2"; scene="$3"; tests="$4"; launcher="$5"
 for t in /usr/bin/import /usr/bin/compare /usr/bin/convert Xvfb python3; do
   command -v "$t" >/dev/null 2>&1 || { echo "$t is not installed"; exit 77; }
 done
@@ -37,7 +38,7 @@ if [ "$depth" != 24 ]; then
 fi
 
 if [ "$depth" = 8 ]; then
-  "$emulator" "$tests" --gtest_filter='GdiTest.EightBitScreens*' >"$work/log.txt" 2>&1 || fail "the palette test failed"
+  "$launcher" "$tests" --gtest_filter='GdiTest.EightBitScreens*' >"$work/log.txt" 2>&1 || fail "the palette test failed"
   grep -q '^\[  PASSED  \] 1 test' "$work/log.txt" || fail "the palette test did not run"
   grep -q 'SKIPPED' "$work/log.txt" && fail "the palette test was skipped"
   cat "$work/log.txt"
@@ -48,7 +49,7 @@ steps="1 2 3"; extra="text"
 if [ "$depth" = 16 ]; then
   steps="1 2"; extra=""
   # A 16-bit screen gives 555 systems; the pinned cases hold there too.
-  "$emulator" "$tests" --gtest_filter='GdiTest.SystemTakes*:GdiTest.PinnedCases' >"$work/log.txt" 2>&1 ||
+  "$launcher" "$tests" --gtest_filter='GdiTest.SystemTakes*:GdiTest.PinnedCases' >"$work/log.txt" 2>&1 ||
     fail "the system test failed at depth 16"
   grep -q '^\[  PASSED  \] 2 tests' "$work/log.txt" || fail "the system test did not run at depth 16"
 fi

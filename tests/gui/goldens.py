@@ -1193,8 +1193,7 @@ def check(expected, grabbed, suite="WindowsSkinGoldens"):
 
 def test(emulator, program, suite="WindowsSkinGoldens"):
     folder = os.path.dirname(os.path.abspath(program))
-    # A folder of its own: ctest may run the scenes alone beside this check, and they write
-    # into goldenOutput.
+    # A folder of its own: the scenes run alone by hand write into goldenOutput.
     grabbed = os.path.join(folder, suite + "Checked")
     shutil.rmtree(grabbed, ignore_errors=True)
     environment = dict(os.environ, SHEETRELAY_GOLDEN_FOLDER="Z:" + grabbed.replace("/", "\\"))

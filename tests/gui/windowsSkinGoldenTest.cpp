@@ -70,7 +70,7 @@ class WindowsSkinGoldens : public GuiFixture {
     GuiApplication::Initialize(app, true);
     ASSERT_NE(Gui()->currentSkin, nullptr);
     ASSERT_STREQ(Gui()->currentSkin->name, "WindowsSkin");
-    /* goldens.py names a folder of its own, so that the scenes run alone by ctest beside it
+    /* goldens.py names a folder of its own, so that the scenes run alone by hand beside it
        never write into the folder it is checking. */
     const char * named = getenv("SHEETRELAY_GOLDEN_FOLDER");
     folder = named && *named ? std::string(named) : ProgramFolder() + "goldenOutput";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "system/clock.h"
+#include "tests/common/waitFor.h"
 #include "tests/object/registryFixture.h"
 
 using namespace zovra::sys;
@@ -69,11 +70,8 @@ TEST(ClockRandom, SmallRangeIsCoveredAndSeedsRepeat) {
 }
 
 TEST(ClockSleep, NothingToWaitForReturns) {
-  Sleep(-1.0);  // would wait forever as an unsigned millisecond count
-  Sleep(-0.0005);
-  Sleep(0);
-  Sleep(0.0004);  // less than a millisecond
-  SUCCEED();
+  for (Time seconds : {-1.0 /* forever as an unsigned millisecond count */, -0.0005, 0.0, 0.0004})
+    EXPECT_TRUE(testkit::ReturnsWithin([seconds] { Sleep(seconds); })) << seconds;
 }
 
 TEST(ClockTime, ReadingsAreInRange) {

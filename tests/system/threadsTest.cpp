@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "tests/common/waitFor.h"
 #include "tests/system/threadsFixture.h"
 
 using zovra::sys::ThreadPriority;
@@ -222,10 +223,14 @@ TEST_F(SemaphoreTest, TryWaitTakesACountWithoutWaiting) {
 }
 
 TEST_F(SemaphoreTest, NullSemaphoreDoesNothing) {
-  Semaphore::Wait(nullptr);
-  Semaphore::TryWait(nullptr);
-  Semaphore::Release(nullptr);
-  Semaphore::DeleteBlock(nullptr);
+  const int before = LivePooledBlocks();
+  EXPECT_TRUE(testkit::ReturnsWithin([] {
+    Semaphore::Wait(nullptr); /* a semaphore with no count would wait forever */
+    Semaphore::TryWait(nullptr);
+    Semaphore::Release(nullptr);
+    Semaphore::DeleteBlock(nullptr);
+  }));
+  EXPECT_EQ(LivePooledBlocks(), before);
 }
 
 /* Kernel semaphores for the refusal case: the n-th one asked for is refused, the others made. */

@@ -1,13 +1,14 @@
 #!/bin/sh
 # The desktop's process of the test prefix holds no test's output, on the Wine session of ./test:
-#   wineDesktop.sh EMULATOR SYSTEM_TESTS
+#   wineDesktop.sh EMULATOR SYSTEM_TESTS GTEST_LAUNCHER
+# (GTEST_LAUNCHER judges the program's output: tests/common/gtestVerdict.sh.)
 # Wine starts the desktop (explorer.exe /desktop) for the first program that makes a window and
 # hands it that program's standard error; ctest would then wait for the test's output as long as
 # the desktop lives. So the desktop must be up before any test, on no pipe, and a test that starts
 # a program in a console of its own (whose console makes a window) must not hand it its output.
 # Exits 77 (skipped) outside a Wine session.
 set -u
-emulator="$1"; tests="$2"
+emulator="$1"; tests="$2"; launcher="$3"
 [ -n "${WINEPREFIX:-}" ] || { echo "no Wine prefix"; exit 77; }
 command -v timeout >/dev/null 2>&1 || { echo "timeout is not installed"; exit 77; }
 
@@ -37,7 +38,8 @@ mkfifo "$dir/out"
 timeout 120 cat "$dir/out" >"$dir/log" &
 reader=$!
 timeout 120 "$emulator" "$tests" --gtest_filter=ProcessesTest.ExecuteStartsAProgramAndReportsAMissingOne \
-  >"$dir/out" 2>&1 </dev/null || { echo "the program failed:"; failed=1; }
+  >"$dir/out" 2>&1 </dev/null
+rc=$?
 for pid in $(desktops); do
   for link in /proc/"$pid"/fd/*; do
     [ "$(readlink "$link" 2>/dev/null)" = "$dir/out" ] && { echo "desktop process $pid holds the program's output"; failed=1; }
@@ -45,6 +47,7 @@ for pid in $(desktops); do
 done
 # Once the child and its console are gone the output ends (the bound only stops a hang).
 wait "$reader" || { echo "the program's output did not end"; failed=1; }
+"$launcher" --check "$dir/log" $rc || { echo "the program failed:"; failed=1; }
 [ $failed -eq 0 ] || cat "$dir/log"
 rm -rf "$dir"
 exit $failed
