@@ -153,7 +153,7 @@ void DICOMConfig::Destruct(Instance * self) {
         &d->pacsAETitleLabel, &d->pacsAETitleBox, &d->echoButton, &d->ownHeading, &d->thisAddressLabel,
         &d->thisAddressBox, &d->thisPortLabel, &d->thisPortBox, &d->thisAETitleLabel, &d->thisAETitleBox,
         &d->useCircumflexBox, &d->okButton})
-    ReleaseControl(*control);
+    ReleaseHeld(*control);
 }
 
 void DICOMConfig::Describe(ClassBuilder<DICOMConfig> & c) {

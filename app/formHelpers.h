@@ -7,6 +7,7 @@
 #include "gui/core/anchor.h"
 #include "gui/core/window.h"
 #include "graphics/graphicsResources.h"
+#include "object/registry/heldReference.h" /* controls are let go with ReleaseHeld */
 
 namespace zovra::app {
 
@@ -52,12 +53,6 @@ inline Instance * NewBitmap(const char * fileName) {
   Instance * bitmap = zovra::gfx::BitmapResource::New();
   if (bitmap) zovra::gfx::BitmapResource::fileName.Set(bitmap, fileName);
   return bitmap;
-}
-
-/* Lets go of a control the form holds. */
-inline void ReleaseControl(Instance *& control) {
-  if (control) eInstance_DecRef(control);
-  control = nullptr;
 }
 
 }  // namespace zovra::app

@@ -487,7 +487,7 @@ void Sheetrelay::Destruct(Instance * self) {
         &d->clearImagesButton, &d->lastStudyButton, &d->loadButton, &d->saveButton, &d->lookUpButton,
         &d->clearButton, &d->scanButton, &d->sendButton, &d->queueLog, &d->queueLogLabel, &d->cancelStudyButton,
         &d->cancelAllButton})
-    ReleaseControl(*held);
+    ReleaseHeld(*held);
 }
 
 void Sheetrelay::Describe(ClassBuilder<Sheetrelay> & c) {
@@ -653,7 +653,7 @@ bool AboutSheetrelay::Construct(Instance * self) {
 
 void AboutSheetrelay::Destruct(Instance * self) {
   Data * d = Of(self);
-  for (Instance ** held : {&d->title, &d->logo, &d->webLink, &d->licensesButton, &d->okButton}) ReleaseControl(*held);
+  for (Instance ** held : {&d->title, &d->logo, &d->webLink, &d->licensesButton, &d->okButton}) ReleaseHeld(*held);
 }
 
 void AboutSheetrelay::Describe(ClassBuilder<AboutSheetrelay> & c) { c.Override(Window::OnKeyDown, About_OnKeyDown); }

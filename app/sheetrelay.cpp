@@ -225,12 +225,6 @@ const char * const reachedClasses[] = {
     "StudyInfo",             "RowStudyEntries",        "RowImageEntries",
 };
 
-void RunMain(Instance * app) {
-  Method * main = eClass_FindMethod(app->_class, "Main", reinterpret_cast<Module *>(app));
-  if (main && main->type == zovra::com::virtualMethod && main->vid >= 0 && main->vid < app->_class->vTblSize)
-    reinterpret_cast<void (*)(Instance *)>(app->_vTbl[main->vid])(app);
-}
-
 }  // namespace
 
 /* ---- The application object ---- */
@@ -380,7 +374,7 @@ int RunSheetrelay() {
     eInstance_Evolve(&instance, SheetrelayApp::_class);
     app = static_cast<zovra::com::Application *>(instance);
     InstallOperatorSeam();
-    if (CreateProgramInstances()) RunMain(app);
+    if (CreateProgramInstances()) zovra::com::RunApplicationMain(app);
     DestroyProgramInstances();
     RemoveOperatorSeam();
     UnloadTranslatedStrings(app);

@@ -17,7 +17,7 @@ static int64 GetTable(Class * cls) { return (int64)(uintptr)Id::ClassDataOf(cls)
 static void SetNameField(Class * cls, int64 value) { Id::ClassDataOf(cls)->nameField = (Instance **)(uintptr)value; }
 static int64 GetNameField(Class * cls) { return (int64)(uintptr)Id::ClassDataOf(cls)->nameField; }
 static void SetAddText(Class * cls, int64 value) { Id::ClassDataOf(cls)->addText = (const char *)(uintptr)value; }
-static void SetRefill(Class * cls, int64 value) { Id::ClassDataOf(cls)->refill = (void *)(uintptr)value; }
+static void SetRefill(Class * cls, int64 value) { Id::ClassDataOf(cls)->refill = Id::refill.FromStored(value); }
 
 void Id::Describe(ClassBuilder<Id> & c) {
   c.ClassDataProperty(table, SetTable, GetTable);

@@ -27,12 +27,12 @@ struct Id : RuntimeClass<Id> {
     Instance ** table;     /* the variable holding the table whose records the ids name */
     Instance ** nameField; /* the variable holding the field shown for a record */
     const char * addText;
-    void * refill;
+    void (*refill)(Instance * box); /* the Refill given to the editor, a zda::TableDropBox */
   };
   static inline ClassPropertyRef<Instance **> table{"table", "zda::Table *"};
   static inline ClassPropertyRef<Instance **> nameField{"nameField", "zda::Field *"};
   static inline ClassPropertyRef<const char *> addText{"addText", "char *"};
-  static inline ClassPropertyRef<void *> refill{"Refill", "bool (*)(void)"};
+  static inline ClassPropertyRef<void (*)(Instance *)> refill{"Refill", "void (*)(zda::TableDropBox)"};
   static void Describe(ClassBuilder<Id> & c);
 };
 

@@ -112,11 +112,8 @@ void DisplaySystem_FontExtent(Instance * self, Font font, const char * text, int
   if (height) *height = 0;
 }
 
-/* OnCompare through the resource's own table. */
-static int CompareResources(Instance * a, Instance * b) {
-  auto compare = reinterpret_cast<zovra::com::OnCompareFunction>(a->_vTbl[zovra::com::onCompareSlot]);
-  return compare(a->_class, a, b);
-}
+/* OnCompare through the resource's class. */
+static int CompareResources(Instance * a, Instance * b) { return zovra::com::CallOnCompare(a->_class, a, b); }
 
 DisplaySystemResPtr * DisplaySystem_LoadResource(Instance * self, Instance * resource) {
   if (!self || !resource) return nullptr;

@@ -25,7 +25,7 @@ namespace zovra::sys {
 /* The File body of `method`, for the directions whose streams the caller has set. */
 template <typename Method>
 static typename std::remove_cvref_t<Method>::Body FileBody(const Method & method) {
-  return (typename std::remove_cvref_t<Method>::Body)File::_class->_vTbl[method.Slot()];
+  return method.Of(File::_class);
 }
 
 static PipeBlock * Pipes(Instance * self) { return DualPipe::Of(self)->pipes; }

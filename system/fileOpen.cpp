@@ -34,9 +34,22 @@ Class * ArchiveFileSystemClass() { return archiveFileSystem; }
 void SetURLOpener(URLOpener opener) { urlOpener = opener; }
 
 zovra::com::Function ArchiveFileSystemOperation(FileSystemSlot slot) {
-  int vid = FileSystemSlotOf(slot);
-  if (!archiveFileSystem || vid < 0 || vid >= archiveFileSystem->vTblSize) return nullptr;
-  return archiveFileSystem->_vTbl[vid];
+  using zovra::com::Function;
+  Class * c = archiveFileSystem;
+  switch (slot) {
+  case FileSystemSlot::Open: return reinterpret_cast<Function>(FileSystem::Open.Of(c));
+  case FileSystemSlot::Exists: return reinterpret_cast<Function>(FileSystem::Exists.Of(c));
+  case FileSystemSlot::GetSize: return reinterpret_cast<Function>(FileSystem::GetSize.Of(c));
+  case FileSystemSlot::Stats: return reinterpret_cast<Function>(FileSystem::Stats.Of(c));
+  case FileSystemSlot::FixCase: return reinterpret_cast<Function>(FileSystem::FixCase.Of(c));
+  case FileSystemSlot::Find: return reinterpret_cast<Function>(FileSystem::Find.Of(c));
+  case FileSystemSlot::FindNext: return reinterpret_cast<Function>(FileSystem::FindNext.Of(c));
+  case FileSystemSlot::CloseDir: return reinterpret_cast<Function>(FileSystem::CloseDir.Of(c));
+  case FileSystemSlot::OpenArchive: return reinterpret_cast<Function>(FileSystem::OpenArchive.Of(c));
+  case FileSystemSlot::QuerySize: return reinterpret_cast<Function>(FileSystem::QuerySize.Of(c));
+  case FileSystemSlot::count: break;
+  }
+  return nullptr;
 }
 
 static bool StartsWith(const char * text, const char * prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }

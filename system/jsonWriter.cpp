@@ -108,9 +108,10 @@ bool PutNumber(Instance * f, NumberType number, const DataValue & value) {
 
 /* Whether `type` has a text form of its own: its OnGetString is not the one its base has. */
 bool HasOwnTextForm(const Class * type) {
-  return type->base && type->vTblSize > zovra::com::onGetStringSlot &&
-         type->base->vTblSize > zovra::com::onGetStringSlot &&
-         type->_vTbl[zovra::com::onGetStringSlot] != type->base->_vTbl[zovra::com::onGetStringSlot];
+  using zovra::com::onGetStringSlot;
+  using zovra::com::StandardBody;
+  return type->base && StandardBody(type, onGetStringSlot) && StandardBody(type->base, onGetStringSlot) &&
+         StandardBody(type, onGetStringSlot) != StandardBody(type->base, onGetStringSlot);
 }
 
 bool IsPublic(const DataMember * member) {

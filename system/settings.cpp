@@ -291,8 +291,7 @@ bool GlobalSettings_ReplaceFile(Instance * self, bool (*write)(Instance * file, 
 void GlobalSettings::CloseAndMonitor(Instance * self) {
   Close(self);
   Data * d = Of(self);
-  const int slot = OnAskReloadSettings.Slot();
-  const bool overridden = slot >= 0 && self->_vTbl[slot] != _class->_vTbl[slot];
+  const bool overridden = OnAskReloadSettings.BodyOn(self) != OnAskReloadSettings.Of(_class);
   if (!d->settingsFilePath || !overridden || !d->settingsMonitor) return;
   FileMonitor::fileName.Set(d->settingsMonitor, d->settingsFilePath);
   FileMonitor::StartMonitoring(d->settingsMonitor);
@@ -305,7 +304,7 @@ bool GlobalSettings::Construct(Instance * self) {
   Of(self)->settingsMonitor = monitor;
   FileMonitor::userData.Set(monitor, self);
   FileMonitor::fileChange.Set(monitor, FileChanges::modified);
-  eInstance_SetMethod(monitor, "OnFileNotify", zovra::com::AsEntry(GlobalSettings_OnFileNotify));
+  FileMonitor::OnFileNotify.SetOn(monitor, GlobalSettings_OnFileNotify);
   return true;
 }
 

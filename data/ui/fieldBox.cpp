@@ -19,6 +19,7 @@ namespace zda {
 
 using zovra::com::CallOnFree;
 using zovra::gui::BorderStyle;
+using zovra::gui::Live;
 using zovra::gui::Window;
 using zovra::gui::controls::DataBox;
 
@@ -28,7 +29,6 @@ bool HoldsPointer(const Class * type) { return type && (type->type == normalClas
 bool IsStruct(const Class * type) { return type && type->type == structClass; }
 
 bool Visible(Instance * self) { return Window::visible.Get(self); }
-bool Created(Instance * self) { return Window::State(self, zovra::gui::StateFlags::created); }
 
 /* The value as the type's hooks and the row take it: the object itself for normal and noHead
    types, the address of the value otherwise. */
@@ -212,11 +212,11 @@ void FieldBox_Clear(Instance * self) {
   if (!Visible(self)) return;
   Empty(self);
   FillEmpty(self);
-  if (Created(self)) zovra::gui::controls::DataBox_Refresh(self);
+  if (Live(self)) zovra::gui::controls::DataBox_Refresh(self);
 }
 
 void FieldBox_Init(Instance * self) {
-  if (Visible(self) && Created(self)) zovra::gui::controls::DataBox_Refresh(self);
+  if (Visible(self) && Live(self)) zovra::gui::controls::DataBox_Refresh(self);
 }
 
 /* Writes the value into the row's record; false only when the row refused it. */

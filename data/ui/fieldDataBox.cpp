@@ -159,7 +159,7 @@ bool FieldDataBox_OnKeyDown(Instance * self, uint32 key, uint32 ch) {
 bool FieldDataBox_OnKeyHit(Instance * self, uint32 key, uint32 ch) {
   if (IsEnter(key))
     if (Instance * parent = Window::Of(self)->parent) {
-      Keep held(self);
+      HeldInstance held(self);
       Window::CycleChildren(parent, true, false, false, true);
       if (Destroyed(self)) return false;
     }
@@ -184,7 +184,7 @@ bool FieldDataBox_NotifyChanged(Instance * master, Instance *, bool) {
 void FieldDataBox_Load(Instance * self) {
   if (!self || !Visible(self) || !Bound(self)) return;
   auto * d = D(self);
-  Keep held(self);
+  HeldInstance held(self);
   DataBox::SetData(self, nullptr, false);
   SetModified(Window::master.Get(self), false);
   Class * type = FieldType(self);
@@ -197,7 +197,7 @@ void FieldDataBox_Load(Instance * self) {
 bool FieldDataBox_Save(Instance * self) {
   if (!self || !Visible(self) || !Bound(self)) return false;
   auto * d = D(self);
-  Keep held(self);
+  HeldInstance held(self);
   if (!DataBox_SaveData(self)) DataBox_Refresh(self);
   Class * type = FieldType(self);
   auto * box = DataBox::Of(self);
@@ -208,14 +208,14 @@ bool FieldDataBox_Save(Instance * self) {
 
 void FieldDataBox_Clear(Instance * self) {
   if (!self || !Visible(self)) return;
-  Keep held(self);
+  HeldInstance held(self);
   if (HoldsData(self)) DataBox::SetData(self, nullptr, false);
   FillEmpty(self);
-  if (Created(self)) DataBox_Refresh(self);
+  if (Live(self)) DataBox_Refresh(self);
 }
 
 void FieldDataBox_Init(Instance * self) {
-  if (self && Visible(self) && Created(self)) DataBox_Refresh(self);
+  if (self && Visible(self) && Live(self)) DataBox_Refresh(self);
 }
 
 /* ---- Declarations ---- */

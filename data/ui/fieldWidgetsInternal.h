@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gui/core/anchor.h"
+#include "gui/core/control.h"
 #include "gui/core/window.h"
 #include "object/form/runtime.h"
 
@@ -9,26 +10,9 @@ namespace zda::widgets {
 
 inline bool IsA(Instance * object, Class * cls) { return object && cls && eClass_IsDerived(object->_class, cls); }
 
-inline bool Created(Instance * window) {
-  return window && zovra::gui::Window::State(window, zovra::gui::StateFlags::created);
-}
-inline bool Destroyed(Instance * window) {
-  return !window || zovra::gui::Window::State(window, zovra::gui::StateFlags::destroyed);
-}
-
-/* Holds a window across a call that may let go of it; one nobody holds yet (set up before its
-   creation) is left alone, as taking and dropping its only reference would free it. */
-struct Keep {
-  Instance * instance;
-  explicit Keep(Instance * i) : instance(i && i->_refCount > 0 ? i : nullptr) {
-    if (instance) eInstance_IncRef(instance);
-  }
-  ~Keep() {
-    if (instance) eInstance_DecRef(instance);
-  }
-  Keep(const Keep &) = delete;
-  Keep & operator=(const Keep &) = delete;
-};
+/* A window's life as the toolkit's controls ask of it. */
+using zovra::gui::Destroyed;
+using zovra::gui::Live;
 
 /* An anchor of offsets; a side given as `none` is left unanchored. */
 constexpr int none = -0x7FFFFFFF;

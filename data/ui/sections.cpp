@@ -168,7 +168,7 @@ bool List_NotifySelect(Instance * self, Instance * list, Instance * row, uint32)
     ListSection_SelectListRow(self, row);
     return true;
   }
-  Keep held(self);
+  HeldInstance held(self);
   if (row) ListBox::SetCurrentRow(list, s->lastRow, false);
   switch (SaveConfirmation(self)) {
     case DialogResult::yes:
@@ -303,7 +303,7 @@ void ReportFailedSave(Instance * self) {
 
 bool ListSection_FilterNotifyChanged(Instance * self, Instance *, bool) {
   if (!self) return true;
-  Keep held(self);
+  HeldInstance held(self);
   if (Instance * editor = L(self)->editor) EditSection_EditClear(editor);
   ListSection_RefillList(self);
   if (ListBox::firstRow.Get(L(self)->list)) ListSection_SelectFirst(self);
@@ -350,7 +350,7 @@ void ListSection_SelectListRow(Instance * self, Instance * row) {
   const int64 id = DataRow::tag.Get(row);
   if (!FindRecord(E(editor)->editRow, s->fldId, id)) return;
   E(editor)->listRow = row;
-  Keep held(self);
+  HeldInstance held(self);
   if (Instance * master = MasterOfSection(self)) ListSection::NotifySelectListRow.Through(self, master, self, (uint64)id);
   EditSection_EditLoad(editor);
 }
@@ -359,7 +359,7 @@ void ListSection_New(Instance * self) {
   auto * s = L(self);
   Instance * editor = s->editor;
   if (!s->list || !s->table) return;
-  Keep held(self);
+  HeldInstance held(self);
   List_NotifySelect(self, s->list, nullptr, 0u);
   if (Modified(editor)) return;
   Instance * row = NewBoundRow(s->table);
@@ -408,7 +408,7 @@ void ListSection_Delete(Instance * self) {
   Instance * current = s->list ? ListBox::currentRow.Get(s->list) : nullptr;
   Instance * editor = s->editor;
   if (!current || !editor) return;
-  Keep held(self);
+  HeldInstance held(self);
   Instance * master = MasterOfSection(self);
   if (master && !ListSection::NotifyDeleteConfirmation.Through(self, master, self)) return;
   if (master) ListSection::NotifyDeleting.Through(self, master, self);
@@ -443,7 +443,7 @@ void EditSection_InitFields(Instance * self) {
 
 void EditSection_EditLoad(Instance * self) {
   if (!self) return;
-  Keep held(self);
+  HeldInstance held(self);
   ForEachBox(self, [](Instance * box) { FieldDataBox_Load(box); });
   if (Instance * master = MasterOfSection(self)) EditSection::NotifyEditLoad.Through(self, master, self);
   SetModified(self, false);
@@ -451,7 +451,7 @@ void EditSection_EditLoad(Instance * self) {
 
 void EditSection_EditClear(Instance * self) {
   if (!self) return;
-  Keep held(self);
+  HeldInstance held(self);
   ForEachBox(self, [self](Instance * box) {
     Row_Select(E(self)->editRow, MoveOptions::nil);
     FieldDataBox_Clear(box);
@@ -464,7 +464,7 @@ void EditSection_EditNew(Instance * self) { SetModified(self, false); }
 
 bool EditSection_EditSave(Instance * self) {
   if (!self) return false;
-  Keep held(self);
+  HeldInstance held(self);
   auto * e = E(self);
   Instance * section = e->list;
   const bool byText = section && NamedByText(section);

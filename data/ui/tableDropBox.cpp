@@ -159,7 +159,7 @@ bool TableDropBox_OnKeyHit(Instance * self, uint32 key, uint32 ch) {
     if (DropBox::currentRow.Get(self)) DropBox::SelectRow(self, nullptr);
     return false;
   }
-  Keep held(self);
+  HeldInstance held(self);
   if (key == (uint32)KeyCode::enter) {
     MoveToNextField(self);
     if (Destroyed(self)) return false;
@@ -229,8 +229,8 @@ bool CurrentId(Instance * self, uint * id) {
 void RefillEditor(Instance * self) {
   Instance * editor = DataBox::Of(self)->editor;
   if (!IsTableDropBox(editor)) return;
-  Keep held(self);
-  Keep heldEditor(editor);
+  HeldInstance held(self);
+  HeldInstance heldEditor(editor);
   uint id = 0;
   const bool hadId = CurrentId(self, &id);
   DataBox::OnConfigure(self, editor);
@@ -254,8 +254,8 @@ bool EditFieldDropDataBox_Save(Instance * self) {
     const std::string entry = typed ? typed : "";
     Instance * table = D(dropBox)->table;
     if (!entry.empty() && table) {
-      Keep held(self);
-      Keep heldBox(dropBox);
+      HeldInstance held(self);
+      HeldInstance heldBox(dropBox);
       Instance * row = NewBoundRow(table);
       if (row) {
         EditFieldDropDataBox::OnAddTextEntry(self, row, dropBox, entry.c_str());
@@ -321,9 +321,9 @@ Instance * Id_OnEdit(Class * cls, const uint * data, Instance * dataBox, Instanc
     TableDropBox::table.Set(editor, c && c->table ? *c->table : nullptr);
     DropBox::NotifySelect.SetOn(editor, Id_NotifySelect);
     DropBox::NotifyTextEntry.SetOn(editor, Id_NotifyTextEntry);
-    if (c && c->refill) TableDropBox::Refill.SetOn(editor, reinterpret_cast<void (*)(Instance *)>(c->refill));
+    if (c && c->refill) TableDropBox::Refill.SetOn(editor, c->refill);
   }
-  Keep held(editor);
+  HeldInstance held(editor);
   DataBox::OnConfigure(dataBox, editor);
   Window::Create(editor);
   const uint id = data ? *data : 0;
@@ -344,7 +344,7 @@ Instance * Id_OnEdit(Class * cls, const uint * data, Instance * dataBox, Instanc
 
 void TableDropBox_Refill(Instance * self) {
   if (!self) return;
-  Keep held(self);
+  HeldInstance held(self);
   DropBox::Clear(self);
   auto * d = D(self);
   Instance * table = d->table;

@@ -136,7 +136,7 @@ Instance * AnchorDropBox_OnDropDown(Instance * self) {
   ReleaseButtons(self);
   if (Instance * old = d->dropDown) {
     d->dropDown = nullptr;
-    if (Window::State(old, StateFlags::created) && !Window::State(old, StateFlags::destroyed)) Window::Destroy(old, 0);
+    if (Live(old)) Window::Destroy(old, 0);
     eInstance_DecRef(old);
   }
   Instance * editor = AnchorEditor::New();
@@ -188,8 +188,7 @@ Instance * AnchorDropBox_OnDropDown(Instance * self) {
 void AnchorDropBox_OnCloseDropDown(Instance * self, Instance * pullDown) {
   if (Instance * master = Window::Of(self)->master)
     if (!Window::State(master, StateFlags::destroyed)) Window_Update(master, nullptr);
-  if (pullDown && Window::State(pullDown, StateFlags::created) && !Window::State(pullDown, StateFlags::destroyed))
-    Window::Destroy(pullDown, 0);
+  if (pullDown && Live(pullDown)) Window::Destroy(pullDown, 0);
   ReleaseButtons(self);
 }
 

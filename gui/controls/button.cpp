@@ -25,13 +25,6 @@ namespace {
 
 using P = ButtonPress;
 
-/* A notification on the master through the button's own table; no master answers true. */
-template <typename Slot, typename... Args>
-bool Notify(const Slot & slot, Instance * self, Args... args) {
-  Instance * master = Window::Of(self)->master;
-  return master ? slot.Through(self, master, self, args...) : true;
-}
-
 /* A press by a key has no place: it is inside even on a button never given a size (the hidden
    close button of a frame the system draws still closes by its key). The key's release runs
    while the key flag still holds, so that it is inside too. */
@@ -42,15 +35,8 @@ bool Inside(Instance * self, int x, int y) {
 }
 
 /* A notice may destroy the button (a close button destroys its window, and the button with it):
-   the press and release hold the button across their notices, and a destroyed button is not
-   drawn again. */
-struct HeldButton {
-  Instance * button;
-  explicit HeldButton(Instance * b) : button(b) { eInstance_IncRef(b); }
-  ~HeldButton() { eInstance_DecRef(button); }
-  HeldButton(const HeldButton &) = delete;
-  HeldButton & operator=(const HeldButton &) = delete;
-};
+   the press and release hold the button across their notices (HeldInstance), and a destroyed
+   button is not drawn again. */
 
 void Redraw(Instance * self) {
   if (!Window::State(self, StateFlags::destroyed)) Window_Update(self, nullptr);
@@ -58,18 +44,19 @@ void Redraw(Instance * self) {
 
 bool Button_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
   if (!Inside(self, x, y)) return true;
-  HeldButton held(self);
+  HeldInstance held(self);
   auto * d = Button::Of(self);
   if (Button::Bit(self, ButtonBits::toggle)) {
     d->state = d->state == ButtonState::down ? ButtonState::up : ButtonState::down;
-    if (Notify(Button::NotifyPushed, self, x, y, mods) && Notify(Button::NotifyClicked, self, x, y, mods)) Redraw(self);
+    if (NotifyMaster(Button::NotifyPushed, self, x, y, mods) && NotifyMaster(Button::NotifyClicked, self, x, y, mods))
+      Redraw(self);
     return true;
   }
   if (!Button::Press(self, P::keyPressed)) {
     if (!Window::Capture(self)) return true;
     Button::SetPress(self, P::captured, true);
   }
-  if (Notify(Button::NotifyPushed, self, x, y, mods)) {
+  if (NotifyMaster(Button::NotifyPushed, self, x, y, mods)) {
     Button::SetPress(self, P::pressed, true);
     if (!Button::Bit(self, ButtonBits::stayUp)) d->state = ButtonState::down;
     Redraw(self);
@@ -79,13 +66,13 @@ bool Button_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
 
 bool Button_OnLeftButtonUp(Instance * self, int x, int y, uint32 mods) {
   if (Button::Bit(self, ButtonBits::toggle)) return true;
-  HeldButton held(self);
+  HeldInstance held(self);
   auto * d = Button::Of(self);
   if (Button::Press(self, P::captured)) {
     Button::SetPress(self, P::captured, false);
     Window::ReleaseCapture(self);
   }
-  bool released = Notify(Button::NotifyReleased, self, x, y, mods);
+  bool released = NotifyMaster(Button::NotifyReleased, self, x, y, mods);
   if (!Button::Press(self, P::pressed)) return true;
   Button::SetPress(self, P::pressed, false);
   if (!Inside(self, x, y)) {
@@ -99,7 +86,7 @@ bool Button_OnLeftButtonUp(Instance * self, int x, int y, uint32 mods) {
     Button::checked.Set(self, true);
   d->state = Button::Press(self, P::mouseOver) ? ButtonState::over : ButtonState::up;
   Redraw(self);
-  return released ? Notify(Button::NotifyClicked, self, x, y, mods) : true;
+  return released ? NotifyMaster(Button::NotifyClicked, self, x, y, mods) : true;
 }
 
 /* A cancelled press (deactivation, Escape): released at (0, 0), never clicked. */
@@ -109,7 +96,7 @@ bool Button_OnActivate(Instance * self, bool active, Instance *, bool *, bool) {
       Button::SetPress(self, P::captured, false);
       Window::ReleaseCapture(self);
     }
-    if (Button::Press(self, P::pressed) && Notify(Button::NotifyReleased, self, 0, 0, 0u)) {
+    if (Button::Press(self, P::pressed) && NotifyMaster(Button::NotifyReleased, self, 0, 0, 0u)) {
       Button::SetPress(self, P::pressed, false);
       Button::SetPress(self, P::keyPressed, false);
       Button::Of(self)->state = ButtonState::up;
@@ -146,7 +133,7 @@ bool Button_OnKeyUp(Instance * self, uint32 key, uint32) {
   bool reacts = (code == KeyCode::space && !mods) || code == KeyCode::enter || code == KeyCode::keyPadEnter ||
                 (code == KeyCode::hotKey && !mods && !Button::Bit(self, ButtonBits::keyRepeat));
   if (!reacts || !Button::Press(self, P::keyPressed)) return true;
-  HeldButton held(self);
+  HeldInstance held(self);
   Window::OnLeftButtonUp(self, 0, 0, mods);
   Button::SetPress(self, P::keyPressed, false);
   return code != KeyCode::hotKey;
@@ -157,7 +144,7 @@ bool Button_OnKeyHit(Instance * self, uint32 key, uint32) {
   if (key == KeyCode::up || key == KeyCode::left) return MoveByArrow(self, false);
   if (key == KeyCode::right || key == KeyCode::down) return MoveByArrow(self, true);
   if (key != KeyCode::hotKey || !Button::Bit(self, ButtonBits::keyRepeat)) return true;
-  HeldButton held(self);
+  HeldInstance held(self);
   Button::SetPress(self, P::keyPressed, true);
   Window::OnLeftButtonDown(self, 0, 0, 0);
   Window::OnLeftButtonUp(self, 0, 0, 0);
@@ -168,24 +155,24 @@ bool Button_OnKeyHit(Instance * self, uint32 key, uint32) {
 bool Button_OnMouseOver(Instance * self, int x, int y, uint32 mods) {
   Button::SetPress(self, P::mouseOver, true);
   if (Button::Press(self, P::keyPressed)) return true;
-  HeldButton held(self);
+  HeldInstance held(self);
   auto * d = Button::Of(self);
   if (!Button::Bit(self, ButtonBits::toggle) && !Button::Bit(self, ButtonBits::stayUp))
     d->state = Button::Press(self, P::pressed) ? ButtonState::down : ButtonState::over;
   else if (d->state != ButtonState::down)
     d->state = ButtonState::over;
-  if (Notify(Button::NotifyMouseOver, self, x, y, mods)) Redraw(self);
+  if (NotifyMaster(Button::NotifyMouseOver, self, x, y, mods)) Redraw(self);
   return true;
 }
 
 bool Button_OnMouseLeave(Instance * self, uint32 mods) {
   if (!Button::Press(self, P::keyPressed)) {
-    HeldButton held(self);
+    HeldInstance held(self);
     auto * d = Button::Of(self);
     const bool keepDown = Button::Bit(self, ButtonBits::stayDown) && Button::Press(self, P::pressed);
     const bool toggleKept = Button::Bit(self, ButtonBits::toggle) && d->state != ButtonState::over;
     if (!keepDown && !toggleKept) d->state = ButtonState::up;
-    if (Notify(Button::NotifyMouseLeave, self, mods)) Redraw(self);
+    if (NotifyMaster(Button::NotifyMouseLeave, self, mods)) Redraw(self);
   }
   Button::SetPress(self, P::mouseOver, false);
   return true;
@@ -194,12 +181,12 @@ bool Button_OnMouseLeave(Instance * self, uint32 mods) {
 /* Moves that follow from another event (a window moved under the pointer) are not the user's. */
 bool Button_OnMouseMove(Instance * self, int x, int y, uint32 mods) {
   if (mods & ModifierFlag::isSideEffect) return true;
-  HeldButton held(self);
-  return Notify(Button::NotifyMouseMove, self, x, y, mods);
+  HeldInstance held(self);
+  return NotifyMaster(Button::NotifyMouseMove, self, x, y, mods);
 }
 
 bool Button_OnLeftDoubleClick(Instance * self, int x, int y, uint32 mods) {
-  return Notify(Button::NotifyDoubleClick, self, x, y, mods);
+  return NotifyMaster(Button::NotifyDoubleClick, self, x, y, mods);
 }
 
 void Button_OnMouseCaptureLost(Instance * self) {
@@ -309,13 +296,13 @@ bool MoveByArrow(Instance * self, bool forward) {
   Instance * parent = Window::Of(self)->parent;
   if (!parent) return true;
   const bool flatRadio = Button::Bit(self, ButtonBits::bevelOver) && Button::Bit(self, ButtonBits::radio);
-  HeldButton held(self);
+  HeldInstance held(self);
   /* The cycle steps forward (Tab's way) when asked "backward". */
   if (!Window::CycleChildren(parent, forward, false, false, !flatRadio)) return true;
   Instance * next = Window::Of(parent)->activeChild;
   if (flatRadio && next && next != self && eClass_IsDerived(next->_class, Button::_class) &&
       Button::Bit(next, ButtonBits::bevelOver) && Button::Bit(next, ButtonBits::radio)) {
-    HeldButton heldNext(next);
+    HeldInstance heldNext(next);
     Window::OnLeftButtonDown(next, 0, 0, 0);
     if (!Window::State(next, StateFlags::destroyed)) Window::OnLeftButtonUp(next, 0, 0, 0);
   }
@@ -432,7 +419,7 @@ void SetRadio(Instance * self, bool value) {
 /* Checking a radio button unchecks its radio siblings of its own class or a derived one. */
 void SetChecked(Instance * self, bool value) {
   auto * d = Button::Of(self);
-  HeldButton held(self);
+  HeldInstance held(self);
   if (Button::Bit(self, ButtonBits::toggle)) {
     d->state = value ? ButtonState::down : ButtonState::up;
   } else {
@@ -461,8 +448,8 @@ void SetBitmap(Instance * self, Instance * value) {
   if (value) eInstance_IncRef(value); /* it may be one of those dropped below */
   HoldPicture(self, (int)ButtonState::up, value);
   for (int i = 1; i < buttonStateCount; i++) HoldPicture(self, i, nullptr);
-  const char * fileName = value ? BitmapResource::Of(value)->fileName : nullptr;
-  HoldNewPicture(self, (int)ButtonState::disabled, fileName, true);
+  /* A picture brings its greyed copy; no picture, none. */
+  if (value) HoldNewPicture(self, (int)ButtonState::disabled, BitmapResource::Of(value)->fileName, true);
   if (value) eInstance_DecRef(value);
 }
 Instance * GetBitmap(Instance * self) { return Button::Of(self)->bitmaps[(int)ButtonState::up]; }

@@ -13,6 +13,7 @@
 #include "graphics/surface.h"
 #include "gui/controls/button.h"
 #include "gui/controls/dataBox.h"
+#include "gui/controls/dropBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/repButton.h"
 #include "gui/core/control.h"
@@ -51,20 +52,18 @@ Instance * WeekDayInitial(int day, const char ** text) {
 
 CalendarControl::Data * C(Instance * self) { return CalendarControl::Of(self); }
 
-bool Alive(Instance * window) { return window && !Window::State(window, StateFlags::destroyed); }
-
 void Redraw(Instance * self) {
-  if (Alive(self)) Window_Update(self, nullptr);
-  if (Alive(C(self)->daysGrid)) Window_Update(C(self)->daysGrid, nullptr);
+  if (!Destroyed(self)) Window_Update(self, nullptr);
+  if (!Destroyed(C(self)->daysGrid)) Window_Update(C(self)->daysGrid, nullptr);
 }
 
 void RefreshBox(Instance * box) {
-  if (Alive(box)) DataBox_Refresh(box);
+  if (!Destroyed(box)) DataBox_Refresh(box);
 }
 
 void ActivateGrid(Instance * self) {
   Instance * grid = C(self)->daysGrid;
-  if (Alive(grid) && Window::State(grid, StateFlags::created)) Window_Activate(grid);
+  if (Live(grid)) Window_Activate(grid);
 }
 
 void Notify(Instance * self, bool close) {
@@ -255,7 +254,7 @@ bool YearChanged(Instance * self, Instance *, bool) {
 /* A text the year box could not read leaves its value 0: the year shown before stays. */
 void KeepYear(Instance * box, int before) {
   Instance * self = Window::Of(box)->master;
-  if (!self || !Alive(self)) return;
+  if (!self || Destroyed(self)) return;
   auto * d = C(self);
   if (d->shownYear >= calendarFirstYear && d->shownYear <= calendarLastYear) return;
   d->shownYear = before >= calendarFirstYear && before <= calendarLastYear ? before : ClampYear(d->shownYear);
@@ -281,7 +280,7 @@ bool YearBox_OnKeyDown(Instance * box, uint32 key, uint32 ch) {
 bool YearBox_OnActivate(Instance * box, bool active, Instance * previous, bool * goOn, bool direct) {
   HeldInstance held(box);
   if (const auto body = Window::OnActivate.Of(DataBox::_class)) body(box, active, previous, goOn, direct);
-  if (!active && Alive(box) && Window::State(box, StateFlags::created) && DataBox::Of(box)->editor) {
+  if (!active && Live(box) && DataBox::Of(box)->editor) {
     const int before = YearOf(box);
     if (!DataBox_SaveData(box)) DataBox_Refresh(box);
     KeepYear(box, before);
@@ -295,7 +294,7 @@ bool CalendarControl_OnKeyHit(Instance * self, uint32 key, uint32) {
   const Key code = KeyCodeOf(key);
   if (code != KeyCode::up && code != KeyCode::left && code != KeyCode::right && code != KeyCode::down) return true;
   auto * d = C(self);
-  if (!Alive(d->daysGrid) || !Window::active.Get(d->daysGrid)) return false;
+  if (Destroyed(d->daysGrid) || !Window::active.Get(d->daysGrid)) return false;
   HeldInstance held(self);
   Month month;
   int year;
@@ -331,22 +330,16 @@ bool CalendarControl_OnCreate(Instance * self) {
   return true;
 }
 
-/* Sets a property of an editor by name when its class has it: the drop box that edits an
-   enumeration comes from elsewhere. */
-void SetEditorProperty(Instance * editor, const char * name, int64 value) {
-  if (!editor) return;
-  zovra::com::Property * property = zovra::com::eClass_FindProperty(editor->_class, name, editor->_class->module);
-  if (property && property->Set) reinterpret_cast<void (*)(Instance *, int)>(property->Set)(editor, (int)value);
-}
-
 bool CalendarControl_OnPostCreate(Instance * self) {
   auto * d = C(self);
-  if (Alive(d->monthBox)) {
-    Instance * editor = DataBox::Of(d->monthBox)->editor;
-    SetEditorProperty(editor, "showButton", 0);
-    SetEditorProperty(editor, "alignment", (int64)zovra::gfx::Alignment::right);
-  }
-  if (Alive(d->yearBox))
+  /* The month's editor is the drop box an enumeration is edited with. */
+  if (!Destroyed(d->monthBox))
+    if (Instance * editor = DataBox::Of(d->monthBox)->editor)
+      if (DropBox::_class && eClass_IsDerived(editor->_class, DropBox::_class)) {
+        DropBox::showButton.Set(editor, false);
+        DropBox::alignment.Set(editor, zovra::gfx::Alignment::right);
+      }
+  if (!Destroyed(d->yearBox))
     if (Instance * editor = DataBox::Of(d->yearBox)->editor)
       if (EditBox::_class && eClass_IsDerived(editor->_class, EditBox::_class))
         EditBox::textHorzScroll.Set(editor, false);

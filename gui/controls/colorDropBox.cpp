@@ -33,10 +33,6 @@ auto * C(Instance * self) { return ColorDropBox::Of(self); }
 
 bool Is(Instance * window, Class * cls) { return window && cls && eClass_IsDerived(window->_class, cls); }
 
-bool Live(Instance * w) {
-  return w && Window::State(w, StateFlags::created) && !Window::State(w, StateFlags::destroyed);
-}
-
 Module * ModuleOf(Instance * self) { return self && self->_class ? self->_class->module : nullptr; }
 
 const char * Translated(Instance * self, const char * text) { return GetTranslatedString(ModuleOf(self), text, nullptr); }
@@ -75,7 +71,7 @@ void Deliver(Instance * self, Color color) {
 /* A chosen colour: the box takes it, the data box gets it, the pull-down closes and the box lets
    go of the focus. */
 void Choose(Instance * self, Color color) {
-  dropbox::KeepAlive held(self);
+  HeldInstance held(self);
   C(self)->color = color;
   Deliver(self, color);
   if (!Live(self)) return;
@@ -122,7 +118,7 @@ bool Custom_Clicked(Instance * self, Instance *, int, int, uint32) {
   auto * d = C(self);
   Instance * picker = d->picker;
   if (!picker) return true;
-  dropbox::KeepAlive held(self);
+  HeldInstance held(self);
   HeldInstance pickerHeld(picker);
   ColorPicker::color.Set(picker, d->color);
   if (DropBox::Of(self)->pullDown) dropbox::Close(self, true);

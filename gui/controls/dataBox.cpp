@@ -34,8 +34,6 @@ void * ValueOf(DataBox::Data * d) {
   return d->data;
 }
 
-bool Created(Instance * window) { return Window::State(window, StateFlags::created); }
-
 void NotifyChanged(Instance * self, bool closingDropDown) {
   Instance * master = Window::Of(self)->master;
   if (master) DataBox::NotifyChanged.Through(self, master, self, closingDropDown);
@@ -62,7 +60,7 @@ void DataBox_SetData(Instance * self, void * newData, bool closingDropDown) {
         memset(d->data, 0, (size_t)type->typeSize);
     }
   }
-  if (Created(self)) NotifyChanged(self, closingDropDown);
+  if (Live(self)) NotifyChanged(self, closingDropDown);
 }
 
 /* Builds the editor (after creation, and again from Refresh); false when the box destroyed
@@ -113,7 +111,7 @@ void DataBox_OnRedraw(Instance * self, Instance * surface) {
   Class * type = d->type;
   if (!type || !surface) return;
   if (Instance * editor = d->editor)
-    if (Created(editor) && Window::anchor.Get(editor).left.distance == 0) return;
+    if (Live(editor) && Window::anchor.Get(editor).left.distance == 0) return;
   if (!HoldsPointer(type) && !d->data) return;
   const int width = Window::Of(self)->clientSize.w;
   const auto alignment = (zovra::gfx::Alignment)type->defaultAlignment;
@@ -193,8 +191,7 @@ bool SavingDataBox_OnActivate(Instance * self, bool active, Instance * previous,
   if (const auto base = Window::OnActivate.Of(DataBox::_class)) base(self, active, previous, goOn, direct);
   Instance * editor = DataBox::Of(self)->editor;
   /* A dialog the editor opened (a picker) takes the focus without ending the edit. */
-  if (!active && editor && !Window::Of(editor)->modalSlave && Created(self) &&
-      !Window::State(self, StateFlags::destroyed))
+  if (!active && editor && !Window::Of(editor)->modalSlave && Live(self) && !Window::State(self, StateFlags::destroyed))
     SaveOrRefresh(self);
   return true;
 }
@@ -222,7 +219,7 @@ void DataBox_Refresh(Instance * self) {
   if (!self) return;
   auto * d = DataBox::Of(self);
   d->needUpdate = true;
-  if (!Created(self)) return;
+  if (!Live(self)) return;
   HeldInstance held(self);
   if (!d->keepEditor && d->editor) {
     Instance * editor = d->editor;
@@ -230,7 +227,7 @@ void DataBox_Refresh(Instance * self) {
     Window::Destroy(editor, 0);
   }
   Window::OnPostCreate(self);
-  if (Created(self)) Window_Update(self, nullptr);
+  if (Live(self)) Window_Update(self, nullptr);
 }
 
 bool DataBox_SaveData(Instance * self) {

@@ -23,8 +23,6 @@
 
 namespace zovra::gui::controls {
 
-using dropbox::KeepAlive;
-using dropbox::Live;
 using zovra::com::MAX_F_STRING;
 using zovra::sys::Date;
 
@@ -56,7 +54,7 @@ bool IsDateDropBox(Instance * w) {
 /* The data box the drop box edits for: its master. */
 Instance * DataBoxOf(Instance * self) {
   Instance * master = Window::Of(self)->master;
-  return IsDataBox(master) && Live(master) ? master : nullptr;
+  return IsDataBox(master) && !Destroyed(master) ? master : nullptr;
 }
 
 /* The value the data box holds, or null. */
@@ -104,15 +102,15 @@ void ShowOnCalendar(Instance * self, const Date & date) {
   c->dateValue = date;
   c->shownMonth = date.month;
   c->shownYear = date.year;
-  if (!Live(calendar) || !Window::State(calendar, StateFlags::created)) return;
+  if (Destroyed(calendar) || !Window::State(calendar, StateFlags::created)) return;
   for (Instance * box : {c->monthBox, c->yearBox})
-    if (Live(box)) DataBox_Refresh(box);
+    if (!Destroyed(box)) DataBox_Refresh(box);
   Window_Update(calendar, nullptr);
-  if (Live(c->daysGrid)) Window_Update(c->daysGrid, nullptr);
+  if (!Destroyed(c->daysGrid)) Window_Update(c->daysGrid, nullptr);
 }
 
 void StoreInto(Instance * dataBox, const Date & date) {
-  if (!dataBox || !Live(dataBox)) return;
+  if (!dataBox || Destroyed(dataBox)) return;
   Date value = date;
   DataBox::SetData(dataBox, &value, false);
 }
@@ -123,7 +121,7 @@ void CloseQuietly(Instance * self) {
   Instance * pullDown = d->pullDown;
   d->pullDown = nullptr;
   if (pullDown) DropBox::OnCloseDropDown(self, pullDown);
-  if (d->button && Live(d->button)) Button::checked.Set(d->button, false);
+  if (d->button && !Destroyed(d->button)) Button::checked.Set(d->button, false);
 }
 
 /* ---- The drop box's slots ---- */
@@ -133,44 +131,44 @@ void CloseQuietly(Instance * self) {
    the resulting date. */
 bool DateDropBox_NotifyTextEntry(Instance * dataBox, Instance * self, const char * string, bool confirmed) {
   if (!IsDateDropBox(self)) return true;
-  KeepAlive held(self);
+  HeldInstance held(self);
   if (!IsDataBox(dataBox)) dataBox = nullptr;
-  KeepAlive heldBox(dataBox);
+  HeldInstance heldBox(dataBox);
   Date date = CalendarDate(self);
   Date typed{};
   if (confirmed && ReadDate(string, typed)) {
     const Date * value = ValueOf(dataBox);
     if (!Same(typed, date) || !value || !Same(typed, *value)) StoreInto(dataBox, typed);
-    if (!Live(self)) return true;
+    if (Destroyed(self)) return true;
     if (!IsZero(typed)) ShowOnCalendar(self, typed);
     date = typed;
   }
-  if (Live(self)) SetText(self, dataBox && Live(dataBox) ? dataBox : nullptr, date);
+  if (!Destroyed(self)) SetText(self, dataBox && !Destroyed(dataBox) ? dataBox : nullptr, date);
   return true;
 }
 
 Instance * DateDropBox_OnDropDown(Instance * self) {
   auto * d = D(self);
-  KeepAlive held(self);
+  HeldInstance held(self);
   d->changed = false;
   Instance * edit = DropBox::Of(self)->editBox;
-  if (edit && Live(edit) && Window::State(edit, StateFlags::created)) Window_Activate(edit);
+  if (edit && Live(edit)) Window_Activate(edit);
   const std::string text = TextOf(self);
   Instance * master = Window::Of(self)->master;
   if (!text.empty() && master) DropBox::NotifyTextEntry.Through(self, master, self, text.c_str(), true);
   Instance * calendar = d->calendar;
-  if (!Live(self) || !calendar) return nullptr;
+  if (Destroyed(self) || !calendar) return nullptr;
   d->changed = false;
   if (!Window::State(calendar, StateFlags::created) && !Window::Create(calendar)) return nullptr;
-  return Live(self) ? calendar : nullptr;
+  return !Destroyed(self) ? calendar : nullptr;
 }
 
 void DateDropBox_OnCloseDropDown(Instance * self, Instance * pullDown) {
   D(self)->changed = false;
   Instance * master = Window::Of(self)->master;
-  if (master && Live(master)) Window_Update(master, nullptr);
+  if (master && !Destroyed(master)) Window_Update(master, nullptr);
   Instance * calendar = pullDown ? pullDown : D(self)->calendar;
-  if (calendar && Window::State(calendar, StateFlags::created) && Live(calendar)) {
+  if (calendar && Live(calendar)) {
     HeldInstance heldCalendar(calendar);
     Window::Destroy(calendar, 0);
   }
@@ -189,12 +187,12 @@ bool DateDropBox_OnKeyDown(Instance * self, uint32 key, uint32 ch) {
   auto * d = D(self);
   const bool escape = KeyCodeOf(key) == KeyCode::escape;
   if (!DropBox::Of(self)->pullDown || (!IsEnter(key) && !escape)) return DropBox_OnKeyDown(self, key, ch);
-  KeepAlive held(self);
+  HeldInstance held(self);
   Instance * dataBox = DataBoxOf(self);
-  KeepAlive heldBox(dataBox);
+  HeldInstance heldBox(dataBox);
   if (escape) {
     CloseQuietly(self);
-    if (dataBox && Live(dataBox)) DataBox_Refresh(dataBox);
+    if (dataBox && !Destroyed(dataBox)) DataBox_Refresh(dataBox);
     return false;
   }
   const std::string text = TextOf(self);
@@ -202,11 +200,11 @@ bool DateDropBox_OnKeyDown(Instance * self, uint32 key, uint32 ch) {
   const bool emptied = d->changed && ReadDate(text.c_str(), typed) && IsZero(typed);
   Instance * master = Window::Of(self)->master;
   if (master) DropBox::NotifyTextEntry.Through(self, master, self, text.c_str(), true);
-  if (Live(self)) {
+  if (!Destroyed(self)) {
     StoreInto(dataBox, emptied ? Date{} : CalendarDate(self));
-    if (Live(self)) CloseQuietly(self);
+    if (!Destroyed(self)) CloseQuietly(self);
   }
-  if (dataBox && Live(dataBox)) DataBox_Refresh(dataBox);
+  if (dataBox && !Destroyed(dataBox)) DataBox_Refresh(dataBox);
   return false;
 }
 
@@ -228,8 +226,8 @@ bool DateDropBox_OnPostCreate(Instance * self) {
    text, unless text was typed since the last one: then that text, when it reads as a date, is the
    calendar's date again. A press on the selected day stores and closes. */
 bool Calendar_NotifyChanged(Instance * self, Instance *, bool close) {
-  if (!IsDateDropBox(self) || !Live(self)) return true;
-  KeepAlive held(self);
+  if (!IsDateDropBox(self) || Destroyed(self)) return true;
+  HeldInstance held(self);
   auto * d = D(self);
   if (d->changed) {
     d->changed = false;
@@ -243,11 +241,11 @@ bool Calendar_NotifyChanged(Instance * self, Instance *, bool close) {
     if (master) DropBox::NotifyTextEntry.Through(self, master, self, nullptr, false);
     d->changed = false;
   }
-  if (close && Live(self)) {
+  if (close && !Destroyed(self)) {
     Instance * dataBox = DataBoxOf(self);
-    KeepAlive heldBox(dataBox);
+    HeldInstance heldBox(dataBox);
     Window::OnKeyDown(self, KeyCode::enter, '\r');
-    if (dataBox && Live(dataBox)) DataBox_Refresh(dataBox);
+    if (dataBox && !Destroyed(dataBox)) DataBox_Refresh(dataBox);
   }
   return true;
 }
@@ -257,13 +255,13 @@ bool Calendar_NotifyChanged(Instance * self, Instance *, bool close) {
 bool Calendar_OnActivate(Instance * calendar, bool active, Instance *, bool * goOn, bool) {
   if (active) return true;
   Instance * self = Window::Of(calendar)->master;
-  if (!IsDateDropBox(self) || !Live(self) || DropBox::Of(self)->pullDown != calendar) return true;
-  KeepAlive held(self);
+  if (!IsDateDropBox(self) || Destroyed(self) || DropBox::Of(self)->pullDown != calendar) return true;
+  HeldInstance held(self);
   HeldInstance heldCalendar(calendar);
   Instance * dataBox = DataBoxOf(self);
-  KeepAlive heldBox(dataBox);
+  HeldInstance heldBox(dataBox);
   CloseQuietly(self);
-  if (dataBox && Live(dataBox)) DataBox_Refresh(dataBox);
+  if (dataBox && !Destroyed(dataBox)) DataBox_Refresh(dataBox);
   if (goOn) *goOn = false;
   return true;
 }
@@ -341,7 +339,7 @@ bool DateDropBox::Construct(Instance * self) {
 void DateDropBox::Destruct(Instance * self) {
   auto * d = Of(self);
   if (Instance * calendar = d->calendar)
-    if (Window::State(calendar, StateFlags::created) && Live(calendar)) Window::Destroy(calendar, 0);
+    if (Live(calendar)) Window::Destroy(calendar, 0);
   ReleaseHeld(d->calendar);
 }
 

@@ -17,6 +17,7 @@
 #include "gui/core/control.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/key.h"
+#include "gui/core/skin.h"
 #include "object/types/dataTypes.h"
 
 namespace zovra::gui::controls {
@@ -25,26 +26,11 @@ using zovra::com::MAX_F_STRING;
 
 namespace dropbox {
 
-bool Live(Instance * w) { return w && !Window::State(w, StateFlags::destroyed); }
-
 void Redraw(Instance * self) {
-  if (Live(self) && Window::State(self, StateFlags::created)) Window_Update(self, nullptr);
+  if (Live(self)) Window_Update(self, nullptr);
 }
 
 Instance * Master(Instance * self) { return Window::Of(self)->master; }
-
-bool SendSelect(Instance * self, Instance * row, uint32 mods) {
-  Instance * master = Master(self);
-  return master ? DropBox::NotifySelect.Through(self, master, self, row, mods) : true;
-}
-bool SendClose(Instance * self) {
-  Instance * master = Master(self);
-  return master ? DropBox::NotifyClose.Through(self, master, self) : true;
-}
-bool SendHighlight(Instance * self, Instance * row, uint32 mods) {
-  Instance * master = Master(self);
-  return master ? DropBox::NotifyHighlight.Through(self, master, self, row, mods) : true;
-}
 
 bool EditModified(Instance * self) {
   Instance * edit = DropBox::Of(self)->editBox;
@@ -99,20 +85,20 @@ void TextFromRow(Instance * self, Instance * row) {
 void Close(Instance * self, bool notify) {
   auto * d = DropBox::Of(self);
   Instance * pullDown = d->pullDown;
-  KeepAlive held(self);
+  HeldInstance held(self);
   /* Cleared first: hiding the pull-down deactivates it, whose handler must not close again. */
   d->pullDown = nullptr;
   if (pullDown) DropBox::OnCloseDropDown(self, pullDown);
   if (d->button) Button::checked.Set(d->button, false);
-  if (notify) SendClose(self);
+  if (notify) NotifyMaster(DropBox::NotifyClose, self);
 }
 
 bool Open(Instance * self, bool setListRow, bool press) {
   auto * d = DropBox::Of(self);
-  KeepAlive held(self);
+  HeldInstance held(self);
   if (setListRow) ListBox::SetCurrentRow(d->listBox, ListRowFor(self, d->currentRow), false);
   Instance * pullDown = DropBox::OnDropDown(self);
-  if (!Live(self)) return false;
+  if (Destroyed(self)) return false;
   /* No pull-down: the box stays closed and its button up on every path. */
   if (!pullDown) {
     d->pullDown = nullptr;
@@ -141,14 +127,14 @@ auto * D(Instance * self) { return DropBox::Of(self); }
 
 bool List_NotifySelect(Instance * self, Instance *, Instance * row, uint32 mods) {
   auto * d = D(self);
-  KeepAlive held(self);
+  HeldInstance held(self);
   Redraw(self);
   if (d->pullDown) {
     Instance * pullDown = d->pullDown;
     d->pullDown = nullptr;
     DropBox::OnCloseDropDown(self, pullDown);
     if (d->button) Button::checked.Set(d->button, false);
-    if (!SendClose(self)) return false;
+    if (!NotifyMaster(DropBox::NotifyClose, self)) return false;
     mods |= ModifierFlag::closingDropDown;
   }
   d->currentRow = ChoiceOf(row);
@@ -156,12 +142,12 @@ bool List_NotifySelect(Instance * self, Instance *, Instance * row, uint32 mods)
     TextFromRow(self, d->currentRow);
     if (Window::State(self, StateFlags::active)) EditBox_SelectAll(d->editBox);
   }
-  if (d->button && Live(d->button)) Window_Deactivate(d->button);
-  return SendSelect(self, d->currentRow, mods);
+  if (d->button && !Destroyed(d->button)) Window_Deactivate(d->button);
+  return NotifyMaster(DropBox::NotifySelect, self, d->currentRow, mods);
 }
 
 bool List_NotifyHighlight(Instance * self, Instance *, Instance * row, uint32 mods) {
-  return SendHighlight(self, row, mods);
+  return NotifyMaster(DropBox::NotifyHighlight, self, row, mods);
 }
 
 bool List_NotifyActivate(Instance * self, Instance *, bool active, Instance * previous) {
@@ -173,7 +159,7 @@ bool List_NotifyActivate(Instance * self, Instance *, bool active, Instance * pr
   if (previous && (previous == d->button || previous == self)) return true;
   /* Hidden by the box's own closing: that closing has told the master already. */
   if (!d->pullDown) return true;
-  KeepAlive held(self);
+  HeldInstance held(self);
   Redraw(self);
   SendTextIfModified(self, true);
   if (d->pullDown) Close(self, true);
@@ -189,7 +175,7 @@ bool List_NotifyKeyDown(Instance * self, Instance *, Instance *, uint32 key, uin
 bool Button_NotifyPushed(Instance * self, Instance *, int, int, uint32) {
   auto * d = D(self);
   if (!d->pullDown) {
-    KeepAlive held(self);
+    HeldInstance held(self);
     SendTextIfModified(self, true);
     Open(self, false, true);
   } else {
@@ -255,7 +241,7 @@ bool GetActiveColor(Instance * self) { return DropBox::Bit(self, DropBoxBits::ac
 void SetCurrentRow(Instance * self, Instance * row) {
   auto * d = D(self);
   if (row && (!d->listBox || DataRow::Of(row)->listBox != d->listBox)) return;
-  KeepAlive held(self);
+  HeldInstance held(self);
   const bool overtaken = EditModified(self);
   d->currentRow = ChoiceOf(row);
   if (d->listBox) ListBox::SetCurrentRow(d->listBox, ListRowFor(self, d->currentRow), false);
@@ -409,7 +395,7 @@ void DropBox_OnPosition(Instance * self, int x, int y, int width, int height) {
   if (const auto base = Window::OnPosition.Of(CommonControl::_class)) base(self, x, y, width, height);
   auto * d = D(self);
   Instance * pullDown = d->pullDown;
-  if (!pullDown || !Live(pullDown)) return;
+  if (!pullDown || Destroyed(pullDown)) return;
   Instance * desktop = DesktopWindow();
   const Point at = Window::Of(self)->absPosition;
   const Point origin = desktop ? Window::Of(desktop)->absPosition : Point{0, 0};
@@ -467,10 +453,10 @@ bool DropBox_OnActivate(Instance * self, bool active, Instance * previous, bool 
 
 Instance * AddStringfEntry(Instance * self, const char * format, ...) __attribute__((format(printf, 2, 3)));
 Instance * AddStringfEntry(Instance * self, const char * format, ...) {
-  char buffer[1025];
+  char buffer[formattedTextLimit + 4];
   va_list args;
   va_start(args, format);
-  vsnprintf(buffer, sizeof buffer, format, args);
+  FormatOnCharacter(buffer, format, args);
   va_end(args);
   return DropBox::AddString(self, buffer);
 }
@@ -504,9 +490,9 @@ Instance * DropBox_OnDropDown(Instance * self) {
 }
 
 void DropBox_OnCloseDropDown(Instance * self, Instance * pullDown) {
-  if (pullDown && Live(pullDown)) Window::visible.Set(pullDown, false);
+  if (pullDown && !Destroyed(pullDown)) Window::visible.Set(pullDown, false);
   if (Instance * edit = D(self)->editBox) {
-    if (Live(edit) && Window::State(edit, StateFlags::created)) Window_Activate(edit);
+    if (Live(edit)) Window_Activate(edit);
     EditBox_SelectAll(edit);
   }
 }
@@ -517,7 +503,7 @@ void DropBox::SelectRow(Instance * self, Instance * row) {
   if (!self) return;
   auto * d = Of(self);
   if (row && (!d->listBox || DataRow::Of(row)->listBox != d->listBox)) return;
-  KeepAlive held(self);
+  HeldInstance held(self);
   d->currentRow = ChoiceOf(row);
   if (EditModified(self)) SendText(self, false);
   TextFromRow(self, d->currentRow);
@@ -528,12 +514,12 @@ void DropBox::SelectRow(Instance * self, Instance * row) {
 void DropBox::Clear(Instance * self) {
   if (!self) return;
   auto * d = Of(self);
-  KeepAlive held(self);
+  HeldInstance held(self);
   d->noneRow = nullptr;
   if (d->listBox) ListBox::Clear(d->listBox);
   if (d->currentRow && Master(self)) {
     d->currentRow = nullptr;
-    SendSelect(self, nullptr, 0u);
+    NotifyMaster(DropBox::NotifySelect, self, nullptr, 0u);
   }
   d->currentRow = nullptr;
   if (d->editBox && Bit(self, DropBoxBits::changeContents)) TextFromRow(self, nullptr);
@@ -565,10 +551,10 @@ Instance * DropBox::AddString(Instance * self, const char * string) {
 }
 
 Instance * DropBox::AddStringf(Instance * self, const char * format, ...) {
-  char buffer[1025];
+  char buffer[formattedTextLimit + 4];
   va_list args;
   va_start(args, format);
-  vsnprintf(buffer, sizeof buffer, format, args);
+  FormatOnCharacter(buffer, format, args);
   va_end(args);
   return AddString(self, buffer);
 }
@@ -594,7 +580,7 @@ void DropBox::DeleteRow(Instance * self, Instance * row) {
   Instance * list = d->listBox;
   if (!row) row = d->currentRow;
   if (!row || DataRow::Of(row)->listBox != list) return;
-  KeepAlive held(self);
+  HeldInstance held(self);
   HeldInstance heldRow(row);
   const bool wasChosen = d->currentRow && ChildOf(d->currentRow, row);
   if (ChildOf(ListBox::currentRow.Get(list), row)) ListBox::SetCurrentRow(list, nullptr, false);
@@ -604,7 +590,7 @@ void DropBox::DeleteRow(Instance * self, Instance * row) {
     d->currentRow = nullptr;
     ListBox::SetCurrentRow(list, ListRowFor(self, nullptr), false);
     TextFromRow(self, nullptr);
-    SendSelect(self, nullptr, 0u);
+    NotifyMaster(DropBox::NotifySelect, self, nullptr, 0u);
   }
   Redraw(self);
 }
@@ -672,10 +658,9 @@ bool DropBox::Construct(Instance * self) {
   d->maxShown = 1000;
   SetBit(self, DropBoxBits::activeColor, true);
   SetBit(self, DropBoxBits::changeContents, true);
-  Class * skin = guiApp ? GuiApplication::Of(guiApp)->currentSkin : nullptr;
-  if (skin) {
-    d->selectionColor = 0xFF000000u | ((uint32)eClass_GetProperty(skin, "selectionColor") & 0xFFFFFF);
-    d->selectionText = 0xFF000000u | ((uint32)eClass_GetProperty(skin, "selectionText") & 0xFFFFFF);
+  if (guiApp && GuiApplication::Of(guiApp)->currentSkin) {
+    d->selectionColor = 0xFF000000u | CurrentSkinColor(Skin::selectionColor, 0);
+    d->selectionText = 0xFF000000u | CurrentSkinColor(Skin::selectionText, 0);
   }
   Window::tabCycle.Set(self, true);
   Window::borderStyle.Set(self, BorderStyle::deep);

@@ -12,6 +12,7 @@
 #include "gui/core/guiApplication.h"
 #include "gui/core/key.h"
 #include "gui/core/keyCodes.h"
+#include "gui/core/skin.h"
 
 namespace zovra::gui::controls {
 
@@ -33,10 +34,10 @@ bool Toggle(Instance * self, Key code) {
   auto * d = DropBox::Of(self);
   const bool editText = DropBox::Bit(self, DropBoxBits::editText);
   if (editText && (code == KeyCode::right || code == KeyCode::space)) return true;
-  KeepAlive held(self);
+  HeldInstance held(self);
   if (d->pullDown) {
     Close(self, true);
-    if (editText && Live(self)) {
+    if (editText && !Destroyed(self)) {
       SendTextIfModified(self, false);
       if (Instance * edit = d->editBox)
         if (Window::State(edit, StateFlags::created)) Window_Activate(edit);
@@ -100,16 +101,16 @@ bool DropBox_OnKeyDown(Instance * self, uint32 key, uint32) {
       if (DropBox::Bit(self, DropBoxBits::editText)) SendTextIfModified(self, true);
       return true;
     }
-    KeepAlive held(self);
+    HeldInstance held(self);
     Instance * pullDown = d->pullDown;
     d->pullDown = nullptr;
     DropBox::OnCloseDropDown(self, pullDown);
     if (d->button) Button::checked.Set(d->button, false);
     Redraw(self);
-    if (SendClose(self) && Live(self)) {
+    if (NotifyMaster(DropBox::NotifyClose, self) && !Destroyed(self)) {
       d->currentRow = d->listBox ? ChoiceOf(ListBox::Of(d->listBox)->currentRow) : nullptr;
       TextFromRow(self, d->currentRow);
-      SendSelect(self, d->currentRow, ModifierFlag::closingDropDown);
+      NotifyMaster(DropBox::NotifySelect, self, d->currentRow, ModifierFlag::closingDropDown);
     }
     return false;
   }
@@ -121,7 +122,7 @@ bool DropBox_OnKeyHit(Instance * self, uint32 key, uint32 ch) {
   const Key code = KeyCodeOf(key);
   Instance * list = d->listBox;
   if (!list) return true;
-  KeepAlive held(self);
+  HeldInstance held(self);
   if (d->pullDown) {
     if (code == KeyCode::wheelUp || code == KeyCode::wheelDown)
       if (Instance * bar = Window::Of(list)->sbv)
@@ -134,7 +135,7 @@ bool DropBox_OnKeyHit(Instance * self, uint32 key, uint32 ch) {
     Instance * reached = Reach(self, start, code);
     if (!reached || reached == start) return false;
     DropBox::currentRow.Set(self, reached);
-    SendSelect(self, ChoiceOf(reached), ModifiersOf(key));
+    NotifyMaster(DropBox::NotifySelect, self, ChoiceOf(reached), ModifiersOf(key));
     return false;
   }
   Instance * edit = d->editBox;
@@ -145,7 +146,7 @@ bool DropBox_OnKeyHit(Instance * self, uint32 key, uint32 ch) {
 
 bool DropBox_OnLeftButtonDown(Instance * self, int, int, uint32) {
   auto * d = DropBox::Of(self);
-  KeepAlive held(self);
+  HeldInstance held(self);
   Redraw(self);
   if (!d->pullDown) {
     Open(self, true, true);
@@ -155,7 +156,7 @@ bool DropBox_OnLeftButtonDown(Instance * self, int, int, uint32) {
   d->pullDown = nullptr;
   DropBox::OnCloseDropDown(self, pullDown);
   if (d->button) Button::checked.Set(d->button, false);
-  return SendClose(self);
+  return NotifyMaster(DropBox::NotifyClose, self);
 }
 
 void DropBox_OnRedraw(Instance * self, Instance * surface) {
@@ -170,10 +171,7 @@ void DropBox_OnRedraw(Instance * self, Instance * surface) {
   uint32 background = w->background | 0xFF000000u;
   if (lit) {
     uint32 color = d->selectionColor & 0xFFFFFF;
-    if (!color) {
-      Class * skin = guiApp ? GuiApplication::Of(guiApp)->currentSkin : nullptr;
-      color = skin ? (uint32)eClass_GetProperty(skin, "selectionColor") & 0xFFFFFF : 0;
-    }
+    if (!color) color = CurrentSkinColor(Skin::selectionColor, 0);
     background = 0xFF000000u | color;
     zovra::gfx::Surface_SetBackground(surface, background);
     if (!plain) zovra::gfx::Surface_Area(surface, 0, 0, cw - 1, ch - 1);

@@ -10,26 +10,8 @@ namespace zovra::gui::controls {
 
 namespace dropbox {
 
-/* Holds the box across a notice that may let go of it; a box nobody holds yet (being set up
-   before its creation) is left alone, as taking and dropping its only reference would free it. */
-struct KeepAlive {
-  Instance * instance;
-  explicit KeepAlive(Instance * i) : instance(i && i->_refCount > 0 ? i : nullptr) {
-    if (instance) eInstance_IncRef(instance);
-  }
-  ~KeepAlive() {
-    if (instance) eInstance_DecRef(instance);
-  }
-  KeepAlive(const KeepAlive &) = delete;
-  KeepAlive & operator=(const KeepAlive &) = delete;
-};
-
-bool Live(Instance * w);
 void Redraw(Instance * self);
 Instance * Master(Instance * self);
-bool SendSelect(Instance * self, Instance * row, uint32 mods);
-bool SendClose(Instance * self);
-bool SendHighlight(Instance * self, Instance * row, uint32 mods);
 /* Whether the edit box holds typed text not handed over yet. */
 bool EditModified(Instance * self);
 void ClearModified(Instance * self);

@@ -72,7 +72,7 @@ int DelCh(Instance * self, EditLine * l1, int y1, int c1, EditLine * l2, int y2,
     }
   }
   BufferLocation start{l1, y1, a1}, end{l2, y2, a2};
-  Notify(EditBox::NotifyCharsDeleted, self, start, end, (bool)d->pasteOperation);
+  NotifyMaster(EditBox::NotifyCharsDeleted, self, start, end, (bool)d->pasteOperation);
 
   int keep = a1 < l1->count ? a1 : l1->count;
   int gap = free && a1 > l1->count ? a1 - l1->count : 0;

@@ -458,14 +458,14 @@ void EditBox_ClearLine(Instance * self) {
 void EditBox_Modified(Instance * self) {
   if (!self) return;
   D(self)->modified = true;
-  Notify(EditBox::NotifyUpdate, self);
+  NotifyMaster(EditBox::NotifyUpdate, self);
   Window::modifiedDocument.Set(self, true);
 }
 
 void EditBox_SetModified(Instance * self, bool flag) {
   if (!self) return;
   D(self)->modified = false;
-  if (flag && !Notify(EditBox::NotifyModified, self)) D(self)->modified = true;
+  if (flag && !NotifyMaster(EditBox::NotifyModified, self)) D(self)->modified = true;
 }
 
 }  // namespace zovra::gui::controls

@@ -139,7 +139,7 @@ void NotifyAdded(Instance * self, BufferLocation before, BufferLocation after) {
   auto * history = UndoBuffer::Of(d->undoBuffer);
   int suspended = history->dontRecord;
   history->dontRecord = 0; /* what the master edits in answer is recorded */
-  Notify(EditBox::NotifyCharsAdded, self, before, after, (bool)d->pasteOperation);
+  NotifyMaster(EditBox::NotifyCharsAdded, self, before, after, (bool)d->pasteOperation);
   history->dontRecord = suspended;
 }
 

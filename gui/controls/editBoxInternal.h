@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "gui/controls/editBox.h"
+#include "gui/core/control.h" /* NotifyMaster */
 
 namespace zovra::gui::controls {
 
@@ -187,22 +188,7 @@ void ForgetHistory(Instance * self, int saved);
 /* A copy of the text between two ordered positions, without carriage returns or filling. */
 char * CopyRange(Instance * self, int y1, int x1, int y2, int x2);
 
-/* ---- notifications on the master ---- */
-
-template <typename Slot, typename... Args>
-auto Notify(const Slot & slot, Instance * self, Args... args) {
-  Instance * master = Window::Of(self)->master;
-  using Result = decltype(slot.Through(self, master, self, args...));
-  if (!master) {
-    if constexpr (std::is_same_v<Result, bool>)
-      return true;
-    else if constexpr (!std::is_void_v<Result>)
-      return Result{};
-    else
-      return;
-  }
-  return slot.Through(self, master, self, args...);
-}
+/* Notices on the master go through NotifyMaster (gui/core/control.h). */
 
 /* A copy of `text` of at most `limit` bytes, cut back to whole characters. */
 size_t CutOnWholeCharacter(const char * text, size_t length, size_t limit);

@@ -443,7 +443,7 @@ bool KeyInsert(Instance * self, bool ctrl, bool shift) {
   UpdateCaretPosition(self, true);
   DirtyLine(self, d->y);
   UpdateDirty(self);
-  Notify(EditBox::NotifyOvrToggle, self, (bool)d->overwrite);
+  NotifyMaster(EditBox::NotifyOvrToggle, self, (bool)d->overwrite);
   return true;
 }
 
@@ -550,7 +550,7 @@ bool EditBox_OnKeyHit(Instance * self, uint32 key, uint32 ch) {
 }
 
 bool EditBox_OnKeyDown(Instance * self, uint32 key, uint32 ch) {
-  if (!Notify(EditBox::NotifyKeyDown, self, (uint32)key, (unichar)ch)) return false;
+  if (!NotifyMaster(EditBox::NotifyKeyDown, self, (uint32)key, (unichar)ch)) return false;
   Model * d = D(self);
   if (KeyCodeOf(key) == KeyCode::escape && d->mouseMove) {
     d->mouseMove = false;

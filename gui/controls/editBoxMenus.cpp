@@ -295,7 +295,7 @@ bool EditBox_OnRightButtonUp(Instance * self, int x, int y, uint32) {
 
 bool EditBox_OnMiddleButtonDown(Instance *, int, int, uint32) { return true; }
 
-bool EditBox_OnActivate(Instance * self, bool active, Instance *, bool *, bool) {
+bool EditBox_OnActivate(Instance * self, bool active, Instance *, bool * goOn, bool) {
   Model * d = D(self);
   if (!d->line) return true;
   if (!Has(self, Bits::multiLine)) {
@@ -315,8 +315,10 @@ bool EditBox_OnActivate(Instance * self, bool active, Instance *, bool *, bool) 
   if (!active) {
     if (d->modified) {
       d->modified = false;
-      if (!Notify(EditBox::NotifyModified, self)) {
+      /* A master that refuses the text keeps the focus here: the activation stops. */
+      if (!NotifyMaster(EditBox::NotifyModified, self)) {
         d->modified = true;
+        if (goOn) *goOn = false;
         return false;
       }
     }

@@ -177,7 +177,7 @@ bool EditBox_OnLeftButtonUp(Instance * self, int x, int y, uint32) {
       int px = 0, py = 0;
       EditLine * line = nullptr;
       PositionFromPoint(self, x - 3, y, &px, &py, &line, true);
-      Notify(EditBox::NotifyDropped, self, px, py);
+      NotifyMaster(EditBox::NotifyDropped, self, px, py);
     }
   }
   d->mouseMove = false;
@@ -193,7 +193,7 @@ bool EditBox_OnLeftDoubleClick(Instance * self, int x, int y, uint32 mods) {
   EditLine * line = nullptr;
   PositionFromPoint(self, x - 3, y, &px, &py, &line, false);
   if (!line) return true;
-  if (!Notify(EditBox::NotifyDoubleClick, self, line, (uint32)mods)) return false;
+  if (!NotifyMaster(EditBox::NotifyDoubleClick, self, line, (uint32)mods)) return false;
   if (px >= line->count || !WordAt(line, px)) return true;
   int start = px, end = px;
   while (start > 0 && WordAt(line, PreviousChar(line, start))) start = PreviousChar(line, start);

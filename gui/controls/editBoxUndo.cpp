@@ -221,7 +221,7 @@ void AfterStep(Instance * self) {
   if (History(self)->curAction != d->savedAction) return;
   Window::modifiedDocument.Set(self, false);
   EditBox_SetModified(self, false);
-  Notify(EditBox::NotifyUnsetModified, self);
+  NotifyMaster(EditBox::NotifyUnsetModified, self);
 }
 
 }  // namespace

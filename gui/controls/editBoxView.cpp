@@ -233,7 +233,7 @@ void UpdateCaretPosition(Instance * self, bool setCaret) {
     if (setCaret) d->caretX = px;
     Window_SetCaret(self, px + 1, y * RowHeight(self) + RowOffset(self), RowHeight(self));
   }
-  Notify(EditBox::NotifyCaretMove, self, d->y + 1, d->x + 1);
+  NotifyMaster(EditBox::NotifyCaretMove, self, d->y + 1, d->x + 1);
   SelectionEnables(self);
 }
 
@@ -420,7 +420,7 @@ void UpdateDirty(Instance * self) {
     EditBox::SetBit(self, Bits::recomputeSyntax, false);
   }
   if (d->endY < d->startY) return;
-  if (Window::State(self, StateFlags::created) && !Window::State(self, StateFlags::destroyed)) {
+  if (Live(self)) {
     auto * w = Window::Of(self);
     if (d->startY <= 0 && d->endY >= w->clientSize.h - 1) {
       Window_Update(self, nullptr);
@@ -535,7 +535,7 @@ void EditBox_SetViewToCursor(Instance * self, bool setCaret) {
   ClampPositions(self);
   if (!Window::State(self, StateFlags::created) || Window::State(self, StateFlags::destroyed)) {
     UpdateDirty(self);
-    Notify(EditBox::NotifyCaretMove, self, d->y + 1, d->x + 1);
+    NotifyMaster(EditBox::NotifyCaretMove, self, d->y + 1, d->x + 1);
     return;
   }
   auto * w = Window::Of(self);

@@ -31,11 +31,6 @@ typedef void (*OnDisplayFunction)(Class * _class, const void * data, Instance * 
 
 bool TextMode() { return guiApp && GuiApplication::Of(guiApp)->textMode; }
 
-uint32 SkinColor(const ClassPropertyRef<Color> & property, uint32 fallback) {
-  Class * skin = guiApp ? GuiApplication::Of(guiApp)->currentSkin : nullptr;
-  return 0xFF000000u | (skin ? (uint32)property.Get(skin) : fallback);
-}
-
 bool Has(Instance * list, const BitField & bit) { return ListBox::Bit(list, bit); }
 bool Gutter(Instance * list) { return Has(list, ListBoxBits::collapse) && !Has(list, ListBoxBits::treeBranch); }
 
@@ -74,7 +69,7 @@ bool RowSelected(Instance * row) {
 void Display(Class * type, const void * data, Instance * surface, int x, int y, int width, void * fieldData,
              Alignment alignment, uint32 flags) {
   using zovra::com::onDisplaySlot;
-  Function hook = type && type->_vTbl && type->vTblSize > onDisplaySlot ? type->_vTbl[onDisplaySlot] : nullptr;
+  Function hook = zovra::com::StandardBody(type, onDisplaySlot);
   if (hook && hook != reinterpret_cast<Function>(&zovra::com::DefaultFunction)) {
     reinterpret_cast<OnDisplayFunction>(hook)(type, data, surface, x, y, width, fieldData, alignment, flags);
     return;
@@ -165,8 +160,10 @@ void Rows(Instance * list, Instance * surface, const Box & outer) {
   const bool alwaysEdit = Has(list, ListBoxBits::alwaysEdit), active = Window::State(list, StateFlags::active);
   const bool seeThrough = Window::opacity.Get(list) == 0;
   const uint32 windowFg = 0xFF000000u | w->foreground, windowBg = 0xFF000000u | w->background;
-  const uint32 selectionBg = d->selectionColor ? d->selectionColor : SkinColor(Skin::selectionColor, 0x0A246A);
-  const uint32 selectionFg = d->selectionText ? d->selectionText : SkinColor(Skin::selectionText, 0xFFFFFF);
+  const uint32 selectionBg =
+      d->selectionColor ? d->selectionColor : 0xFF000000u | CurrentSkinColor(Skin::selectionColor, 0x0A246A);
+  const uint32 selectionFg =
+      d->selectionText ? d->selectionText : 0xFF000000u | CurrentSkinColor(Skin::selectionText, 0xFFFFFF);
   Instance * font = w->usedFont;
   Instance * bold = d->boldFont ? d->boldFont : font;
   int y = HeaderHeight(list);

@@ -18,16 +18,6 @@ namespace {
 constexpr uint32 editorBackground = 0x4386C6;
 constexpr uint32 editorForeground = 0xFFFFE0;
 
-template <typename Slot, typename... Args>
-bool Notify(const Slot & slot, Instance * list, Args... args) {
-  Instance * master = Window::Of(list)->master;
-  return master ? slot.Through(list, master, list, args...) : true;
-}
-
-bool Live(Instance * window) {
-  return window && Window::State(window, StateFlags::created) && !Window::State(window, StateFlags::destroyed);
-}
-
 /* The width a column takes on screen (the last one filling the list with fillLastField). */
 int ShownWidth(Instance * list, Instance * field) {
   const int clientW = Window::Of(list)->clientSize.w;
@@ -77,14 +67,14 @@ bool EditorChanged(Instance * list, Instance * box, bool) {
   if (ListBoxCell * cell = EditedCell(box)) cell->isSet = true;
   Window::modifiedDocument.Set(list, true);
   Redraw(list);
-  Notify(ListBox::NotifyChanged, list, L(list)->currentRow);
+  NotifyMaster(ListBox::NotifyChanged, list, L(list)->currentRow);
   return true;
 }
 
 bool EditorModified(Instance * list) {
   if (!list) return true;
   Window::modifiedDocument.Set(list, true);
-  Notify(ListBox::NotifyModified, list, L(list)->currentRow);
+  NotifyMaster(ListBox::NotifyModified, list, L(list)->currentRow);
   return true;
 }
 
@@ -117,6 +107,22 @@ Instance * NewEditor(Instance * list) {
   DataBox::NotifyModified.SetOn(box, EditorModified);
   Window::OnKeyDown.SetOn(box, EditorKeyDown);
   return box;
+}
+
+/* Reads the editor back into the current cell. A column that does not own its values
+   (freeData off) holds the caller's pointer: the edit is read into an empty value, so the new
+   value replaces the caller's without freeing it; a refused text puts the caller's back. */
+void SaveEdit(Instance * list, Instance * box) {
+  Instance * field = L(list)->currentField;
+  auto * b = DataBox::Of(box);
+  if (!field || F(field)->freeData || !b->data || !HoldsPointer(b->type)) {
+    DataBox_SaveData(box);
+    return;
+  }
+  void ** cell = static_cast<void **>(b->data);
+  void * callers = *cell;
+  *cell = nullptr;
+  if (!DataBox_SaveData(box) && !*cell) *cell = callers;
 }
 
 }  // namespace
@@ -162,7 +168,7 @@ void StartEditing(Instance * list, Instance * field, bool quiet) {
   b->data = data ? static_cast<void *>(&data->data) : nullptr;
   Window::borderStyle.Set(box, ListBox::Bit(list, ListBoxBits::alwaysEdit) ? BorderStyle::none : BorderStyle::deep);
   Window::visible.Set(box, false);
-  if (!quiet) Notify(ListBox::NotifyEditing, list, d->currentRow);
+  if (!quiet) NotifyMaster(ListBox::NotifyEditing, list, d->currentRow);
   if (d->editData != box || !Window::State(list, StateFlags::created)) return;
   PlaceOver(list, box, cell);
   if (!Window::Create(box) || !Live(box)) return; /* a type without an editor */
@@ -171,7 +177,7 @@ void StartEditing(Instance * list, Instance * field, bool quiet) {
   if (!Live(box)) return;
   Window::visible.Set(box, true);
   if (ListBox::Bit(list, ListBoxBits::alwaysEdit) && Live(box)) Window_Deactivate(box);
-  if (!quiet) Notify(ListBox::NotifyEdited, list, d->currentRow);
+  if (!quiet) NotifyMaster(ListBox::NotifyEdited, list, d->currentRow);
 }
 
 void EndEditing(Instance * list, bool save, bool noReopen, bool quietReopen) {
@@ -181,9 +187,9 @@ void EndEditing(Instance * list, bool save, bool noReopen, bool quietReopen) {
   if (!EditorShown(list)) return;
   HeldInstance heldList(list);
   HeldInstance heldBox(box);
-  if (save) DataBox_SaveData(box);
+  if (save) SaveEdit(list, box);
   if (Live(box)) Window::visible.Set(box, false);
-  Notify(ListBox::NotifyEditDone, list, d->currentRow);
+  NotifyMaster(ListBox::NotifyEditDone, list, d->currentRow);
   if (ListBox::Bit(list, ListBoxBits::alwaysEdit) && !noReopen && d->currentField)
     StartEditing(list, d->currentField, quietReopen);
 }

@@ -16,12 +16,6 @@ using namespace listbox;
 
 namespace {
 
-template <typename Slot, typename... Args>
-bool Notify(const Slot & slot, Instance * list, Args... args) {
-  Instance * master = Window::Of(list)->master;
-  return master ? slot.Through(list, master, list, args...) : true;
-}
-
 constexpr Key altOrCtrl = KeyModifier::alt | KeyModifier::ctrl;
 
 bool Printable(uint32 key, unichar ch) { return ch > 31 && ch != 128 && !(key & altOrCtrl); }
@@ -65,9 +59,9 @@ Instance * EditableAfter(Instance * field) {
 void NotifySelection(Instance * list) {
   Instance * row = L(list)->currentRow;
   if (ListBox::Bit(list, ListBoxBits::freeSelect))
-    Notify(ListBox::NotifyHighlight, list, row, 0u);
+    NotifyMaster(ListBox::NotifyHighlight, list, row, 0u);
   else
-    Notify(ListBox::NotifySelect, list, row, 0u);
+    NotifyMaster(ListBox::NotifySelect, list, row, 0u);
 }
 
 /* The visible rows from `a` to `b` (either order), both included. */
@@ -191,7 +185,7 @@ bool Navigate(Instance * list, uint32 key) {
 
 /* The last steps of a key hit: the master's say, then type-ahead restarting with the character. */
 bool KeyHitRest(Instance * list, uint32 key, unichar ch) {
-  if (!Notify(ListBox::NotifyKeyHit, list, L(list)->currentRow, (uint32)key, ch)) return false;
+  if (!NotifyMaster(ListBox::NotifyKeyHit, list, L(list)->currentRow, (uint32)key, ch)) return false;
   if (ch == 128) return true;
   if (Printable(key, ch)) return !ListBox::TypeAhead(list, ch, true);
   return true;
@@ -245,13 +239,13 @@ bool ListBox_OnKeyDown(Instance * self, uint32 key, uint32 ch) {
           Window::OnKeyHit(box, key, ch);
           ListBox::StopEditing(self, true);
         } else {
-          Notify(ListBox::NotifyKeyDown, self, d->currentRow, (uint32)key, (unichar)ch);
+          NotifyMaster(ListBox::NotifyKeyDown, self, d->currentRow, (uint32)key, (unichar)ch);
         }
       }
       return false;
     }
   }
-  if (!Notify(ListBox::NotifyKeyDown, self, d->currentRow, (uint32)key, (unichar)ch)) return false;
+  if (!NotifyMaster(ListBox::NotifyKeyDown, self, d->currentRow, (uint32)key, (unichar)ch)) return false;
   if (!field) {
     if (Printable(key, ch)) return !ListBox::TypeAhead(self, ch, false);
     return true;

@@ -136,8 +136,7 @@ void ScrollCurrentIntoView(Instance * list) {
 }
 
 void Redraw(Instance * list) {
-  if (Window::State(list, StateFlags::created) && !Window::State(list, StateFlags::destroyed))
-    Window_Update(list, nullptr);
+  if (Live(list)) Window_Update(list, nullptr);
 }
 
 void AdoptRow(Instance * list, Instance * row) {
@@ -152,12 +151,6 @@ void AdoptRow(Instance * list, Instance * row) {
 }  // namespace listbox
 
 namespace {
-
-template <typename Slot, typename... Args>
-bool Notify(const Slot & slot, Instance * list, Args... args) {
-  Instance * master = Window::Of(list)->master;
-  return master ? slot.Through(list, master, list, args...) : true;
-}
 
 bool CountsSelected(Instance * row) {
   const SelectedFlag f = R(row)->selectedFlag;
@@ -506,9 +499,9 @@ void ListBox::Clear(Instance * self) {
     eInstance_DecRef(row);
   }
   if (Bit(self, ListBoxBits::freeSelect))
-    Notify(NotifyHighlight, self, (Instance *)nullptr, 0u);
+    NotifyMaster(NotifyHighlight, self, (Instance *)nullptr, 0u);
   else
-    Notify(NotifySelect, self, (Instance *)nullptr, 0u);
+    NotifyMaster(NotifySelect, self, (Instance *)nullptr, 0u);
   d->rowCount = 0;
   UpdateScrollArea(self);
   Redraw(self);
@@ -561,7 +554,7 @@ void listbox::SetCollapsed(Instance * row, bool value) {
   EndEditing(list, false, false, true);
   UpdateScrollArea(list);
   Redraw(list);
-  Notify(ListBox::NotifyCollapse, list, row, value);
+  NotifyMaster(ListBox::NotifyCollapse, list, row, value);
 }
 
 void listbox::SetParent(Instance * row, Instance * parent) {
@@ -811,9 +804,9 @@ void ListBox::SetCurrentRow(Instance * self, Instance * row, bool notify) {
   if (notify && Window::Of(self)->master) {
     HeldInstance held(self);
     if (Bit(self, ListBoxBits::freeSelect) && Window::visible.Get(self))
-      Notify(NotifyHighlight, self, row, 0u);
+      NotifyMaster(NotifyHighlight, self, row, 0u);
     else
-      Notify(NotifySelect, self, row, 0u);
+      NotifyMaster(NotifySelect, self, row, 0u);
     if (Bit(self, ListBoxBits::alwaysEdit) && row && R(row)->listBox == self) DataRow::Edit(row, d->currentField);
   }
   Redraw(self);

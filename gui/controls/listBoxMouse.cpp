@@ -27,12 +27,6 @@ constexpr int timerTick = 0x7FFFFFFF;
 bool Has(Instance * list, const BitField & bit) { return ListBox::Bit(list, bit); }
 bool Gutter(Instance * list) { return Has(list, ListBoxBits::collapse) && !Has(list, ListBoxBits::treeBranch); }
 
-template <typename Slot, typename... Args>
-bool Notify(const Slot & slot, Instance * list, Args... args) {
-  Instance * master = Window::Of(list)->master;
-  return master ? slot.Through(list, master, list, args...) : true;
-}
-
 bool Selected(Instance * row) {
   const SelectedFlag f = R(row)->selectedFlag;
   return f == SelectedFlag::selected || f == SelectedFlag::tempSelected;
@@ -197,7 +191,9 @@ void SetWidth(Instance * field, int width) {
   ShowColumn(F(field)->listBox, field);
 }
 
-bool Reclick(Instance * list, Instance * row, uint32 mods) { return Notify(ListBox::NotifyReclick, list, row, mods); }
+bool Reclick(Instance * list, Instance * row, uint32 mods) {
+  return NotifyMaster(ListBox::NotifyReclick, list, row, mods);
+}
 
 }  // namespace
 
@@ -309,7 +305,7 @@ bool ListBox_OnButtonDown(Instance * self, int x, int y, uint32 mods, bool left)
         const int start = (Gutter(self) ? 15 : 0) - Window::Of(self)->scroll.x;
         if (Instance * field = ColumnAt(self, x, start, RowIndent(self, hit))) d->currentField = field;
       }
-      answer = Notify(ListBox::NotifySelect, self, d->currentRow, mods);
+      answer = NotifyMaster(ListBox::NotifySelect, self, d->currentRow, mods);
       if (answer) {
         if (Has(self, ListBoxBits::alwaysEdit) && d->currentRow) {
           DataRow::Edit(d->currentRow, d->currentField);
@@ -451,10 +447,10 @@ bool ListBox_OnMouseMove(Instance * self, int x, int y, uint32 mods) {
   d->currentRow = row;
   Redraw(self);
   if (Has(self, ListBoxBits::freeSelect)) {
-    Notify(ListBox::NotifyHighlight, self, row, mods);
+    NotifyMaster(ListBox::NotifyHighlight, self, row, mods);
   } else {
     d->inNotify = true;
-    Notify(ListBox::NotifySelect, self, row, mods);
+    NotifyMaster(ListBox::NotifySelect, self, row, mods);
     d->inNotify = false;
   }
   return true;
@@ -499,7 +495,7 @@ bool ListBox_OnLeftButtonUp(Instance * self, int x, int y, uint32 mods) {
         if (target != dragged) {
           Instance * after = R(target)->index < R(dragged)->index ? R(target)->prev : target;
           HeldInstance heldTarget(target);
-          if (Notify(ListBox::NotifyMove, self, after, mods) && StillShown(self, dragged))
+          if (NotifyMaster(ListBox::NotifyMove, self, after, mods) && StillShown(self, dragged))
             DataRow::Move(dragged, after);
         }
       } else if (!Selected(target)) {
@@ -533,7 +529,7 @@ bool ListBox_OnLeftButtonUp(Instance * self, int x, int y, uint32 mods) {
   }
   if (Has(self, ListBoxBits::freeSelect) && Inside(self, x, y) && d->currentRow) {
     Window::ReleaseCapture(self);
-    const bool answer = Notify(ListBox::NotifySelect, self, d->currentRow, mods);
+    const bool answer = NotifyMaster(ListBox::NotifySelect, self, d->currentRow, mods);
     if (Has(self, ListBoxBits::alwaysEdit) && d->currentRow) DataRow::Edit(d->currentRow, d->currentField);
     return answer;
   }
@@ -544,7 +540,7 @@ bool ListBox_OnLeftButtonUp(Instance * self, int x, int y, uint32 mods) {
 bool ListBox_OnRightButtonUp(Instance * self, int x, int y, uint32 mods) {
   HeldInstance heldList(self);
   Window::OnLeftButtonUp(self, x, y, mods);
-  return Notify(ListBox::NotifyRightClick, self, x, y, mods);
+  return NotifyMaster(ListBox::NotifyRightClick, self, x, y, mods);
 }
 
 bool ListBox_OnLeftDoubleClick(Instance * self, int x, int y, uint32 mods) {
@@ -552,13 +548,13 @@ bool ListBox_OnLeftDoubleClick(Instance * self, int x, int y, uint32 mods) {
   Window::OnLeftButtonUp(self, x, y, mods);
   if (Has(self, ListBoxBits::alwaysEdit) && EditorShown(self) && (!Has(self, ListBoxBits::collapse) || x > 15)) {
     ActivateEditor(self);
-    Notify(ListBox::NotifyDoubleClick, self, x, y, mods);
+    NotifyMaster(ListBox::NotifyDoubleClick, self, x, y, mods);
     return false;
   }
   Instance * row = RowAt(self, y);
   if (!row && Has(self, ListBoxBits::multiSelect) && BelowRows(self, y)) row = LastVisible(self);
   if (!(Has(self, ListBoxBits::collapse) && InBoxZone(self, row, x)) &&
-      !Notify(ListBox::NotifyDoubleClick, self, x, y, mods))
+      !NotifyMaster(ListBox::NotifyDoubleClick, self, x, y, mods))
     return false;
   if (Has(self, ListBoxBits::collapse) && StillShown(self, row) && R(row)->subRows.first) {
     SetCollapsed(row, !R(row)->collapsed);
@@ -678,7 +674,7 @@ bool Header_NotifyReleased(Instance * self, Instance * button, int x, int, uint3
   auto * d = L(self);
   if (Instance * field = d->resizingField) {
     d->resizingField = nullptr;
-    Notify(ListBox::NotifyResized, self, field, mods);
+    NotifyMaster(ListBox::NotifyResized, self, field, mods);
   }
   /* A drag cancelled by Escape leaves no column moving: its button still comes up. */
   if (ColumnOf(self, button) && Button::stayDown.Get(button)) Button::stayDown.Set(button, false);
@@ -694,7 +690,7 @@ bool Header_NotifyReleased(Instance * self, Instance * button, int x, int, uint3
     if (target && target != moving) {
       Instance * after = F(target)->x < F(moving)->x ? F(target)->prev : target;
       DataField::Move(moving, after);
-      Notify(ListBox::NotifyMovedField, self, moving, mods);
+      NotifyMaster(ListBox::NotifyMovedField, self, moving, mods);
     }
   }
   /* The dragged column's button comes up however the drag ended. */
@@ -716,7 +712,7 @@ bool Header_NotifyClicked(Instance * self, Instance * button, int, int, uint32 m
   if (field == d->sortField) order = -order;
   ListBox::Sort(self, field, order);
   Redraw(self);
-  Notify(ListBox::NotifySort, self, field, mods);
+  NotifyMaster(ListBox::NotifySort, self, field, mods);
   return true;
 }
 

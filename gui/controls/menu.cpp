@@ -48,11 +48,7 @@ const char * LabelOf(Instance * item) {
 
 ItemPtr * FirstLink(Instance * menu) { return static_cast<ItemPtr *>(Menu::Of(menu)->items.first); }
 
-Menu::NotifySelectBody HandlerOf(Instance * item) {
-  int slot = MenuItem::NotifySelect.Slot();
-  if (slot < 0 || slot >= item->_class->vTblSize) return nullptr;
-  return reinterpret_cast<Menu::NotifySelectBody>(item->_vTbl[slot]);
-}
+Menu::NotifySelectBody HandlerOf(Instance * item) { return MenuItem::NotifySelect.BodyOn(item); }
 
 Instance * FindItemIn(Instance * menu, Menu::NotifySelectBody handler, uint64 id, int depth) {
   if (depth >= maxMenuDepth) return nullptr;

@@ -48,7 +48,6 @@ PathBox::Data * P(Instance * self) { return PathBox::Of(self); }
 DirectoriesBox::Data * D(Instance * self) { return DirectoriesBox::Of(self); }
 
 bool Is(Instance * object, Class * cls) { return object && cls && eClass_IsDerived(object->_class, cls); }
-bool Alive(Instance * window) { return window && !Window::State(window, StateFlags::destroyed); }
 
 Anchor Sides(int left, int top, int right, int bottom) {
   Anchor anchor{};
@@ -461,7 +460,7 @@ void PathBox_Browse(Instance * self) {
   const int64 result = dialogRunner ? dialogRunner(dialog) : 0;
   if (result) {
     Instance * target = dataBox ? DataBox::Of(dataBox)->editor : self;
-    if (Is(target, PathBox::_class) && Alive(target)) {
+    if (Is(target, PathBox::_class) && !Destroyed(target)) {
       Window::modifiedDocument.Set(target, true);
       PathBox::path.Set(target, fd->filePath);
       Window::modifiedDocument.Set(target, true);

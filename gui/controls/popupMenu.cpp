@@ -60,7 +60,6 @@ bool Selectable(ItemPtr * link) { return IsEntry(link) && !IsDivider(link) && !G
 
 bool IsPopup(Instance * w) { return w && PopupMenu::_class && eClass_IsDerived(w->_class, PopupMenu::_class); }
 bool IsBar(Instance * w) { return IsPopup(w) && D(w)->isMenuBar; }
-bool Destroyed(Instance * w) { return Window::State(w, StateFlags::destroyed); }
 bool Interim(Instance * w) { return Window::Flag(w, WindowBits::interim); }
 Instance * MasterOf(Instance * w) { return w ? Window::MasterOf(w) : nullptr; }
 
@@ -447,11 +446,6 @@ void Blit(Instance * surface, Instance * resource, int x, int y, int rowHeight, 
   zovra::gfx::Surface_Blit(surface, picture, x, top, 0, 0, b->width, b->height);
 }
 
-uint32 SkinColor(const ClassPropertyRef<Color> & property, uint32 fallback) {
-  Class * skin = guiApp ? GuiApplication::Of(guiApp)->currentSkin : nullptr;
-  return skin ? (uint32)property.Get(skin) : fallback;
-}
-
 bool AnyIcon(Instance * menu) {
   for (ItemPtr * l = FirstOf(menu); l; l = l->next)
     if (IsEntry(l) && ItemOf(l)->bitmap) return true;
@@ -466,8 +460,8 @@ void PopupMenu_OnRedraw(Instance * self, Instance * surface) {
   Surface_TextFont(surface, DriverFont(w->usedFont));
   int spaceW = 0, s = 0;
   Surface_TextExtent(surface, " ", 1, &spaceW, &s);
-  const uint32 selectionColor = SkinColor(Skin::selectionColor, 0x0A246A);
-  const uint32 selectionText = SkinColor(Skin::selectionText, 0xFFFFFF);
+  const uint32 selectionColor = CurrentSkinColor(Skin::selectionColor, 0x0A246A);
+  const uint32 selectionText = CurrentSkinColor(Skin::selectionText, 0xFFFFFF);
   Surface_SetBackground(surface, 0xFF000000u | selectionColor);
   const int width = w->clientSize.w, height = w->clientSize.h;
   int m = 0;
@@ -921,7 +915,7 @@ void SetMenu(Instance * self, Instance * menu) {
   Instance * old = d->menu;
   d->menu = menu;
   d->selected = nullptr;
-  if (Window::State(self, StateFlags::created) && !Destroyed(self)) {
+  if (Live(self)) {
     DestroySlave(self);
     PopupMenu_OnLoadGraphics(self);
     Window::position.Set(self, Window::Of(self)->position);

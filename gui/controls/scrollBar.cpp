@@ -145,15 +145,6 @@ void SetThumbPosition(Instance * self, int value) { ScrollBar::Action(self, Scro
 /* Mouse actions pass the modifiers in the key's modifier bits, code 0. */
 Key MouseKey(uint32 mods) { return MakeKey(0, mods); }
 
-/* Held across a step whose notification may destroy the bar. */
-struct HeldBar {
-  Instance * bar;
-  explicit HeldBar(Instance * b) : bar(b) { eInstance_IncRef(b); }
-  ~HeldBar() { eInstance_DecRef(bar); }
-  HeldBar(const HeldBar &) = delete;
-  HeldBar & operator=(const HeldBar &) = delete;
-};
-
 void Repaint(Instance * self) {
   if (!Window::State(self, StateFlags::destroyed)) Window_Update(self, nullptr);
 }
@@ -188,7 +179,7 @@ bool PressGoesOn(Instance * self) {
 }
 
 bool ScrollBar_RepeatStep(Instance * self) {
-  HeldBar held(self);
+  HeldInstance held(self);
   auto * d = ScrollBar::Of(self);
   if (!PressGoesOn(self)) {
     EndPress(self);
@@ -224,7 +215,7 @@ bool ScrollBar_DelayExpired(Instance * self) {
 /* ---- The arrows ---- */
 
 bool Arrow_NotifyPushed(Instance * self, Instance * button, int, int, uint32 mods) {
-  HeldBar held(self);
+  HeldInstance held(self);
   auto * d = ScrollBar::Of(self);
   d->pressedAction = button == d->upBtn ? ScrollBarAction::up : ScrollBarAction::down;
   ScrollBar::Action(self, d->pressedAction, 0, MouseKey(mods));
@@ -266,7 +257,7 @@ bool Thumb_NotifyMouseMove(Instance * self, Instance * thumb, int x, int y, uint
     int64 rest = position % d->lineStep;
     position -= rest < 0 ? rest + d->lineStep : rest;
   }
-  HeldBar held(self);
+  HeldInstance held(self);
   ScrollBar::Action(self, ScrollBarAction::setPosition, Clamp64(position), MouseKey(mods));
   return true;
 }
@@ -319,7 +310,7 @@ bool ScrollBar_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
   int along = Vertical(self) ? y : x;
   /* Without the capture the release would never reach the bar, and the paging would not end. */
   if (!Window::Capture(self)) return true;
-  HeldBar held(self);
+  HeldInstance held(self);
   d->pressedAction = along < d->thumbOffset ? ScrollBarAction::pageUp : ScrollBarAction::pageDown;
   ScrollBar::Action(self, d->pressedAction, 0, MouseKey(mods));
   if (Window::State(self, StateFlags::destroyed)) return true;

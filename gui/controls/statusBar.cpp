@@ -144,10 +144,10 @@ void StatusBar_CaptionChanged(Instance * bar) {
 void StatusField::SetTextf(Instance * self, const char * format, ...) {
   ReplaceText(self, nullptr);
   if (format) {
-    char text[1025];
+    char text[formattedTextLimit + 4];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    FormatOnCharacter(text, format, args);
     va_end(args);
     ReplaceText(self, zovra::sys::CopyString(text));
   }

@@ -34,8 +34,6 @@ AnchorValue Offset(int distance) {
 }
 int Distance(const AnchorValue & value) { return value.type == AnchorValueType::offset ? value.distance : 0; }
 
-bool Live(Instance * w) { return w && Window::State(w, StateFlags::created) && !Window::State(w, StateFlags::destroyed); }
-
 void Redraw(Instance * w) {
   if (w && !Window::State(w, StateFlags::destroyed)) Window_Update(w, nullptr);
 }

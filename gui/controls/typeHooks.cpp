@@ -12,6 +12,7 @@
 #include "gui/controls/listBox.h"
 #include "gui/core/control.h"
 #include "gui/core/guiApplication.h"
+#include "gui/core/skin.h"
 #include "object/types/dataTypes.h"
 
 namespace zovra::gui::controls {
@@ -33,9 +34,8 @@ char displayText[MAX_F_STRING];
 /* zovra::com::Instance's text reader: a type still holding it cannot parse text. */
 zovra::com::Function instanceTextReader;
 
-zovra::com::Function SlotBody(Class * _class, int slot) {
-  if (!_class || !_class->_vTbl || slot >= _class->vTblSize) return nullptr;
-  return _class->_vTbl[slot];
+zovra::com::Function SlotBody(Class * _class, zovra::com::StandardSlot slot) {
+  return zovra::com::StandardBody(_class, slot);
 }
 
 bool HoldsPointer(Class * _class) { return _class->type == normalClass || _class->type == noHeadClass; }
@@ -57,7 +57,7 @@ const char * TextOf(Class * _class, void * data, char * buffer, void * fieldData
 
 /* The body `_class` has for a window slot, run as the class's own (not an instance's override). */
 template <typename Body>
-Body ClassBody(Class * _class, int slot) {
+Body ClassBody(Class * _class, zovra::com::StandardSlot slot) {
   zovra::com::Function body = SlotBody(_class, slot);
   if (!body || body == zovra::com::EmptySlot()) return nullptr;
   return reinterpret_cast<Body>(body);
@@ -156,8 +156,7 @@ void Default_OnDisplay(Class * _class, void * data, Instance * surface, int x, i
       zovra::gfx::Surface_LineStipple(surface, 0x5555);
       SetOpaque(surface, (DataDisplayFlags::selected.Get(flags)) ? 0xFFFF80u : 0);
     } else {
-      Class * skin = guiApp ? GuiApplication::Of(guiApp)->currentSkin : nullptr;
-      SetOpaque(surface, skin ? (uint32)eClass_GetProperty(skin, "selectionColor") : 0);
+      SetOpaque(surface, CurrentSkinColor(Skin::selectionColor, 0));
     }
     zovra::gfx::Surface_Rectangle(surface, x - 3, y, x + textWidth + 1, y + height - 1);
     zovra::gfx::Surface_LineStipple(surface, 0);
@@ -220,14 +219,23 @@ bool Default_OnSaveEdit(Class * _class, void * data, Instance * window, void * o
   EditLine * line = EditBox::Of(window)->line;
   const char * text = line && line->buffer ? line->buffer : "";
 
-  /* The parser writes into a zeroed value of its own: what it leaves replaces the old value only
-     once the old one is freed, so a failed parse never leaves a freed pointer in place. */
-  const size_t size = HoldsPointer(_class) ? sizeof(void *) : (size_t)std::max(_class->typeSize, 0);
+  /* The parser writes into a zeroed value of its own. A text it refuses leaves the stored value
+     as it was (whatever the parser left is freed); an accepted one replaces the old value once
+     the old one is freed. */
+  const bool pointer = HoldsPointer(_class);
+  const size_t size = pointer ? sizeof(void *) : (size_t)std::max(_class->typeSize, 0);
   if (!size) return false;
   void * parsed = eSystem_New0(size);
   if (!parsed) return false;
-  const bool result = CallOnGetDataFromString(_class, parsed, text);
-  if (HoldsPointer(_class)) {
+  if (!CallOnGetDataFromString(_class, parsed, text)) {
+    if (!pointer)
+      CallOnFree(_class, parsed);
+    else if (void * partial = *(void **)parsed; partial && partial != *(void **)data)
+      CallOnFree(_class, partial);
+    eSystem_Delete(parsed);
+    return false;
+  }
+  if (pointer) {
     void * old = *(void **)data;
     if (old && old != *(void **)parsed) CallOnFree(_class, old);
   } else {
@@ -235,7 +243,7 @@ bool Default_OnSaveEdit(Class * _class, void * data, Instance * window, void * o
   }
   memcpy(data, parsed, size);
   eSystem_Delete(parsed);
-  return result;
+  return true;
 }
 
 Instance * Enum_OnEdit(Class * _class, int * data, Instance * window, Instance * master, int, int, int, int,

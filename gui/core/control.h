@@ -11,7 +11,9 @@
  */
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
+#include <type_traits>
 
 #include "gui/core/timer.h"
 #include "gui/core/window.h"
@@ -53,6 +55,37 @@ bool Window_Deactivate(Instance * self);
 /* Length of `text` (`length` bytes) cut to `limit` bytes without splitting a UTF-8 character
    (windowCaptionFormat.cpp). */
 size_t CutOnCharacter(const char * text, size_t length, size_t limit);
+
+/* A printf text of at most `limit` bytes of whole UTF-8 characters into `buffer`, which holds
+   formattedTextLimit + 4 bytes; a null format gives the empty text (windowCaptionFormat.cpp). */
+constexpr size_t formattedTextLimit = 1024;
+__attribute__((format(printf, 2, 0))) void FormatOnCharacter(char * buffer, const char * format, va_list args);
+
+/* A window's life, as code holding it across a notice asks of it. Live: created and not being
+   destroyed. Destroyed: null, or destroyed or being destroyed. A window set up but not created yet
+   is neither (it may still be created). */
+inline bool Live(Instance * window) {
+  return window && Window::State(window, StateFlags::created) && !Window::State(window, StateFlags::destroyed);
+}
+inline bool Destroyed(Instance * window) { return !window || Window::State(window, StateFlags::destroyed); }
+
+/* A control's notice to its master: the slot's body in the control's own table runs on the
+   master, the control first among its arguments. Without a master nobody refuses: a bool notice
+   answers true, any other the result's zero. */
+template <typename Slot, typename... Args>
+auto NotifyMaster(const Slot & slot, Instance * self, Args... args) {
+  Instance * master = Window::Of(self)->master;
+  using Result = decltype(slot.Through(self, master, self, args...));
+  if (!master) {
+    if constexpr (std::is_same_v<Result, bool>)
+      return true;
+    else if constexpr (!std::is_void_v<Result>)
+      return Result{};
+    else
+      return;
+  }
+  return slot.Through(self, master, self, args...);
+}
 
 /* Pops up the system menu at the desktop point (x, y) (windowSysMenu.cpp). */
 void Window_ShowSysMenu(Instance * self, int x, int y);

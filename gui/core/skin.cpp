@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "gui/core/guiApplication.h"
 #include "object/containers/oldList.h"
 #include "object/registry/registry.h"
 
@@ -40,6 +41,11 @@ static bool IsSkin(Class * cls) { return cls && Skin::_class && zovra::com::eCla
 const char * SkinName(Class * skin) { return IsSkin(skin) ? Skin::ClassDataOf(skin)->name : nullptr; }
 
 bool SkinTextMode(Class * skin) { return IsSkin(skin) && Skin::ClassDataOf(skin)->textMode; }
+
+uint32 CurrentSkinColor(const ClassPropertyRef<Color> & property, uint32 fallback) {
+  Class * skin = guiApp ? GuiApplication::Of(guiApp)->currentSkin : nullptr;
+  return IsSkin(skin) ? (uint32)property.Get(skin) & 0xFFFFFF : fallback;
+}
 
 Class * FindSkin(const char * name) {
   if (!name || !Skin::_class) return nullptr;

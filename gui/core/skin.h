@@ -86,6 +86,10 @@ struct Skin : RuntimeClass<Skin> {
 const char * SkinName(Class * skin);
 bool SkinTextMode(Class * skin);
 
+/* A colour of the current skin (0xRRGGBB; `property` one of Skin's colours), `fallback` while
+   there is no skin. */
+uint32 CurrentSkinColor(const ClassPropertyRef<Color> & property, uint32 fallback);
+
 /* The first class derived from Skin (in derivation order) whose name is set and equals `name`;
    null for a null name or none. */
 Class * FindSkin(const char * name);

@@ -9,18 +9,20 @@
 
 namespace zovra::gui {
 
-namespace {
-
-constexpr size_t formattedCaptionLimit = 1024; /* bytes, without the terminator */
-
-}  // namespace
-
 size_t CutOnCharacter(const char * text, size_t length, size_t limit) {
   if (length <= limit) return length;
   size_t start = limit;
   while (start > 0 && limit - start < 3 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) start--;
   if (start < limit && static_cast<unsigned char>(text[start]) >= 0xC0) return start;
   return limit;
+}
+
+void FormatOnCharacter(char * buffer, const char * format, va_list args) {
+  buffer[0] = 0;
+  /* Bytes past the limit show whether the text went on, and where its last character ends. */
+  if (!format || vsnprintf(buffer, formattedTextLimit + 4, format, args) < 0) buffer[0] = 0;
+  const size_t length = strnlen(buffer, formattedTextLimit + 3);
+  buffer[CutOnCharacter(buffer, length, formattedTextLimit)] = 0;
 }
 
 namespace {
@@ -30,11 +32,8 @@ __attribute__((format(printf, 2, 0))) void SetFormatted(Instance * self, const c
     Window::caption.Set(self, nullptr);
     return;
   }
-  /* Two bytes past the limit show whether the text went on, and where its last character ends. */
-  char buffer[formattedCaptionLimit + 4];
-  if (vsnprintf(buffer, sizeof buffer, format, args) < 0) buffer[0] = 0;
-  size_t length = strnlen(buffer, sizeof buffer - 1);
-  buffer[CutOnCharacter(buffer, length, formattedCaptionLimit)] = 0;
+  char buffer[formattedTextLimit + 4];
+  FormatOnCharacter(buffer, format, args);
   Window::caption.Set(self, buffer); /* its setter updates a created window; watchers are told */
 }
 

@@ -62,10 +62,8 @@ void SetRGB(ColorPicker::Data * d, const ColorRGB & rgb) {
   d->currentColor = (d->currentColor & 0xFF000000u) | (zovra::gfx::ColorFromRGB(rgb) & 0xFFFFFF);
 }
 
-bool Alive(Instance * w) { return w && !Window::State(w, StateFlags::destroyed); }
-
 void Redraw(Instance * w) {
-  if (Alive(w)) Window_Update(w, nullptr);
+  if (!Destroyed(w)) Window_Update(w, nullptr);
 }
 
 /* The field's text replaced by ours, left unmodified. */

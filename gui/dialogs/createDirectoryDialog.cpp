@@ -105,7 +105,7 @@ bool CreateDirectoryDialog::Construct(Instance * self) {
 
 void CreateDirectoryDialog::Destruct(Instance * self) {
   auto * d = C(self);
-  for (Instance ** control : {&d->okButton, &d->cancelButton, &d->nameBox, &d->nameLabel}) ReleaseControl(*control);
+  for (Instance ** control : {&d->okButton, &d->cancelButton, &d->nameBox, &d->nameLabel}) ReleaseHeld(*control);
 }
 
 void CreateDirectoryDialog::Describe(ClassBuilder<CreateDirectoryDialog> & c) {

@@ -42,12 +42,6 @@ Instance * MakeControl(Instance * dialog, Class * cls, const char * text, Key ho
   return control;
 }
 
-void ReleaseControl(Instance *& control) {
-  Instance * held = control;
-  control = nullptr;
-  if (held) eInstance_DecRef(held);
-}
-
 void Report(Instance * dialog, const char * title, const char * contents) {
   Instance * box = MessageBox::_class ? MessageBox::New() : nullptr;
   if (!box) return;

@@ -1,11 +1,13 @@
 /* What the find, replace and go-to dialogs share: their member controls made in one call each,
- * placed by position or by anchors, and the modal "OK" box through which they report.
+ * placed by position or by anchors (and let go with ReleaseHeld), and the modal "OK" box through
+ * which they report.
  */
 #pragma once
 
 #include <string>
 
 #include "gui/core/window.h"
+#include "object/registry/heldReference.h" /* members are let go with ReleaseHeld */
 
 namespace zovra::gui::dialogs::parts {
 
@@ -22,8 +24,6 @@ const char * Tr(Instance * dialog, const char * text);
    `size` of 0 on an axis leaves that axis to the control. Null when it could not be made. */
 Instance * MakeControl(Instance * dialog, Class * cls, const char * text, Key hotKey, Point position, Edges edges,
                        Size size);
-/* Drops a member control's reference and clears the field. */
-void ReleaseControl(Instance *& control);
 
 /* Runs a message box of type ok over `dialog` with the translated `title` and `contents` (taken as
    given: a caller formats translated texts itself). */

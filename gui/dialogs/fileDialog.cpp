@@ -395,8 +395,8 @@ void FileDialog::Destruct(Instance * self) {
        {&d->filterDropBox, &d->filterLabel, &d->typeDropBox, &d->typeLabel, &d->okButton, &d->openButton,
         &d->cancelButton, &d->lookInDropBox, &d->lookInField, &d->lookInLabel, &d->fileList, &d->nameField,
         &d->typeField, &d->sizeField, &d->upButton, &d->newFolderButton, &d->fileNameBox, &d->fileNameLabel})
-    ReleaseControl(*control);
-  for (Instance *& icon : d->icons) ReleaseControl(icon);
+    ReleaseHeld(*control);
+  for (Instance *& icon : d->icons) ReleaseHeld(icon);
 }
 
 namespace {

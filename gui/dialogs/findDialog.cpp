@@ -120,7 +120,7 @@ void FindDialog::Destruct(Instance * self) {
   auto * d = F(self);
   for (Instance ** control : {&d->wholeWordBox, &d->matchCaseBox, &d->upButton, &d->downButton, &d->directionLabel,
                               &d->findNextButton, &d->cancelButton, &d->findWhat, &d->findWhatLabel})
-    ReleaseControl(*control);
+    ReleaseHeld(*control);
 }
 
 void FindDialog::Describe(ClassBuilder<FindDialog> & c) {

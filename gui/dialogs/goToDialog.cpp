@@ -107,7 +107,7 @@ bool GoToDialog::Construct(Instance * self) {
 
 void GoToDialog::Destruct(Instance * self) {
   auto * d = G(self);
-  for (Instance ** control : {&d->goToButton, &d->closeButton, &d->lineBox, &d->lineLabel}) ReleaseControl(*control);
+  for (Instance ** control : {&d->goToButton, &d->closeButton, &d->lineBox, &d->lineLabel}) ReleaseHeld(*control);
 }
 
 void GoToDialog::Describe(ClassBuilder<GoToDialog> & c) {

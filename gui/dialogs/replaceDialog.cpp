@@ -398,7 +398,7 @@ void ReplaceDialog::Destruct(Instance * self) {
        {&d->replaceWith, &d->replaceWithLabel, &d->wholeWordBox, &d->matchCaseBox, &d->selectionButton,
         &d->wholeFileButton, &d->replaceInLabel, &d->findNextButton, &d->replaceButton, &d->replaceAllButton,
         &d->cancelButton, &d->findWhat, &d->findWhatLabel})
-    ReleaseControl(*control);
+    ReleaseHeld(*control);
 }
 
 void ReplaceDialog::Describe(ClassBuilder<ReplaceDialog> & c) {

@@ -86,7 +86,7 @@ bool WindowList::Construct(Instance * self) {
 
 void WindowList::Destruct(Instance * self) {
   auto * d = W(self);
-  for (Instance ** control : {&d->ok, &d->cancel, &d->list, &d->label}) ReleaseControl(*control);
+  for (Instance ** control : {&d->ok, &d->cancel, &d->list, &d->label}) ReleaseHeld(*control);
 }
 
 void WindowList::Describe(ClassBuilder<WindowList> & c) {

@@ -36,7 +36,8 @@ void UnskinnedRedraw(Instance * self, Instance * surface) {
   const int slot = Window::OnRedraw.Slot();
   Class * cls = Button::_class;
   void ** unskinned = Window::ClassDataOf(cls)->unskinned;
-  com::Function entry = unskinned ? reinterpret_cast<com::Function>(unskinned[slot]) : cls->_vTbl[slot];
+  com::Function entry = unskinned ? reinterpret_cast<com::Function>(unskinned[slot])
+                                  : reinterpret_cast<com::Function>(Window::OnRedraw.Of(cls));
   auto body = reinterpret_cast<void (*)(Instance *, Instance *)>(entry);
   if (body && body != WindowsSkin_Button_OnRedraw) body(self, surface);
 }

@@ -159,6 +159,15 @@ static void RegisterModuleClass(Application * app) {
   module->fixed = 1;
 }
 
+void RunApplicationMain(Application * app) {
+  Class * cls = app ? app->_class : nullptr;
+  Method * main = cls ? eClass_FindMethod(cls, "Main", app) : nullptr;
+  if (!main || main->type != virtualMethod || main->vid < 0 || main->vid >= cls->vTblSize) return;
+  Function body = app->_vTbl[main->vid];
+  if (body && body != reinterpret_cast<Function>(&DefaultFunction))
+    reinterpret_cast<void (*)(Instance *)>(body)(reinterpret_cast<Instance *>(app));
+}
+
 static void RegisterApplicationClass(Application * app) {
   Class * application = RegisterRoot(normalClass, "zovra::com::Application", "Module", (int)sizeof(ApplicationData), 0,
                                      nullptr, Application_Destructor, app);

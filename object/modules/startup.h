@@ -19,4 +19,8 @@ namespace zovra::com {
    message, when a registration of start-up was refused. */
 Application * __zovra_COM_Initialize(bool32 guiApp, int argc, char * argv[]);
 
+/* Runs the application's Main, its class's body of Application's virtual method; nothing when the
+   slot is empty. */
+void RunApplicationMain(Application * app);
+
 }  // namespace zovra::com

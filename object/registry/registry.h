@@ -82,11 +82,17 @@ void eInstance_DecRef(Instance * instance);
 void eInstance_Delete(Instance * instance);
 
 /* One reference held for a scope: across a call that may release the last other one (a handler
-   destroying its own window). Null holds nothing. */
+   destroying its own window). Null holds nothing, and so does an instance nobody holds yet (one
+   being set up, or one whose destruction is under way): taking and dropping its only reference
+   would delete it under its owner. */
 struct HeldInstance {
   Instance * instance;
-  explicit HeldInstance(Instance * held) : instance(held) { eInstance_IncRef(held); }
-  ~HeldInstance() { eInstance_DecRef(instance); }
+  explicit HeldInstance(Instance * held) : instance(held && held->_refCount > 0 ? held : nullptr) {
+    if (instance) eInstance_IncRef(instance);
+  }
+  ~HeldInstance() {
+    if (instance) eInstance_DecRef(instance);
+  }
   HeldInstance(const HeldInstance &) = delete;
   HeldInstance & operator=(const HeldInstance &) = delete;
 };

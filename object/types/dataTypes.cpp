@@ -23,10 +23,12 @@ namespace zovra::com {
 
 /* ---- Calls through the standard slots ---- */
 
-static Function SlotOf(Class * _class, int slot) {
+Function StandardBody(const Class * _class, StandardSlot slot) {
   if (!_class || !_class->_vTbl || _class->vTblSize <= slot) return nullptr;
   return _class->_vTbl[slot];
 }
+
+static Function SlotOf(Class * _class, StandardSlot slot) { return StandardBody(_class, slot); }
 
 int CallOnCompare(Class * _class, const void * data1, const void * data2) {
   Function f = SlotOf(_class, onCompareSlot);

@@ -53,6 +53,11 @@ typedef char * (*OnGetStringFunction)(Class * _class, const void * data, char * 
                                       bool * needClass);
 typedef bool (*OnGetDataFromStringFunction)(Class * _class, void * data, const char * string);
 
+/* The body `_class`'s own table holds in a standard slot (the default function for an empty one);
+   null for a null class or one without the standard slots. What code that asks which body a type
+   has reads, instead of the table itself. */
+Function StandardBody(const Class * _class, StandardSlot slot);
+
 /* Calls through the class's own table (so overrides answer). A class without the standard slots
    (none exists once start-up has run) answers 0, does nothing, null and false. */
 int CallOnCompare(Class * _class, const void * data1, const void * data2);

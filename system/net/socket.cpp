@@ -136,7 +136,7 @@ void Socket::Destruct(Instance * self) {
 /* Whether the instance still has Socket's own OnConnect: then a connection attempt runs on the
    caller's thread. */
 static bool ConnectsSynchronously(Instance * self) {
-  return self->_vTbl[Socket::OnConnect.Slot()] == Socket::_class->_vTbl[Socket::OnConnect.Slot()];
+  return Socket::OnConnect.BodyOn(self) == Socket::OnConnect.Of(Socket::_class);
 }
 
 /* The connection procedure of Connect and DatagramConnect, for a fresh handle that it owns. */

@@ -5,6 +5,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,36 @@ TEST_F(TableDropBoxTest, AnIdIsEditedByNameInATableDropBox) {
     DropBox::NotifyTextEntry.Through(drop, box, drop, t.typed, true);
     EXPECT_EQ(value, t.value) << "typed \"" << t.typed << "\"";
   }
+}
+
+/* An Id class's `Refill` is declared as the body the editor installs: it runs with the drop box. */
+std::vector<Instance *> refilled;
+void RefillWithOneRow(Instance * drop) {
+  refilled.push_back(drop);
+  DropBox::Clear(drop);
+  DropBox::AddString(drop, "Only");
+}
+TEST_F(TableDropBoxTest, AnIdClassRefillIsTheEditorsRefill) {
+  zovra::com::ClassProperty * property = zovra::com::eClass_FindClassProperty(zda::Id::_class, "Refill");
+  ASSERT_NE(property, nullptr);
+  EXPECT_STREQ(property->dataTypeString, "void (*)(zda::TableDropBox)");
+  AddKind("Tools");
+  refilled.clear();
+  zda::Id::refill.Set(KindId::_class, RefillWithOneRow);
+  EXPECT_EQ(zda::Id::ClassDataOf(KindId::_class)->refill, RefillWithOneRow);
+  uint value = 0;
+  Instance * box = DataBox::New();
+  Window::parent.Set(box, root);
+  DataBox::Of(box)->type = KindId::_class;
+  DataBox::Of(box)->data = &value;
+  ASSERT_TRUE(Window::Create(root));
+  Instance * drop = DataBox::Of(box)->editor;
+  ASSERT_NE(drop, nullptr);
+  EXPECT_FALSE(refilled.empty());
+  for (Instance * r : refilled) EXPECT_EQ(r, drop);
+  const Strings entries = Entries(drop);
+  EXPECT_EQ(std::count(entries.begin(), entries.end(), "Tools#1"), 0) << "the table's own fill replaced";
+  zda::Id::refill.Set(KindId::_class, nullptr);
 }
 
 TEST_F(TableDropBoxTest, AnIdOfNoRecordIsKeptAndShownAsNoRow) {

@@ -533,7 +533,7 @@ TEST_F(ButtonTest, KindsSetTheirSwitchesAndSeeThrough) {
   }
 }
 
-TEST_F(ButtonTest, ABitmapBringsItsGreyedCopy) {
+TEST_F(ButtonTest, ABitmapBringsItsGreyedCopyAndNoneBringsNone) {
   Instance * b = MakeButton("b");
   Instance * picture = BitmapResource::New();
   eInstance_IncRef(picture);
@@ -547,10 +547,9 @@ TEST_F(ButtonTest, ABitmapBringsItsGreyedCopy) {
   /* A radio with a picture of its own keeps it. */
   Button::isRadio.Set(b, true);
   EXPECT_EQ(d->bitmaps[(int)ButtonState::up], picture);
+  /* No picture, no greyed copy. */
   Button::bitmap.Set(b, nullptr);
-  EXPECT_EQ(d->bitmaps[(int)ButtonState::up], nullptr);
-  ASSERT_NE(d->bitmaps[(int)ButtonState::disabled], nullptr);
-  EXPECT_EQ(BitmapResource::Of(d->bitmaps[(int)ButtonState::disabled])->fileName, nullptr);
+  for (int state = 0; state < buttonStateCount; state++) EXPECT_EQ(d->bitmaps[state], nullptr) << state;
   eInstance_DecRef(picture);
 }
 

@@ -11,6 +11,7 @@
 #include "gui/controls/button.h"
 #include "gui/controls/calendarControl.h"
 #include "gui/controls/dataBox.h"
+#include "gui/controls/dropBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/core/control.h"
 #include "gui/core/key.h"
@@ -269,6 +270,19 @@ TEST_F(CalendarTest, AnEmptyDateOpensOnTodaysMonth) {
   Instance * cal = Calendar({});
   EXPECT_EQ(Text(CalendarControl::Of(cal)->dateValue), "2019-3-14");
   EXPECT_EQ(Shown(cal), "2019-3");
+}
+
+/* The month is chosen from a drop box without its button, its name on the right; the year box
+   does not scroll its text. */
+TEST_F(CalendarTest, TheMonthAndYearEditorsAreSetUp) {
+  Instance * cal = Calendar({2019, zovra::sys::march, 14});
+  Instance * month = DataBox::Of(CalendarControl::Of(cal)->monthBox)->editor;
+  ASSERT_TRUE(month && eClass_IsDerived(month->_class, DropBox::_class));
+  EXPECT_FALSE(DropBox::showButton.Get(month));
+  EXPECT_EQ(DropBox::alignment.Get(month), zovra::gfx::Alignment::right);
+  Instance * year = DataBox::Of(CalendarControl::Of(cal)->yearBox)->editor;
+  ASSERT_TRUE(year && eClass_IsDerived(year->_class, EditBox::_class));
+  EXPECT_FALSE(EditBox::textHorzScroll.Get(year));
 }
 
 TEST_F(CalendarTest, GridDrawsItsBandWeekendsLinesAndTheSelectedDay) {

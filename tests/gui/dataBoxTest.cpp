@@ -204,8 +204,8 @@ class DataBoxTest : public PaintFixture {
 enum class Act { enter, escape, focusLoss, dialog };
 
 /* Each case: a saving box of the kind, its starting text, the text typed, what ends the edit, the
-   value's text after it, what the master heard after the typing. A text the type refuses still
-   leaves what its parser stored (an empty month), but the master hears of no change. */
+   value's text after it, what the master heard after the typing. A text the type refuses leaves
+   the value as it was and the box shows it again; the master hears of no change. */
 TEST_F(DataBoxTest, EditsEndedByEnterEscapeFocusLossAndADialog) {
   struct Case {
     Kind kind;
@@ -216,12 +216,14 @@ TEST_F(DataBoxTest, EditsEndedByEnterEscapeFocusLossAndADialog) {
     const char * heard;
   } cases[] = {
       {Kind::integer, "5", "42", Act::enter, "42", "Changed"},
-      {Kind::integer, "5", "x", Act::enter, "0", ""},
+      {Kind::integer, "5", "x", Act::enter, "5", ""},
       {Kind::integer, "5", "42", Act::escape, "5", ""},
+      {Kind::integer, "5", "abc", Act::focusLoss, "5", ""},
       {Kind::integer, "5", "42", Act::focusLoss, "42", "Changed"},
       {Kind::integer, "5", "42", Act::dialog, "5", ""},
       {Kind::real, "1.5", "2.25", Act::enter, "2.25", "Changed"},
       {Kind::real, "1.5", "2.25", Act::escape, "1.5", ""},
+      {Kind::real, "1.5", "two", Act::enter, "1.5", ""},
       {Kind::real, "1.5", "-0.125", Act::focusLoss, "-0.125", "Changed"},
       {Kind::text, "old", "new text", Act::enter, "new text", "Changed"},
       {Kind::text, "old", "", Act::enter, "(null)", "Changed"},
@@ -230,11 +232,11 @@ TEST_F(DataBoxTest, EditsEndedByEnterEscapeFocusLossAndADialog) {
       {Kind::text, "old", "new", Act::dialog, "old", ""},
       {Kind::nonZero, "1980", " 1975abc", Act::focusLoss, "1975", "Changed"},
       {Kind::nonZero, "1980", " 1975abc", Act::enter, "1975", "Changed"},
-      {Kind::nonZero, "1980", "abc", Act::enter, "", ""},
+      {Kind::nonZero, "1980", "abc", Act::enter, "1980", ""},
       {Kind::nonZero, "1980", "7", Act::escape, "1980", ""},
       {Kind::month, "3", "12", Act::enter, "12", "Changed"},
-      {Kind::month, "3", "13", Act::enter, "", ""},
-      {Kind::month, "3", "0", Act::focusLoss, "", ""},
+      {Kind::month, "3", "13", Act::enter, "3", ""},
+      {Kind::month, "3", "0", Act::focusLoss, "3", ""},
       {Kind::month, "3", "13", Act::escape, "3", ""},
       {Kind::month, "3", "11", Act::dialog, "3", ""},
   };

@@ -459,6 +459,43 @@ TEST_F(DropBoxTest, SelectRowClearAndDeleteRowNotifyOnce) {
   EXPECT_EQ(notices, Notices{"highlight none"}) << "nothing chosen, nothing to tell";
 }
 
+/* AddStringf and its published entry cut the text on a whole character at 1024 bytes, and a
+   null format adds an empty row. */
+TEST_F(DropBoxTest, FormattedRowsAreCutOnACharacter) {
+  Instance * box = MakeBox({});
+  Method * method = eClass_FindMethod(DropBox::_class, "AddStringf", app);
+  ASSERT_NE(method, nullptr);
+  const auto entry = reinterpret_cast<Instance * (*)(Instance *, const char *, ...)>(method->function);
+  struct Case {
+    std::string text;
+    size_t expected;
+  } cases[] = {
+      {std::string(1023, 'a') + "\xC3\xA9", 1023},     /* é would end at 1025 */
+      {std::string(1022, 'a') + "\xC3\xA9", 1024},     /* fits exactly */
+      {std::string(1022, 'a') + "\xE2\x82\xAC", 1022}, /* € would end at 1025 */
+      {std::string(3000, 'b'), 1024},
+      {"short", 5},
+  };
+  auto length = [](Instance * row) {
+    const char * text = row ? static_cast<const char *>(DataRow::GetData(row, nullptr)) : nullptr;
+    return text ? strlen(text) : 0;
+  };
+  for (const Case & c : cases) {
+    SCOPED_TRACE(c.text.size());
+    EXPECT_EQ(length(DropBox::AddStringf(box, "%s", c.text.c_str())), c.expected);
+    EXPECT_EQ(length(entry(box, "%s", c.text.c_str())), c.expected);
+  }
+  /* Called through a pointer: the compiler would refuse a null format written out. */
+  Instance * (*const addStringf)(Instance *, const char *, ...) = DropBox::AddStringf;
+  const char * none = nullptr;
+  Instance * row = addStringf(box, none);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(length(row), 0u);
+  row = entry(box, none);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(length(row), 0u);
+}
+
 /* Right opens a box, but a box editing a list cell lets it go to the list. */
 TEST_F(DropBoxTest, RightPassesOnInAListCellEditor) {
   Instance * list = ListBox::New();

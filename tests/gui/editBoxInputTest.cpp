@@ -368,9 +368,10 @@ TEST_F(EditBoxMouseTest, DoubleClickSelectsAWholeIdentifier) {
   EXPECT_EQ(std::make_pair(D(box)->selX, D(box)->x), std::make_pair(0, 0));
 }
 
-/* A master refusing the change leaves it pending: the flag stays set and the change is told
-   again the next time the field is left; once accepted it is told no more. SetModified with a
-   refusal leaves the flag set. */
+/* A master refusing the change leaves it pending and the focus in the field: the flag stays set,
+   the next field does not become active too, and the change is told again the next time the
+   field is left; once accepted it is told no more. SetModified with a refusal leaves the flag
+   set. */
 TEST_F(EditBoxInputTest, ARefusedChangeStaysPending) {
   Instance * first = MakeBox(10, 10, 158, 19, false);
   Instance * second = MakeBox(10, 40, 158, 19, false);
@@ -381,21 +382,28 @@ TEST_F(EditBoxInputTest, ARefusedChangeStaysPending) {
   EXPECT_EQ(modifiedNotices, 1);
   EXPECT_TRUE(D(first)->modified);
   EXPECT_EQ(Text(first), "x");
+  EXPECT_EQ(Window::Of(root)->activeChild, first);
+  EXPECT_TRUE(Window::State(first, StateFlags::active));
+  EXPECT_FALSE(Window::State(second, StateFlags::active)) << "one active field";
+  EXPECT_FALSE(Window_Activate(second));
+  EXPECT_EQ(modifiedNotices, 2);
+  EXPECT_TRUE(Window::State(first, StateFlags::active));
+  EXPECT_FALSE(Window::State(second, StateFlags::active));
   refuseModified = false;
   ASSERT_TRUE(Window_Activate(first));
   ASSERT_TRUE(Window_Activate(second));
-  EXPECT_EQ(modifiedNotices, 2);
+  EXPECT_EQ(modifiedNotices, 3);
   EXPECT_FALSE(D(first)->modified);
   ASSERT_TRUE(Window_Activate(first));
   ASSERT_TRUE(Window_Activate(second));
-  EXPECT_EQ(modifiedNotices, 2);
+  EXPECT_EQ(modifiedNotices, 3);
 
   refuseModified = true;
   EditBox_SetModified(second, true);
-  EXPECT_EQ(modifiedNotices, 3);
+  EXPECT_EQ(modifiedNotices, 4);
   EXPECT_TRUE(D(second)->modified);
   EditBox_SetModified(second, false);
-  EXPECT_EQ(modifiedNotices, 3);
+  EXPECT_EQ(modifiedNotices, 4);
   EXPECT_FALSE(D(second)->modified);
 }
 

@@ -5,6 +5,7 @@
    its editor, and random keys and texts against random rows. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,6 +63,25 @@ bool HeardModified(Instance *, Instance *, Instance * row) {
   if (heard.empty() || heard.back() != "modified " + RowName(row)) heard.push_back("modified " + RowName(row));
   return true;
 }
+
+/* A text type that records what it frees and refuses a text starting with '!'. */
+std::vector<const void *> freed;
+void Tracked_OnFree(Class *, char * text) {
+  freed.push_back(text);
+  eSystem_Delete(text);
+}
+bool Tracked_OnGetDataFromString(Class *, char ** data, const char * text) {
+  if (text && text[0] == '!') return false;
+  *data = text && *text ? zovra::sys::CopyString(text) : nullptr;
+  return true;
+}
+struct Tracked : RuntimeClass<Tracked> {
+  static constexpr ClassDeclaration declaration{"listBoxKeysTest::Tracked", "String", normalClass, publicAccess};
+  static void Describe(ClassBuilder<Tracked> & c) {
+    c.OnFree(Tracked_OnFree);
+    c.OnGetDataFromString(Tracked_OnGetDataFromString);
+  }
+};
 
 std::string Joined(const std::vector<std::string> & items) {
   std::string s;
@@ -357,7 +377,7 @@ TEST_F(ListBoxKeysTest, EditingCellsOfIntDoubleAndString) {
       {"int", "5", false, "42", End::enter, "42", "modified r1; changed r1; done r1"},
       {"int", "5", false, "42", End::escape, "5", "modified r1; done r1"},
       {"int", "5", false, "42", End::focusLoss, "42", "modified r1; changed r1; done r1"},
-      {"int", "5", false, "x", End::enter, "0", "modified r1; done r1"},
+      {"int", "5", false, "x", End::enter, "5", "modified r1; done r1"},
       {"int", "5", true, nullptr, End::enter, "7", "changed r1; done r1"},
       {"double", "1.5", false, "2.25", End::enter, "2.25", "modified r1; changed r1; done r1"},
       {"double", "1.5", false, "-0.125", End::focusLoss, "-0.125", "modified r1; changed r1; done r1"},
@@ -419,6 +439,63 @@ TEST_F(ListBoxKeysTest, EditingCellsOfIntDoubleAndString) {
     if (dialog) Window::Destroy(dialog, 0);
     Window::Destroy(list, 0);
   }
+}
+
+/* A column that does not own its values holds the caller's text: an edit stores a new value and
+   never frees the caller's; a refused or abandoned edit leaves the caller's in the cell. A column
+   that owns its values frees the old one. */
+TEST_F(ListBoxKeysTest, EditingAColumnThatDoesNotOwnItsValues) {
+  ASSERT_TRUE(RegisterRuntimeClasses<Tracked>(app));
+  struct Case {
+    bool owns;
+    const char * typed;
+    End end;
+    const char * after;
+    bool callersFreed;
+  } cases[] = {
+      {false, "new", End::enter, "new", false},    {false, "new", End::focusLoss, "new", false},
+      {false, "!no", End::enter, "old", false},    {false, "new", End::escape, "old", false},
+      {false, "", End::enter, "-", false},         {true, "new", End::enter, "new", true},
+      {true, "!no", End::focusLoss, "old", false},
+  };
+  for (const Case & c : cases) {
+    SCOPED_TRACE(std::string(c.owns ? "owned" : "caller's") + " typed '" + c.typed + "' end " +
+                 std::to_string((int)c.end));
+    Instance * list = List({"listBoxKeysTest::Tracked"}, 2);
+    Instance * field = Field(list, 0);
+    DataField::editable.Set(field, true);
+    DataField::freeData.Set(field, c.owns);
+    char * callers = zovra::sys::CopyString("old");
+    Instance * row = RowAt(list, 1);
+    DataRow::SetData(row, field, callers);
+    if (c.owns) {
+      /* An owning column stored a copy of its own. */
+      eSystem_Delete(callers);
+      callers = static_cast<char *>(DataRow::GetData(row, field));
+    }
+    ListBox::SelectRow(list, row);
+    Key(KeyCode::f2);
+    ASSERT_TRUE(EditorShown(list));
+    Retype(list, c.typed);
+    freed.clear();
+    if (c.end == End::enter) Key(KeyCode::enter, '\r');
+    if (c.end == End::escape) Key(KeyCode::escape, 27);
+    if (c.end == End::focusLoss) Window_Activate(other);
+    EXPECT_FALSE(EditorShown(list));
+    EXPECT_EQ(Cell(row, field), c.after);
+    const bool callersFreed = std::find(freed.begin(), freed.end(), callers) != freed.end();
+    EXPECT_EQ(callersFreed, c.callersFreed);
+    char * stored = static_cast<char *>(DataRow::GetData(row, field));
+    if (!c.owns) {
+      EXPECT_STREQ(callers, "old") << "the caller's text untouched";
+    }
+    Window::Destroy(list, 0);
+    if (!c.owns) {
+      if (stored != callers) eSystem_Delete(stored);
+      eSystem_Delete(callers);
+    }
+  }
+  freed.clear();
 }
 
 /* An alwaysEdit list keeps an inactive editor on the current row's cell: Enter reopens it on the

@@ -142,6 +142,11 @@ TEST_F(StatusBarTest, FieldTextsAreCopies) {
   std::string wide(3000, 'w');
   StatusField::SetTextf(f, "%s", wide.c_str());
   EXPECT_EQ(std::string(StatusField::Of(f)->text), std::string(1024, 'w'));
+  /* Cut on a whole character: an é that would end past 1024 bytes is left out. */
+  StatusField::SetTextf(f, "%s\xC3\xA9", std::string(1023, 'w').c_str());
+  EXPECT_EQ(std::string(StatusField::Of(f)->text), std::string(1023, 'w'));
+  StatusField::SetTextf(f, "%s\xE2\x82\xAC", std::string(1021, 'w').c_str());
+  EXPECT_EQ(std::string(StatusField::Of(f)->text), std::string(1021, 'w') + "\xE2\x82\xAC");
   StatusField::SetTextf(f, nullptr);
   EXPECT_EQ(StatusField::Of(f)->text, nullptr);
   StatusField::text.Set(f, nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "object/registry/designer.h"
+#include "object/registry/heldReference.h"
 #include "object/memory/memory.h"
 #include "object/registry/registry.h"
 #include "object/registry/registryInternal.h"
@@ -197,6 +198,40 @@ TEST_F(InstanceTest, IncRefAndDecRefPair) {
   EXPECT_TRUE(events == (Events{"C1"}));
   eInstance_DecRef(instance);
   EXPECT_EQ(events, (Events{"C1", "D1"}));
+}
+
+/* A member let go with ReleaseHeld is already empty when the destructor runs, so a destructor
+   reaching back into its owner finds no freed pointer. HeldInstance holds across a scope an
+   instance someone holds, and leaves alone one nobody holds yet (dropping the only reference it
+   took would delete it under its owner). */
+Instance * member = nullptr;
+void DestructReadingMember(void *) { events.push_back(member ? "member set" : "member empty"); }
+
+TEST_F(InstanceTest, HeldReferencesAroundTheDestructor) {
+  Class * owned = Register("Owned", "", 8, nullptr, DestructReadingMember);
+  member = NewHeld(owned);
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(member->_refCount, 1);
+  ReleaseHeld(member);
+  EXPECT_EQ(member, nullptr);
+  EXPECT_EQ(events, Events{"member empty"});
+
+  events.clear();
+  member = NewHeld(owned);
+  {
+    HeldInstance held(member);
+    EXPECT_EQ(member->_refCount, 2);
+  }
+  EXPECT_EQ(member->_refCount, 1);
+  Instance * fresh = eInstance_New(owned);
+  {
+    HeldInstance held(fresh);
+    EXPECT_EQ(held.instance, nullptr);
+  }
+  EXPECT_TRUE(events.empty()) << "nothing deleted";
+  eInstance_Delete(fresh);
+  ReleaseHeld(member);
+  { HeldInstance none(nullptr); }
 }
 
 TEST_F(InstanceTest, LastInstanceOfAClassWhoseModuleIsGoneUnregistersIt) {
