@@ -3,7 +3,6 @@
  */
 #include "app/imageQueue.h"
 
-#include <cmath>
 #include <string>
 
 #include "app/pageFile.h"
@@ -17,8 +16,8 @@
 #include "object/containers/container.h"
 #include "object/memory/memory.h"
 #include "object/text/stringUtilities.h"
-#include "system/clock.h"
 #include "system/directories.h"
+#include "system/fileOpen.h"
 #include "system/mutex.h"
 #include "system/net/socket.h"
 #include "system/semaphore.h"
@@ -75,6 +74,12 @@ void ImageQueue::Destruct(Instance * self) {
   if (d->ended) CloseHandle(d->ended);
 }
 
+std::string RefusalText(const char * word, uint16 status) {
+  char text[32];
+  snprintf(text, sizeof text, "%s 0x%04X", word, status);
+  return text;
+}
+
 bool StoredStatus(uint16 status) {
   return status == 0x0000 || status == 0x0001 || (status & 0xF000) == 0xB000 || status == 0x0107 || status == 0x0116;
 }
@@ -97,17 +102,56 @@ static std::vector<Instance *> PagesOf(Instance * pages, bool * acceptable) {
   return list;
 }
 
-/* Writes the page file of `bitmap` in pixelFormat888, converting a copy when needed. */
-static bool WritePage(const char * path, Instance * bitmap) {
-  if (Bitmap::Of(bitmap)->pixelFormat == PixelFormat::pixelFormat888) return WritePageFile(path, bitmap);
+/* Writes the new page file of `bitmap` in pixelFormat888, converting a copy when needed. */
+static bool WritePage(const char * path, Instance * bitmap, bool * existed) {
+  *existed = false;
+  if (Bitmap::Of(bitmap)->pixelFormat == PixelFormat::pixelFormat888) return WritePageFile(path, bitmap, existed);
   Instance * copy = Bitmap::New();
   if (!copy) return false;
   eInstance_IncRef(copy);
   const bool ok = zovra::gfx::Bitmap_Copy(copy, bitmap) &&
                   zovra::gfx::Bitmap_Convert(copy, nullptr, PixelFormat::pixelFormat888, nullptr) &&
-                  WritePageFile(path, copy);
+                  WritePageFile(path, copy, existed);
   eInstance_DecRef(copy);
   return ok;
+}
+
+/* How many "Added UID"s AddImages tries when a page file of the one it took is there already (a
+   file another run or a crash left under the same time). */
+constexpr int ADDED_UID_TRIES = 3;
+
+/* Whether the folder has a file of the name of any of the `pages` page files of `addedUID`. */
+static bool AnyPageFileThere(const char * folder, const char * addedUID, size_t pages) {
+  for (size_t v = 1; v <= pages; v++) {
+    char uid[UID_SIZE], path[zovra::sys::MAX_LOCATION];
+    FormatImageUID(uid, addedUID, (int)v);
+    if (PageFileName(path, folder, uid) && zovra::sys::FileExists(path)) return true;
+  }
+  return false;
+}
+
+/* Writes the page files of the study `addedUID`, each a new file, holding the queue mutex (the
+   application lock is taken only to show the progress). Every file it made is named in `paths`
+   with its page's UID in `uids`, so the caller can delete them; a file that was there already
+   is not. False when a page could not be written. */
+static bool WritePages(const char * folder, const char * addedUID, const std::vector<Instance *> & bitmaps,
+                       std::vector<std::string> & uids, std::vector<std::string> & paths) {
+  for (size_t v = 1; v <= bitmaps.size(); v++) {
+    char uid[UID_SIZE], path[zovra::sys::MAX_LOCATION];
+    FormatImageUID(uid, addedUID, (int)v);
+    if (!PageFileName(path, folder, uid)) return false;
+    bool existed = false;
+    const bool written = WritePage(path, bitmaps[v - 1], &existed);
+    if (!existed) {
+      uids.push_back(uid);
+      paths.push_back(path);
+    }
+    LockApplication();
+    Log().QueuingProgress((int)v);
+    UnlockApplication();
+    if (!written) return false;
+  }
+  return true;
 }
 
 /* The study row and its page rows, in one transaction; false (nothing stored) on any failure. */
@@ -142,7 +186,6 @@ bool ImageQueue::AddImages(Instance * self, Instance * pages, Instance * info) {
   Data * d = Of(self);
   zovra::sys::DateTime now{};
   now.GetLocalTime();
-  const int milliseconds = (int)std::fmod(std::floor(zovra::sys::GetTime() * 1000), 1000.0);
   bool acceptable = false;
   const std::vector<Instance *> bitmaps = PagesOf(pages, &acceptable);
   if (bitmaps.empty() || !acceptable || !info || !d->folder[0]) return false;
@@ -153,21 +196,15 @@ bool ImageQueue::AddImages(Instance * self, Instance * pages, Instance * info) {
 
   char computer[256], addedUID[UID_SIZE];
   ComputerName(computer, sizeof computer);
-  FormatAddedUID(addedUID, QueueNodeNumber(computer, d->folder), now, milliseconds);
-  std::vector<std::string> uids, paths;
-  bool ok = true;
-  for (size_t v = 1; ok && v <= bitmaps.size(); v++) {
-    char uid[UID_SIZE], path[zovra::sys::MAX_LOCATION];
-    FormatImageUID(uid, addedUID, (int)v);
-    ok = PageFileName(path, d->folder, uid);
-    if (!ok) break;
-    uids.push_back(uid);
-    paths.push_back(path);
-    ok = WritePage(path, bitmaps[v - 1]);
-    LockApplication();
-    Log().QueuingProgress((int)v);
-    UnlockApplication();
+  const uint32_t node = QueueNodeNumber(computer, d->folder);
+  for (int attempt = 0; attempt < ADDED_UID_TRIES; attempt++) {
+    const UIDTime time = NextUIDTime(uidClock());
+    FormatAddedUID(addedUID, node, time.time, time.milliseconds);
+    if (!AnyPageFileThere(d->folder, addedUID, bitmaps.size())) break;
   }
+  /* Should a file appear meanwhile under one of the names, its page fails: it is never written over. */
+  std::vector<std::string> uids, paths;
+  bool ok = WritePages(d->folder, addedUID, bitmaps, uids, paths);
   StudyInfo::Data * record = StudyInfo::Of(info);
   const bool hadStudyUID = record->studyUID != nullptr;
   if (!hadStudyUID) record->studyUID = zovra::sys::CopyString(addedUID);
@@ -211,7 +248,8 @@ bool ImageQueue::AddImages(Instance * self, Instance * pages, Instance * info) {
 
 /* ---- Start, Stop ---- */
 
-/* Adds or refreshes the log line of every queued study, as "QUEUED". Holding both locks. */
+/* Adds or refreshes the log line of every study in the queue: "QUEUED", or for a study the
+   archive refused, "FAILED" and the archive's status. Holding both locks. */
 static void ListQueue() {
   Instance * row = NewStudyRow();
   for (bool more = row && zda::Row_First(row); more; more = zda::Row_Next(row)) {
@@ -223,7 +261,8 @@ static void ListQueue() {
       if (info) StudyInfo::GetPatientName(info, name);
       void * line = Log().FindLine(uid);
       if (!line) line = Log().AddLine(uid, name, time);
-      Log().SetStatus(line, "QUEUED");
+      const int refusal = RowStudyEntries::refusal.Get(row);
+      Log().SetStatus(line, refusal ? RefusalText("FAILED", (uint16)refusal).c_str() : "QUEUED");
       Log().MakeCurrent(line);
     }
     if (info) eInstance_Delete(info);
@@ -241,7 +280,7 @@ void ImageQueue::Start(Instance * self) {
   ListQueue();
   UnlockApplication();
   Mutex::Release(d->mutex);
-  d->terminate = 0;
+  d->terminate.store(0);
   ResetEvent(d->ended);
   zovra::sys::Thread::Create(self);
   /* No thread was made: none will say it ended. (One that ended already has said so.) */
@@ -251,7 +290,7 @@ void ImageQueue::Start(Instance * self) {
 
 void ImageQueue::Stop(Instance * self) {
   Data * d = Of(self);
-  d->terminate = 1;
+  d->terminate.store(1);
   Semaphore::Release(d->semaphore);
   UnlockApplication();
   /* After the grace the socket is disconnected, which shuts it down: a send that a peer which

@@ -19,6 +19,8 @@
  */
 #pragma once
 
+#include <atomic>
+#include <string>
 #include <vector>
 
 #include "object/text/pathUtilities.h"
@@ -43,7 +45,7 @@ struct ImageQueue : RuntimeClass<ImageQueue> {
     char * aeTitle;                        /* the PACS's (called) AE title; owned */
     char * thisAETitle;                    /* our (calling) AE title; owned */
     Instance * socket;                     /* the sender's MyDICOMSocket, processed alone; owned */
-    int32_t terminate;                     /* the sender must end */
+    std::atomic<int32_t> terminate;        /* the sender must end: written by Stop, read by the sender */
     void * semaphore;                      /* Semaphore (0, max 1): work arrived or the sender must end */
     void * mutex;                          /* Mutex: the queue database and the page files */
     void * ended;                          /* Win32 manual-reset event: the sender's Main has returned */
@@ -84,6 +86,12 @@ constexpr const char * UNKNOWN_MODALITY = "OT";
 
 /* Whether a C-Store status means the archive stored the page: success and the PS3.7 warnings. */
 bool StoredStatus(uint16 status);
+/* A refusal's status text in the log: `word` ("FAILED", or "ERROR" for a refusal that asks for
+   a later try), a space and the archive's status, as "FAILED 0xC000". */
+std::string RefusalText(const char * word, uint16 status);
+/* Whether a C-Store refusal asks for a later try (the archive is out of resources now): the
+   study is kept whole and sent again after the pause. */
+bool TransientStatus(uint16 status);
 
 /* Registers ImageQueue into `module` (after the queue database module, the DICOM modules and the
    bitmaps). False when the registry refused something. */

@@ -18,10 +18,11 @@ static void Put32(byte * p, uint32 v) {
 }
 static uint32 Get32(const byte * p) { return (uint32)p[0] << 24 | (uint32)p[1] << 16 | (uint32)p[2] << 8 | p[3]; }
 
-bool WritePageFile(const char * path, Instance * bitmap) {
+bool WritePageFile(const char * path, Instance * bitmap, bool * existed) {
   const Bitmap::Data * b = Bitmap::Of(bitmap);
+  *existed = false;
   if (b->pixelFormat != PixelFormat::pixelFormat888 || !b->picture) return false;
-  Instance * file = zovra::sys::FileOpen(path, zovra::sys::FileOpenMode::write);
+  Instance * file = zovra::sys::FileCreateNew(path, existed);
   if (!file) return false;
   eInstance_IncRef(file);
   byte header[PAGE_HEADER_SIZE];

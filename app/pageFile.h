@@ -16,10 +16,11 @@ constexpr int PAGE_HEADER_SIZE = 16;
 /* Rows and Columns are 16-bit in the data set. */
 constexpr int MAX_PAGE_SIDE = 65535;
 
-/* Writes `bitmap` (which must be in pixelFormat888) to `path`, creating or truncating it, and
-   flushes it to the disk. False when the file cannot be made or any write, the flush or the close
-   failed (the caller deletes what is left). */
-bool WritePageFile(const char * path, Instance * bitmap);
+/* Writes `bitmap` (which must be in pixelFormat888) to the new file `path` and flushes it to the
+   disk. A file of that name is never touched: another study's page, or one a crash left. False
+   when the file exists (`*existed` true), cannot be made, or any write, the flush or the close
+   failed (the caller deletes what is left of the file it made). */
+bool WritePageFile(const char * path, Instance * bitmap, bool * existed);
 
 enum class PageRead { ok, missing, unavailable, damaged };
 /* Reads the page at `path` into `bitmap` (pixelFormat888). `missing` when there is no such file;

@@ -84,6 +84,14 @@ static void Study_GetAddedTime(Instance * self, zovra::sys::DateTime * time) {
 static void Study_SetAddedTime(Instance * self, const zovra::sys::DateTime * time) {
   Row_SetData(self, queueSchema.addedTime, {ClassOf("zovra::sys::DateTime"), (void *)time});
 }
+static int Study_GetRefusal(Instance * self) {
+  int status = 0;
+  TypedObject out{ClassOf("int"), &status};
+  return Row_GetData(self, queueSchema.refusal, &out) ? status : 0;
+}
+static void Study_SetRefusal(Instance * self, int status) {
+  Row_SetData(self, queueSchema.refusal, {ClassOf("int"), &status});
+}
 static const char * Study_GetAddedUID(Instance * self) { return GetText(self, queueSchema.addedUID); }
 static void Study_SetAddedUID(Instance * self, const char * uid) { SetText(self, queueSchema.addedUID, uid); }
 
@@ -98,6 +106,7 @@ void RowStudyEntries::Describe(ClassBuilder<RowStudyEntries> & c) {
   c.Property<Study_SetInfo, Study_GetInfo>(info);
   c.Property<Study_SetAddedTime, Study_GetAddedTime>(addedTime);
   c.Property<Study_SetAddedUID, Study_GetAddedUID>(addedUID);
+  c.Property<Study_SetRefusal, Study_GetRefusal>(refusal);
 }
 
 static void Image_SetGoTo(Instance * self, uint id) { GoToId(self, queueSchema.imageID, ImageEntry::_class, id); }
@@ -251,6 +260,16 @@ bool DeleteSentPage(Instance * pages, uint pageID, uint studyID, const char * im
   return same && Row_Delete(pages);
 }
 
+bool MarkStudyRefused(uint studyID, uint16 status) {
+  Instance * study = StudyRowAt(studyID);
+  if (!study) return false;
+  int value = status;
+  const bool ok =
+      Row_SetData(study, queueSchema.refusal, {ClassOf("int"), &value}) && Study_GetRefusal(study) == status;
+  ReleaseRow(study);
+  return ok;
+}
+
 bool RollBack(Instance * db) {
   Class * sqlite = ClassOf("SQLiteDatabase");
   return db && sqlite && eClass_IsDerived(db->_class, sqlite) && RunOne(ConnectionOf(db), "ROLLBACK;");
@@ -289,6 +308,7 @@ static const FieldSpec fieldSpecs[] = {
     {&QueueSchema::studyEntries, &QueueSchema::info, "Info", "StudyInfo"},
     {&QueueSchema::studyEntries, &QueueSchema::addedTime, "Added Time", "zovra::sys::DateTime"},
     {&QueueSchema::studyEntries, &QueueSchema::addedUID, "Added UID", "String"},
+    {&QueueSchema::studyEntries, &QueueSchema::refusal, "Refusal", "int"},
     {&QueueSchema::imageEntries, &QueueSchema::imageID, "ID", "ImageEntry"},
     {&QueueSchema::imageEntries, &QueueSchema::imageUID, "Image UID", "String"},
     {&QueueSchema::imageEntries, &QueueSchema::study, "Study", "StudyEntry"},

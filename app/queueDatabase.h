@@ -2,9 +2,14 @@
  * per queued page), their id classes, the typed rows the image queue reads and writes them
  * through, and InitSchema, which opens or creates the database at start-up.
  *
+ * A study the archive refused keeps its rows, marked with the archive's status in the study row's
+ * "Refusal" (0 or empty while the study is queued): it is never sent again, and a restart lists
+ * it with that status, so its page files are never left without a row that names them. The field
+ * came after the first queues were made: InitSchema adds it to a file without it.
+ *
  * The schema is the contract between the queuing side on the GUI thread and the sender thread,
  * and it survives restarts: a database another program or an older run left is outside data. So
- * InitSchema answers a database only when both tables and all eight fields exist with their
+ * InitSchema answers a database only when both tables and all nine fields exist with their
  * classes. The data-access library is not thread-safe: every use after start-up holds the image
  * queue's mutex.
  */
@@ -24,6 +29,7 @@ struct QueueSchema {
   Instance * info;      /* StudyEntries."Info" */
   Instance * addedTime; /* StudyEntries."Added Time" */
   Instance * addedUID;  /* StudyEntries."Added UID" */
+  Instance * refusal;   /* StudyEntries."Refusal" */
   Instance * imageID;   /* ImageEntries."ID" */
   Instance * imageUID;  /* ImageEntries."Image UID" */
   Instance * study;     /* ImageEntries."Study" */
@@ -63,6 +69,8 @@ struct RowStudyEntries : RuntimeClass<RowStudyEntries> {
   static inline StructPropertyRef<zovra::sys::DateTime> addedTime{"addedTime", "zovra::sys::DateTime"};
   /* Get: a new copy the caller frees; null when unreadable. */
   static inline PropertyRef<const char *> addedUID{"addedUID", "String"};
+  /* The archive's status that refused the study; 0 while it is queued (or unreadable). */
+  static inline PropertyRef<int> refusal{"refusal", "int"};
   static bool Construct(Instance * self);
   static void Describe(ClassBuilder<RowStudyEntries> & c);
 };
@@ -99,6 +107,9 @@ bool StudyQueued(uint studyID, const char * addedUID);
 /* Deletes the page row `pageID` when it is still the page `imageUID` of study `studyID`; false
    (nothing deleted) otherwise. */
 bool DeleteSentPage(Instance * pages, uint pageID, uint studyID, const char * imageUID);
+/* Marks the study `studyID` refused with the archive's `status` (not 0); false when the write
+   failed. */
+bool MarkStudyRefused(uint studyID, uint16 status);
 /* Undoes the open transaction of `db`; false when the engine cannot (the queue's is SQLite). */
 bool RollBack(Instance * db);
 /* Deletes every page row of the study, then the study row, in one transaction; false when any
@@ -107,7 +118,8 @@ bool DeleteStudyRows(Instance * db, uint studyID);
 
 /* Opens or creates the queue database `dbName` of `ds` with both tables, their fields and their
    "ID" indexes in one transaction. Null when no database can be had, when a table or one of the
-   eight fields is missing or of another class, and on every call after the first.
+   nine fields cannot be had or is of another class (a missing field is added), and on every
+   call after the first.
    Record ids are never given twice: both tables number their rows with AUTOINCREMENT. A table of
    an older file, numbered without it, is rebuilt with it in the same transaction (rows,
    indexes and the file's meta rows kept); one of a shape the rebuild does not know stays as it

@@ -22,7 +22,21 @@
  * mutex, that the row it started from still has that UID, and it sends only pages whose Image
  * UID is one of that study's. Ids are never given twice either (queueDatabase.h), but the UID is
  * what is checked. A cancelled study keeps "CANCELLED".
+ *
+ * What the archive's refusals and the queue's own failures do to a study:
+ * - a refusal that says "try later" (out of resources, TransientStatus) keeps the study whole; it
+ *   is taken again after the connect pause, on the same association;
+ * - any other refusal ends the study: "FAILED" and the status; its rows stay, marked with the
+ *   status (queueDatabase.h), never sent again and listed as refused after a restart;
+ * - a page file that cannot be opened now is tried again after the page pause, at most
+ *   UNAVAILABLE_PAGE_TRIES times; then, as a page file that is missing or damaged, it drops the
+ *   study ("LOADERR", its rows deleted, its files kept) and the studies behind it go on;
+ * - a query or write of the queue database that fails is never taken for "no page left": the
+ *   study ends "LOADERR", its rows left as they are, and is not taken again in this run of the
+ *   sender (the next Start tries it again, when the database may be whole again). SUCCESS is
+ *   shown only once a count of the study's pages answered 0.
  */
+#include <set>
 #include <string>
 
 #include "app/imageQueue.h"
@@ -57,6 +71,8 @@ using zovra::sys::Mutex;
 
 /* The longest single poll of the socket. */
 constexpr double POLL = 0.2;
+/* How often a page file that exists but cannot be opened is tried before its study is dropped. */
+constexpr int UNAVAILABLE_PAGE_TRIES = 5;
 /* A reason of A-ABORT: not specified (PS3.8). */
 constexpr byte ABORT_REASON_NOT_SPECIFIED = 0;
 
@@ -69,7 +85,16 @@ static uint16 NextMessageID() {
   return id;
 }
 
-static bool Terminating(Instance * self) { return ImageQueue::Of(self)->terminate != 0; }
+/* The studies ("Added UID"s) this run of the sender gave up after a failure of the queue
+   database, left in the tables as they were. The sender thread's own. */
+static std::set<std::string> givenUp;
+
+bool TransientStatus(uint16 status) {
+  /* Out of resources (PS3.4's A7xx) and a resource limitation (PS3.7's 0213H). */
+  return (status & 0xFF00) == 0xA700 || status == 0x0213;
+}
+
+static bool Terminating(Instance * self) { return ImageQueue::Of(self)->terminate.load() != 0; }
 
 /* Sleeps `seconds`, ending early when the thread must end. */
 static void Pause(Instance * self, double seconds) {
@@ -143,14 +168,14 @@ struct StudySend {
   }
 };
 
-/* The number of page rows of the study. */
+/* The number of page rows of the study; -1 when the query failed. Holding the queue mutex. */
 static int CountPages(uint studyID) {
   Instance * counter = NewImageRow();
-  int count = 0;
+  int count = -1;
   if (counter && zda::Row_Query(counter, "SELECT COUNT(ROWID) FROM ImageEntries WHERE Study = ?") &&
       zda::Row_SetQueryParam64(counter, 1, studyID) && zda::Row_Select(counter, zda::MoveOptions::first)) {
     const char * column = zda::Row_GetColumn(counter, 0);
-    count = column ? atoi(column) : 0;
+    if (column && *column >= '0' && *column <= '9') count = atoi(column);
   }
   ReleaseRow(counter);
   return count;
@@ -206,10 +231,30 @@ static PageSent SendPage(Instance * self, const StudyValues & values, const char
   return sd->lastCommandField != 0 ? PageSent::answered : PageSent::noAnswer;
 }
 
-/* Drops the study after a failed or unreadable page: all its rows in one transaction; its page
-   files stay in the folder. Holding the queue mutex. */
+/* Drops the study after an unreadable page: all its rows in one transaction; its page files
+   stay in the folder. A study whose rows cannot be deleted is given up for this run instead, so
+   that it is not taken again at once. Holding the queue mutex. */
 static void DropStudy(const StudySend & study) {
-  if (queueSchema.studyEntries) DeleteStudyRows(zda::Table::Of(queueSchema.studyEntries)->db, study.studyID);
+  if (!queueSchema.studyEntries || !DeleteStudyRows(zda::Table::Of(queueSchema.studyEntries)->db, study.studyID))
+    givenUp.insert(study.addedUID);
+}
+
+/* Ends the study the archive refused with `status`: its rows stay, marked with the status. A
+   study whose mark cannot be written is given up for this run. Holding the queue mutex. */
+static void RefuseStudy(const StudySend & study, uint16 status) {
+  if (!MarkStudyRefused(study.studyID, status)) givenUp.insert(study.addedUID);
+}
+
+/* Ends the study after a failed query or write of the queue database: "LOADERR", its rows left
+   as they are, not taken again in this run. Holding the queue mutex. */
+static void GiveUpStudy(const StudySend & study) {
+  if (study.line) {
+    LockApplication();
+    Log().SetStatus(study.line, "LOADERR");
+    Log().Redraw();
+    UnlockApplication();
+  }
+  givenUp.insert(study.addedUID);
 }
 
 /* Sends the study `row` is on. Called and returns holding the queue mutex. */
@@ -226,6 +271,11 @@ static void SendStudy(Instance * self, Instance * row) {
   study.line = Log().FindLine(study.addedUID.c_str());
   UnlockApplication();
 
+  if (info && total < 0) {
+    eInstance_Delete(info);
+    GiveUpStudy(study);
+    return;
+  }
   if (!info || total == 0) {
     /* No page left (a crash after the last one), or a record nobody can read: nothing to send. */
     if (info) {
@@ -272,12 +322,18 @@ static void SendStudy(Instance * self, Instance * row) {
 
   PageStream stream;
   StoredPageFile stored;
-  Instance * page = NewImageRow();
-  int sent = 1;
+  int sent = 1, unavailable = 0;
+  bool noPageFound = false, databaseFailed = false;
   Mutex::Wait(d->mutex);
+  /* Rows are made and used holding the mutex: the data-access library is not thread-safe. */
+  Instance * page = NewImageRow();
   /* Each page is taken only while the study is still the one whose values are held, and only
      when its Image UID is one of that study's. */
-  while (!Terminating(self) && Associated(s) && study.Queued() && FindFirstPage(page, study.studyID)) {
+  while (!Terminating(self) && Associated(s) && study.Queued()) {
+    if (!FindFirstPage(page, study.studyID)) {
+      noPageFound = true;
+      break;
+    }
     const uint pageID = RowImageEntries::id.Get(page);
     const char * fileName = RowImageEntries::fileName.Get(page);
     const char * imageUID = RowImageEntries::imgUID.Get(page);
@@ -290,7 +346,7 @@ static void SendStudy(Instance * self, Instance * row) {
     Mutex::Release(d->mutex);
 
     const PageRead read = plausible ? stream.Open(name.c_str()) : PageRead::damaged;
-    if (read == PageRead::unavailable) {
+    if (read == PageRead::unavailable && ++unavailable < UNAVAILABLE_PAGE_TRIES) {
       /* Held by another program, or no memory for it now: the same page after the pause. */
       if (!Terminating(self)) {
         study.Status("ERROR");
@@ -323,10 +379,20 @@ static void SendStudy(Instance * self, Instance * row) {
       Mutex::Wait(d->mutex);
       break; /* the study is taken again, on a fresh association */
     }
-    if (!StoredStatus(sd->lastStatus)) {
-      study.Status("FAILED");
+    const uint16 status = sd->lastStatus;
+    if (!StoredStatus(status) && TransientStatus(status)) {
+      /* The archive asks for a later try: the study stays whole, taken again after the pause. */
+      if (!Terminating(self)) {
+        study.Status(RefusalText("ERROR", status).c_str());
+        Pause(self, RETRY_CONNECT_PAUSE);
+      }
       Mutex::Wait(d->mutex);
-      if (study.Queued()) DropStudy(study);
+      break;
+    }
+    if (!StoredStatus(status)) {
+      study.Status(RefusalText("FAILED", status).c_str());
+      Mutex::Wait(d->mutex);
+      if (study.Queued()) RefuseStudy(study, status);
       Mutex::Release(d->mutex);
       Pause(self, RETRY_PAGE_PAUSE);
       Mutex::Wait(d->mutex);
@@ -338,25 +404,49 @@ static void SendStudy(Instance * self, Instance * row) {
     snprintf(progress, sizeof progress, "%d/%d", sent++, total);
     study.Status(progress);
     /* The row goes before the file: a crash between them leaves a spare file, not a row
-       naming a missing one. */
+       naming a missing one. A row that cannot be deleted would have its page sent again and
+       again: the study is given up. */
     stored.Delete();
-    if (DeleteSentPage(page, pageID, study.studyID, imageText.c_str())) stored.name = name;
+    if (!DeleteSentPage(page, pageID, study.studyID, imageText.c_str())) {
+      if (study.Queued()) databaseFailed = true;
+      break;
+    }
+    stored.name = name;
   }
-  /* Holding the mutex. A study with no page left is done; one whose association was lost, or
-     that the thread left on `terminate`, stays queued. */
-  if (!Terminating(self) && study.Queued() && !FindFirstPage(page, study.studyID)) {
-    study.Status("SUCCESS");
-    DropStudy(study);
+  /* Holding the mutex. A study is done when no page of it is found and a count says none is
+     left; one whose association was lost, or that the thread left on `terminate`, stays queued. */
+  if (!Terminating(self) && study.Queued() && (noPageFound || databaseFailed)) {
+    if (!databaseFailed && CountPages(study.studyID) == 0) {
+      study.Status("SUCCESS");
+      DropStudy(study);
+    } else
+      GiveUpStudy(study);
   }
   ReleaseRow(page);
 }
 
+/* Moves `row` to the first study to send: neither refused nor given up in this run. Holding the
+   queue mutex. */
+static bool FirstToSend(Instance * row) {
+  for (bool more = zda::Row_First(row); more; more = zda::Row_Next(row)) {
+    if (RowStudyEntries::refusal.Get(row) != 0) continue;
+    const char * uid = RowStudyEntries::addedUID.Get(row);
+    const bool skip = uid && givenUp.count(uid);
+    ::eSystem_Delete((void *)uid);
+    if (!skip) return true;
+  }
+  return false;
+}
+
 uint ImageQueue_Main(Instance * self) {
   ImageQueue::Data * d = ImageQueue::Of(self);
+  givenUp.clear(); /* a new run tries them again */
+  Mutex::Wait(d->mutex);
   Instance * row = NewStudyRow();
+  Mutex::Release(d->mutex);
   while (row && !Terminating(self)) {
     Mutex::Wait(d->mutex);
-    if (zda::Row_First(row)) {
+    if (FirstToSend(row)) {
       SendStudy(self, row);
       Mutex::Release(d->mutex);
       continue;
@@ -365,7 +455,9 @@ uint ImageQueue_Main(Instance * self) {
     EndAssociation(self); /* the queue is empty */
     if (!Terminating(self)) zovra::sys::Semaphore::Wait(d->semaphore);
   }
+  Mutex::Wait(d->mutex);
   ReleaseRow(row);
+  Mutex::Release(d->mutex);
   /* New settings never reuse the old archive's association. */
   EndAssociation(self);
   SetEvent(d->ended);

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <tuple>
 
 namespace zovra::app {
 
@@ -24,6 +26,39 @@ void ComputerName(char * name, size_t size) {
   if (!size || !GetComputerNameW(wide, &length)) return;
   const int n = WideCharToMultiByte(CP_UTF8, 0, wide, (int)length, name, (int)size - 1, nullptr, nullptr);
   name[n > 0 ? n : 0] = 0;
+}
+
+UIDTime LocalUIDTime() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  UIDTime t{};
+  t.time.year = now.wYear, t.time.month = (zovra::sys::Month)(now.wMonth - 1), t.time.day = now.wDay;
+  t.time.hour = now.wHour, t.time.minute = now.wMinute, t.time.second = now.wSecond;
+  t.time.dayOfTheWeek = (zovra::sys::DayOfTheWeek)now.wDayOfWeek;
+  t.time.FixDayOfYear();
+  t.milliseconds = now.wMilliseconds;
+  return t;
+}
+
+UIDTime (*uidClock)() = LocalUIDTime;
+
+/* What orders two moments as their UIDs name them. */
+static auto Key(const UIDTime & t) {
+  return std::make_tuple((int)t.time.year, (int)t.time.month, (int)t.time.day,
+                         (int)(t.time.hour * 10000 + t.time.minute * 100 + t.time.second), t.milliseconds);
+}
+
+UIDTime NextUIDTime(const UIDTime & now) {
+  static std::mutex lock;
+  static bool given = false;
+  static UIDTime last{};
+  std::lock_guard<std::mutex> hold(lock);
+  if (given && Key(now) <= Key(last))
+    last.milliseconds++;
+  else
+    last = now;
+  given = true;
+  return last;
 }
 
 void FormatAddedUID(char * uid, uint32_t node, const zovra::sys::DateTime & t, int milliseconds) {

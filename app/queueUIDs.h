@@ -2,11 +2,14 @@
  *
  * "Added UID": the root, a node component, the date, the time and a millisecond count:
  *   1.1.2.3.5.8.13.21.34.55.<node>.<yyyymmdd>.<hhmmss as a number>.<ms>
+ * The time is the local clock's, except that the UIDs of one process only rise: a study queued
+ * within the millisecond of the one before (or after the clock was set back) takes the last
+ * time with the count one higher, past 999 when it must. A later run starts from its later clock.
  * The node is the 32-bit FNV-1a hash of the computer's name (UTF-8), a zero byte and the queue
  * folder, so that two workstations, or two queues of one, queuing in the same second mint
  * different UIDs. The time is hour x 10000 + minute x 100 + second: a UID component has no
  * leading zero. A page's "Image UID" is the "Added UID", a full stop and its page number from 1.
- * At most 60 characters, within the 64 a UID may have.
+ * At most 60 characters, within the 64 a UID may have (62 when the count passes 999).
  */
 #pragma once
 
@@ -19,6 +22,19 @@ namespace zovra::app {
 
 constexpr size_t UID_SIZE = 65;
 constexpr const char * QUEUE_UID_ROOT = "1.1.2.3.5.8.13.21.34.55";
+
+/* The moment in an "Added UID": a local date and time and a count of milliseconds. */
+struct UIDTime {
+  zovra::sys::DateTime time;
+  int milliseconds; /* the clock's, or more than 999 when UIDs of one second rose past it */
+};
+/* The local time now, to the millisecond. */
+UIDTime LocalUIDTime();
+/* Where the queue reads the time of a new "Added UID": LocalUIDTime, or a test's clock. */
+extern UIDTime (*uidClock)();
+/* The moment of the next "Added UID" of this process: `now`, or, when that is not later than the
+   last moment answered, the last one with its count one higher. Thread-safe. */
+UIDTime NextUIDTime(const UIDTime & now);
 
 /* FNV-1a (32 bits) of the computer name, a zero byte and the folder. */
 uint32_t QueueNodeNumber(const char * computerName, const char * folder);

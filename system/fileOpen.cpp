@@ -17,6 +17,8 @@
 #include "system/win32.h"
 
 #include <winnetwk.h>
+#include <fcntl.h>
+#include <io.h>
 
 namespace zovra::sys {
 
@@ -102,6 +104,36 @@ static Instance * OpenSystemFile(const char * fileName, FileOpenMode mode) {
   File::Data * f = File::Of(file);
   if (openModes[index].reads) f->input = stream;
   if (openModes[index].writes) f->output = stream;
+  return file;
+}
+
+Instance * FileCreateNew(const char * fileName, bool * existed) {
+  *existed = false;
+  WideText name(fileName);
+  if (!name) return nullptr;
+  /* Shared as fopen shares, so that readers may look at the file while it is written. */
+  HANDLE handle = CreateFileW(name.get(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *existed = GetLastError() == ERROR_FILE_EXISTS;
+    return nullptr;
+  }
+  const int descriptor = _open_osfhandle((intptr_t)handle, _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  FILE * stream = _wfdopen(descriptor, L"wb");
+  if (!stream) {
+    _close(descriptor);
+    return nullptr;
+  }
+  Instance * file = File::New();
+  if (!file) {
+    fclose(stream);
+    return nullptr;
+  }
+  File::Of(file)->output = stream;
   return file;
 }
 

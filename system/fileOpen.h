@@ -125,6 +125,10 @@ void SetURLOpener(URLOpener opener);
 /* A new File (reference count 0: the caller releases it with eInstance_DecRef), or null. Modes
    outside read..appendRead open nothing; mode 0 first tries to reconnect a network path. */
 Instance * FileOpen(const char * fileName, FileOpenMode mode);
+/* Creates the operating-system file `fileName` and opens it for writing, only when no file of
+   that name exists: the check and the creation are one step, so a file another run or program
+   made is never truncated. Null when the file exists (`*existed` true) or cannot be made. */
+Instance * FileCreateNew(const char * fileName, bool * existed);
 /* isDirectory or isFile for an existing name, 0 when absent. "http://" names are files, "/" (the
    drives) and "\\" (the network) directories. */
 FileAttribs FileExists(const char * fileName);

@@ -31,7 +31,9 @@ class PageStreamTest : public ImageQueueFixture {
     uint32_t * pixels = (uint32_t *)Bitmap::Of(b)->picture;
     for (int r = 0; r < height; r++)
       for (int c = 0; c < stride; c++) pixels[(size_t)r * stride + c] = PagePixel(1, r, c);
-    EXPECT_TRUE(WritePageFile(path.c_str(), b));
+    DeleteFileW(Wide(path).c_str()); /* the queue writes new files only */
+    bool existed = false;
+    EXPECT_TRUE(WritePageFile(path.c_str(), b, &existed));
     return b;
   }
   static StudyValues Values() {

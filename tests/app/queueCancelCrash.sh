@@ -19,8 +19,10 @@ default_seed=45
 round=0
 while [ $round -lt "$rounds" ]; do
   round=$((round + 1))
-  run_killed $(( 5 + $(random 40) )) churn "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY \
-    --studies $(( 2 + $(random 5) )) --pages $pages --rows 600 --cols 501 --seed "$(random 100000)"
+  random 40; tenths=$(( 5 + r )); random 5; studies=$(( 2 + r )); random 100000; churn_seed=$r
+  run_killed $tenths QUEUED churn "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY \
+    --studies $studies --pages $pages --rows 600 --cols 501 --seed "$churn_seed"
+  queued_some
   check
 done
 last_send

@@ -16,9 +16,12 @@ default_seed=29
 round=0
 while [ $round -lt "$rounds" ]; do
   round=$((round + 1))
-  run_killed $(( 2 + $(random 25) )) add "$winqueue" --studies $(( 1 + $(random 6) )) --pages $pages --rows 600 --cols 501
+  random 25; tenths=$(( 2 + r )); random 6; studies=$(( 1 + r ))
+  run_killed $tenths QUEUED add "$winqueue" --studies $studies --pages $pages --rows 600 --cols 501
+  queued_some
   check
-  run_killed $(( 2 + $(random 30) )) send "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY
+  random 30
+  run_killed $(( 2 + r )) PENDING send "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY
   check
 done
 last_send

@@ -2,41 +2,58 @@
 # on a random port of 127.0.0.1, the seeded random numbers, queuetool run and killed after a while,
 # the checks after each kill, and the last send that must empty the queue. The caller sets
 # `emulator`, `tool` and `default_seed` before sourcing it, then runs its rounds and `last_send`.
+# On a failure the work folder (the queue, what storescp received, the whole log in log.txt) is
+# kept, and its place printed.
 
 rounds="${SHEETRELAY_STRESS_RUNS:-3}"; seed="${SHEETRELAY_STRESS_SEED:-$default_seed}"
 pages=3
 work=$(mktemp -d)
 queue="$work/queue"; mkdir -p "$queue" "$work/in"
 winqueue="Z:$(echo "$queue" | tr / '\\')"
-scp=""; job=""
+scp=""; job=""; failed=""
 finish() {
   [ -n "$job" ] && kill -9 "$job" 2>/dev/null
   [ -n "$scp" ] && kill "$scp" 2>/dev/null && wait "$scp" 2>/dev/null
-  rm -rf "$work"
+  if [ -n "$failed" ]; then echo "kept: the work folder $work, its whole log $work/log.txt"; else rm -rf "$work"; fi
 }
 trap finish EXIT
 port=$(( 20000 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 30000 ))
-fail() { echo "round $round: $1 (seed $seed)"; tail -30 "$work/log.txt"; exit 1; }
+fail() { failed=1; echo "round $round: $1 (seed $seed)"; tail -30 "$work/log.txt"; exit 1; }
 echo "seed $seed, $rounds rounds"
 
-# A number in [0, $1) from the seeded sequence.
+# The next number of the seeded sequence, in [0, $1), into $r. Never called inside $(...): a
+# subshell's step of the sequence would be lost, and every round would draw the same numbers.
 state=$seed
-random() { state=$(( (state * 1103515245 + 12345) % 2147483648 )); echo $(( state / 65536 % $1 )); }
+random() { state=$(( (state * 1103515245 + 12345) % 2147483648 )); r=$(( state / 65536 % $1 )); }
 
-storescp -aet ARCHIVE --output-directory "$work/in" "$port" >/dev/null 2>&1 &
+# One process per association (--fork): a killed queuetool's association, which Wine may hold
+# open a while, never keeps the next run waiting; a dead one ends after 30 s without a message.
+storescp --fork -td 30 -aet ARCHIVE --output-directory "$work/in" "$port" >/dev/null 2>&1 &
 scp=$!
 sleep 1
 
-# Runs queuetool with its arguments and kills it after $1 tenths of a second.
+# Runs queuetool with its arguments and kills it $1 tenths of a second after its output first
+# has a line starting with $2 (or after 60 s without one); its output joins log.txt and stays in
+# run.txt for the round's checks.
 run_killed() {
-  tenths=$1; shift
-  "$emulator" "$tool" "$@" >>"$work/log.txt" 2>&1 &
+  tenths=$1; mark=$2; shift 2
+  "$emulator" "$tool" "$@" >"$work/run.txt" 2>&1 &
   job=$!
+  i=0
+  while [ $i -lt 600 ] && kill -0 "$job" 2>/dev/null && ! tr -d '\r' <"$work/run.txt" | grep -q "^$mark"; do
+    sleep 0.1; i=$((i + 1))
+  done
   i=0
   while [ $i -lt "$tenths" ] && kill -0 "$job" 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
   kill -9 "$job" 2>/dev/null
   wait "$job" 2>/dev/null
   job=""
+  cat "$work/run.txt" >>"$work/log.txt"
+}
+# Fails unless the last run queued at least one study: a round that queues nothing checks nothing.
+queued_some() {
+  n=$(tr -d '\r' <"$work/run.txt" | grep -c '^QUEUED ')
+  [ "$n" -gt 0 ] || fail "the round queued nothing"
 }
 check() {
   [ ! -f "$queue/queue.sqlite" ] && return 0

@@ -23,10 +23,12 @@ TEST_F(QueueDatabaseTest, ANewQueueHasBothTablesTheirFieldsAndMetaRows) {
   CloseDataSource();
   EXPECT_EQ(Shell("PRAGMA table_info(StudyEntries);\nPRAGMA table_info(ImageEntries);\n"),
             "0|ID|INTEGER|0||1\n1|Info|TEXT|0||0\n2|Added Time|TEXT|0||0\n3|Added UID|TEXT|0||0\n"
+            "4|Refusal|INTEGER|0||0\n"
             "0|ID|INTEGER|0||1\n1|Image UID|TEXT|0||0\n2|Study|INTEGER|0||0\n3|File Name|TEXT|0||0\n");
   EXPECT_EQ(Shell("SELECT * FROM zda_table_fields;\n"),
             "StudyEntries|ID|StudyEntry|0\nStudyEntries|Info|StudyInfo|0\nStudyEntries|Added Time|DateTime|0\n"
-            "StudyEntries|Added UID|String|0\nImageEntries|ID|ImageEntry|0\nImageEntries|Image UID|String|0\n"
+            "StudyEntries|Added "
+            "UID|String|0\nStudyEntries|Refusal|int|0\nImageEntries|ID|ImageEntry|0\nImageEntries|Image UID|String|0\n"
             "ImageEntries|Study|StudyEntry|0\nImageEntries|File Name|String|0\n");
 }
 
@@ -98,6 +100,26 @@ std::string OlderQueueScript(const std::string & key) {
          "('ImageEntries','Study','StudyEntry',0),('ImageEntries','File Name','String',0);\n"
          "INSERT INTO StudyEntries(ID, `Added UID`) VALUES(1, '1.2.1'), (7, '1.2.7');\n"
          "INSERT INTO ImageEntries VALUES(1, '1.2.7.1', 7, 'a'), (2, '1.2.7.2', 7, 'b');\n";
+}
+
+/* A queue made before studies could be marked refused opens: the field is added, its rows and
+   files are kept, and its studies read as queued (no refusal) until one is marked. */
+TEST_F(QueueDatabaseTest, AnOlderQueueGainsTheRefusalFieldAndItsStudiesStayQueued) {
+  CloseDataSource();
+  ASSERT_EQ(Shell(OlderQueueScript("PRIMARY KEY")), "");
+  OpenDataSource();
+  ASSERT_NE(Open(), nullptr);
+  Instance * row = NewStudyRow();
+  std::string seen;
+  for (bool more = Row_First(row); more; more = Row_Next(row))
+    seen +=
+        std::to_string(RowStudyEntries::id.Get(row)) + ":" + std::to_string(RowStudyEntries::refusal.Get(row)) + ";";
+  ReleaseRow(row);
+  EXPECT_EQ(seen, "1:0;7:0;");
+  EXPECT_TRUE(MarkStudyRefused(7, 0xC000));
+  EXPECT_FALSE(MarkStudyRefused(8, 0xC000)); /* no such study */
+  CloseDataSource();
+  EXPECT_EQ(Shell("SELECT ID, Refusal FROM StudyEntries;\nSELECT COUNT(*) FROM ImageEntries;\n"), "1|\n7|49152\n2\n");
 }
 
 /* Adds a row to `table` (a new row of its class from `make`); answers its id. */

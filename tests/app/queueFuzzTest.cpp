@@ -27,7 +27,9 @@ TEST_F(QueueFuzzTest, PageFilesNeverGetMoreMemoryThanTheirBytes) {
     eInstance_IncRef(b);
     ASSERT_TRUE(zovra::gfx::Bitmap_Allocate(b, nullptr, shape.first, shape.second, shape.first + 1,
                                             zovra::gfx::PixelFormat::pixelFormat888, false));
-    ASSERT_TRUE(WritePageFile(Path("valid.image").c_str(), b));
+    DeleteFileW(Wide(Path("valid.image")).c_str()); /* the queue writes new files only */
+    bool existed = false;
+    ASSERT_TRUE(WritePageFile(Path("valid.image").c_str(), b, &existed));
     const std::string bytes = ReadFileBytes(Path("valid.image"));
     valid.emplace_back(bytes.begin(), bytes.end());
     eInstance_DecRef(b);
@@ -61,7 +63,9 @@ TEST_F(QueueFuzzTest, StreamedPageFilesGiveTheirPageOrFail) {
     ASSERT_TRUE(zovra::gfx::Bitmap_Allocate(b, nullptr, shape.first, shape.second, shape.first + 1,
                                             zovra::gfx::PixelFormat::pixelFormat888, false));
     for (uint i = 0; i < Bitmap::Of(b)->sizeBytes; i++) Bitmap::Of(b)->picture[i] = (byte)(i * 31 + 7);
-    ASSERT_TRUE(WritePageFile(Path("valid.image").c_str(), b));
+    DeleteFileW(Wide(Path("valid.image")).c_str()); /* the queue writes new files only */
+    bool existed = false;
+    ASSERT_TRUE(WritePageFile(Path("valid.image").c_str(), b, &existed));
     const std::string bytes = ReadFileBytes(Path("valid.image"));
     valid.emplace_back(bytes.begin(), bytes.end());
     eInstance_DecRef(b);

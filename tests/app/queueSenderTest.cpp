@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/pageFile.h"
+#include "app/queueUIDs.h"
 #include "tests/app/imageQueueFixture.h"
 #include "tests/app/scriptedPacs.h"
 #include "tests/system/net/fullBacklog.h"
@@ -132,11 +133,14 @@ TEST_F(QueueSenderTest, WhatEachAnswerLeavesBehind) {
   } cases[] = {
       {"success", 0x0000, "SUCCESS", "0/0 0"},
       {"a warning is stored", 0xB000, "SUCCESS", "0/0 0"},
-      {"out of resources", 0xA700, "FAILED", "0/0 2"},
+      {"cannot understand: the rows kept, marked", 0xC000, "FAILED 0xC000", "1/2 2"},
   };
   for (const auto & c : cases) {
     SCOPED_TRACE(c.name);
     for (const std::string & f : PageFiles()) DeleteFileW(Wide(Path(f)).c_str());
+    /* A refused study's rows stay: the next case starts from an empty queue. */
+    for (const char * sql : {"DELETE FROM ImageEntries;", "DELETE FROM StudyEntries;"})
+      ASSERT_TRUE(zda::RunOne(zda::ConnectionOf(db), sql));
     log.changes.clear();
     ScriptedPacs pacs([&](int) { return c.status; });
     const std::string uid = Queue(2);
@@ -145,11 +149,80 @@ TEST_F(QueueSenderTest, WhatEachAnswerLeavesBehind) {
     StopSender();
     EXPECT_EQ(Left(), c.left);
     const std::vector<std::string> expected =
-        c.status == 0xA700
-            ? std::vector<std::string>{"QUEUED " + uid, "PENDING " + uid, "FAILED " + uid}
+        c.status == 0xC000
+            ? std::vector<std::string>{"QUEUED " + uid, "PENDING " + uid, "FAILED 0xC000 " + uid}
             : std::vector<std::string>{"QUEUED " + uid, "PENDING " + uid, "1/2 " + uid, "2/2 " + uid, "SUCCESS " + uid};
     EXPECT_EQ(Changes(), expected);
   }
+}
+
+/* An archive out of resources for a moment: the study stays whole and is taken again after the
+   pause, every page stored once. */
+TEST_F(QueueSenderTest, ARefusalThatSaysTryLaterKeepsTheStudyAndSendsItAgain) {
+  for (int status : {0xA700, 0xA7FF, 0x0213}) {
+    SCOPED_TRACE(status);
+    log.changes.clear();
+    ScriptedPacs pacs([&](int request) { return request == 1 ? status : 0; });
+    const std::string uid = Queue(2);
+    StartSender(pacs.Port());
+    EXPECT_TRUE(WaitForChange("SUCCESS " + uid));
+    StopSender();
+    const std::string refused = RefusalText("ERROR", (uint16_t)status) + " " + uid;
+    EXPECT_EQ(Changes(), (std::vector<std::string>{"QUEUED " + uid, "PENDING " + uid, refused, "PENDING " + uid,
+                                                   "1/2 " + uid, "2/2 " + uid, "SUCCESS " + uid}));
+    std::vector<std::string> stored;
+    for (const ReceivedPage & page : pacs.Received())
+      if (page.request > 1) stored.push_back(page.sopInstanceUID);
+    EXPECT_EQ(stored, (std::vector<std::string>{uid + ".1", uid + ".2"}));
+    EXPECT_EQ(pacs.associations, 1);
+    EXPECT_EQ(Left(), "0/0 0");
+  }
+}
+
+/* A refusal for good: the study shows the status, keeps its rows marked and its files, is never
+   sent again, and the study behind it goes. After a restart its line shows the refusal again. */
+TEST_F(QueueSenderTest, ARefusedStudyKeepsItsRowsAndIsListedAfterARestart) {
+  ScriptedPacs pacs([](int request) { return request == 1 ? 0xC000 : 0; }, false, 2);
+  const std::string refused = Queue(2), next = Queue(1, 3, "Roe", "Richard");
+  StartSender(pacs.Port());
+  EXPECT_TRUE(WaitForChange("SUCCESS " + next));
+  StopSender();
+  EXPECT_EQ(LastChangeOf(refused), "FAILED 0xC000 " + refused);
+  EXPECT_EQ(Left(), "1/2 2");
+  EXPECT_EQ(PageFiles(), (std::vector<std::string>{refused + ".1.image", refused + ".2.image"}));
+  EXPECT_EQ(pacs.Received().size(), 2u);
+
+  /* A restart: the database opened again, a new log, a new queue (the old one is stopped). */
+  eInstance_DecRef(queue);
+  CloseDataSource();
+  OpenDataSource();
+  ASSERT_NE(db = Open(), nullptr);
+  log.lines.clear();
+  log.changes.clear();
+  queue = ImageQueue::New();
+  eInstance_IncRef(queue);
+  strcpy(ImageQueue::Of(queue)->folder, scratch.c_str());
+  StartSender(pacs.Port());
+  EXPECT_EQ(Changes(), std::vector<std::string>{"FAILED 0xC000 " + refused});
+  /* The study queued behind it is sent; the refused one is passed over. */
+  const std::string after = Queue(1, 3, "Poe", "Edgar");
+  EXPECT_TRUE(WaitForChange("SUCCESS " + after));
+  StopSender();
+  EXPECT_EQ(LastChangeOf(refused), "FAILED 0xC000 " + refused);
+  EXPECT_EQ(pacs.Received().size(), 3u);
+  EXPECT_EQ(AnsweredPagesOf(pacs, refused), std::vector<std::string>{"1"}); /* the refusal's answer */
+  EXPECT_EQ(Left(), "1/2 2");
+  /* The operator may still cancel it: its rows and files go. */
+  LockApplication();
+  EXPECT_TRUE(ImageQueue::CancelStudy(queue, ImageQueue::FindLogRow(queue, refused.c_str())));
+  UnlockApplication();
+  EXPECT_EQ(Left(), "0/0 0");
+}
+
+TEST(TransientStatus, OutOfResourcesAndAResourceLimitationAskForALaterTry) {
+  for (uint16_t status : {0xA700, 0xA701, 0xA7FF, 0x0213}) EXPECT_TRUE(TransientStatus(status));
+  for (uint16_t status : {0xA900, 0xC000, 0x0110, 0x0122, 0x0124, 0xA800, 0x0212, 0xB000})
+    EXPECT_FALSE(TransientStatus(status));
 }
 
 TEST(StoredStatus, SuccessAndTheWarningsMeanStored) {
@@ -398,6 +471,103 @@ TEST_F(QueueSenderTest, APageFileHeldByAnotherProgramIsTriedAgainLater) {
   StopSender();
   EXPECT_EQ(AnsweredPagesOf(pacs, uid), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(Left(), "0/0 0");
+}
+
+/* A page file that stays held by another program is tried a few times, then its study is
+   dropped ("LOADERR", its files kept) and the study behind it is sent. */
+TEST_F(QueueSenderTest, APageFileThatStaysUnopenableDropsItsStudyAndTheNextGoes) {
+  ScriptedPacs pacs([](int) { return 0; });
+  const std::string held = Queue(2), next = Queue(1, 3, "Roe", "Richard");
+  HANDLE file = CreateFileW(Wide(Path(held + ".1.image")).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  StartSender(pacs.Port());
+  EXPECT_TRUE(WaitForChange("LOADERR " + held));
+  EXPECT_TRUE(WaitForChange("SUCCESS " + next));
+  StopSender();
+  CloseHandle(file);
+  EXPECT_EQ(AnsweredPagesOf(pacs, held), std::vector<std::string>{});
+  EXPECT_EQ(AnsweredPagesOf(pacs, next), std::vector<std::string>{"1"});
+  EXPECT_EQ(PageFiles(), (std::vector<std::string>{held + ".1.image", held + ".2.image"}));
+  EXPECT_EQ(Left(), "0/0 2");
+}
+
+/* A queue.sqlite whose page table is damaged (its root page overwritten) still opens; the count
+   of a study's pages fails, and that is never taken for "no page left": the study ends
+   "LOADERR" with its row and files, nothing sent, and is not taken again at once. */
+TEST_F(QueueSenderTest, ADamagedPageTableIsNeverSuccess) {
+  ScriptedPacs pacs([](int) { return 0; });
+  const std::string uid = Queue(2);
+  CloseDataSource();
+  const std::string facts = Shell("PRAGMA page_size;\nSELECT rootpage FROM sqlite_master WHERE name='ImageEntries';\n");
+  const size_t end = facts.find('\n');
+  ASSERT_NE(end, std::string::npos) << facts;
+  const long pageSize = atol(facts.c_str()), root = atol(facts.c_str() + end + 1);
+  ASSERT_GT(pageSize, 0);
+  ASSERT_GT(root, 1);
+  std::string bytes = ReadFileBytes(Path("queue.sqlite"));
+  ASSERT_GE((long)bytes.size(), root * pageSize);
+  bytes.replace((size_t)((root - 1) * pageSize), (size_t)pageSize, (size_t)pageSize, '\xFF');
+  ASSERT_TRUE(WriteFileBytes(Path("queue.sqlite"), bytes));
+  OpenDataSource();
+  ASSERT_NE(db = Open(), nullptr);
+  StartSender(pacs.Port());
+  EXPECT_TRUE(WaitForChange("LOADERR " + uid));
+  StopSender();
+  EXPECT_EQ(Changes(), (std::vector<std::string>{"QUEUED " + uid, "LOADERR " + uid}));
+  EXPECT_TRUE(pacs.Received().empty());
+  EXPECT_EQ(zda::Table::GetRowsCount(queueSchema.studyEntries), 1u);
+  EXPECT_EQ(PageFiles().size(), 2u);
+}
+
+/* Two studies queued within one millisecond (the clock stands still) get two UIDs, and each is
+   queued and sent whole under its own patient. */
+TEST_F(QueueSenderTest, TwoStudiesQueuedInOneMillisecondAreBothWhole) {
+  ScriptedPacs pacs([](int) { return 0; });
+  UIDTime (*clock)() = uidClock;
+  uidClock = [] {
+    UIDTime t{};
+    t.time.year = 2031, t.time.month = (zovra::sys::Month)0, t.time.day = 2, t.time.hour = 3;
+    t.milliseconds = 4;
+    return t;
+  };
+  const std::string first = Queue(2), second = Queue(2, 3, "Roe", "Richard");
+  uidClock = clock;
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(Left(), "2/4 4");
+  StartSender(pacs.Port());
+  EXPECT_TRUE(WaitForChange("SUCCESS " + second));
+  StopSender();
+  ExpectEachPageUnderItsOwnStudy(pacs, {{first, "Doe^Jane"}, {second, "Roe^Richard"}});
+  EXPECT_EQ(AnsweredPagesOf(pacs, first), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(AnsweredPagesOf(pacs, second), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(Left(), "0/0 0");
+}
+
+/* A page file already there under the UID a study would take (left by another run) is never
+   written over: the study takes the next UID. */
+TEST_F(QueueSenderTest, AFileThereAlreadyIsNeverOverwritten) {
+  UIDTime (*clock)() = uidClock;
+  uidClock = [] {
+    UIDTime t{};
+    t.time.year = 2031, t.time.month = (zovra::sys::Month)5, t.time.day = 6, t.time.hour = 7;
+    return t;
+  };
+  /* The moment the queue will take next follows the one answered here. */
+  const UIDTime taken = NextUIDTime(uidClock());
+  char computer[256], uid[UID_SIZE], image[UID_SIZE];
+  ComputerName(computer, sizeof computer);
+  FormatAddedUID(uid, QueueNodeNumber(computer, scratch.c_str()), taken.time, taken.milliseconds + 1);
+  FormatImageUID(image, uid, 1);
+  const std::string foreign = Path(std::string(image) + ".image");
+  ASSERT_TRUE(WriteFileBytes(foreign, "not ours"));
+  const std::string queued = Queue(1);
+  uidClock = clock;
+  EXPECT_FALSE(queued.empty());
+  EXPECT_NE(queued, uid);
+  EXPECT_EQ(ReadFileBytes(foreign), "not ours");
+  EXPECT_EQ(Left(), "1/1 2");
 }
 
 /* A page file that is cut short while its page is sent (after its header was checked) ends that

@@ -1,6 +1,8 @@
 /* The UIDs a queued study gets, and the character set of its texts. */
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "dicom/characterSet.h"
 #include "app/queueUIDs.h"
 #include "tests/common/fuzz.h"
@@ -37,6 +39,37 @@ TEST(QueueUIDs, AddedUIDsHaveNoLeadingZeroInAnyComponent) {
   FormatImageUID(image, uid, 65535);
   EXPECT_STREQ(image, "1.1.2.3.5.8.13.21.34.55.4294967295.20211231.235959.999.65535");
   EXPECT_LE(strlen(image), 64u);
+}
+
+/* The moments of one process only rise: the same millisecond twice, or a clock set back, take
+   the last moment with a count one higher; a later clock is taken as it is. */
+TEST(QueueUIDs, TheMomentsOfOneProcessOnlyRise) {
+  auto moment = [](int year, int hour, int minute, int second, int milliseconds) {
+    return UIDTime{At(year, 1, 2, hour, minute, second), milliseconds};
+  };
+  /* Far in the future, so that moments other tests of the process took are all earlier. */
+  const struct {
+    UIDTime now;
+    const char * expected; /* the moment's time and count, as the UID carries them */
+  } cases[] = {
+      {moment(2090, 9, 30, 5, 17), "93005.17"},
+      {moment(2090, 9, 30, 5, 17), "93005.18"}, /* the same millisecond */
+      {moment(2090, 9, 30, 5, 17), "93005.19"},
+      {moment(2090, 9, 30, 5, 18), "93005.20"},  /* the clock's next is taken already */
+      {moment(2090, 9, 30, 4, 999), "93005.21"}, /* the clock set back */
+      {moment(2090, 9, 30, 5, 999), "93005.999"},
+      {moment(2090, 9, 30, 5, 999), "93005.1000"}, /* past 999 rather than repeat */
+      {moment(2090, 9, 30, 6, 0), "93006.0"},
+      {moment(2090, 10, 0, 0, 3), "100000.3"},
+  };
+  std::set<std::string> uids;
+  for (const auto & c : cases) {
+    const UIDTime t = NextUIDTime(c.now);
+    char uid[UID_SIZE];
+    FormatAddedUID(uid, 77, t.time, t.milliseconds);
+    EXPECT_EQ(std::string(uid), std::string("1.1.2.3.5.8.13.21.34.55.77.20900102.") + c.expected);
+    EXPECT_TRUE(uids.insert(uid).second) << uid;
+  }
 }
 
 TEST(QueueUIDs, APageBelongsToTheStudyWhoseAddedUIDItExtends) {

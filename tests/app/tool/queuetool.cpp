@@ -52,6 +52,7 @@
 #include "object/modules/startup.h"
 #include "object/text/stringUtilities.h"
 #include "system/mutex.h"
+#include "tests/common/printLine.h"
 #include "tests/common/utf8Arguments.h"
 #include "tests/dicom/tool/pageDataSet.h"
 
@@ -156,7 +157,7 @@ static int Add(int argc, char ** argv) {
   LockApplication(); /* the stand-in GUI thread holds the application lock */
   for (int s = 0; s < studies; s++) {
     if (QueueStudy(queue, name, pages, rows, cols).empty()) {
-      printf("queuetool: study %d was not queued\n", s + 1);
+      PrintLine("queuetool: study %d was not queued\n", s + 1);
       failed++;
     }
   }
@@ -198,12 +199,12 @@ static int Send(int argc, char ** argv) {
   ImageQueue::Stop(queue);
   QueryPerformanceCounter(&end);
   UnlockApplication();
-  printf("SEND SECONDS %.3f\n", (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart);
+  PrintLine("SEND SECONDS %.3f\n", (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart);
   eInstance_DecRef(queue);
   PROCESS_MEMORY_COUNTERS memory{};
   memory.cb = sizeof memory;
   if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory))
-    printf("PEAK WORKING SET %llu\n", (unsigned long long)(memory.PeakWorkingSetSize / 1024));
+    PrintLine("PEAK WORKING SET %llu\n", (unsigned long long)(memory.PeakWorkingSetSize / 1024));
   return 0;
 }
 
@@ -228,7 +229,7 @@ static int Churn(int argc, char ** argv) {
        page of the Doe^Jane study cancelled just before, looks at the queue again. */
     const std::string name = s % 2 ? "Roe^Richard" : "Doe^Jane";
     const std::string uid = QueueStudy(queue, name, pages, s % 2 ? 5 : rows, s % 2 ? 3 : cols);
-    if (!uid.empty()) printf("PATIENT %s %s\n", uid.c_str(), name.c_str());
+    if (!uid.empty()) PrintLine("PATIENT %s %s\n", uid.c_str(), name.c_str());
     /* The moment of the cancel: once the study shows one of these statuses (or has ended, or
        after a few seconds), then a pause of up to 15 ms. */
     static const char * const moments[] = {"QUEUED", "PENDING", "1/", "2/"};
@@ -247,7 +248,7 @@ static int Churn(int argc, char ** argv) {
     Sleep(state >> 20 & 15);
     LockApplication();
     if (s % 2 == 0 && !uid.empty()) {
-      printf("CANCELLING %s\n", uid.c_str());
+      PrintLine("CANCELLING %s\n", uid.c_str());
       ImageQueue::CancelStudy(queue, ImageQueue::FindLogRow(queue, uid.c_str()));
     }
   }
@@ -289,7 +290,7 @@ static int Write(char ** argv) {
       if (!dicomtool::WritePartTen(out.c_str(), page, dataSet)) result = 1;
       eInstance_DecRef(dataSet);
     } else {
-      printf("queuetool: page %s cannot be read\n", uid ? uid : "?");
+      PrintLine("queuetool: page %s cannot be read\n", uid ? uid : "?");
       result = 1;
     }
     if (info) eInstance_Delete(info);
@@ -311,19 +312,19 @@ int main(int, char **) {
   const int argc = (int)arguments.size();
   char ** argv = pointers.data();
   if (!Boot()) {
-    printf("queuetool: the runtime did not start\n");
+    PrintLine("queuetool: the runtime did not start\n");
     return 2;
   }
   const std::string command = argc > 1 ? argv[1] : "";
   if (argc < 3 || (command != "add" && command != "send" && command != "churn" && command != "write")) {
-    printf(
+    PrintLine(
         "usage: queuetool add DIR [--studies N] [--pages P] [--rows R] [--cols C] [--name L^F] | send DIR HOST "
         "PORT CALLED CALLING [--until-empty] | churn DIR HOST PORT CALLED CALLING [--studies N] [--pages P] "
         "[--rows R] [--cols C] [--seed S] | write DIR OUT\n");
     return 2;
   }
   if (!OpenQueue(argv[2])) {
-    printf("queuetool: the queue in %s does not open\n", argv[2]);
+    PrintLine("queuetool: the queue in %s does not open\n", argv[2]);
     return 2;
   }
   int result = 2;

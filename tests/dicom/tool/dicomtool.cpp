@@ -61,6 +61,7 @@
 #include "system/net/socket.h"
 #include "system/semaphore.h"
 #include "system/thread.h"
+#include "tests/common/printLine.h"
 #include "tests/common/utf8Arguments.h"
 #include "tests/dicom/tool/pageDataSet.h"
 #include "tests/gui/testInterface.h"
@@ -80,8 +81,8 @@ struct ToolSeam : OperatorSeam {
   int rows = 0;
   void AddStudyRow(const StudyRow & row) override {
     rows++;
-    printf("Study: %s | %s | %s | %s | %s | %s\n", row.name.c_str(), row.patientID.c_str(), row.date.c_str(),
-           row.time.c_str(), row.description.c_str(), row.tag.c_str());
+    PrintLine("Study: %s | %s | %s | %s | %s | %s\n", row.name.c_str(), row.patientID.c_str(), row.date.c_str(),
+              row.time.c_str(), row.description.c_str(), row.tag.c_str());
   }
   int StudyRowCount() override { return rows; }
   StudyQuery LookUpFields() override { return query; }
@@ -111,13 +112,13 @@ static Instance * NewRequester() {
 static int Echo(char ** argv) {
   Instance * s = NewRequester();
   if (!MyDICOMSocket::Connect(s, cEcho, argv[0], atoi(argv[1]), argv[2], argv[3])) {
-    printf("dicomtool: cannot connect to %s:%s\n", argv[0], argv[1]);
+    PrintLine("dicomtool: cannot connect to %s:%s\n", argv[0], argv[1]);
     return 1;
   }
   Serve(s);
   const MyDICOMSocket::Data * d = MyDICOMSocket::Of(s);
   const bool ok = d->lastCommandField == C_ECHO_RSP && d->lastStatus == STATUS_SUCCESS;
-  if (!ok) printf("dicomtool: C-Echo failed\n");
+  if (!ok) PrintLine("dicomtool: C-Echo failed\n");
   eInstance_DecRef(s);
   return ok ? 0 : 1;
 }
@@ -130,16 +131,16 @@ static int Find(int argc, char ** argv, ToolSeam & seam) {
   }
   Instance * s = NewRequester();
   if (!MyDICOMSocket::Connect(s, cFind, argv[0], atoi(argv[1]), argv[2], argv[3])) {
-    printf("dicomtool: cannot connect to %s:%s\n", argv[0], argv[1]);
+    PrintLine("dicomtool: cannot connect to %s:%s\n", argv[0], argv[1]);
     return 1;
   }
   Serve(s);
   const MyDICOMSocket::Data * d = MyDICOMSocket::Of(s);
   const bool ok = d->lastCommandField == C_FIND_RSP && d->lastStatus == STATUS_SUCCESS;
   if (!ok)
-    printf("dicomtool: C-Find failed (status 0x%04x)\n", d->lastStatus);
+    PrintLine("dicomtool: C-Find failed (status 0x%04x)\n", d->lastStatus);
   else if (seam.rows == 0)
-    printf("No study found\n");
+    PrintLine("No study found\n");
   eInstance_DecRef(s);
   return ok ? 0 : 1;
 }
@@ -162,7 +163,7 @@ static std::string NewRunIdentity(dicomtool::Page & page) {
   char id[17];
   snprintf(id, sizeof id, "%02d%02d%02d%lu", t.wHour, t.wMinute, t.wSecond, process % 1000000);
   page.studyID = id;
-  printf("Study UID: %s\nSeries UID: %s\nStudy ID: %s\n", page.studyUID.c_str(), page.seriesUID.c_str(), id);
+  PrintLine("Study UID: %s\nSeries UID: %s\nStudy ID: %s\n", page.studyUID.c_str(), page.seriesUID.c_str(), id);
   return std::string(run) + ".3";
 }
 
@@ -198,25 +199,25 @@ static int Store(int argc, char ** argv) {
   page.rows = atoi(argv[4]);
   page.columns = atoi(argv[5]);
   if (page.rows <= 0 || page.columns <= 0 || page.rows > 65535 || page.columns > 65535 || count <= 0) {
-    printf("dicomtool: bad page size or count\n");
+    PrintLine("dicomtool: bad page size or count\n");
     return 2;
   }
   const std::vector<uint8_t> pixels = dicomtool::PagePixels(page.rows, page.columns);
   const std::string instanceStem = NewRunIdentity(page);
   Instance * s = NewRequester();
   if (!MyDICOMSocket::Connect(s, cStore, argv[0], atoi(argv[1]), argv[2], argv[3])) {
-    printf("dicomtool: cannot connect to %s:%s\n", argv[0], argv[1]);
+    PrintLine("dicomtool: cannot connect to %s:%s\n", argv[0], argv[1]);
     return 1;
   }
   MyDICOMSocket::Data * d = MyDICOMSocket::Of(s);
   bool ok = ServeUntil(s, [&] { return (bool)d->associated; });
-  if (!ok) printf("dicomtool: no association\n");
+  if (!ok) PrintLine("dicomtool: no association\n");
   /* The storage context carries the syntax the archive chose. */
   page.explicitVR = DICOMSocket::explicitVR.Get(s);
   Instance * dataSet = nullptr;
   for (int i = 1; ok && i <= count; i++) {
     page.instanceUID = instanceStem + "." + std::to_string(i);
-    printf("SOP Instance UID: %s\n", page.instanceUID.c_str());
+    PrintLine("SOP Instance UID: %s\n", page.instanceUID.c_str());
     Instance * command = DICOMObject::Make(true, false);
     DICOMObject::AddUI(command, 0x0000, 0x0002, dicomtool::SECONDARY_CAPTURE);
     DICOMObject::AddUS(command, 0x0000, 0x0100, C_STORE_RQ);
@@ -232,7 +233,7 @@ static int Store(int argc, char ** argv) {
     ok = DICOMSocket::TransferData(s, command, d->contextID) && DICOMSocket::TransferData(s, dataSet, d->contextID);
     ok = ok && ServeUntil(s, [&] { return d->lastCommandField != 0; });
     if (!ok || d->lastCommandField != C_STORE_RSP || d->lastStatus != STATUS_SUCCESS) {
-      printf("dicomtool: page %d was not stored (status 0x%04x)\n", i, d->lastStatus);
+      PrintLine("dicomtool: page %d was not stored (status 0x%04x)\n", i, d->lastStatus);
       ok = false;
     }
   }
@@ -250,15 +251,15 @@ static int Write(int argc, char ** argv) {
   page.rows = atoi(argv[1]);
   page.columns = atoi(argv[2]);
   if (page.rows <= 0 || page.columns <= 0 || page.rows > 65535 || page.columns > 65535) {
-    printf("dicomtool: bad page size\n");
+    PrintLine("dicomtool: bad page size\n");
     return 2;
   }
   page.instanceUID = NewRunIdentity(page) + ".1";
-  printf("SOP Instance UID: %s\n", page.instanceUID.c_str());
+  PrintLine("SOP Instance UID: %s\n", page.instanceUID.c_str());
   Instance * dataSet = dicomtool::NewPageDataSet(page, dicomtool::PagePixels(page.rows, page.columns));
   const bool ok = dicomtool::WritePartTen(argv[0], page, dataSet);
   eInstance_DecRef(dataSet);
-  if (!ok) printf("dicomtool: cannot write %s\n", argv[0]);
+  if (!ok) PrintLine("dicomtool: cannot write %s\n", argv[0]);
   return ok ? 0 : 1;
 }
 
@@ -277,10 +278,10 @@ static int Listen(int argc, char ** argv) {
   DICOMService::aeTitle.Set(service, argv[1]);
   DICOMService::answerTimeOut.Set(service, timeOut);
   if (!zovra::net::Service::Start(service)) {
-    printf("dicomtool: cannot listen on port %s\n", argv[0]);
+    PrintLine("dicomtool: cannot listen on port %s\n", argv[0]);
     return 1;
   }
-  printf("Listening on port %s as %s\n", argv[0], argv[1]);
+  PrintLine("Listening on port %s as %s\n", argv[0], argv[1]);
   fflush(stdout);
   for (const double end = zovra::sys::GetTime() + seconds; zovra::sys::GetTime() < end;)
     DICOMService::Serve(service, 0.1);
@@ -331,10 +332,10 @@ static int ListenLoop(Application ** app, int argc, char ** argv) {
   DICOMService::answerTimeOut.Set(service, timeOut);
   int result = 0;
   if (!zovra::net::Service::Start(service)) {
-    printf("dicomtool: cannot listen on port %s\n", argv[0]);
+    PrintLine("dicomtool: cannot listen on port %s\n", argv[0]);
     result = 1;
   } else {
-    printf("Listening on port %s as %s\n", argv[0], argv[1]);
+    PrintLine("Listening on port %s as %s\n", argv[0], argv[1]);
     fflush(stdout);
     Instance * timer = EndOfRunTimer::New();
     Timer::userData.Set(timer, window);
@@ -360,7 +361,7 @@ int main(int, char **) {
   char ** argv = pointers.data();
   Application * app = __zovra_COM_Initialize(1, 0, nullptr);
   if (!app || !Boot(app)) {
-    printf("dicomtool: the runtime did not start\n");
+    PrintLine("dicomtool: the runtime did not start\n");
     return 2;
   }
   void * lock = zovra::sys::Mutex::New();
@@ -382,7 +383,7 @@ int main(int, char **) {
   else if (command == "write" && argc >= 5)
     result = Write(argc - 2, argv + 2);
   else
-    printf(
+    PrintLine(
         "usage: dicomtool listen PORT AET [SECONDS] [--time-out S] | listen-loop PORT AET [SECONDS] [--time-out S] | "
         "echo HOST PORT CALLED CALLING | find HOST PORT "
         "CALLED "

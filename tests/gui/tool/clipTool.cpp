@@ -14,6 +14,7 @@
 #include "object/modules/module.h"
 #include "object/modules/startup.h"
 #include "runtime/runtimeLibrary.h"
+#include "tests/common/printLine.h"
 
 using zovra::com::Class;
 using zovra::com::uint;
@@ -35,13 +36,13 @@ int main(int argc, char ** argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
   const bool save = argc == 3 && !strcmp(argv[1], "save"), load = argc == 2 && !strcmp(argv[1], "load");
   if (!save && !load) {
-    printf("usage: cliptool save HEX | cliptool load\n");
+    PrintLine("usage: cliptool save HEX | cliptool load\n");
     return 2;
   }
   zovra::com::Application * app = zovra::com::__zovra_COM_Initialize(1, 0, nullptr);
   if (!app || !zovra::com::eModule_LoadStatic(app, "zovra", zovra::com::publicAccess, zovra::LoadZovraModule,
                                               zovra::UnloadZovraModule)) {
-    printf("cliptool: the runtime did not start\n");
+    PrintLine("cliptool: the runtime did not start\n");
     return 2;
   }
   Class * driver = Win32Interface::_class;
@@ -57,9 +58,13 @@ int main(int argc, char ** argv) {
     }
   } else {
     answer = Interface::LoadClipboard(driver, block);
-    if (answer)
-      for (const char * c = ClipBoard::Of(block)->text; *c; c++) printf("%02x", (unsigned char)*c);
-    printf(answer ? "\n" : "none\n");
+    std::string hex;
+    char pair[3];
+    for (const char * c = answer ? ClipBoard::Of(block)->text : ""; *c; c++) {
+      snprintf(pair, sizeof pair, "%02x", (unsigned char)*c);
+      hex += pair;
+    }
+    PrintLine("%s\n", answer ? hex.c_str() : "none");
   }
   Interface::UnloadClipboard(driver, block);
   return answer ? 0 : 1;

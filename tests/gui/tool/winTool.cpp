@@ -144,6 +144,7 @@
 #include "runtime/runtimeLibrary.h"
 #include "system/date.h"
 #include "system/mutex.h"
+#include "tests/common/printLine.h"
 
 using namespace zovra::com;
 using namespace zovra::gui;
@@ -188,7 +189,7 @@ void Say(Instance * window, const char * format, ...) {
   va_start(arguments, format);
   vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
-  printf("%s [%s]\n", text, Title(window));
+  PrintLine("%s [%s]\n", text, Title(window));
 }
 
 bool Printed_OnCreate(Instance * self) {
@@ -396,7 +397,7 @@ Instance * NewRoot(const RootRequest & request, bool decorated, bool menuBar, In
 using zovra::gui::controls::Button;
 
 void SayButton(Instance * button, const char * what, int x, int y) {
-  printf("%s %d %d [%s]\n", what, x, y, Window::Of(button)->caption ? Window::Of(button)->caption : "");
+  PrintLine("%s %d %d [%s]\n", what, x, y, Window::Of(button)->caption ? Window::Of(button)->caption : "");
 }
 bool Button_Clicked(Instance *, Instance * b, int x, int y, uint32) {
   return SayButton(b, "NotifyClicked", x, y), true;
@@ -439,7 +440,7 @@ void LayOutButtons(Instance * root) {
     Button::NotifyReleased.SetOn(b, &Button_Released);
     Window::Create(b);
   }
-  printf("buttons %zu\n", buttons.size());
+  PrintLine("buttons %zu\n", buttons.size());
 }
 
 /* Where a window inside a root is on the screen: its place in the root, which sits in the back
@@ -465,7 +466,7 @@ void LayOutTip(Instance * root) {
   zovra::gui::CommonControl::toolTip.Set(b, "Hint text");
   Window::Create(b);
   const POINT corner = OnScreen(root, b);
-  printf("tip at %ld %ld\n", corner.x, corner.y);
+  PrintLine("tip at %ld %ld\n", corner.x, corner.y);
 }
 
 /* The page view of the picture command: a root Picture with both scroll bars, its bitmap loaded
@@ -506,7 +507,7 @@ bool Box_OnActivate(Instance * self, bool active, Instance *, bool *, bool) {
   RECT client{};
   if (active && !told && GetClientRect(static_cast<HWND>(Window::Of(self)->systemHandle), &client)) {
     told = true;
-    printf("box client %ld %ld\n", client.right - client.left, client.bottom - client.top);
+    PrintLine("box client %ld %ld\n", client.right - client.left, client.bottom - client.top);
   }
   return true;
 }
@@ -515,7 +516,7 @@ void RunMessageBox(Instance * master, const std::string & title) {
   using zovra::gui::dialogs::MessageBox;
   Instance * box = MessageBox::New();
   if (!box) {
-    printf("box failed\n");
+    PrintLine("box failed\n");
     return;
   }
   eInstance_IncRef(box);
@@ -526,7 +527,7 @@ void RunMessageBox(Instance * master, const std::string & title) {
   Window::OnActivate.SetOn(box, &Box_OnActivate);
   const int64 answer = Window_Modal(box);
   eInstance_DecRef(box);
-  printf("box answered %lld\n", (long long)answer);
+  PrintLine("box answered %lld\n", (long long)answer);
 }
 
 /* ---- A tab control, each page printed when it is shown ---- */
@@ -534,11 +535,11 @@ void RunMessageBox(Instance * master, const std::string & title) {
 std::vector<Instance *> tabPages; /* one reference each */
 
 bool TabPage_OnCreate(Instance * page) {
-  printf("page %s\n", Window::Of(page)->caption ? Window::Of(page)->caption : "");
+  PrintLine("page %s\n", Window::Of(page)->caption ? Window::Of(page)->caption : "");
   return true;
 }
 bool TabPage_OnClose(Instance * page, bool) {
-  printf("leave %s\n", Window::Of(page)->caption ? Window::Of(page)->caption : "");
+  PrintLine("leave %s\n", Window::Of(page)->caption ? Window::Of(page)->caption : "");
   return true;
 }
 
@@ -559,7 +560,7 @@ void LayOutTabs(Instance * root) {
     Window::parent.Set(page, tc);
   }
   Window::Create(tc);
-  printf("tabs %zu\n", tabPages.size());
+  PrintLine("tabs %zu\n", tabPages.size());
 }
 
 /* ---- A field and a multi-line box, their texts printed on a command ---- */
@@ -588,7 +589,7 @@ void LayOutEdits(Instance * root) {
   if (editField) return;
   editField = NewEditBox(root, false, 10, 10, 158, 19);
   editArea = NewEditBox(root, true, 10, 40, 280, 100);
-  printf("edits 2\n");
+  PrintLine("edits 2\n");
 }
 
 std::string Hex(const char * bytes, int count) {
@@ -606,12 +607,12 @@ void PrintTexts() {
   using zovra::gui::controls::EditLine;
   if (editField)
     for (EditLine * line = EditBox::firstLine.Get(editField); line; line = line->next)
-      printf("field %s\n", Hex(line->buffer, line->count).c_str());
+      PrintLine("field %s\n", Hex(line->buffer, line->count).c_str());
   int n = 0;
   if (editArea)
     for (EditLine * line = EditBox::firstLine.Get(editArea); line; line = line->next, n++)
-      printf("box %d %s\n", n, Hex(line->buffer, line->count).c_str());
-  printf("texts end\n");
+      PrintLine("box %d %s\n", n, Hex(line->buffer, line->count).c_str());
+  PrintLine("texts end\n");
 }
 
 /* ---- The study date box, each stored date printed ---- */
@@ -622,9 +623,9 @@ zovra::sys::Date dateValue{};
 bool DateBox_NotifyChanged(Instance *, Instance *, bool) {
   const zovra::sys::Date & d = dateValue;
   if (!d.year && !(int)d.month && !d.day)
-    printf("stored none\n");
+    PrintLine("stored none\n");
   else
-    printf("stored %d-%d-%d\n", d.year, (int)d.month + 1, d.day);
+    PrintLine("stored %d-%d-%d\n", d.year, (int)d.month + 1, d.day);
   return true;
 }
 
@@ -645,7 +646,7 @@ void LayOutDateBox(Instance * root, const std::string & date) {
   if (Instance * editor = DataBox::Of(dateBox)->editor)
     if (Instance * edit = DropBox::editBox.Get(editor)) Window_Activate(edit);
   const POINT corner = OnScreen(root, dateBox);
-  printf("datebox at %ld %ld\n", corner.x, corner.y);
+  PrintLine("datebox at %ld %ld\n", corner.x, corner.y);
 }
 
 void PrintCalendar() {
@@ -653,12 +654,12 @@ void PrintCalendar() {
   Instance * editor = dateBox ? DataBox::Of(dateBox)->editor : nullptr;
   Instance * calendar = editor ? DropBox::pullDown.Get(editor) : nullptr;
   if (!calendar) {
-    printf("calendar closed\n");
+    PrintLine("calendar closed\n");
     return;
   }
   const POINT corner = OnScreen(calendar, calendar);
-  printf("calendar at %ld %ld %d %d\n", corner.x, corner.y, Window::Of(calendar)->size.w,
-         Window::Of(calendar)->size.h);
+  PrintLine("calendar at %ld %ld %d %d\n", corner.x, corner.y, Window::Of(calendar)->size.w,
+            Window::Of(calendar)->size.h);
 }
 
 /* The coloured command: a C text in a box with the colouring, and where one keyword lands. */
@@ -686,7 +687,7 @@ void LayOutColoured(Instance * root) {
   POINT corner = OnScreen(root, colouredBox);
   const int x = corner.x + w->clientStart.x + 3 + before - d->viewX;
   const int y = corner.y + w->clientStart.y + 1 + 2 * d->space.h;
-  printf("word return at %d %d %d %d\n", x, y, wordW, d->space.h);
+  PrintLine("word return at %d %d %d %d\n", x, y, wordW, d->space.h);
 }
 
 /* ---- The file dialog, run modally while the commands go on ---- */
@@ -710,7 +711,7 @@ bool Dialog_OnActivate(Instance * self, bool active, Instance *, bool *, bool) {
   const Point offset = DisplayOffset(self);
   POINT corner{w->clientArea.left + w->clientStart.x + offset.x, w->clientArea.top + w->clientStart.y + offset.y};
   ClientToScreen(static_cast<HWND>(w->systemHandle), &corner);
-  printf("dialog client %d %d at %ld %ld\n", w->clientSize.w, w->clientSize.h, corner.x, corner.y);
+  PrintLine("dialog client %d %d at %ld %ld\n", w->clientSize.w, w->clientSize.h, corner.x, corner.y);
   return true;
 }
 
@@ -725,7 +726,7 @@ void RunFileDialog(Instance * master, const std::string & typeName, const std::s
   for (int i = 0; i < 4; i++)
     if (typeName == typeNames[i]) type = i;
   if (type < 0 || fileDialog || !FileDialog::_class) {
-    printf("dialog failed\n");
+    PrintLine("dialog failed\n");
     return;
   }
   fileDialog = FileDialog::New();
@@ -755,13 +756,14 @@ void RunFileDialog(Instance * master, const std::string & typeName, const std::s
   Timer::Start(commandTimer);
   const int64 answer = Window_Modal(fileDialog);
   Timer::Stop(commandTimer);
-  printf("dialog answered %lld\n", (long long)answer);
+  PrintLine("dialog answered %lld\n", (long long)answer);
   if (answer == (int64)DialogResult::ok) {
     if ((FileDialogType)type == FileDialogType::multiOpen) {
       char ** paths = FileDialog::multiFilePaths.Get(fileDialog);
-      for (int i = 0; paths && i < FileDialog::numSelections.Get(fileDialog); i++) printf("dialog chose %s\n", paths[i]);
+      for (int i = 0; paths && i < FileDialog::numSelections.Get(fileDialog); i++)
+        PrintLine("dialog chose %s\n", paths[i]);
     } else {
-      printf("dialog chose %s\n", FileDialog::filePath.Get(fileDialog));
+      PrintLine("dialog chose %s\n", FileDialog::filePath.Get(fileDialog));
     }
   }
   eInstance_DecRef(fileDialog);
@@ -772,34 +774,35 @@ void PrintDialog() {
   using namespace zovra::gui::controls;
   using zovra::gui::dialogs::FileName;
   if (!fileDialog || !Window::created.Get(fileDialog)) {
-    printf("dialog none\n");
+    PrintLine("dialog none\n");
     return;
   }
   const FileDialog::Data * d = FileDialog::Of(fileDialog);
-  printf("dialog in %s\n", d->currentDirectory);
+  PrintLine("dialog in %s\n", d->currentDirectory);
   const EditLine * first = d->fileNameBox ? EditBox::firstLine.Get(d->fileNameBox) : nullptr;
-  printf("dialog name %.*s\n", first && first->buffer ? first->count : 0, first && first->buffer ? first->buffer : "");
+  PrintLine("dialog name %.*s\n", first && first->buffer ? first->count : 0,
+            first && first->buffer ? first->buffer : "");
   if (d->fileNameBox) {
     const POINT corner = OnScreen(fileDialog, d->fileNameBox);
-    printf("dialog nameBox at %ld %ld %d %d\n", corner.x, corner.y, Window::Of(d->fileNameBox)->size.w,
-           Window::Of(d->fileNameBox)->size.h);
+    PrintLine("dialog nameBox at %ld %ld %d %d\n", corner.x, corner.y, Window::Of(d->fileNameBox)->size.w,
+              Window::Of(d->fileNameBox)->size.h);
   }
   if (Instance * list = d->fileList) {
     const Window::Data * w = Window::Of(list);
     POINT corner = OnScreen(fileDialog, list);
     const int rowHeight = ListBox::rowHeight.Get(list);
-    printf("dialog list at %ld %ld rowheight %d\n", corner.x + w->clientStart.x - w->scroll.x,
-           corner.y + w->clientStart.y - w->scroll.y + rowHeight, rowHeight);
+    PrintLine("dialog list at %ld %ld rowheight %d\n", corner.x + w->clientStart.x - w->scroll.x,
+              corner.y + w->clientStart.y - w->scroll.y + rowHeight, rowHeight);
     int index = 0;
     for (Instance * row = ListBox::firstRow.Get(list); row; row = DataRow::next.Get(row), index++) {
       auto * value = static_cast<FileName *>(DataRow::GetData(row, d->nameField));
-      printf("dialog row %d %s\n", index, value && value->name ? value->name : "");
+      PrintLine("dialog row %d %s\n", index, value && value->name ? value->name : "");
     }
     Instance * current = ListBox::currentRow.Get(list);
     auto * value = current ? static_cast<FileName *>(DataRow::GetData(current, d->nameField)) : nullptr;
-    printf("dialog current %s\n", value && value->name ? value->name : "none");
+    PrintLine("dialog current %s\n", value && value->name ? value->name : "none");
   }
-  printf("dialog end\n");
+  PrintLine("dialog end\n");
 }
 
 /* ---- A long list and a NonZero data box ---- */
@@ -836,16 +839,16 @@ const char * RowText(Instance * row) {
 }
 
 bool List_NotifySelect(Instance *, Instance * list, Instance * row, uint32 mods) {
-  printf("NotifySelect %s shift %d selected %d\n", RowText(row), (mods & ModifierFlag::shift) ? 1 : 0,
-         zovra::gui::controls::ListBox::numSelections.Get(list));
+  PrintLine("NotifySelect %s shift %d selected %d\n", RowText(row), (mods & ModifierFlag::shift) ? 1 : 0,
+            zovra::gui::controls::ListBox::numSelections.Get(list));
   return true;
 }
 bool List_NotifyDoubleClick(Instance *, Instance * list, int, int, uint32) {
-  printf("NotifyDoubleClick %s\n", RowText(zovra::gui::controls::ListBox::currentRow.Get(list)));
+  PrintLine("NotifyDoubleClick %s\n", RowText(zovra::gui::controls::ListBox::currentRow.Get(list)));
   return true;
 }
 bool Year_NotifyChanged(Instance *, Instance *, bool) {
-  printf("stored year %d\n", yearValue);
+  PrintLine("stored year %d\n", yearValue);
   return true;
 }
 
@@ -906,14 +909,14 @@ void LayOutList(Instance * root) {
   const auto * l = ListBox::Of(longList);
   const Window::Data * w = Window::Of(longList);
   POINT corner = ClientOnScreen(root, longList);
-  printf("list at %ld %ld %d %d row %d header %d\n", corner.x, corner.y, w->clientSize.w, w->clientSize.h,
-         l->rowHeight, ListBox::hasHeader.Get(longList) ? l->rowHeight : 0);
+  PrintLine("list at %ld %ld %d %d row %d header %d\n", corner.x, corner.y, w->clientSize.w, w->clientSize.h,
+            l->rowHeight, ListBox::hasHeader.Get(longList) ? l->rowHeight : 0);
   if (Instance * bar = w->sbv) {
     corner = OnScreen(root, bar);
-    printf("vbar at %ld %ld %d %d\n", corner.x, corner.y, Window::Of(bar)->size.w, Window::Of(bar)->size.h);
+    PrintLine("vbar at %ld %ld %d %d\n", corner.x, corner.y, Window::Of(bar)->size.w, Window::Of(bar)->size.h);
   }
   corner = OnScreen(root, yearBox);
-  printf("year at %ld %ld %d %d\n", corner.x, corner.y, Window::Of(yearBox)->size.w, Window::Of(yearBox)->size.h);
+  PrintLine("year at %ld %ld %d %d\n", corner.x, corner.y, Window::Of(yearBox)->size.w, Window::Of(yearBox)->size.h);
 }
 
 void PrintListView() {
@@ -921,8 +924,8 @@ void PrintListView() {
   using zovra::gui::controls::ListBox;
   if (!longList) return;
   Instance * first = ListBox::Of(longList)->firstRowShown;
-  printf("listview first %d current %d scroll %d\n", first ? DataRow::Of(first)->index : -1,
-         ListBox::currentIndex.Get(longList), Window::Of(longList)->scroll.y);
+  PrintLine("listview first %d current %d scroll %d\n", first ? DataRow::Of(first)->index : -1,
+            ListBox::currentIndex.Get(longList), Window::Of(longList)->scroll.y);
 }
 
 /* The text an edit box holds, its lines joined. */
@@ -945,16 +948,16 @@ const char * BoxName(Instance * box) {
   return it == dropBoxNames.end() ? "?" : it->second.c_str();
 }
 bool Drop_NotifySelect(Instance *, Instance * box, Instance * row, uint32 mods) {
-  printf("NotifySelect %s %s%s\n", BoxName(box), RowText(row),
-         (mods & ModifierFlag::closingDropDown) ? " closing" : "");
+  PrintLine("NotifySelect %s %s%s\n", BoxName(box), RowText(row),
+            (mods & ModifierFlag::closingDropDown) ? " closing" : "");
   return true;
 }
 bool Drop_NotifyClose(Instance *, Instance * box) {
-  printf("NotifyClose %s\n", BoxName(box));
+  PrintLine("NotifyClose %s\n", BoxName(box));
   return true;
 }
 bool Drop_NotifyHighlight(Instance *, Instance * box, Instance * row, uint32) {
-  printf("NotifyHighlight %s %s\n", BoxName(box), RowText(row));
+  PrintLine("NotifyHighlight %s %s\n", BoxName(box), RowText(row));
   return true;
 }
 
@@ -993,8 +996,8 @@ void LayOutDropBoxes(Instance * root) {
   Window_Activate(sex);
   for (Instance * box : {sex, modality}) {
     const POINT corner = OnScreen(root, box);
-    printf("dropbox %s at %ld %ld %d %d\n", BoxName(box), corner.x, corner.y, Window::Of(box)->size.w,
-           Window::Of(box)->size.h);
+    PrintLine("dropbox %s at %ld %ld %d %d\n", BoxName(box), corner.x, corner.y, Window::Of(box)->size.w,
+              Window::Of(box)->size.h);
   }
 }
 
@@ -1004,7 +1007,7 @@ void PrintPullDown(const std::string & name) {
     if (boxName != name) continue;
     Instance * pullDown = DropBox::pullDown.Get(box);
     if (!pullDown || !Window::visible.Get(pullDown)) {
-      printf("pulldown %s closed\n", name.c_str());
+      PrintLine("pulldown %s closed\n", name.c_str());
       return;
     }
     const POINT corner = OnScreen(pullDown, pullDown);
@@ -1012,11 +1015,11 @@ void PrintPullDown(const std::string & name) {
     const int rowHeight = eClass_IsDerived(pullDown->_class, zovra::gui::controls::ListBox::_class)
                               ? zovra::gui::controls::ListBox::Of(pullDown)->rowHeight
                               : 0;
-    printf("pulldown %s at %ld %ld %d %d client %ld %ld row %d\n", name.c_str(), corner.x, corner.y,
-           Window::Of(pullDown)->size.w, Window::Of(pullDown)->size.h, client.x, client.y, rowHeight);
+    PrintLine("pulldown %s at %ld %ld %d %d client %ld %ld row %d\n", name.c_str(), corner.x, corner.y,
+              Window::Of(pullDown)->size.w, Window::Of(pullDown)->size.h, client.x, client.y, rowHeight);
     return;
   }
-  printf("pulldown %s unknown\n", name.c_str());
+  PrintLine("pulldown %s unknown\n", name.c_str());
 }
 
 /* Runs one command on the GUI thread, the application lock held. */
@@ -1034,11 +1037,11 @@ void Run(const std::string & line) {
   if (words[0] == "caption" && first) {
     const std::string text = line.size() > 8 ? line.substr(8) : "";
     Window::caption.Set(first, text.c_str());
-    printf("caption %s\n", text.c_str());
+    PrintLine("caption %s\n", text.c_str());
   } else if (words[0] == "second") {
     RootRequest request;
     Instance * window = ParseRequest(words, 1, &request) ? NewRoot(request, false, false, nullptr) : nullptr;
-    printf("second %s\n", window && Window::Create(window) ? "shown" : "failed");
+    PrintLine("second %s\n", window && Window::Create(window) ? "shown" : "failed");
   } else if (words[0] == "grab" && words.size() == 2 && first) {
     Instance * bitmap = zovra::gfx::Bitmap::New();
     const bool grabbed = bitmap && Grab(first, bitmap, nullptr, false) &&
@@ -1050,22 +1053,22 @@ void Run(const std::string & line) {
       const Point offset = DisplayOffset(first);
       POINT corner{w->clientArea.left + w->clientStart.x + offset.x, w->clientArea.top + w->clientStart.y + offset.y};
       ClientToScreen(static_cast<HWND>(w->systemHandle), &corner);
-      printf("grabbed %d %d at %ld %ld\n", zovra::gfx::Bitmap::Of(bitmap)->width,
-             zovra::gfx::Bitmap::Of(bitmap)->height, corner.x, corner.y);
+      PrintLine("grabbed %d %d at %ld %ld\n", zovra::gfx::Bitmap::Of(bitmap)->width,
+                zovra::gfx::Bitmap::Of(bitmap)->height, corner.x, corner.y);
     } else
-      printf("grab failed\n");
+      PrintLine("grab failed\n");
     if (bitmap) eInstance_Delete(bitmap);
   } else if (words[0] == "buttons" && first) {
     LayOutButtons(first);
   } else if (words[0] == "picture" && words.size() == 7) {
-    printf("picture %s\n", ShowPicture(words) ? "shown" : "failed");
+    PrintLine("picture %s\n", ShowPicture(words) ? "shown" : "failed");
   } else if (words[0] == "scrolled" && picture) {
     const Window::Data * w = Window::Of(picture);
     const Point offset = DisplayOffset(picture);
     POINT corner{w->clientStart.x + offset.x, w->clientStart.y + offset.y};
     ClientToScreen(static_cast<HWND>(w->systemHandle), &corner);
-    printf("scrolled %d %d %d %d at %ld %ld\n", w->scroll.x, w->scroll.y, w->clientSize.w, w->clientSize.h, corner.x,
-           corner.y);
+    PrintLine("scrolled %d %d %d %d at %ld %ld\n", w->scroll.x, w->scroll.y, w->clientSize.w, w->clientSize.h, corner.x,
+              corner.y);
   } else if (words[0] == "msgbox" && words.size() == 2 && first) {
     RunMessageBox(first, words[1]);
   } else if (words[0] == "tabs" && first) {
@@ -1073,7 +1076,7 @@ void Run(const std::string & line) {
   } else if (words[0] == "bar" && first && Window::Of(first)->menuBar) {
     Instance * bar = Window::Of(first)->menuBar;
     const POINT corner = OnScreen(first, bar);
-    printf("bar at %ld %ld %d %d\n", corner.x, corner.y, Window::Of(bar)->size.w, Window::Of(bar)->size.h);
+    PrintLine("bar at %ld %ld %d %d\n", corner.x, corner.y, Window::Of(bar)->size.w, Window::Of(bar)->size.h);
   } else if (words[0] == "tip" && first) {
     LayOutTip(first);
   } else if (words[0] == "edits" && first) {
@@ -1095,20 +1098,20 @@ void Run(const std::string & line) {
   } else if (words[0] == "listview") {
     PrintListView();
   } else if (words[0] == "yeartext") {
-    printf("yeartext %s\n", yearBox ? EditText(zovra::gui::controls::DataBox::Of(yearBox)->editor).c_str() : "");
+    PrintLine("yeartext %s\n", yearBox ? EditText(zovra::gui::controls::DataBox::Of(yearBox)->editor).c_str() : "");
   } else if (words[0] == "dropboxes" && first) {
     LayOutDropBoxes(first);
   } else if (words[0] == "pulldown" && words.size() == 2) {
     PrintPullDown(words[1]);
   } else if (words[0] == "ping") {
-    printf("pong%s\n", line.c_str() + 4);
+    PrintLine("pong%s\n", line.c_str() + 4);
   } else if (words[0] == "quit") {
-    printf("quit\n");
+    PrintLine("quit\n");
     if (fileDialog && Window::created.Get(fileDialog)) Window::Destroy(fileDialog, 0);
     for (Instance * window : roots)
       if (!Window::destroyed.Get(window)) Window::Destroy(window, 0);
   } else {
-    printf("unknown command: %s\n", line.c_str());
+    PrintLine("unknown command: %s\n", line.c_str());
   }
 }
 
@@ -1163,14 +1166,14 @@ int main(int argc, char ** argv) {
   }
   RootRequest request;
   if (!ParseRequest(words, 1, &request)) {
-    printf("usage: wintool [--decorated] [--menu-bar] [--icon] TITLE X Y W H RRGGBB\n");
+    PrintLine("usage: wintool [--decorated] [--menu-bar] [--icon] TITLE X Y W H RRGGBB\n");
     return 2;
   }
   Application * app = __zovra_COM_Initialize(1, 0, nullptr);
   if (!app || !eModule_LoadStatic(app, "zovra", publicAccess, zovra::LoadZovraModule, zovra::UnloadZovraModule) ||
       !RegisterRuntimeClass<PrintedWindow>(app) || !RegisterRuntimeClass<ToolApp>(app) ||
       !RegisterRuntimeClass<ToolNonZero>(app)) {
-    printf("wintool: the runtime did not start\n");
+    PrintLine("wintool: the runtime did not start\n");
     return 2;
   }
   Instance * instance = app;
@@ -1178,7 +1181,7 @@ int main(int argc, char ** argv) {
   app = static_cast<Application *>(instance);
   Instance * icon = withIcon ? MakeIconResource() : nullptr;
   if (withIcon && !icon) {
-    printf("wintool: no icon\n");
+    PrintLine("wintool: no icon\n");
     return 2;
   }
   /* As a program starts: its first window starts the GUI, the main loop creates and shows it. */
@@ -1199,9 +1202,9 @@ int main(int argc, char ** argv) {
   if (pictureSource) eInstance_DecRef(pictureSource);
   if (iconPath[0]) DeleteFileA(iconPath);
   if (!looped) {
-    printf("no GUI\n");
+    PrintLine("no GUI\n");
     return 3;
   }
-  printf("ended\n");
+  PrintLine("ended\n");
   return 0;
 }
