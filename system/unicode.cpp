@@ -1,5 +1,6 @@
 /* The Unicode module: general categories of code points, their database, the run of letters and
- * digits, and the module's registration (the conversions are in unicodeConversions.cpp).
+ * digits, lower case by the system's mapping, and the module's registration (the conversions are
+ * in unicodeConversions.cpp).
  *
  * The database is a tree of ranges read from the data file once, when the module's instances are
  * made, and only read afterwards (from any thread, without a lock). The file comes from outside
@@ -9,6 +10,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+
+#include <windows.h>
 
 #include "object/memory/memory.h"
 #include "object/registry/registry.h"
@@ -159,6 +162,22 @@ CharCategory GetCharCategory(unichar ch) {
 }
 
 bool CharMatchCategories(unichar ch, CharCategories categories) { return (categories >> (int)GetCharCategory(ch)) & 1; }
+
+unichar FoldCase(unichar ch) {
+  if (ch < 0x80) return ch >= 'A' && ch <= 'Z' ? ch + 32 : ch;
+  if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return ch;
+  wchar_t units[2], lower[2];
+  const int n = ch > 0xFFFF ? 2 : 1;
+  if (n == 2) {
+    units[0] = (wchar_t)((ch >> 10) + LEAD_OFFSET);
+    units[1] = (wchar_t)(0xDC00 + (ch & 0x3FF));
+  } else {
+    units[0] = (wchar_t)ch;
+  }
+  /* Simple case mapping keeps the number of UTF-16 units; anything else is left alone. */
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, units, n, lower, 2, nullptr, nullptr, 0) != n) return ch;
+  return n == 2 ? ((unichar)lower[0] << 10) + lower[1] + SURROGATE_OFFSET : (unichar)lower[0];
+}
 
 bool GetAlNum(const char ** input, char * string, int max) {
   if (!input || !*input || !string || max < 1) return false;

@@ -6,7 +6,8 @@
  * (UNICODE_DATA_FILE: lines "0000..001f    ; Cc", sorted, generated at build time from the Unicode
  * Character Database). Without the file every code point above 0x7F has the category `none`. On
  * that stand the test of a code point against a set of categories, the extraction of the next run
- * of letters and digits from UTF-8 text, and the letter and digit test of date texts.
+ * of letters and digits from UTF-8 text, and the letter and digit test of date texts. A code point's
+ * lower case comes from the system's own Unicode case mapping.
  *
  * The four conversions (UTF-8 to ISO-8859-1, UTF-8 to UTF-16 with a byte limit, allocated or into
  * a buffer, big-endian UTF-16 to UTF-8) never read past their input: a sequence cut by the byte
@@ -113,6 +114,13 @@ bool CharMatchCategories(unichar ch, CharCategories categories);
    max - 1 bytes, perhaps inside a character); *input moves past the copied bytes. False, with
    *input at the end or at an invalid sequence, when no letter or digit is left. */
 bool GetAlNum(const char ** input, char * string, int max);
+
+/* ---- Case ---- */
+
+/* `ch` in lower case by the system's Unicode case mapping, so that a search ignoring case finds
+   "über" from "Ü" and "Özdemir" from "ö"; a code point without a lower case form, or none at all
+   (a surrogate, anything above 0x10FFFF), is answered as it is. */
+unichar FoldCase(unichar ch);
 
 /* ---- Conversions ---- */
 

@@ -404,9 +404,12 @@ void DropBox_OnPosition(Instance * self, int x, int y, int width, int height) {
   const int H = parent ? Window::Of(parent)->clientSize.h : 0;
   int h = Window::Of(pullDown)->clientSize.h;
   const int boxHeight = Window::Of(self)->size.h;
+  /* Above the box the whole window, its frame too, ends where the box begins. */
+  const int frame = Window::Of(pullDown)->size.h - Window::Of(pullDown)->clientSize.h;
+  const int outer = frame > 0 ? h + frame : h;
   int py;
-  if (dy + boxHeight + h > H && h < dy) {
-    py = dy - h;
+  if (dy + boxHeight + h > H && outer < dy) {
+    py = dy - outer;
   } else {
     py = dy + boxHeight;
     if (py + h > H) {

@@ -179,6 +179,10 @@ void SetHasHeader(Instance * self, bool value) {
       if (Window::State(self, StateFlags::created)) Window::Create(d->headerFiller);
     }
   }
+  /* Columns added while the list had no header get their buttons now, as AddField gives them. */
+  if (value)
+    for (auto * field = static_cast<Instance *>(d->fields.first); field; field = F(field)->next)
+      if (!F(field)->headButton) MakeHeaderButton(self, field);
   LayOut(self);
   UpdateScrollArea(self);
   Redraw(self);

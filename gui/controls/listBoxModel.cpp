@@ -13,6 +13,7 @@
 #include "gui/core/control.h"
 #include "object/text/textConversion.h"
 #include "object/types/dataTypes.h"
+#include "system/unicode.h"
 
 namespace zovra::gui::controls {
 
@@ -192,9 +193,22 @@ bool StartsWith(const char * text, const char * prefix) { return strncmp(text, p
 
 unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? (unsigned char)(c + 32) : c; }
 
+/* The next character of `text`, folded, and the text moved past it; a byte that starts no valid
+   sequence stands for itself, outside the code points, so it meets only the same byte. */
+unichar NextFolded(const char ** text) {
+  int bytes = 0;
+  unichar ch = zovra::sys::UTF8GetChar(*text, &bytes);
+  if (bytes <= 0) {
+    ch = 0x110000u + (unsigned char)**text;
+    bytes = 1;
+  }
+  *text += bytes;
+  return zovra::sys::FoldCase(ch);
+}
+
 bool StartsWithNoCase(const char * text, const char * prefix) {
-  for (; *prefix; text++, prefix++)
-    if (!*text || Lower((unsigned char)*text) != Lower((unsigned char)*prefix)) return false;
+  while (*prefix)
+    if (!*text || NextFolded(&text) != NextFolded(&prefix)) return false;
   return true;
 }
 
@@ -706,6 +720,8 @@ void ListBox::Sort(Instance * self, Instance * field, int order) {
   F(field)->sortOrder = order < 0 ? -1 : 1;
   SortLevel(self, field, d->rows);
   Renumber(self);
+  /* The edited row has moved: the editor follows it. */
+  PlaceEditor(self);
   ScrollCurrentIntoView(self);
 }
 
@@ -716,6 +732,7 @@ void DataRow::SortSubRows(Instance * self, bool scrollToCurrent) {
   if (!field) return;
   SortLevel(list, field, R(self)->subRows);
   Renumber(list);
+  PlaceEditor(list);
   if (scrollToCurrent) ScrollCurrentIntoView(list);
 }
 
@@ -850,7 +867,7 @@ void ListBox::ScrollTo(Instance * self, int position) {
 bool ListBox::TypeAhead(Instance * self, unichar ch, bool restart) {
   if (!self) return false;
   auto * d = L(self);
-  if (ch < 128) ch = Lower((unsigned char)ch);
+  ch = zovra::sys::FoldCase(ch);
   char added[8] = {};
   const int addedLength = (int)zovra::sys::UTF32toUTF8Len(&ch, 1, reinterpret_cast<byte *>(added), (int)sizeof added - 1);
   const size_t oldLength = d->typedString ? strlen(d->typedString) : 0;

@@ -66,6 +66,9 @@ void SetSplit(Instance * self, int value) {
   auto * d = PaneSplitter::Of(self);
   d->split = value;
   if (d->orientation == ScrollDirection::vertical || d->orientation == ScrollDirection::horizontal) {
+    /* Cleared first: writing the bar's own anchor resizes it, and an OnResize that still saw
+       `scaled` would put the old fraction back over this split. */
+    d->scaled = false;
     const bool upright = Upright(self);
     const Size own = Window::Of(self)->size;
     const int thickness = upright ? own.w : own.h;
@@ -77,7 +80,6 @@ void SetSplit(Instance * self, int value) {
       SetSide(d->secondPane, upright ? &Anchor::left : &Anchor::top,
               SaturatedInt((int64)value + thickness + d->toolGap));
     SetSide(self, upright ? &Anchor::left : &Anchor::top, value);
-    d->scaled = false;
   }
 }
 int GetSplit(Instance * self) { return PaneSplitter::Of(self)->split; }

@@ -141,6 +141,7 @@ void SetWindowOwned(Instance * self, bool value) { SetBit(self, ScrollBarBits::w
 void SetSnap(Instance * self, bool value) { SetBit(self, ScrollBarBits::snap, value); }
 bool GetSnap(Instance * self) { return Bit(self, ScrollBarBits::snap); }
 void SetThumbPosition(Instance * self, int value) { ScrollBar::Action(self, ScrollBarAction::setPosition, value, 0); }
+int GetThumbPosition(Instance * self) { return ScrollBar::Of(self)->scrollPos; }
 
 /* Mouse actions pass the modifiers in the key's modifier bits, code 0. */
 Key MouseKey(uint32 mods) { return MakeKey(0, mods); }
@@ -597,7 +598,7 @@ void ScrollBar::Describe(ClassBuilder<ScrollBar> & c) {
   c.Property<SetTotal, GetTotal>(total).Category("Behavior");
   c.Property<&Data::lineStep>(lineStep).Category("Behavior");
   c.Property<&Data::pageStep>(pageStep).Category("Behavior");
-  c.Property<SetThumbPosition, nullptr>(thumbPosition).Category("Behavior");
+  c.Property<SetThumbPosition, GetThumbPosition>(thumbPosition).Category("Behavior");
   c.ClassLevelValue(Window::classIcon, "<:zovra>controls/scrollBarHorizontal.png");
   c.Watch(Window::disabled, ScrollBar_DisabledChanged);
 }

@@ -115,9 +115,17 @@ void SelectorButton_CheckedSet(Instance * self) {
 bool SelectorButton_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
   HeldInstance hold(self);
   Window_Activate(self);
-  const bool result =
-      CallBase(Button::_class, Window::OnLeftButtonDown, self, SelectorButton_OnLeftButtonDown, x, y, mods);
-  if (!Gone(self) && !Button::checked.Get(self)) ActivateFocusHolder(self);
+  return CallBase(Button::_class, Window::OnLeftButtonDown, self, SelectorButton_OnLeftButtonDown, x, y, mods);
+}
+
+/* The focus holder is activated once the click has selected the button: activated during the
+   press, it would deactivate the button, and a deactivation cancels a press before its release
+   selects. */
+bool SelectorButton_OnLeftButtonUp(Instance * self, int x, int y, uint32 mods) {
+  HeldInstance hold(self);
+  const bool wasChecked = Button::checked.Get(self);
+  const bool result = CallBase(Button::_class, Window::OnLeftButtonUp, self, SelectorButton_OnLeftButtonUp, x, y, mods);
+  if (!Gone(self) && !wasChecked && Button::checked.Get(self)) ActivateFocusHolder(self);
   return result;
 }
 
@@ -308,6 +316,7 @@ bool SelectorButton::Construct(Instance * self) {
 void SelectorButton::Describe(ClassBuilder<SelectorButton> & c) {
   c.Member("focusHolder", "zovra::gui::Window", &Data::focusHolder, publicAccess);
   c.Override(Window::OnLeftButtonDown, SelectorButton_OnLeftButtonDown);
+  c.Override(Window::OnLeftButtonUp, SelectorButton_OnLeftButtonUp);
   c.Watch(Window::parent, SelectorButton_ParentSet);
   c.Watch(Button::checked, SelectorButton_CheckedSet);
 }

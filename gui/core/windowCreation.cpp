@@ -6,6 +6,7 @@
  * its destruction. Destroy and the destructor hold one more while they work.
  */
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "gui/core/guiApplication.h"
@@ -121,9 +122,20 @@ bool CreateLive(Instance * self, bool wasVisible) {
   SetupSystemChildren(self);
   MergeMenus(self, nullptr);
   ApplyStateLayout(self, w->state);
-  for (Instance * c = static_cast<Instance *>(w->children.first); c; c = Window::Of(c)->next)
-    if (!Created(c) && (Window::State(c, StateFlags::autoCreate) || Window::State(c, StateFlags::createRequested)))
-      Window::Create(c);
+  /* A created child moves up among its siblings (above the last one not staying on top), so the
+     walk starts again from the first after each child, each child tried once. */
+  std::vector<Instance *> tried;
+  for (bool again = true; again;) {
+    again = false;
+    for (Instance * c = static_cast<Instance *>(w->children.first); c; c = Window::Of(c)->next)
+      if (!Created(c) && (Window::State(c, StateFlags::autoCreate) || Window::State(c, StateFlags::createRequested)) &&
+          std::find(tried.begin(), tried.end(), c) == tried.end()) {
+        tried.push_back(c);
+        Window::Create(c);
+        again = true;
+        break;
+      }
+  }
   for (bool again = true; again;) {
     again = false;
     for (auto * link = static_cast<OldLink *>(w->slaves.first); link; link = link->next) {

@@ -130,6 +130,11 @@ struct FileFilterClass : RuntimeClass<FileFilterClass> {
    without an extension; a token or an extension past 16 characters matches nothing. */
 bool FileFilter_ValidateFileName(const FileFilter * filter, const char * name);
 
+/* Whether a Windows file can have the name `name` (one component, no directory): none of
+   `<>:"/\|?*` nor a control character, no dot or blank at its end, and not a device name (CON,
+   PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, in any case, with or without an extension). */
+bool FileNameIsPossible(const char * name);
+
 struct FileForceExtensionClass : RuntimeClass<FileForceExtensionClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::dialogs::FileForceExtension", "", enumClass,
                                                 publicAccess};

@@ -6,6 +6,7 @@
  * PathCat, which refuses what does not fit, and a name never grows past its buffer: an extension
  * that would not fit is not given.
  */
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -91,6 +92,20 @@ bool Ask(Instance * self, const char * title, const char * contents) {
   const int64 answer = Window_Modal(box);
   eInstance_DecRef(box);
   return answer == (int64)DialogResult::yes;
+}
+
+/* A message over the dialog, answered by OK. */
+void Tell(Instance * self, const char * title, const char * contents) {
+  Instance * box = MessageBox::_class ? MessageBox::New() : nullptr;
+  if (!box) return;
+  eInstance_IncRef(box);
+  Window::master.Set(box, self);
+  Window::isModal.Set(box, true);
+  MessageBox::type.Set(box, MessageBoxType::ok);
+  Window::text.Set(box, Tr(self, title));
+  MessageBox::contents.Set(box, Tr(self, contents));
+  Window_Modal(box);
+  eInstance_DecRef(box);
 }
 
 /* The name box's first line. */
@@ -319,6 +334,25 @@ bool SelectMany(Instance * self, const std::string & text) {
   return !accepted;
 }
 
+/* Whether a file can have the typed path: each of its names, "." and ".." and a leading drive
+   ("C:") aside, is one a file can have, and it ends in a name. Checked on the typed text, as the
+   joined path no longer shows where a ':' or '>' stood. */
+bool NameIsPossible(const std::string & typed) {
+  std::string name;
+  size_t at = typed.size() > 1 && typed[1] == ':' && isalpha((unsigned char)typed[0]) ? 2 : 0;
+  for (;; at++) {
+    const bool end = at >= typed.size();
+    if (!end && !IsSeparator(typed[at])) {
+      name += typed[at];
+      continue;
+    }
+    if (end && name.empty()) return false;
+    if (!name.empty() && name != "." && name != ".." && !FileNameIsPossible(name.c_str())) return false;
+    if (end) return true;
+    name.clear();
+  }
+}
+
 /* The save type's extension given to `path` (MAX_LOCATION bytes) as the type asks; a name that
    could not take it whole keeps its own. */
 void ForceExtension(Instance * self, char * path) {
@@ -357,6 +391,11 @@ bool FileDialog_SelectFile(Instance * self, const char * given, FileDialogSelect
     if (directory && !(selectDir && confirm)) {
       EnterDirectory(self, path);
       keptOnExisting = true;
+    } else if (d->type == FileDialogType::save && !NameIsPossible(text)) {
+      /* Refused before an extension is given: "??." must not become "??.png". */
+      Tell(self, "Invalid File Name",
+           "A file name cannot contain any of the characters < > : \" / \\ | ? *, end with a dot or a blank, or "
+           "be a device name such as CON, NUL, COM1 or LPT1.");
     } else if (d->type == FileDialogType::save) {
       ForceExtension(self, path);
       attribs = zovra::sys::FileExists(path);

@@ -1,5 +1,6 @@
 /* The file dialog's vocabulary: the kind of an entry from its extension, the entry record with
- * its display, comparison and copy hooks, and the filter test of a name.
+ * its display, comparison and copy hooks, the filter test of a name and the test of a name a file
+ * can have at all.
  *
  * Extensions and filter tokens are at most 16 characters (the runtime's extension buffer); a
  * longer one matches nothing rather than being compared cut.
@@ -193,6 +194,24 @@ bool FileFilter_ValidateFileName(const FileFilter * filter, const char * name) {
       return true;
   }
   return false;
+}
+
+bool FileNameIsPossible(const char * name) {
+  if (!name || !*name) return false;
+  for (const char * p = name; *p; p++)
+    if ((unsigned char)*p < 0x20 || strchr("<>:\"/\\|?*", *p)) return false;
+  const char last = name[strlen(name) - 1];
+  if (last == '.' || last == ' ') return false;
+  /* The device names stand for their devices whatever follows the first dot, and blanks before
+     it do not make them a file either. */
+  size_t stem = strcspn(name, ".");
+  while (stem > 0 && name[stem - 1] == ' ') stem--;
+  static const char * const devices[] = {"CON", "PRN", "AUX", "NUL"};
+  for (const char * device : devices)
+    if (stem == 3 && !strncasecmp(name, device, 3)) return false;
+  if (stem == 4 && (!strncasecmp(name, "COM", 3) || !strncasecmp(name, "LPT", 3)) && name[3] >= '1' && name[3] <= '9')
+    return false;
+  return true;
 }
 
 void FileNameTypeClass::Describe(ClassBuilder<FileNameTypeClass> & c) {

@@ -159,8 +159,14 @@ static void FireDestructionWatchers(Instance * instance, Class * c) {
    root `class`) or zovra::com::Instance, which have no destruction of their own. */
 static bool EndsDestruction(Class * c) { return !c->base || c->base->type == systemClass || c->base->isInstanceClass; }
 
+/* The count an instance carries while it is deleted: far above any count of held references, so
+   that a destructor or watcher holding and releasing the instance (a scoped hold, a setter that
+   notifies) never brings it to 0 and deletes it a second time from inside its own deletion. */
+static constexpr int32_t deletingCount = 0x40000000;
+
 void eInstance_Delete(Instance * instance) {
   if (!instance) return;
+  __atomic_store_n(&instance->_refCount, deletingCount, __ATOMIC_SEQ_CST);
   Function * table = instance->_vTbl;
   Function * classTable = instance->_class->_vTbl;
 

@@ -418,7 +418,13 @@ TEST_F(DropBoxTest, PlacesThePullDownAboveOrBelow) {
     Window::OnKeyDown(box, KeyCode::space, 0);
     Instance * pullDown = DropBox::pullDown.Get(box);
     ASSERT_NE(pullDown, nullptr);
+    /* Above, the window with its frame ends where the box begins, not over it. */
+    if (place == 'a') y -= Window::Of(pullDown)->size.h - Window::Of(pullDown)->clientSize.h;
     EXPECT_EQ(Window::Of(pullDown)->position.y, y);
+    if (place == 'a') {
+      EXPECT_EQ(Window::Of(pullDown)->position.y + Window::Of(pullDown)->size.h, dy);
+    }
+    EXPECT_GT(Window::Of(pullDown)->size.h, Window::Of(pullDown)->clientSize.h) << "a list with a frame";
     EXPECT_EQ(Window::Of(pullDown)->clientSize.h, expectH);
     EXPECT_EQ(expectH % 16, 0);
     Window::OnKeyDown(box, KeyCode::space, 0);

@@ -40,8 +40,9 @@ if [ -n "${id:-}" ]; then
     fail "the click opened no pull-down: $place"
   else
     px=$4; py=$5; pw=$6; ph=$7; cy=${10}; rh=${12}
-    # Above the box: its client area, three rows high, ends where the box begins.
-    [ "$py" -eq $((sexy - 3 * rh)) ] || fail "the pull-down ($place) is not above the box at y $sexy"
+    # Above the box: its window, three rows and its frame high, ends where the box begins.
+    [ $((py + ph)) -eq "$sexy" ] && [ "$ph" -gt $((3 * rh)) ] ||
+      fail "the pull-down ($place) is not above the box at y $sexy"
     # The system's own list of windows has it, where the box says, and shown.
     pd=$(xwininfo -root -tree | awk -v g="${pw}x${ph}+" -v at="+${px}+${py}" \
       'index($0, g) && substr($0, length($0) - length(at) + 1) == at {print $1; exit}')

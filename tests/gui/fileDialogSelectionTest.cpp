@@ -235,6 +235,56 @@ TEST_F(FileDialogSelectionTest, SaveGivesTheTypesExtensionAndAsksBeforeReplacing
   }
 }
 
+/* A name no Windows file can have is refused by a message, before any extension is given, and
+   the dialog stays open; names that only look like those are taken. */
+TEST_F(FileDialogSelectionTest, SaveRefusesNamesNoFileCanHave) {
+  static const FileType types[] = {{"Image", "png", FileForceExtension::whenNoneGiven}};
+  const std::string refusal =
+      "Invalid File Name: A file name cannot contain any of the characters < > : \" / \\ | ? *, end with a dot "
+      "or a blank, or be a device name such as CON, NUL, COM1 or LPT1.";
+  const struct {
+    std::string typed;
+    std::string path; /* filePath when taken, empty when refused */
+  } cases[] = {
+      {"??.", ""},
+      {"a<b", ""},
+      {"a>b", ""},
+      {"ab:c", ""},
+      {"say\"hi\"", ""},
+      {"pipe|", ""},
+      {"what?", ""},
+      {"bell\a", ""},
+      {"name.", ""},
+      {"name ", ""},
+      {"CON", ""},
+      {"nul.txt", ""},
+      {"Com1", ""},
+      {"LPT9.png", ""},
+      {"aux .log", ""},
+      {"bad?\\inner", ""},
+      {"missing\\", ""},
+      {"con1", Path("con1.png")},
+      {"nullify", Path("nullify.png")},
+      {"a.b.c", Path("a.b.c")},
+      {"sub\\inner", Path("sub\\inner.png")},
+  };
+  ASSERT_TRUE(MakeFolder(Path("sub")));
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.typed);
+    asked.clear();
+    Instance * dialog = Created(FileDialogType::save, scratch);
+    FileDialog::types.Set(dialog, types);
+    FileDialog::sizeTypes.Set(dialog, (int)sizeof types);
+    Answering(dialog, DialogResult::ok);
+    TypeAndOk(dialog, c.typed);
+    const bool taken = !c.path.empty();
+    EXPECT_EQ(Ended(dialog), taken);
+    EXPECT_EQ(asked, taken ? std::vector<std::string>{} : std::vector<std::string>{refusal});
+    const char * path = FileDialog::filePath.Get(dialog);
+    EXPECT_EQ(std::string(path ? path : ""), c.path);
+  }
+}
+
 /* Folders are entered by name and by a double click; Backspace and the up button go up, to the
    drives in the end, where Backspace stops. Choosing look-in rows lists them once each. */
 TEST_F(FileDialogSelectionTest, NavigationEntersAndLeavesFolders) {

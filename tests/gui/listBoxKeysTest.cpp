@@ -604,6 +604,34 @@ TEST_F(ListBoxKeysTest, EditingEdgeCases) {
   EXPECT_EQ(Joined(heard), "key hit " + std::to_string(KeyCode::tab));
 }
 
+/* A sort moves the edited row; the open editor goes with it and edits that row's cell still. */
+TEST_F(ListBoxKeysTest, AnOpenEditorFollowsItsRowThroughASort) {
+  const struct {
+    int order;
+    int index; /* of the edited row "c" after the sort */
+  } cases[] = {{1, 2}, {-1, 0}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.order);
+    Instance * list = List({"String", "String"}, 0);
+    Instance * names = Field(list, 0);
+    Instance * notes = Field(list, 1);
+    DataField::editable.Set(notes, true);
+    for (const char * name : {"b", "c", "a"}) DataRow::SetData(ListBox::AddRow(list), names, name);
+    Instance * edited = RowAt(list, 1);
+    DataRow::Edit(edited, notes);
+    ASSERT_TRUE(EditorShown(list));
+    ListBox::Sort(list, names, c.order);
+    ASSERT_EQ(DataRow::Of(edited)->index, c.index);
+    ASSERT_TRUE(EditorShown(list));
+    const int border = Window::Of(Editor(list))->clientStart.y;
+    EXPECT_EQ(Window::position.Get(Editor(list)).y, c.index * 16 - border);
+    Retype(list, "noted");
+    Key(KeyCode::enter, '\r');
+    EXPECT_EQ(Cell(edited, notes), "noted");
+    Window::Destroy(list, 0);
+  }
+}
+
 /* ---- Fuzz ---- */
 
 /* Random keys and typed texts against random rows of random columns: no crash, the current row

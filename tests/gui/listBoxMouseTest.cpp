@@ -434,6 +434,32 @@ TEST_F(ListBoxMouseTest, HeaderClicksSort) {
   EXPECT_TRUE(notices.empty()) << "the filler sorts nothing";
 }
 
+/* A header turned on after the columns came, before or after the list's creation, gives them
+   their buttons as AddField would, and those buttons sort. */
+TEST_F(ListBoxMouseTest, AHeaderSetAfterTheColumnsGivesThemButtons) {
+  for (bool createdFirst : {false, true}) {
+    SCOPED_TRACE(createdFirst ? "list created first" : "list created after");
+    Instance * list = List(0);
+    ListBox::sortable.Set(list, true);
+    ListBox::fillLastField.Set(list, false);
+    Row(list, "b", "3");
+    Row(list, "a", "2");
+    if (createdFirst) Show(list);
+    ListBox::hasHeader.Set(list, true);
+    if (!createdFirst) Show(list);
+    for (Instance * field : {name, value}) {
+      Instance * button = DataField::Of(field)->headButton;
+      ASSERT_NE(button, nullptr);
+      EXPECT_STREQ(Window::caption.Get(button), DataField::header.Get(field));
+      EXPECT_TRUE(Window::State(button, StateFlags::created));
+    }
+    Click(DataField::Of(name)->headButton, 20, 8);
+    EXPECT_EQ(Order(list), "a b ");
+    EXPECT_EQ(notices, (std::vector<std::string>{"sort Name 1"}));
+    Window::Destroy(list, 0);
+  }
+}
+
 /* A column button dragged over another column moves the column after it, or before it when
    dragged to the left; the drag ends without a sort. */
 TEST_F(ListBoxMouseTest, HeaderDragsMoveColumns) {

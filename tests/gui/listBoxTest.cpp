@@ -467,6 +467,42 @@ TEST_F(ListBoxTest, TypeAheadTriesEveryColumnWithTheWholeTypedString) {
   EXPECT_STREQ(ListBox::Of(list)->typedString, "");
 }
 
+/* Type-ahead ignores case beyond A-Z: typed letters and row texts meet in the system's lower case. */
+TEST_F(ListBoxTest, TypeAheadFoldsCaseBeyondAsciiLetters) {
+  Instance * list = NewList();
+  Instance * zeta = ListBox::AddString(list, "Zeta");
+  Instance * ueber = ListBox::AddString(list,
+                                        "\xC3\xBC"
+                                        "ber"); /* über */
+  Instance * oezdemir = ListBox::AddString(list,
+                                           "\xC3\x96"
+                                           "zdemir"); /* Özdemir */
+  Instance * sigma = ListBox::AddString(list,
+                                        "\xCE\xA3"
+                                        "igma"); /* Σigma */
+  ListBox::AddString(list, "\xFF\xFE");          /* not UTF-8 at all */
+  struct Case {
+    const char * what;
+    unichar typed;
+    Instance * found;
+    const char * kept; /* the typed string after it, a search going on */
+  } cases[] = {
+      {"a capital finds its small letter", 0xDC /* Ü */, ueber, "\xC3\xBC"},
+      {"a small letter finds its capital", 0xF6 /* ö */, oezdemir, "\xC3\xB6"},
+      {"Greek", 0x3C3 /* σ */, sigma, "\xCF\x83"},
+      {"ASCII as before", 'z', zeta, "z"},
+      {"no row starts with it", 0xC9 /* É */, nullptr, ""},
+  };
+  for (const Case & c : cases) {
+    SCOPED_TRACE(c.what);
+    ListBox::currentRow.Set(list, zeta);
+    if (char * typed = ListBox::Of(list)->typedString) typed[0] = '\0'; /* a new search */
+    EXPECT_EQ(ListBox::TypeAhead(list, c.typed, false), c.found != nullptr);
+    EXPECT_EQ(ListBox::currentRow.Get(list), c.found ? c.found : zeta);
+    EXPECT_STREQ(ListBox::Of(list)->typedString, c.kept);
+  }
+}
+
 /* ---- Stable sorting ---- */
 
 /* Look-up answers sorted by time, then by date, both descending, as the study list does: equal

@@ -218,6 +218,12 @@ TEST_F(PaneSplitterTest, DragsStayInsideTheParentAndNotifyEachStep) {
     Window::OnLeftButtonUp(splitter, 0, 0, 0);
     EXPECT_EQ(PaneSplitter::split.Get(splitter), split) << c.what;
     EXPECT_EQ(notices, (int)c.moves.size() + 1) << c.what;
+    /* A split set after the drag stays, in pixels, though the drag kept the fraction mode. */
+    PaneSplitter::split.Set(splitter, c.start);
+    EXPECT_EQ(PaneSplitter::split.Get(splitter), c.start) << c.what;
+    EXPECT_FALSE(PaneSplitter::Of(splitter)->scaled) << c.what;
+    const Point at = Window::Of(splitter)->position;
+    EXPECT_EQ(upright ? at.x : at.y, c.start) << c.what;
     Window::Destroy(parent, 0);
   }
 }

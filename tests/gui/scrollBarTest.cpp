@@ -137,7 +137,7 @@ TEST_F(ScrollBarTest, RecordAndPropertiesAsRegistered) {
                             "total int Behavior get set",
                             "lineStep int Behavior get set",
                             "pageStep int Behavior get set",
-                            "thumbPosition int Behavior set",
+                            "thumbPosition int Behavior get set",
                         }));
   EXPECT_STREQ(Window::classIcon.Get(cls), "<:zovra>controls/scrollBarHorizontal.png");
 
@@ -221,6 +221,7 @@ TEST_F(ScrollBarTest, PositionsRangesAndSnapping) {
   ScrollBar::snap.Set(bar, true);
   ScrollBar::thumbPosition.Set(bar, 17);
   EXPECT_EQ(Position(bar), 32);
+  EXPECT_EQ(ScrollBar::thumbPosition.Get(bar), 32);
   ScrollBar::seen.Set(bar, 40);
   EXPECT_EQ(d->seen, 32);
   ScrollBar::total.Set(bar, 100);

@@ -47,8 +47,6 @@ class SelectorBarTest : public GuiFixture {
     eInstance_IncRef(root);
     Window::position.Set(root, {20, 20});
     Window::size.Set(root, {500, 200});
-    Button::NotifyClicked.SetOn(root, Clicked);
-    EditableSelectorButton::OnRename.SetOn(root, Rename);
     ASSERT_TRUE(Window::Create(root));
     bar = SelectorBar::New();
     eInstance_IncRef(bar);
@@ -67,7 +65,12 @@ class SelectorBarTest : public GuiFixture {
     Window::caption.Set(b, caption);
     Window::id.Set(b, id);
     Window::master.Set(b, root);
-    if (editable) EditableSelectorButton::renameable.Set(b, true);
+    /* A button's notices to its master run through the button's own table. */
+    Button::NotifyClicked.SetOn(b, Clicked);
+    if (editable) {
+      EditableSelectorButton::OnRename.SetOn(b, Rename);
+      EditableSelectorButton::renameable.Set(b, true);
+    }
     Window::parent.Set(b, bar);
     return b;
   }
@@ -189,6 +192,49 @@ TEST_F(SelectorBarTest, SelectingShowsOneButtonBoldAndNotifiesOnce) {
   EXPECT_EQ(SelectorBar::selectedButton.Get(bar), buttons[2]);
 }
 
+/* The arrows step the selection along the bar, each step one notice; Clear takes every button. */
+TEST_F(SelectorBarTest, ArrowsMoveTheSelectionAndClearEmptiesTheBar) {
+  MakeBar(3, false);
+  SelectorBar::Select(bar, buttons[0]);
+  struct Step {
+    Key key;
+    const char * checked;
+  } steps[] = {{KeyCode::right, "Two*"},
+               {KeyCode::right, "Three*"},
+               {KeyCode::left, "Two*"},
+               {KeyCode::up, "One*"},
+               {KeyCode::down, "Two*"}};
+  for (const Step & step : steps) {
+    SCOPED_TRACE(step.checked);
+    notices.clear();
+    Press(step.key);
+    EXPECT_EQ(Checked(), step.checked);
+    const std::string caption(step.checked, strlen(step.checked) - 1);
+    EXPECT_EQ(notices, (std::vector<std::string>{"clicked " + caption}));
+    EXPECT_EQ(Window::Of(bar)->activeChild, SelectorBar::selectedButton.Get(bar));
+  }
+  SelectorBar::Clear(bar);
+  EXPECT_EQ(Stacker::Count(bar), 0);
+  EXPECT_EQ(SelectorBar::selectedButton.Get(bar), nullptr);
+}
+
+/* Destroying a bar, one of its buttons renaming, destroys each button once and lets it go. */
+TEST_F(SelectorBarTest, DestroyingTheBarDestroysAndReleasesItsButtons) {
+  MakeBar(3, true);
+  SelectorBar::Select(bar, buttons[1]);
+  Click(buttons[1]);
+  ASSERT_NE(EditableSelectorButton::editBox.Get(buttons[1]), nullptr) << "renaming";
+  for (Instance * b : buttons) eInstance_IncRef(b);
+  Window::Destroy(bar, 0);
+  eInstance_DecRef(bar);
+  bar = nullptr;
+  for (Instance * b : buttons) {
+    EXPECT_TRUE(Window::State(b, StateFlags::destroyed));
+    EXPECT_EQ(b->_refCount, 1) << "only the test's own reference left";
+    eInstance_DecRef(b);
+  }
+}
+
 TEST_F(SelectorBarTest, RemovingAButtonSelectsANeighbour) {
   struct Case {
     const char * what;
@@ -230,10 +276,17 @@ TEST_F(SelectorBarTest, RenamingThroughTheEditBox) {
     const char * name; /* after */
     std::vector<std::string> notices;
   } cases[] = {
-      {"Enter with a changed text", false, "Xy", KeyCode::enter, false, "Xy", {"rename One -> Xy"}},
-      {"Escape drops the edit", false, "Xy", KeyCode::escape, false, "One", {}},
-      {"a refusing master keeps the name", false, "Xy", KeyCode::enter, true, "One", {"rename One -> Xy"}},
-      {"Enter with nothing typed asks nobody", false, "", KeyCode::enter, false, "One", {}},
+      /* A click on the selected button is a radio click too: it tells the master on release. */
+      {"Enter with a changed text", false, "Xy", KeyCode::enter, false, "Xy", {"clicked One", "rename One -> Xy"}},
+      {"Escape drops the edit", false, "Xy", KeyCode::escape, false, "One", {"clicked One"}},
+      {"a refusing master keeps the name",
+       false,
+       "Xy",
+       KeyCode::enter,
+       true,
+       "One",
+       {"clicked One", "rename One -> Xy"}},
+      {"Enter with nothing typed asks nobody", false, "", KeyCode::enter, false, "One", {"clicked One"}},
       {"F2 selects and opens", true, "Z", KeyCode::enter, false, "Z", {"clicked Two", "rename Two -> Z"}},
   };
   MakeBar(2, true);
@@ -336,9 +389,9 @@ TEST_F(SelectorBarTest, FuzzedClicksKeysRenamesAddsAndRemoves) {
 
 namespace {
 
-/* A press on a button that was not selected hands the focus to its focus holder; a press on the
-   selected one keeps it. */
-TEST_F(SelectorBarTest, APressOnAnUnselectedButtonActivatesTheFocusHolder) {
+/* A click that selects a button hands the focus to its focus holder, once the button is
+   selected; a click on the selected one keeps the focus on the button. */
+TEST_F(SelectorBarTest, AClickSelectingAButtonActivatesTheFocusHolder) {
   Instance * holder = Window::New();
   Window::parent.Set(holder, root);
   Window::position.Set(holder, {0, 100});
@@ -355,9 +408,10 @@ TEST_F(SelectorBarTest, APressOnAnUnselectedButtonActivatesTheFocusHolder) {
   for (const Case & c : cases) {
     SCOPED_TRACE(c.what);
     Mouse(buttons[c.pressed], Window::OnLeftButtonDown);
-    EXPECT_EQ(Window::Of(root)->activeChild == holder, c.holderActive);
+    EXPECT_NE(Window::Of(root)->activeChild, holder) << "not while the press lasts";
     Mouse(buttons[c.pressed], Window::OnLeftButtonUp);
     EXPECT_EQ(SelectorBar::selectedButton.Get(bar), buttons[c.pressed]);
+    EXPECT_EQ(Window::Of(root)->activeChild == holder, c.holderActive);
   }
 }
 

@@ -149,6 +149,8 @@ TEST_F(TabsFuzzTest, PagesAddedRemovedPressedAndKeyed) {
     Window::Destroy(root, 0);
     eInstance_DecRef(tc);
     for (Instance * p : pages) eInstance_DecRef(p);
+    /* Each input gives every block back, so a leak names the input that made it. */
+    ASSERT_EQ(LivePooledBlocks(), before);
   });
   EXPECT_EQ(LivePooledBlocks(), before);
 }

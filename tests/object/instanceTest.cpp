@@ -186,6 +186,36 @@ TEST_F(InstanceTest, DecRefDeletesAtZeroOnlyLowersAbove) {
   }
 }
 
+/* A destructor that holds and lets go of its own instance (a scoped hold across a call, as a
+   window's does when it destroys its children) neither deletes it again nor sees it resurrected:
+   the destructors run once each and the block goes once. */
+void HoldingDestruct(void * instance) {
+  events.push_back("H" + std::to_string(static_cast<Instance *>(instance)->_refCount > 0));
+  HeldInstance hold(static_cast<Instance *>(instance));
+  eInstance_IncRef(static_cast<Instance *>(instance));
+  eInstance_DecRef(static_cast<Instance *>(instance));
+}
+
+TEST_F(InstanceTest, AHoldInsideTheDestructionDeletesNothingTwice) {
+  RegisterChain();
+  Class * holding = Register("Holding", "Level1", 8, nullptr, HoldingDestruct);
+  const int liveBefore = LivePooledBlocks();
+  for (bool byDecRef : {true, false}) {
+    SCOPED_TRACE(byDecRef ? "released" : "deleted");
+    Instance * instance = eInstance_New(holding);
+    ASSERT_NE(instance, nullptr);
+    events.clear();
+    if (byDecRef) {
+      eInstance_IncRef(instance);
+      eInstance_DecRef(instance);
+    } else {
+      eInstance_Delete(instance);
+    }
+    EXPECT_EQ(events, (Events{"H1", "D1"})) << "each destructor once, the count kept above 0";
+    EXPECT_EQ(LivePooledBlocks(), liveBefore);
+  }
+}
+
 TEST_F(InstanceTest, IncRefAndDecRefPair) {
   RegisterChain();
   Instance * instance = eInstance_New(level1);
