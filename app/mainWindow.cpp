@@ -6,6 +6,7 @@
 #include "app/dicomConfig.h"
 #include "app/fieldTypes.h"
 #include "app/formHelpers.h"
+#include "app/formRules.h"
 #include "app/imageQueue.h"
 #include "app/programBoxes.h"
 #include "app/queueStatus.h"
@@ -464,6 +465,7 @@ bool Sheetrelay::Construct(Instance * self) {
   }
   if (Instance * box = d->modalityBox)
     for (const char * modality : modalities) DropBox::AddString(box, modality);
+  LimitFormFields(self);
   return true;
 }
 
@@ -472,8 +474,7 @@ void Sheetrelay::Destruct(Instance * self) {
   TakeBackQueueLog(self);
   if (d->images) Container::Free(d->images);
   ReleaseHeld(d->images);
-  eSystem_Delete(d->studyUID);
-  d->studyUID = nullptr;
+  ForgetStudy(self);
   ReleaseHeld(d->lastStudy);
   ReleaseHeld(d->scanner);
   for (Instance ** held :
@@ -503,8 +504,7 @@ void Sheetrelay::OnClear(Instance * self) {
   Data * d = Of(self);
   for (Instance * box : {d->lastNameBox, d->firstNameBox, d->middleNameBox, d->accessionNumberBox, d->patientIDBox})
     SetTextOf(box, "");
-  eSystem_Delete(d->studyUID);
-  d->studyUID = nullptr;
+  ForgetStudy(self);
   SetTextOf(d->descriptionBox, "");
   if (d->modalityBox) DropBox::SelectRow(d->modalityBox, nullptr);
   if (d->sexBox) DropBox::SelectRow(d->sexBox, nullptr);
@@ -522,13 +522,28 @@ void Sheetrelay::OnLastStudy(Instance * self) {
   if (Of(self)->lastStudy) StudyInfoToForm(self, Of(self)->lastStudy);
 }
 
-void Sheetrelay::FormToStudyInfo(Instance * self, Instance * info) {
-  if (!info) return;
+void Sheetrelay::ReadTypedValues(Instance * self) {
   Data * d = Of(self);
   for (Instance * box : {d->bdMonthBox, d->bdDayBox, d->bdYearBox, d->studyDateBox, d->studyTimeBox})
     SaveTypedValue(box);
+}
+
+void Sheetrelay::ChooseStudy(Instance * self, const char * uid) {
+  Data * d = Of(self);
+  const bool valid = uid && IsValidUID(uid);
+  Replace(&d->studyUID, valid ? uid : nullptr);
+  Replace(&d->chosenPatient, valid ? PatientShown(self).c_str() : nullptr);
+}
+
+void Sheetrelay::ForgetStudy(Instance * self) { ChooseStudy(self, nullptr); }
+
+void Sheetrelay::FormToStudyInfo(Instance * self, Instance * info) {
+  if (!info) return;
+  Data * d = Of(self);
+  ReadTypedValues(self);
   StudyInfo::Data * s = StudyInfo::Of(info);
-  Replace(&s->studyUID, d->studyUID);
+  const bool samePatient = d->chosenPatient && PatientShown(self) == d->chosenPatient;
+  Replace(&s->studyUID, samePatient ? d->studyUID : nullptr);
   s->year = d->studyDate.year;
   s->month = d->studyDate.month;
   s->day = d->studyDate.day;
@@ -587,7 +602,7 @@ void Sheetrelay::StudyInfoToForm(Instance * self, Instance * info) {
   RefreshBox(d->bdYearBox);
   RefreshBox(d->bdMonthBox);
   RefreshBox(d->bdDayBox);
-  Replace(&d->studyUID, s->studyUID);
+  ChooseStudy(self, s->studyUID);
 }
 
 bool AboutSheetrelay::Construct(Instance * self) {

@@ -38,6 +38,7 @@ struct Sheetrelay : RuntimeClass<Sheetrelay> {
     Instance * images;            /* List<zovra::gfx::Bitmap>: the pages to send, in order */
     Instance * scanner;           /* WiaItem, or null */
     char * studyUID;              /* a looked-up or last study's UID, or null; owned */
+    char * chosenPatient;         /* PatientShown when studyUID was set; owned */
     int32_t bdYear;               /* NonZero */
     int32_t bdMonth;              /* MonthInt, 1-based */
     int32_t bdDay;                /* DayInt */
@@ -115,8 +116,16 @@ struct Sheetrelay : RuntimeClass<Sheetrelay> {
   static void OnClear(Instance * self);
   /* "Last Study": the form shows `lastStudy` again, its UID included; nothing without one. */
   static void OnLastStudy(Instance * self);
+  /* The study of `uid` (a look-up's or the last one) is the form's, for the patient the form shows
+     now: editing that patient lets go of it. An invalid UID, or none, chooses no study. */
+  static void ChooseStudy(Instance * self, const char * uid);
+  /* The values typed into the date and time boxes still being edited, read as leaving them does. */
+  static void ReadTypedValues(Instance * self);
+  /* No study is chosen: Send makes a new one. */
+  static void ForgetStudy(Instance * self);
 
-  /* The form as a study record: `info`'s members replaced by the form's values (texts copied). */
+  /* The form as a study record: `info`'s members replaced by the form's values (texts copied); the
+     chosen study's UID only while the form shows the patient it was chosen for. */
   static void FormToStudyInfo(Instance * self, Instance * info);
   /* The record shown in the form. A modality no row has leaves the shown one; a sex no row has
      shows none. */

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/formRules.h"
 #include "app/imageQueue.h"
 #include "app/pages.h"
 #include "app/programBoxes.h"
@@ -81,6 +82,11 @@ void Sheetrelay::OnSend(Instance * self) {
   Data * d = Of(self);
   if (PageTransferRunning()) return;
   if (Empty(d->lastNameBox) || Empty(d->patientIDBox) || PageCount(d->images) == 0) return;
+  ReadTypedValues(self);
+  if (const char * field = FieldThatDoesNotFit(self)) {
+    ShowProgramBox(self, "Send Image", (std::string("This value cannot be sent: ") + field).c_str());
+    return;
+  }
   if (AskOperator(self, "Send Image", "Send Image(s)?", (int)MessageBoxType::okCancel) != (int64)DialogResult::ok)
     return;
   Instance * info = StudyInfo::New();
@@ -101,8 +107,7 @@ void Sheetrelay::OnSend(Instance * self) {
   Window::disabled.Set(d->lastStudyButton, false);
   if (d->clearButton) Button::NotifyClicked.Through(d->clearButton, self, d->clearButton, 0, 0, 0u);
   zovra::com::Container::Free(d->images);
-  eSystem_Delete(d->studyUID);
-  d->studyUID = nullptr;
+  ForgetStudy(self);
   RefreshPreview(PagesOf(self));
 }
 

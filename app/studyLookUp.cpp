@@ -160,48 +160,42 @@ zovra::dicom::StudyQuery LookUpFieldsOf(Instance * mainWindow) {
 void FillForm(Instance * mainWindow, const ChosenStudy & s) {
   if (!mainWindow) return;
   Sheetrelay::Data * d = Sheetrelay::Of(mainWindow);
-  if (s.hasUID) {
-    char * copy = zovra::sys::CopyString(s.uid.c_str());
-    eSystem_Delete(d->studyUID);
-    d->studyUID = copy;
-  }
-  if (s.hasName) {
-    SetTextOf(d->lastNameBox, s.lastName);
-    SetTextOf(d->firstNameBox, s.firstName);
-    SetTextOf(d->middleNameBox, s.middleName);
-  }
+  /* Every field is the answer's: one it lacks is emptied, so that nothing of the patient shown
+     before goes out with this one. */
+  SetTextOf(d->lastNameBox, s.lastName);
+  SetTextOf(d->firstNameBox, s.firstName);
+  SetTextOf(d->middleNameBox, s.middleName);
   SetTextOf(d->accessionNumberBox, s.accessionNumber);
   SetTextOf(d->patientIDBox, s.patientID);
   SetTextOf(d->descriptionBox, s.description);
-  if (!s.modality.empty() && d->modalityBox)
-    for (Instance * row = DropBox::firstRow.Get(d->modalityBox); row; row = DataRow::Of(row)->next) {
+  if (d->modalityBox) {
+    Instance * chosen = nullptr;
+    for (Instance * row = DropBox::firstRow.Get(d->modalityBox); row && !s.modality.empty() && !chosen;
+         row = DataRow::Of(row)->next) {
       const char * text = DataRow::Of(row)->noneRow ? nullptr : DataRow::string.Get(row);
-      if (text && SameIgnoringCase(text, s.modality)) {
-        DropBox::SelectRow(d->modalityBox, row);
-        break;
-      }
+      if (text && SameIgnoringCase(text, s.modality)) chosen = row;
     }
-  if (s.sex && d->sexBox) DropBox::SelectRow(d->sexBox, DropBox::FindRow(d->sexBox, s.sex));
-  if (s.hasDate) {
-    d->studyDate = {s.year, (zovra::sys::Month)s.month, s.day};
-    RefreshBox(d->studyDateBox);
+    DropBox::SelectRow(d->modalityBox, chosen);
   }
+  if (d->sexBox) DropBox::SelectRow(d->sexBox, s.sex ? DropBox::FindRow(d->sexBox, s.sex) : nullptr);
+  d->studyDate = s.hasDate ? zovra::sys::Date{s.year, (zovra::sys::Month)s.month, s.day} : zovra::sys::Date{};
+  RefreshBox(d->studyDateBox);
+  d->studyTime = {};
   if (s.hasTime) {
-    d->studyTime = {};
     d->studyTime.day = 1;
     d->studyTime.hour = s.hour;
     d->studyTime.minute = s.minute;
     d->studyTime.second = s.second;
-    RefreshBox(d->studyTimeBox);
   }
-  if (s.hasBirthDate) {
-    d->bdYear = s.bdYear;
-    d->bdMonth = s.bdMonth;
-    d->bdDay = s.bdDay;
-    RefreshBox(d->bdYearBox);
-    RefreshBox(d->bdMonthBox);
-    RefreshBox(d->bdDayBox);
-  }
+  RefreshBox(d->studyTimeBox);
+  d->bdYear = s.hasBirthDate ? s.bdYear : 0;
+  d->bdMonth = s.hasBirthDate ? s.bdMonth : 0;
+  d->bdDay = s.hasBirthDate ? s.bdDay : 0;
+  RefreshBox(d->bdYearBox);
+  RefreshBox(d->bdMonthBox);
+  RefreshBox(d->bdDayBox);
+  /* Once the patient is shown: editing that patient lets go of the study. */
+  Sheetrelay::ChooseStudy(mainWindow, s.hasUID ? s.uid.c_str() : nullptr);
 }
 
 /* Look Up, from its button (the form's default one: Enter in the form); nothing while a scan's

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/formHelpers.h"
+#include "app/formRules.h"
 #include "app/programBoxes.h"
 #include "app/settings.h"
 #include "app/sheetrelay.h"
@@ -90,11 +91,11 @@ bool AllDigits(const std::string & text, size_t count) {
 
 int Number(const std::string & text, size_t at, size_t count) { return std::stoi(text.substr(at, count)); }
 
-/* "YYYYMMDD" with a month 1-12 and a day 1-31; false for anything else. */
+/* "YYYYMMDD" of a real date of the years 1-9999; false for anything else. */
 bool ReadDate(const std::string & text, int * year, int * month, int * day) {
   if (!AllDigits(text, 8)) return false;
   const int y = Number(text, 0, 4), m = Number(text, 4, 2), d = Number(text, 6, 2);
-  if (m < 1 || m > 12 || d < 1 || d > 31) return false;
+  if (!y || !IsFormBirthDate(y, m, d)) return false;
   *year = y;
   *month = m;
   *day = d;
@@ -147,20 +148,29 @@ std::vector<std::string> NameParts(const std::string & name, bool circumflex) {
 
 /* ---- Reading a chosen row ---- */
 
+/* A text cell as its field may hold it; empty when it breaks the field's rule. */
+static std::string Kept(const std::string & text, const FieldRule & rule) {
+  return KeepsRule(text.c_str(), rule) ? text : "";
+}
+
 ChosenStudy ReadChosenStudy(const StudyRow & row, bool useCircumflexForCFind) {
   ChosenStudy s;
-  s.hasUID = row.hasTag;
-  s.uid = row.tag;
-  if (!row.name.empty()) {
+  const std::string uid = TrimmedBlanks(row.tag);
+  s.hasUID = row.hasTag && IsValidUID(uid);
+  if (s.hasUID) s.uid = uid;
+  /* The name's component groups: the alphabetic one is the form's (the ideographic and phonetic
+     ones follow "="). */
+  const std::string alphabetic = row.name.substr(0, row.name.find('='));
+  if (!alphabetic.empty()) {
     s.hasName = true;
-    const std::vector<std::string> parts = NameParts(row.name, useCircumflexForCFind);
-    s.lastName = parts[0];
-    s.firstName = parts[1];
-    s.middleName = parts[2];
+    const std::vector<std::string> parts = NameParts(alphabetic, useCircumflexForCFind);
+    s.lastName = Kept(parts[0], NAME_PART_RULE);
+    s.firstName = Kept(parts[1], NAME_PART_RULE);
+    s.middleName = Kept(parts[2], NAME_PART_RULE);
   }
-  s.accessionNumber = row.accessionNumber;
-  s.patientID = row.patientID;
-  s.description = row.description;
+  s.accessionNumber = Kept(row.accessionNumber, ACCESSION_NUMBER_RULE);
+  s.patientID = Kept(row.patientID, PATIENT_ID_RULE);
+  s.description = Kept(row.description, DESCRIPTION_RULE);
   s.modality = row.modality;
   if (!row.sex.empty()) s.sex = (char)toupper((unsigned char)row.sex[0]);
   int month = 0;

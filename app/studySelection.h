@@ -3,8 +3,9 @@
  *
  * Each answer of the PACS is one row of `studyList`; its tag is the window's own copy of the
  * study's Instance UID. While `lookUpInProgress` is set the window refuses to close. A chosen row
- * is outside data: its cells are read by ReadChosenStudy, which takes dates and times only when
- * they are valid, so a PACS's malformed value never reaches the form.
+ * is outside data: its cells are read by ReadChosenStudy, which takes a value only when it is
+ * valid for its field, so a PACS's malformed value never reaches the form; the form then holds
+ * the answer's fields only, those it lacks emptied.
  */
 #pragma once
 
@@ -52,13 +53,13 @@ struct StudySelection : RuntimeClass<StudySelection> {
 
 /* A chosen row as the form takes it. */
 struct ChosenStudy {
-  bool hasUID = false;
+  bool hasUID = false; /* a valid UID */
   std::string uid;
   bool hasName = false; /* the name cell was not empty */
   std::string lastName, firstName, middleName;
   std::string accessionNumber, patientID, description;
-  std::string modality; /* empty: the box stays as it is */
-  char sex = 0;         /* the upper-cased first letter; 0: the box stays as it is */
+  std::string modality; /* empty, or one no row has: no modality */
+  char sex = 0;         /* the upper-cased first letter; 0: none */
   bool hasDate = false;
   int year = 0, month = 0, day = 0; /* month 0-based, as the form's Date keeps it */
   bool hasTime = false;
@@ -67,12 +68,15 @@ struct ChosenStudy {
   int bdYear = 0, bdMonth = 0, bdDay = 0; /* bdMonth 1-12 */
 };
 
-/* Reads a chosen row. The name splits at "^" (each part trimmed of blanks) with the switch on, at
-   blanks and "^" (empty parts skipped) with it off; three parts at most. Dates are taken only as
-   8 digits with a month 1-12 and a day 1-31, the time only as 6 digits of a time of day. */
+/* Reads a chosen row. The name's alphabetic group (before any "=") splits at "^" (each part
+   trimmed of blanks) with the switch on, at blanks and "^" (empty parts skipped) with it off;
+   three parts at most. A text that breaks its field's rule (formRules.h) is empty. Dates are
+   taken only as 8 digits of a real date of the years 1-9999, the time only as 6 digits of a time
+   of day, the UID only when it is a valid UID. */
 ChosenStudy ReadChosenStudy(const zovra::dicom::StudyRow & row, bool useCircumflexForCFind);
 
-/* Puts a chosen study into the main window's form and refreshes its boxes (studyLookUp.cpp). */
+/* Puts a chosen study into the main window's form, every patient and study field replaced (those
+   the study lacks emptied), refreshes its boxes and chooses its study (studyLookUp.cpp). */
 void FillForm(Instance * mainWindow, const ChosenStudy & study);
 
 /* The switch of the settings in use; false without settings. */

@@ -166,8 +166,10 @@ void DICOMObject::AddIS(Instance * self, uint16 group, uint16 element, int value
 
 void DICOMObject::AddDA(Instance * self, uint16 group, uint16 element, const Date * date) {
   char text[32] = "";
-  if (date && date->year && date->day)
-    snprintf(text, sizeof text, "%04d%02d%02d", (int)date->year, (int)date->month + 1, (int)date->day);
+  /* DA has four digits of year: a date that does not exist, or beyond them, goes out empty. */
+  const bool real = date && date->year >= 1 && date->year <= 9999 && date->month >= 0 && date->month <= 11 &&
+                    date->day >= 1 && date->day <= zovra::sys::DaysInMonth(date->year, date->month);
+  if (real) snprintf(text, sizeof text, "%04d%02d%02d", (int)date->year, (int)date->month + 1, (int)date->day);
   AddString(self, group, element, "DA", text);
 }
 
@@ -387,6 +389,9 @@ char * DICOMObject::GetPN(Instance * self, uint16 g, uint16 e) { return GetText(
 char * DICOMObject::GetSH(Instance * self, uint16 g, uint16 e) { return GetText(self, g, e, 16, false); }
 char * DICOMObject::GetCS(Instance * self, uint16 g, uint16 e) { return GetText(self, g, e, 16, false); }
 char * DICOMObject::GetAE(Instance * self, uint16 g, uint16 e) { return GetText(self, g, e, 16, false); }
+char * DICOMObject::GetWholeText(Instance * self, uint16 g, uint16 e, uint max) {
+  return GetText(self, g, e, max, false);
+}
 char * DICOMObject::GetUI(Instance * self, uint16 g, uint16 e) { return GetText(self, g, e, UNDEFINED_LENGTH, true); }
 
 /* A short value's text in a local buffer: at most `max` bytes, trailing spaces removed. */

@@ -119,6 +119,9 @@ struct DICOMObject : RuntimeClass<DICOMObject> {
   static char * GetCS(Instance * self, uint16 group, uint16 element);
   static char * GetAE(Instance * self, uint16 group, uint16 element);
   /* The whole value without trailing NULs and spaces; null when absent or empty. */
+  /* A text value of any VR whole up to `max` bytes, trailing spaces removed (empty when absent):
+     for values whose VR limit counts characters, not bytes, and multi-valued ones. */
+  static char * GetWholeText(Instance * self, uint16 group, uint16 element, uint max);
   static char * GetUI(Instance * self, uint16 group, uint16 element);
   static int GetIS(Instance * self, uint16 group, uint16 element);
   static float GetDS(Instance * self, uint16 group, uint16 element);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dicom/characterSet.h"
+#include "dicom/characterSetDecoding.h"
 #include "object/containers/container.h"
 #include "object/memory/memory.h"
 #include "object/text/textConversion.h"
@@ -223,15 +224,26 @@ static std::string DateText(const zovra::sys::Date & date) {
   return text;
 }
 
+/* The most bytes of an answer's text read: a name's three groups of 64 characters, each of up to
+   four bytes, and their escape sequences. */
+constexpr uint MAX_ANSWER_TEXT = 1024;
+
+static std::string AnswerText(Instance * dataSet, uint16 group, uint16 element) {
+  return Take(DICOMObject::GetWholeText(dataSet, group, element, MAX_ANSWER_TEXT));
+}
+
+/* The texts of an answer are read whole, by its own Specific Character Set; one that cannot be
+   read is empty rather than wrong, one too long for its field is refused by the form. */
 static void AddStudyRow(Instance * dataSet) {
   StudyRow row;
+  const std::string charset = AnswerText(dataSet, 0x0008, 0x0005);
   row.birthDate = DateText(DICOMObject::GetDA(dataSet, 0x0010, 0x0030));
-  row.name = ConvertToUTF8(Take(DICOMObject::GetPN(dataSet, 0x0010, 0x0010)));
-  row.accessionNumber = Take(DICOMObject::GetSH(dataSet, 0x0008, 0x0050));
+  row.name = ReceivedText(charset, AnswerText(dataSet, 0x0010, 0x0010), true);
+  row.accessionNumber = ReceivedText(charset, AnswerText(dataSet, 0x0008, 0x0050), false);
   row.date = DateText(DICOMObject::GetDA(dataSet, 0x0008, 0x0020));
-  row.description = ConvertToUTF8(Take(DICOMObject::GetLO(dataSet, 0x0008, 0x1030)));
+  row.description = ReceivedText(charset, AnswerText(dataSet, 0x0008, 0x1030), false);
   row.modality = Take(DICOMObject::GetCS(dataSet, 0x0008, 0x0061));
-  row.patientID = Take(DICOMObject::GetLO(dataSet, 0x0010, 0x0020));
+  row.patientID = ReceivedText(charset, AnswerText(dataSet, 0x0010, 0x0020), false);
   /* Only a study time that is there and not empty gives a time text. */
   if (!Take(DICOMObject::GetCS(dataSet, 0x0008, 0x0030)).empty()) {
     const zovra::sys::DateTime time = DICOMObject::GetTM(dataSet, 0x0008, 0x0030);

@@ -18,6 +18,7 @@
 #include "app/settings.h"
 #include "app/sheetrelay.h"
 #include "app/studyInfo.h"
+#include "app/studySelection.h"
 #include "data/dataAccess.h"
 #include "data/library.h"
 #include "graphics/bitmap.h"
@@ -394,3 +395,79 @@ TEST_F(MainWindowCommandsTest, ClicksDuringATransferChangeNothing) {
 }
 
 }  // namespace
+
+/* A looked-up study, then another patient typed over the form without Clear: Send makes a study
+   of its own for that patient, with nothing of the looked-up one's; the same patient keeps it. */
+TEST_F(MainWindowCommandsTest, AnotherPatientTypedOverALookedUpStudyGetsAStudyOfItsOwn) {
+  ChosenStudy jane;
+  jane.hasUID = true;
+  jane.uid = "1.2.826.0.1.3680043.9.7.9";
+  jane.hasName = true;
+  jane.lastName = "Doe", jane.firstName = "Jane", jane.patientID = "ID-A";
+  jane.sex = 'F';
+  jane.hasBirthDate = true, jane.bdYear = 1970, jane.bdMonth = 1, jane.bdDay = 2;
+  for (const bool samePatient : {true, false}) {
+    SCOPED_TRACE(samePatient ? "the same patient" : "another patient");
+    FillForm(mainWindow, jane);
+    ASSERT_STREQ(d->studyUID, jane.uid.c_str());
+    if (!samePatient) {
+      Type(d->lastNameBox, "Roe");
+      Type(d->firstNameBox, "Richard");
+      Type(d->patientIDBox, "ID-B");
+    }
+    AddPage(8, 6);
+    AnswerBox(DialogResult::ok);
+    Sheetrelay::OnSend(mainWindow);
+    ASSERT_NE(d->lastStudy, nullptr);
+    const char * uid = StudyInfo::Of(d->lastStudy)->studyUID;
+    ASSERT_NE(uid, nullptr);
+    EXPECT_EQ(std::string(uid) == jane.uid, samePatient) << uid;
+    EXPECT_STREQ(StudyInfo::Of(d->lastStudy)->lastName, samePatient ? "Doe" : "Roe");
+  }
+}
+
+/* Send refuses what the boxes could not: a name group over 64 characters of three fitting parts,
+   dates that do not exist or have five digits of year, half a birth date; a box names the field,
+   and nothing is queued. */
+TEST_F(MainWindowCommandsTest, SendRefusesValuesThatDoNotFitWithABoxNamingTheField) {
+  const struct {
+    const char * what;
+    void (*set)(Sheetrelay::Data * d);
+    const char * box;
+  } cases[] = {
+      {"a name group of 65",
+       [](Sheetrelay::Data * d) { EditBox::contents.Set(d->firstNameBox, std::string(61, 'f').c_str()); },
+       "Send Image|This value cannot be sent: Patient's Name"},
+      {"31 February", [](Sheetrelay::Data * d) { d->bdYear = 1970, d->bdMonth = 2, d->bdDay = 31; },
+       "Send Image|This value cannot be sent: Birth Date"},
+      {"a birth date without its year", [](Sheetrelay::Data * d) { d->bdMonth = 2, d->bdDay = 3; },
+       "Send Image|This value cannot be sent: Birth Date"},
+      {"a year of five digits",
+       [](Sheetrelay::Data * d) {
+         d->studyDate = {20224, zovra::sys::march, 1};
+       },
+       "Send Image|This value cannot be sent: Study Date"},
+      {"30 February",
+       [](Sheetrelay::Data * d) {
+         d->studyDate = {2024, zovra::sys::february, 30};
+       },
+       "Send Image|This value cannot be sent: Study Date"},
+  };
+  AddPage(8, 6);
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    Sheetrelay::OnClear(mainWindow);
+    Type(d->lastNameBox, "Doe");
+    Type(d->patientIDBox, "P-1");
+    c.set(d);
+    shownBoxes.clear();
+    asked.clear();
+    /* Were the values let through, the question would come: cancelled, and counted. */
+    AnswerBox(DialogResult::cancel);
+    Sheetrelay::OnSend(mainWindow);
+    EXPECT_EQ(shownBoxes, std::vector<std::string>{c.box});
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(PageCount(d->images), 1);
+    EXPECT_EQ(d->lastStudy, nullptr);
+  }
+}

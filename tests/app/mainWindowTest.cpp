@@ -376,7 +376,10 @@ const FormTypedCase formTypedCases[] = {
     {&FormData::bdDayBox, "32", ""},
     {&FormData::bdYearBox, "0", ""},
     {&FormData::bdYearBox, " 1975abc", "1975"},
-    {&FormData::bdYearBox, "99999999999", "2147483647"},
+    /* DA has four digits of year: beyond them the box holds no year. */
+    {&FormData::bdYearBox, "99999999999", ""},
+    {&FormData::bdYearBox, "10000", ""},
+    {&FormData::bdYearBox, "9999", "9999"},
     {&FormData::studyTimeBox, "3:15pm", " 3:15:00 PM"},
     {&FormData::studyTimeBox, "3:15 pm", " 3:15:00 PM"},
     {&FormData::studyTimeBox, " 3:15:30 PM", " 3:15:30 PM"},
@@ -597,6 +600,109 @@ TEST_F(MainWindowTest, TheStudyDateIsTypedIntoItsDropDownEditor) {
   EXPECT_EQ(d->studyDate.day, 4);
   editor = DataBox::Of(d->studyDateBox)->editor;
   EXPECT_EQ(DropBox::contents.Get(editor) ? std::string(DropBox::contents.Get(editor)) : "", shown);
+}
+
+/* ---- The fields' rules and the chosen study ---- */
+
+/* What is typed or pasted into a text box goes in only when the box's text still keeps its rule:
+   its element's length in characters (not bytes), no "\", no "^" or "=" in a name part. */
+TEST_F(MainWindowTest, TextBoxesRefuseWhatBreaksTheirElement) {
+  const std::string cyrillic = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2"; /* 6 characters, 12 bytes */
+  const struct {
+    const char * what;
+    Instance * Sheetrelay::Data::*box;
+    std::string before, added, pasted, typed; /* the text after a paste, after typing key by key */
+  } cases[] = {
+      {"a value delimiter", &Sheetrelay::Data::lastNameBox, "", "Smith\\Jones", "", "SmithJones"},
+      {"a component delimiter", &Sheetrelay::Data::lastNameBox, "van", "^Dam", "van", "vanDam"},
+      {"a group delimiter", &Sheetrelay::Data::firstNameBox, "Ng", "=Wu", "Ng", "NgWu"},
+      {"a middle name's delimiter", &Sheetrelay::Data::middleNameBox, "", "Q^", "", "Q"},
+      {"a name part of 64", &Sheetrelay::Data::lastNameBox, std::string(63, 'a'), "b", std::string(63, 'a') + "b",
+       std::string(63, 'a') + "b"},
+      {"a name part of 65", &Sheetrelay::Data::lastNameBox, std::string(64, 'a'), "b", std::string(64, 'a'),
+       std::string(64, 'a')},
+      {"64 characters of more bytes", &Sheetrelay::Data::lastNameBox, cyrillic, std::string(58, 'a'),
+       cyrillic + std::string(58, 'a'), cyrillic + std::string(58, 'a')},
+      {"an ID of 70", &Sheetrelay::Data::patientIDBox, "", std::string(70, '7'), "", std::string(64, '7')},
+      {"an ID of 64", &Sheetrelay::Data::patientIDBox, std::string(60, '7'), "1234", std::string(60, '7') + "1234",
+       std::string(60, '7') + "1234"},
+      {"an ID's delimiter", &Sheetrelay::Data::patientIDBox, "A", "\\B", "A", "AB"},
+      {"an accession number of 17", &Sheetrelay::Data::accessionNumberBox, std::string(16, '1'), "2",
+       std::string(16, '1'), std::string(16, '1')},
+      {"a description of 65", &Sheetrelay::Data::descriptionBox, std::string(60, 'd'), "12345", std::string(60, 'd'),
+       std::string(60, 'd') + "1234"},
+      {"a description with ^", &Sheetrelay::Data::descriptionBox, "Chest", " ^X=ray", "Chest ^X=ray", "Chest ^X=ray"},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    Instance * box = d->*c.box;
+    EditBox::contents.Set(box, c.before.c_str());
+    zovra::gui::controls::EditBox_End(box);
+    /* Pasted whole, and typed key by key. */
+    zovra::gui::controls::EditBox_AddS(box, c.added.c_str());
+    EXPECT_EQ(Text(box), c.pasted);
+    EditBox::contents.Set(box, c.before.c_str());
+    zovra::gui::controls::EditBox_End(box);
+    for (char ch : c.added) zovra::gui::controls::EditBox_AddCh(box, (unichar)(unsigned char)ch);
+    EXPECT_EQ(Text(box), c.typed);
+  }
+}
+
+/* A date of the years 1-9999 only: DA has four digits of year. */
+TEST_F(MainWindowTest, TheDateBoxesRefuseYearsBeyondFourDigits) {
+  Type(d->bdYearBox, "19700");
+  EXPECT_EQ(d->bdYear, 0);
+  Type(d->bdYearBox, "9999");
+  EXPECT_EQ(d->bdYear, 9999);
+  Instance * editor = DataBox::Of(d->studyDateBox)->editor;
+  ASSERT_NE(editor, nullptr);
+  Instance * edit = DropBox::editBox.Get(editor);
+  ASSERT_NE(edit, nullptr);
+  EditBox::contents.Set(edit, "7/4/20224");
+  Window::modifiedDocument.Set(edit, true);
+  Sheetrelay::ReadTypedValues(window);
+  EXPECT_EQ(d->studyDate.year, 0);
+}
+
+/* A study chosen (by Last Study here, by a look-up in StudyLookUpTest) stays the form's only while
+   the form shows its patient: any edit of name, ID, birth date or sex lets go of it. */
+TEST_F(MainWindowTest, EditingThePatientLetsGoOfTheChosenStudy) {
+  const struct {
+    const char * what;
+    void (*edit)(Sheetrelay::Data * d);
+    bool keepsStudy;
+  } cases[] = {
+      {"nothing", [](Sheetrelay::Data *) {}, true},
+      {"the description", [](Sheetrelay::Data * d) { EditBox::contents.Set(d->descriptionBox, "Other"); }, true},
+      {"the accession number", [](Sheetrelay::Data * d) { EditBox::contents.Set(d->accessionNumberBox, "A2"); }, true},
+      {"the last name", [](Sheetrelay::Data * d) { EditBox::contents.Set(d->lastNameBox, "Roe"); }, false},
+      {"the first name", [](Sheetrelay::Data * d) { EditBox::contents.Set(d->firstNameBox, "Richard"); }, false},
+      {"the middle name", [](Sheetrelay::Data * d) { EditBox::contents.Set(d->middleNameBox, ""); }, false},
+      {"the patient ID", [](Sheetrelay::Data * d) { EditBox::contents.Set(d->patientIDBox, "ID-B"); }, false},
+      {"the birth year", [](Sheetrelay::Data * d) { Type(d->bdYearBox, "1976"); }, false},
+      {"the birth month", [](Sheetrelay::Data * d) { Type(d->bdMonthBox, "11"); }, false},
+      {"the birth day", [](Sheetrelay::Data * d) { Type(d->bdDayBox, "30"); }, false},
+      {"the sex", [](Sheetrelay::Data * d) { DropBox::SelectRow(d->sexBox, DropBox::FindRow(d->sexBox, 'F')); }, false},
+  };
+  Instance * last = NewFullFormStudy("CT", 'M');
+  ASSERT_NE(last, nullptr);
+  d->lastStudy = last;
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    Sheetrelay::OnLastStudy(window);
+    ASSERT_STREQ(d->studyUID, "1.2.826.0.1.3680043.9.7.1");
+    c.edit(d);
+    Instance * info = StudyInfo::New();
+    eInstance_IncRef(info);
+    Sheetrelay::FormToStudyInfo(window, info);
+    const char * uid = StudyInfo::Of(info)->studyUID;
+    EXPECT_STREQ(uid ? uid : "(none)", c.keepsStudy ? "1.2.826.0.1.3680043.9.7.1" : "(none)");
+    eInstance_DecRef(info);
+  }
+  /* An invalid UID is no study at all. */
+  Set(&StudyInfo::Of(last)->studyUID, "1.2.3.x");
+  Sheetrelay::OnLastStudy(window);
+  EXPECT_EQ(d->studyUID, nullptr);
 }
 
 }  // namespace

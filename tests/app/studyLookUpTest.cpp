@@ -482,7 +482,8 @@ TEST_F(StudyLookUpTest, ChoosingARowFillsTheForm) {
     /* The shared look-up's identifier had the typed fields; here: the sex key upper-cased. */
     Finish(peer);
   }
-  /* An answer without dates: they stay; a modality no row has leaves the box's. */
+  /* An answer without dates, UID, sex or a known modality: the form holds none of them, nothing of
+     the study shown before. */
   std::string wire;
   Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
   LookUpAt(peer);
@@ -494,13 +495,89 @@ TEST_F(StudyLookUpTest, ChoosingARowFillsTheForm) {
   EXPECT_FALSE(Window::created.Get(studySelection));
   EXPECT_EQ(text(form->lastNameBox), "Roe");
   EXPECT_EQ(text(form->firstNameBox), "");
+  EXPECT_EQ(text(form->middleNameBox), "");
   EXPECT_EQ(text(form->patientIDBox), "ID8");
-  EXPECT_STREQ(form->studyUID, "1.2.3.4");
-  EXPECT_STREQ(DataRow::string.Get(zovra::gui::controls::DropBox::currentRow.Get(form->modalityBox)), "CT");
-  EXPECT_EQ(form->studyDate.year, 2024);
-  EXPECT_EQ(form->studyTime.hour, 14);
-  EXPECT_EQ(form->bdYear, 1970);
+  EXPECT_EQ(text(form->accessionNumberBox), "");
+  EXPECT_EQ(text(form->descriptionBox), "");
+  EXPECT_EQ(form->studyUID, nullptr);
+  EXPECT_EQ(zovra::gui::controls::DropBox::currentRow.Get(form->modalityBox), nullptr);
+  EXPECT_EQ(zovra::gui::controls::DropBox::currentRow.Get(form->sexBox), nullptr);
+  EXPECT_EQ(form->studyDate.year, 0);
+  EXPECT_EQ(form->studyTime.day, 0);
+  EXPECT_EQ(form->bdYear, 0);
+  EXPECT_EQ(form->bdMonth, 0);
+  EXPECT_EQ(form->bdDay, 0);
   Finish(peer);
+}
+
+/* Answers as archives send them: names in the answer's own character set (the form takes the
+   alphabetic group), values that cannot be decoded or break their field, impossible dates and
+   malformed UIDs, none of which may reach the form. */
+TEST_F(StudyLookUpTest, AnAnswerReachesTheFormOnlyAsValidValues) {
+  auto * form = Sheetrelay::Of(mainWindow);
+  const auto text = [](Instance * box) {
+    const char * t = zovra::gui::controls::EditBox::contents.Get(box);
+    return std::string(t ? t : "");
+  };
+  const std::string longUID = "1.2.840.10008.5.1.4.1.1.7.123456789.123456789.123456789.1234567890";
+  const struct {
+    const char * what;
+    const char * charset; /* null: no (0008,0005) */
+    std::string name, patientID, uid, date, birthDate;
+    const char *last, *first, *id, *studyUID;
+    int year, bdYear;
+  } cases[] = {
+      {"Cyrillic", "ISO_IR 144", "\xB8\xD2\xD0\xDD\xDE\xD2^\xB8\xD2\xD0\xDD", "P1", "1.2.3", "20240315", "19700102",
+       "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "P1", "1.2.3", 2024,
+       1970},
+      {"Latin-2", "ISO_IR 101", "\xA3ukasz^Jan", "P2", "", "", "", "\xC5\x81ukasz", "Jan", "P2", nullptr, 0, 0},
+      {"Greek", "ISO_IR 126", "\xD0\xE1\xF0\xE1\xE4\xFC\xF0\xEF\xF5\xEB\xEF\xF2", "P3", "", "", "",
+       "\xCE\xA0\xCE\xB1\xCF\x80\xCE\xB1\xCE\xB4\xCF\x8C\xCF\x80\xCE\xBF\xCF\x85\xCE\xBB\xCE\xBF\xCF\x82", "", "P3",
+       nullptr, 0, 0},
+      {"Japanese groups", "\\ISO 2022 IR 87",
+       "Yamada^Tarou=\x1B$B;3ED\x1B(B^\x1B$BB@O:\x1B(B=\x1B$B$d$^$@\x1B(B^\x1B$B$?$m$&\x1B(B", "P4", "", "", "",
+       "Yamada", "Tarou", "P4", nullptr, 0, 0},
+      {"not UTF-8 though declared", "ISO_IR 192", "Doe\xC3^Jane", "P5", "", "", "", "", "", "P5", nullptr, 0, 0},
+      {"Latin-1 undeclared", nullptr, "M\xFCller", "P6", "", "", "", "M\xC3\xBCller", "", "P6", nullptr, 0, 0},
+      {"impossible dates", nullptr, "Doe", "P7", "1.2.840.10008.1", "20240231", "19700230", "Doe", "", "P7",
+       "1.2.840.10008.1", 0, 0},
+      {"a UID too long", nullptr, "Doe", "P8", longUID, "20240229", "", "Doe", "", "P8", nullptr, 2024, 0},
+      {"a UID with a letter", nullptr, "Doe", "P9", "1.2.3a", "", "", "Doe", "", "P9", nullptr, 0, 0},
+      {"a UID with a leading zero", nullptr, "Doe", "P10", "1.02.3", "", "", "Doe", "", "P10", nullptr, 0, 0},
+      {"values that break their fields", nullptr, "Smith\\Jones^Ann", std::string(70, '7'), "", "", "", "", "Ann", "",
+       nullptr, 0, 0},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    /* A whole study shown before, which must not stay. */
+    Sheetrelay::OnClear(mainWindow);
+    zovra::gui::controls::EditBox::contents.Set(form->middleNameBox, "Q");
+    form->bdYear = 1960, form->bdMonth = 5, form->bdDay = 5;
+    form->studyDate = {2020, zovra::sys::january, 1};
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    LookUpAt(peer);
+    std::vector<Element> elements;
+    if (c.charset) elements.push_back({0x0008, 0x0005, "CS", c.charset});
+    elements.push_back({0x0008, 0x0020, "DA", c.date});
+    elements.push_back({0x0010, 0x0010, "PN", c.name});
+    elements.push_back({0x0010, 0x0020, "LO", c.patientID});
+    elements.push_back({0x0010, 0x0030, "DA", c.birthDate});
+    if (!c.uid.empty()) elements.push_back({0x0020, 0x000D, "UI", c.uid});
+    Answer(elements);
+    Feed(requestSocket, Response(0x0000, false));
+    Instance * list = StudySelection::Of(studySelection)->studyList;
+    ListBox::SelectRow(list, ListBox::firstRow.Get(list));
+    StudySelection::Choose(studySelection);
+    EXPECT_EQ(text(form->lastNameBox), c.last);
+    EXPECT_EQ(text(form->firstNameBox), c.first);
+    EXPECT_EQ(text(form->middleNameBox), "");
+    EXPECT_EQ(text(form->patientIDBox), c.id);
+    EXPECT_STREQ(form->studyUID ? form->studyUID : "(none)", c.studyUID ? c.studyUID : "(none)");
+    EXPECT_EQ(form->studyDate.year, c.year);
+    EXPECT_EQ(form->bdYear, c.bdYear);
+    Finish(peer);
+  }
 }
 
 /* The form's fields make the identifier: typed names with the switch, the sex tag, both dates. */

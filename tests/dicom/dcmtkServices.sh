@@ -5,7 +5,9 @@
 # alone), silent-main-loop (a silent connection closed by the loop), flood-main-loop (a peer that
 # never reads), idle-main-loop (100 idle associations), echoscu-wrong-title, echo-storescp, findscu-listener,
 # storescu-listener (which sends FILE), find-dcmqrscp (an archive loaded with three studies made
-# from FILE), store-storescp-implicit and store-storescp-explicit (our pages, checked with dcmdump). Exits 77 (skipped) when dcmtk is missing.
+# from FILE), find-dcmqrscp-cyrillic (a study named in Cyrillic, answered by dcmqrscp in ISO_IR 144,
+# found and read back, and a page sent under that name to storescp: ISO_IR 192, dciodvfy without
+# an error), store-storescp-implicit and store-storescp-explicit (our pages, checked with dcmdump). Exits 77 (skipped) when dcmtk is missing.
 set -u
 case_name="$1"; emulator="$2"; tool="$3"; file="${4:-}"
 for t in echoscu storescp findscu storescu dcmqrscp dcmodify; do
@@ -204,6 +206,54 @@ CFG
   grep -q '^Study: DOE^JANE ' "$work/find.txt" && grep -q '^Study: DOE^JOHN ' "$work/find.txt" || fail "wrong studies"
   "$emulator" "$tool" find 127.0.0.1 "$port" ARCHIVE SHEETRELAY --last NOBODY >"$work/none.txt" 2>&1 || fail "our empty C-Find failed"
   grep -q "^No study found" "$work/none.txt" || fail "no 'No study found' line"
+  ;;
+find-dcmqrscp-cyrillic)
+  [ -f "$file" ] || { echo "no $file"; exit 77; }
+  command -v dciodvfy >/dev/null 2>&1 || { echo "dciodvfy is not installed"; exit 77; }
+  name='Иванов^Иван'
+  mkdir -p "$work/db" "$work/in" "$work/rsp"
+  cat >"$work/dcmqrscp.cfg" <<CFG
+NetworkTCPPort = $port
+MaxPDUSize = 16384
+MaxAssociations = 16
+HostTable BEGIN
+HostTable END
+VendorTable BEGIN
+VendorTable END
+AETable BEGIN
+ARCHIVE $work/db RW (20, 64mb) ANY
+AETable END
+CFG
+  cp "$file" "$work/study.dcm"
+  dcmodify -nb -i "(0008,0005)=ISO_IR 192" -m "(0010,0010)=$name" -m "(0010,0020)=CYR-1" \
+    -m "(0020,000d)=1.2.826.0.1.3680043.9.7133.3.1" -m "(0008,0018)=1.2.826.0.1.3680043.9.7133.4.1" \
+    "$work/study.dcm" >/dev/null 2>&1 || fail "dcmodify failed"
+  # The archive answers every look-up in ISO_IR 144, whatever the stored set.
+  dcmqrscp -Cr +C "ISO_IR 144" -c "$work/dcmqrscp.cfg" >"$work/dcmqrscp.txt" 2>&1 &
+  background=$!
+  for i in $(seq 1 100); do echoscu -aec ARCHIVE 127.0.0.1 "$port" >/dev/null 2>&1 && break; sleep 0.1; done
+  storescu -aec ARCHIVE 127.0.0.1 "$port" "$work/study.dcm" >"$work/storescu.txt" 2>&1 || fail "loading the archive failed"
+  # What the archive answers: ISO_IR 144 indeed.
+  (cd "$work/rsp" && findscu -S -X -aec ARCHIVE -k QueryRetrieveLevel=STUDY -k "(0010,0020)=CYR-1" -k "(0010,0010)" \
+    127.0.0.1 "$port" >"$work/findscu.txt" 2>&1) || fail "findscu failed"
+  dcmdump "$work"/rsp/rsp0001.dcm 2>&1 | grep -q 'ISO_IR 144.*SpecificCharacterSet' || fail "the archive did not answer in ISO_IR 144"
+  "$emulator" "$tool" find 127.0.0.1 "$port" ARCHIVE SHEETRELAY --id CYR-1 >"$work/find.txt" 2>&1 || fail "our C-Find failed"
+  grep -q "^Study: $name | CYR-1 " "$work/find.txt" || fail "the name was not read as Cyrillic"
+  kill "$background"; wait "$background" 2>/dev/null; background=""
+  # A page sent under the name read.
+  read_name=$(sed -n 's/^Study: \([^|]*\) | CYR-1 .*/\1/p' "$work/find.txt" | head -1)
+  storescp +xe -aet ARCHIVE --output-directory "$work/in" "$port" >"$work/storescp.txt" 2>&1 &
+  background=$!
+  for i in $(seq 1 100); do echoscu -aec ARCHIVE 127.0.0.1 "$port" >/dev/null 2>&1 && break; sleep 0.1; done
+  "$emulator" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3 5 --explicit --name "$read_name" --id CYR-1 \
+    >"$work/tool.txt" 2>&1 || fail "our C-Store failed"
+  received=$(ls "$work"/in/* | head -1)
+  [ -f "$received" ] || fail "storescp received nothing"
+  dcmdump +U8 "$received" >"$work/dump.txt" 2>&1 || fail "dcmdump failed"
+  grep -q 'ISO_IR 192.*SpecificCharacterSet' "$work/dump.txt" || fail "the page is not declared ISO_IR 192"
+  grep -q "(0010,0010) PN \[$name\]" "$work/dump.txt" || fail "the page's name is not the Cyrillic one"
+  dciodvfy "$received" >"$work/dciodvfy.txt" 2>&1
+  grep -q '^Error' "$work/dciodvfy.txt" && fail "dciodvfy found an error"
   ;;
 *) echo "unknown case $case_name"; exit 2 ;;
 esac
