@@ -8,6 +8,7 @@
 #include "app/imageQueue.h"
 #include "app/programBoxes.h"
 #include "app/settings.h"
+#include "app/settingsValues.h"
 #include "app/sheetrelay.h"
 #include "app/studyLookUp.h"
 #include "dicom/dicomServices.h"
@@ -70,6 +71,36 @@ void Replace(char ** text, const char * value) {
 bool DICOMConfig_EchoClicked(Instance * self, Instance *, int, int, uint32) {
   EchoTest(self);
   return true;
+}
+
+/* The first field whose value cannot be used, named in a box over the dialog and made active;
+   false when there is none. The port boxes' typed text is read first. */
+bool RefuseUnusableField(Instance * self) {
+  auto * d = DICOMConfig::Of(self);
+  for (Instance * box : {d->pacsPortBox, d->thisPortBox})
+    if (box) zovra::gui::controls::DataBox_SaveData(box);
+  const struct {
+    const char * name;
+    Instance * field;
+    std::string fault;
+  } fields[] = {{"PACS Port", d->pacsPortBox, PortFault(d->portValue)},
+                {"PACS AE Title", d->pacsAETitleBox, AETitleFault(TextOf(d->pacsAETitleBox))},
+                {"Port of This Application", d->thisPortBox, PortFault(d->thisPortValue)},
+                {"AE Title of This Application", d->thisAETitleBox, AETitleFault(TextOf(d->thisAETitleBox))}};
+  for (const auto & f : fields) {
+    if (f.fault.empty()) continue;
+    const std::string text = std::string(f.name) + ": " + f.fault;
+    ShowProgramBox(Window::created.Get(self) ? self : nullptr, "DICOM Configuration", text.c_str());
+    if (f.field && Window::created.Get(f.field)) zovra::gui::Window_Activate(f.field);
+    return true;
+  }
+  return false;
+}
+
+/* OK closes the dialog only over values the program can use. */
+bool DICOMConfig_OkClicked(Instance * self, Instance * button, int x, int y, uint32 mods) {
+  if (RefuseUnusableField(self)) return true;
+  return zovra::gui::Window_ButtonCloseDialog(self, button, x, y, mods);
 }
 
 bool DICOMConfig_OnCreate(Instance * self) {
@@ -141,7 +172,7 @@ bool DICOMConfig::Construct(Instance * self) {
     SizeOf(b, 81, 22);
     Window::isDefault.Set(b, true);
     Window::id.Set(b, (int64)zovra::gui::DialogResult::ok);
-    Button::NotifyClicked.SetOn(b, &zovra::gui::Window_ButtonCloseDialog);
+    Button::NotifyClicked.SetOn(b, &DICOMConfig_OkClicked);
   }
   return true;
 }
@@ -218,12 +249,7 @@ void ApplyDICOMConfig(Instance * dialog) {
   RestartListener();
 
   saveSettingsOnExit = true;
-  if (!SaveSettings()) {
-    char path[zovra::sys::MAX_LOCATION];
-    SettingsFilePath(path);
-    const std::string text = std::string("Error writing settings file ") + path;
-    ShowProgramBox(nullptr, "Sheetrelay: Settings Error", text.c_str());
-  }
+  SaveSettingsOrSay();
 }
 
 void RunDICOMConfiguration() {

@@ -2,7 +2,8 @@
  *
  * The dialog edits a copy of the settings; OK stores them back, restarts the image queue and the
  * listener with them and writes the settings file. Its C-Echo button tests the values as typed,
- * confirmed or not. A port outside 1-65535 is never tried: the box says so.
+ * confirmed or not. A port outside 1-65535 is never tried: the box says so. OK refuses, with a box
+ * naming the field, a port or an AE title the program cannot use (settingsValues.h).
  */
 #pragma once
 

@@ -125,11 +125,8 @@ void Sheetrelay_OnDestroy(Instance * self) {
   if (imageQueue) ImageQueue::Stop(imageQueue);
   /* The sender has ended: nothing writes to the window's log any more. */
   TakeBackQueueLog(self);
-  if (saveSettingsOnExit && !SaveSettings()) {
-    char path[zovra::sys::MAX_LOCATION];
-    SettingsFilePath(path);
-    PrintProgramLine((std::string("Error writing settings file ") + path + "\n").c_str());
-  }
+  /* The operator hears of a failed save at exit as anywhere else: the old file is still whole. */
+  if (saveSettingsOnExit) SaveSettingsOrSay();
   ReleaseSettings();
 }
 

@@ -1,11 +1,14 @@
 /* Reading and writing the settings file. */
 #include "app/settings.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/imageQueue.h"
 #include "app/programBoxes.h"
+#include "app/settingsValues.h"
 #include "app/sheetrelay.h"
 #include "object/memory/memory.h"
 #include "object/text/pathUtilities.h"
@@ -13,8 +16,8 @@
 #include "system/environment.h"
 #include "system/file.h"
 #include "system/fileOpen.h"
+#include "system/fileReplace.h"
 #include "system/json.h"
-#include "system/tempFile.h"
 
 namespace zovra::app {
 
@@ -26,15 +29,38 @@ namespace {
 
 constexpr const char * SETTINGS_FILE = "sheetrelay.ini";
 
-/* What the file left out, or named out of range, takes its default; the switch and the file
-   name stay as read. */
+/* What the file left out takes its default; the switch and the file name stay as read, and so
+   does a value out of range, which the configuration dialog shows for the operator to mend. */
 void FillDefaults(Instance * object) {
   auto * d = DICOMScanSettings::Of(object);
   if (!d->ipAddress) d->ipAddress = zovra::sys::CopyString(DEFAULT_PACS_ADDRESS);
-  if (!PortInRange(d->port)) d->port = DEFAULT_PACS_PORT;
+  if (d->port == PORT_NOT_READ) d->port = DEFAULT_PACS_PORT;
   if (!d->aeTitle) d->aeTitle = zovra::sys::CopyString(DEFAULT_PACS_AE_TITLE);
-  if (!PortInRange(d->thisPort)) d->thisPort = DEFAULT_THIS_PORT;
+  if (d->thisPort == PORT_NOT_READ) d->thisPort = DEFAULT_THIS_PORT;
   if (!d->thisAETitle) d->thisAETitle = zovra::sys::CopyString(DEFAULT_THIS_AE_TITLE);
+}
+
+/* The values read that the program cannot use, a line each ("Port: ..."): the members whose
+   values the parser skipped (`skipped`, its ", "-joined list), and ports and AE titles out of
+   their range. Empty when every value read is usable. */
+std::string UnusableValues(Instance * object, const char * skipped) {
+  std::string lines;
+  auto add = [&lines](std::string key, const std::string & fault) {
+    if (fault.empty()) return;
+    if (!key.empty()) key[0] = (char)toupper((unsigned char)key[0]); /* the file's spelling */
+    lines += "\n" + key + ": " + fault;
+  };
+  for (const char * name = skipped; name && *name;) {
+    const char * end = strstr(name, ", ");
+    add(end ? std::string(name, end) : std::string(name), "a value of the wrong type");
+    name = end ? end + 2 : nullptr;
+  }
+  const auto * d = DICOMScanSettings::Of(object);
+  if (d->port != PORT_NOT_READ) add("port", PortFault(d->port));
+  if (d->aeTitle) add("aeTitle", AETitleFault(d->aeTitle));
+  if (d->thisPort != PORT_NOT_READ) add("thisPort", PortFault(d->thisPort));
+  if (d->thisAETitle) add("thisAETitle", AETitleFault(d->thisAETitle));
+  return lines;
 }
 
 Instance * NewDefaults() {
@@ -46,6 +72,11 @@ Instance * NewDefaults() {
 }
 
 }  // namespace
+
+bool DICOMScanSettings::Construct(Instance * self) {
+  Of(self)->port = Of(self)->thisPort = PORT_NOT_READ;
+  return true;
+}
 
 void DICOMScanSettings::Destruct(Instance * self) {
   Data * d = Of(self);
@@ -95,16 +126,17 @@ void LoadSettings() {
   Instance * f = zovra::sys::FileOpen(path, zovra::sys::FileOpenMode::read);
   if (f) {
     eInstance_IncRef(f);
-    saveSettingsOnExit = true;
     Instance * parser = zovra::sys::JSONParser::New();
     if (parser) {
       eInstance_IncRef(parser);
       zovra::sys::JSONParser::Of(parser)->f = f;
       void * object = nullptr;
-      const zovra::sys::JSONResult result = zovra::sys::JSONParser_GetObject(parser, DICOMScanSettings::_class, &object);
-      eInstance_DecRef(parser);
+      const zovra::sys::JSONResult result =
+          zovra::sys::JSONParser_GetObject(parser, DICOMScanSettings::_class, &object);
       auto * read = static_cast<Instance *>(object);
       if (read) eInstance_IncRef(read);
+      const std::string unusable = read ? UnusableValues(read, zovra::sys::JSONParser::Of(parser)->skipped) : "";
+      eInstance_DecRef(parser);
       if (result != zovra::sys::JSONResult::success || !read) {
         /* What was read before the break is shown over the defaults in the first run's dialog. */
         const std::string text = std::string("Error reading settings file ") + path;
@@ -113,9 +145,19 @@ void LoadSettings() {
         settings = read ? read : NewDefaults();
         if (read) DICOMScanSettings::Of(read)->useCircumflexForCFind = true;
         firstRun = true;
+        saveSettingsOnExit = true;
+      } else if (!unusable.empty()) {
+        /* Named, never replaced: the dialog opens with them, and the file stays as it is unless the
+           operator confirms the dialog. */
+        const std::string text = std::string("Settings file ") + path + " holds values that cannot be used:" + unusable;
+        ShowProgramBox(nullptr, "Sheetrelay: Settings Error", text.c_str());
+        FillDefaults(read);
+        settings = read;
+        firstRun = true;
       } else {
         FillDefaults(read);
         settings = read;
+        saveSettingsOnExit = true;
       }
     }
   }
@@ -128,26 +170,29 @@ void LoadSettings() {
   if (f) eInstance_DecRef(f);
 }
 
+namespace {
+
+bool WriteSettingsText(Instance * file, void * object) {
+  return zovra::sys::WriteJSONObject(file, DICOMScanSettings::_class, object, 0);
+}
+
+}  // namespace
+
 bool SaveSettings() {
   if (!settings) return false;
-  /* The text is made in memory first, so that a short write to the file is seen. */
-  Instance * text = zovra::sys::TempFile::New();
-  if (!text) return false;
-  eInstance_IncRef(text);
-  zovra::sys::WriteJSONObject(text, DICOMScanSettings::_class, settings, 0);
-  const uint size = zovra::sys::File::GetSize(text);
-  const byte * bytes = zovra::sys::TempFile::buffer.Get(text);
-
   char path[zovra::sys::MAX_LOCATION];
   SettingsFilePath(path);
-  bool written = false;
-  if (Instance * f = zovra::sys::FileOpen(path, zovra::sys::FileOpenMode::write)) {
-    eInstance_IncRef(f);
-    written = size == 0 || zovra::sys::File::Write(f, bytes, 1, size) == (int)size;
-    eInstance_DecRef(f);
-  }
-  eInstance_DecRef(text);
-  return written;
+  /* Written beside the file and renamed over it: a full disk never leaves it cut short. */
+  return zovra::sys::ReplaceFileWhole(path, WriteSettingsText, settings);
+}
+
+bool SaveSettingsOrSay() {
+  if (SaveSettings()) return true;
+  char path[zovra::sys::MAX_LOCATION];
+  SettingsFilePath(path);
+  const std::string text = std::string("Error writing settings file ") + path + "\nThe file was left as it was.";
+  ShowProgramBox(nullptr, "Sheetrelay: Settings Error", text.c_str());
+  return false;
 }
 
 }  // namespace zovra::app

@@ -3,12 +3,17 @@
  *
  * They live in "sheetrelay.ini" in the folder USERPROFILE names (the current folder when it is
  * unset), as the JSON object WriteJSONObject writes for DICOMScanSettings. The file is written by
- * people and tools, so reading it never trusts it: a key it does not name, or a port outside
- * 1-65535, takes its default; a text that holds no whole object is reported and handled as a
- * first run, the configuration dialog showing what could be read. Only the switch and the file
- * name have no default of their own: their absence is how the writer stores false and null.
+ * people and tools, so reading it never trusts it: a key it does not name takes its default; a
+ * value of the wrong type or out of its range (settingsValues.h) is named in a box and the
+ * configuration dialog opens with it, as on a first run, the file left as it is until the dialog
+ * is confirmed; a text that holds no whole object is reported and handled as a first run, the
+ * dialog showing what could be read. Only the switch and the file name have no default of their
+ * own: their absence is how the writer stores false and null. The file is replaced whole or not
+ * at all.
  */
 #pragma once
+
+#include <cstdint>
 
 #include "object/form/runtime.h"
 
@@ -20,6 +25,8 @@ constexpr int DEFAULT_PACS_PORT = 5000;
 constexpr const char * DEFAULT_PACS_AE_TITLE = "MYPACS";
 constexpr int DEFAULT_THIS_PORT = 104;
 constexpr const char * DEFAULT_THIS_AE_TITLE = "SHEETRELAY";
+/* A port member of an object read from the file that the file did not name. */
+constexpr int32_t PORT_NOT_READ = INT32_MIN;
 
 struct DICOMScanSettings : RuntimeClass<DICOMScanSettings> {
   static constexpr ClassDeclaration declaration{"DICOMScanSettings", "", normalClass, privateAccess};
@@ -33,16 +40,19 @@ struct DICOMScanSettings : RuntimeClass<DICOMScanSettings> {
     bool32 useCircumflexForCFind;
     char * lastFileName; /* owned; kept in the file only */
   };
+  static bool Construct(Instance * self);
   static void Destruct(Instance * self);
   static void Describe(ClassBuilder<DICOMScanSettings> & c);
 };
 
 /* The settings of this run (one reference held), or null before the first load. */
 extern Instance * settings;
-/* The settings are written when the main window goes: set when the file opened at load time, and
-   when the configuration was confirmed. Only ever set. */
+/* The settings are written when the main window goes: set when the file opened at load time
+   (unless it held values that cannot be used), and when the configuration was confirmed. Only
+   ever set. */
 extern bool saveSettingsOnExit;
-/* No settings object could be read: the main window opens the configuration dialog. */
+/* No settings object could be read, or it held values that cannot be used: the main window opens
+   the configuration dialog. */
 extern bool firstRun;
 
 /* Whether a TCP port can be listened on or connected to. */
@@ -52,10 +62,13 @@ inline bool PortInRange(int port) { return port >= 1 && port <= 65535; }
 void SettingsFilePath(char * path);
 /* (Re)reads the settings file into `settings` (defaults on a first run) and copies the PACS values
    into the image queue. A file that opens but holds no whole object shows "Error reading settings
-   file <path>". */
+   file <path>"; one holding values that cannot be used names them in one box. */
 void LoadSettings();
-/* Writes `settings` to the settings file; false when the file cannot be written whole. */
+/* Writes `settings` to the settings file through a temporary file beside it, renamed over it once
+   it is whole on the disk; false when any step failed, the old file then left as it was. */
 bool SaveSettings();
+/* SaveSettings, and on failure the box "Error writing settings file <path>". */
+bool SaveSettingsOrSay();
 /* Releases `settings` and sets it to null. */
 void ReleaseSettings();
 /* Forgets the run's flags (tests start over). */

@@ -203,7 +203,16 @@ Instance * MakeGlobal(const char * name) {
     }
     return d;
   }
-  if (n == "requestSocket") return Held(zovra::dicom::MyDICOMSocket::New());
+  if (n == "requestSocket") {
+    /* The operator's look-up and echo: the GUI goes on while the PACS is connected, and a host that
+       does not answer is given up after a few seconds. */
+    Instance * s = Held(zovra::dicom::MyDICOMSocket::New());
+    if (s) {
+      zovra::dicom::MyDICOMSocket::connectInBackground.Set(s, true);
+      zovra::net::Socket::connectTimeOut.Set(s, PACS_CONNECT_SECONDS);
+    }
+    return s;
+  }
   return nullptr;
 }
 

@@ -14,11 +14,15 @@
 
 namespace zovra::app {
 
+/* How long the look-up's and the echo's connect waits for a PACS host that does not answer; the
+   window goes on meanwhile. */
+constexpr double PACS_CONNECT_SECONDS = 5;
 /* How often the request socket's wait is checked. */
 constexpr double ANSWER_WAIT_CHECK_SECONDS = 0.5;
 
 /* Look Up: connects `requestSocket` for a study look-up with the saved settings and opens the
-   study list; a connection that fails closes the list and shows "Connection to PACS Failed". */
+   study list; a connection that fails, at once or in the background, closes the list and shows
+   "Connection to PACS Failed". */
 void LookUp(Instance * mainWindow);
 
 /* The main window's look-up fields, as the request takes them. */

@@ -159,6 +159,8 @@ bool MyDICOMSocket::CheckAnswerWait(Instance * self) {
 bool MyDICOMSocket::Connect(Instance * self, int wtd, const char * ipAddress, int port, const char * calledAETitle,
                             const char * callingAETitle) {
   Data * d = Of(self);
+  /* The attempt under way answers for this request too. */
+  if (d->connecting) return true;
   d->whatToDo = wtd;
   if (Socket::connected.Get(self)) {
     if (d->associated) return true;
@@ -187,6 +189,12 @@ bool MyDICOMSocket::Connect(Instance * self, int wtd, const char * ipAddress, in
     eInstance_DecRef(context);
   Instance * pdu = NewAssociationPDU(request, calledAETitle, callingAETitle, APPLICATION_CONTEXT_UID, contexts,
                                      DICOM_MAX_PDU_LENGTH, OUR_CLASS_UID, VERSION_NAME);
+  if (connectInBackground.Get(self)) {
+    /* Sent by OnConnect; the outcome of the connect comes through the dispatch. */
+    d->pendingRequest = pdu;
+    d->connecting = true;
+    return true;
+  }
   /* A request that never left gets no answer: waiting for one would never end. */
   if (!DICOMSocket::SendPDU(self, pdu)) {
     OperatorPrintf("Connection Failed\n");
@@ -423,7 +431,44 @@ static const char * DisconnectCodeName(int code) {
   return "unknown";
 }
 
+/* The connection a connect in the background opened: its association request goes out. */
+static void MyDICOMSocket_OnConnected(Instance * self) {
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  Instance * pdu = d->pendingRequest;
+  d->pendingRequest = nullptr;
+  /* A request that never left gets no answer: waiting for one would never end. */
+  if (!DICOMSocket::SendPDU(self, pdu)) {
+    Socket::Disconnect(self, zovra::net::connectFailed);
+    return;
+  }
+  d->connecting = false;
+  StartWaiting(self);
+}
+
+/* The end of a connect in the background that did not connect, or whose request could not go
+   out: told as a connection that fails at once is. */
+static void EndFailedConnect(Instance * self, int code) {
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  d->connecting = false;
+  if (d->pendingRequest) eInstance_DecRef(d->pendingRequest);
+  d->pendingRequest = nullptr;
+  StopWaiting(self);
+  OperatorPrintf("Connection Failed\n");
+  /* Ended from this side (the program closing): nobody waits for a box. */
+  if (code != zovra::net::connectFailed && code != zovra::net::resolveFailed) return;
+  if (!MyDICOMSocket::OperatorStarted(self)) return;
+  OperatorSeam & op = Operator();
+  op.SetLookUpFlag(false);
+  op.DestroyStudyWindow();
+  ShowTranslatedMessage("Connection Error", "Connection to PACS Failed", true);
+  op.EnableMainWindow();
+}
+
 static void MyDICOMSocket_OnDisconnect(Instance * self, int code) {
+  if (MyDICOMSocket::Of(self)->connecting) {
+    EndFailedConnect(self, code);
+    return;
+  }
   OperatorPrintf("Disconnected (%s)\n\n", DisconnectCodeName(code));
   StopWaiting(self);
   if (MyDICOMSocket::OperatorStarted(self)) {
@@ -503,7 +548,19 @@ bool MyDICOMSocket::Construct(Instance * self) {
   return true;
 }
 
+static void MyDICOMSocket_SetConnectInBackground(Instance * self, bool32 on) {
+  Socket::OnConnect.SetOn(self, on ? &MyDICOMSocket_OnConnected : nullptr);
+}
+
+static bool32 MyDICOMSocket_GetConnectInBackground(Instance * self) {
+  return Socket::OnConnect.BodyOn(self) == &MyDICOMSocket_OnConnected;
+}
+
+static bool32 MyDICOMSocket_GetConnecting(Instance * self) { return MyDICOMSocket::Of(self)->connecting; }
+
 void MyDICOMSocket::Destruct(Instance * self) {
+  if (Of(self)->pendingRequest) eInstance_DecRef(Of(self)->pendingRequest);
+  Of(self)->pendingRequest = nullptr;
   eSystem_Delete(Of(self)->lastSOPInstanceUID);
   Of(self)->lastSOPInstanceUID = nullptr;
   eSystem_Delete(Of(self)->ownAETitle);
@@ -527,6 +584,8 @@ void MyDICOMSocket::Describe(ClassBuilder<MyDICOMSocket> & c) {
   c.Member("partialBytes", "uint", &Data::partialBytes);
   c.Member("lastActivity", "double", &Data::lastActivity);
   c.Member("dropDataSet", "bool", &Data::dropDataSet);
+  c.Member("pendingRequest", "PDUObject", &Data::pendingRequest);
+  c.Member("connecting", "bool", &Data::connecting);
   c.Override(Socket::OnReceive, OnReceive);
   c.Override(Socket::OnDisconnect, MyDICOMSocket_OnDisconnect);
   c.Override(DICOMSocket::OnAssociationRequest, MyDICOMSocket_OnAssociationRequest);
@@ -542,6 +601,8 @@ void MyDICOMSocket::Describe(ClassBuilder<MyDICOMSocket> & c) {
   c.Property<MyDICOMSocket_SetAnswerTimeOut, MyDICOMSocket_GetAnswerTimeOut>(answerTimeOut);
   c.Property<&Data::acceptor>(acceptor);
   c.Property<MyDICOMSocket_SetOwnAETitle, MyDICOMSocket_GetOwnAETitle>(ownAETitle);
+  c.Property<MyDICOMSocket_SetConnectInBackground, MyDICOMSocket_GetConnectInBackground>(connectInBackground);
+  c.Property<nullptr, MyDICOMSocket_GetConnecting>(connecting);
   c.Method("bool Connect(WhatToDo wtd, char * ipAddress, int port, char * calledAETitle, char * callingAETitle)",
            Connect);
 }

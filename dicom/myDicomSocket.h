@@ -71,6 +71,9 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
     uint partialBytes;         /* the bytes of that incomplete PDU held then */
     double lastActivity;       /* GetTime when the last whole PDU arrived */
     bool32 dropDataSet;        /* the data set that follows belongs to an ignored response */
+    Instance * pendingRequest; /* the A-ASSOCIATE-RQ a connect in the background sends once
+                                  connected; owned */
+    bool32 connecting;         /* a connect in the background is under way */
   };
 
   static inline PropertyRef<bool32> associated{"associated", "bool"};
@@ -79,10 +82,19 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
   static inline PropertyRef<double> answerTimeOut{"answerTimeOut", "double"};
   static inline PropertyRef<bool32> acceptor{"acceptor", "bool"};
   static inline PropertyRef<const char *> ownAETitle{"ownAETitle", "String"};
+  /* Connect opens the TCP connection in the background (the socket's connect thread) and returns
+     at once; the association request goes out once the connection stands. A connection that
+     fails, or that the peer leaves unanswered for the socket's connectTimeOut, is told as
+     Connect's false would be: "Connection Failed", and for an operator's exchange the study
+     window closed and the "Connection Error" box. For a shared socket only. */
+  static inline PropertyRef<bool32> connectInBackground{"connectInBackground", "bool"};
+  /* A connect in the background is under way. */
+  static inline PropertyRef<bool32> connecting{"connecting", "bool"};
 
   /* Opens the TCP connection when needed and requests an association for `wtd`; false only when
-     the connection cannot be made. A socket connected but not associated is closed and connected
-     afresh, so that a new request goes out. */
+     the connection cannot be made (or, connecting in the background, started). A socket connected
+     but not associated is closed and connected afresh, so that a new request goes out; while a
+     connect in the background is under way, a new Connect changes nothing and answers true. */
   static bool Connect(Instance * self, int wtd, const char * ipAddress, int port, const char * calledAETitle,
                       const char * callingAETitle);
   /* Sends an A-RELEASE-RQ and starts waiting for the reply. */

@@ -61,15 +61,21 @@ bool WriteArray(Instance * f, Class * type, Instance * array, int indent);
 
 /* ---- Reading ---- */
 
+/* The longest list of skipped members a parser keeps; names past it are left out. */
+constexpr int MAX_SKIPPED_TEXT = 1024;
+
 /* A reader of one JSON text from its File `f` (not owned), with one character of look-ahead in
    `ch` (0 when none is held). A parser is made, given its file, asked for one object and
    released. */
 struct JSONParser : RuntimeClass<JSONParser> {
   static constexpr ClassDeclaration declaration{"zovra::sys::JSONParser", "", normalClass, publicAccess};
   struct Data {
-    Instance * f; /* the text to read; not owned */
-    char ch;      /* the character looked at; 0 when none is held */
+    Instance * f;   /* the text to read; not owned */
+    char ch;        /* the character looked at; 0 when none is held */
+    char * skipped; /* the members whose values were skipped as of the wrong type or out of range,
+                       joined by ", " (at most MAX_SKIPPED_TEXT bytes); owned, null when none */
   };
+  static void Destruct(Instance * self);
   static void Describe(ClassBuilder<JSONParser> & c);
 };
 

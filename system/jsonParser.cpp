@@ -5,7 +5,8 @@
  * included) and then its properties, with the key's first letter made lower case; the value is
  * read as the member's type and stored. The text comes from outside, so:
  *   - a key naming no member, and a value of the wrong type or out of its member's range, print a
- *     warning line and are skipped; the member keeps its value;
+ *     warning line and are skipped; the member keeps its value, and a skipped value's member is
+ *     named in the parser's `skipped` list;
  *   - a broken structure (a missing colon, comma or closing bracket, a string cut by the end of
  *     the file, a value that starts with a character no value starts with) ends the object or
  *     array with syntaxError, keeping what was read so far; an object in which any value had a
@@ -61,6 +62,20 @@ void WarnIncompatibleElement(const char * className) {
 }
 
 JSONParser::Data * Of(Instance * self) { return JSONParser::Of(self); }
+
+/* Adds a skipped member's name to the parser's list, which a reader may name to its user. */
+void NoteSkipped(Instance * self, const char * name) {
+  JSONParser::Data * d = Of(self);
+  const size_t had = d->skipped ? strlen(d->skipped) : 0;
+  const size_t length = strlen(Text(name));
+  const size_t size = had + (had ? 2 : 0) + length + 1;
+  if (size > (size_t)MAX_SKIPPED_TEXT) return;
+  char * grown = static_cast<char *>(eSystem_Renew(d->skipped, (uint)size));
+  if (!grown) return;
+  if (had) memcpy(grown + had, ", ", 2);
+  memcpy(grown + size - 1 - length, Text(name), length + 1);
+  d->skipped = grown;
+}
 
 /* Reads the next character into ch; at the end (or without a file) ch becomes 0 and false. */
 bool Next(Instance * self) {
@@ -338,9 +353,10 @@ JSONResult ReadMembers(Instance * self, Class * objectType, void * object) {
     } else if (target.member) {
       const char * typeText = target.member->dataTypeString;
       if (!target.type) WarnUnresolvedType(typeText);
-      if (result != JSONResult::success)
+      if (result != JSONResult::success) {
         WarnIncompatibleValue(target.member->name, typeText);
-      else if (property)
+        NoteSkipped(self, target.member->name);
+      } else if (property)
         SetProperty(property, target.type, object, value);
       else
         StoreMember(target, value);

@@ -134,9 +134,15 @@ DataValue ValueFromSlot(const Class * elementType, uint64 slot) {
 
 /* ---- Registration ---- */
 
+void JSONParser::Destruct(Instance * self) {
+  eSystem_Delete(Of(self)->skipped);
+  Of(self)->skipped = nullptr;
+}
+
 void JSONParser::Describe(ClassBuilder<JSONParser> & c) {
   c.Member("f", "zovra::sys::File", &Data::f);
   c.Member("ch", "char", &Data::ch);
+  c.Member("skipped", "char *", &Data::skipped);
   c.Method("void SkipEmpty(void)", JSONParser_SkipEmpty);
   c.Method("zovra::sys::JSONResult GetValue(zovra::com::Class type, zovra::com::DataValue value)", JSONParser_GetValue);
   c.Method("zovra::sys::JSONResult GetNumber(zovra::com::Class type, zovra::com::DataValue value)",

@@ -26,6 +26,7 @@
 #include "system/environment.h"
 #include "system/fileMonitor.h"
 #include "system/fileOpen.h"
+#include "system/fileReplace.h"
 #include "system/settings.h"
 #include "system/wideText.h"
 #include "system/win32.h"
@@ -252,39 +253,18 @@ void GlobalSettings::Close(Instance * self) {
 bool GlobalSettings_ReplaceFile(Instance * self, bool (*write)(Instance * file, void * context), void * context) {
   GlobalSettings::Data * d = GlobalSettings::Of(self);
   if (!d->f || !d->settingsFilePath || !write) return false;
-  char folder[MAX_LOCATION];
-  WideText target(d->settingsFilePath);
-  if (!target) return false;
-  StripLastDirectory(d->settingsFilePath, folder); /* empty for a bare name: the current folder */
-  /* "C:" alone would name the drive's current folder. */
-  const size_t length = strlen(folder);
-  if (length && folder[length - 1] == ':' && length + 1 < sizeof folder) strcpy(folder + length, "\\");
-  WideText wideFolder(folder[0] ? folder : ".");
   wchar_t temporary[MAX_PATH];
-  if (!wideFolder || !GetTempFileNameW(wideFolder.get(), L"srs", 0, temporary)) return false;
-  char temporaryName[MAX_LOCATION];
-  ToUTF8(temporary, temporaryName, sizeof temporaryName);
-  Instance * file = FileOpen(temporaryName, FileOpenMode::write);
-  bool ok = file != nullptr;
-  if (file) {
-    eInstance_IncRef(file);
-    ok = write(file, context) && File_FlushToDisk(file);
-    ok = File_CloseChecked(file) && ok;
-    eInstance_DecRef(file);
+  if (!WriteFileBeside(d->settingsFilePath, write, context, temporary)) return false;
+  File::Unlock(d->f, 0, 0, true);
+  File::Close(d->f);
+  eInstance_DecRef(d->f);
+  d->f = nullptr;
+  const bool ok = RenameOver(temporary, d->settingsFilePath);
+  d->f = FileOpen(d->settingsFilePath, FileOpenMode::readWrite);
+  if (d->f) {
+    eInstance_IncRef(d->f);
+    File::Lock(d->f, FileLock::exclusive, 0, 0, false);
   }
-  if (ok) {
-    File::Unlock(d->f, 0, 0, true);
-    File::Close(d->f);
-    eInstance_DecRef(d->f);
-    d->f = nullptr;
-    ok = MoveFileExW(temporary, target.get(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    d->f = FileOpen(d->settingsFilePath, FileOpenMode::readWrite);
-    if (d->f) {
-      eInstance_IncRef(d->f);
-      File::Lock(d->f, FileLock::exclusive, 0, 0, false);
-    }
-  }
-  if (!ok) DeleteFileW(temporary);
   return ok;
 }
 

@@ -445,6 +445,7 @@ void Socket::Describe(ClassBuilder<Socket> & c) {
   c.Member("queuedBytes", "uint", &Data::queuedBytes, privateAccess);
   c.Member("outputQueueSize", "uint", &Data::outputQueueSize, privateAccess);
   c.Member("stalledSince", "double", &Data::stalledSince, privateAccess);
+  c.Member("connectTimeOut", "double", &Data::connectTimeOut, privateAccess);
 
   c.Virtual(OnConnect);
   c.Virtual(OnReceive, Socket_OnReceive);
@@ -475,6 +476,7 @@ void Socket::Describe(ClassBuilder<Socket> & c) {
   c.Property<&Data::sendTimeOut>(sendTimeOut);
   c.Property<Socket_SetSendLimit, Socket_GetSendLimit>(sendLimit);
   c.Property<nullptr, Socket_GetQueuedBytes>(queuedBytes);
+  c.Property<&Data::connectTimeOut>(connectTimeOut);
 }
 
 bool RegisterSocketModule(Module * module) {

@@ -7,8 +7,10 @@
  * calls, on the owner's thread. A socket accepted by a listening service is made by setting its
  * `service` property from the service's OnAccept.
  *
- * Connect is synchronous unless the class overrides OnConnect: then a SocketConnectThread
- * resolves and connects, and OnConnect or OnDisconnect reports the outcome from the dispatch.
+ * Connect is synchronous unless the class (or the instance) overrides OnConnect: then a
+ * SocketConnectThread resolves and connects, and OnConnect or OnDisconnect reports the outcome
+ * from the dispatch. A peer that never answers the connect (its host gone, a firewall dropping
+ * the request) fails it after connectTimeOut seconds, or when the system gives up without one.
  *
  * Received bytes are outside data: the receive buffer never grows beyond the socket's
  * receiveLimit, and a packet whose size field is below 4 or beyond that limit ends the
@@ -111,6 +113,7 @@ struct Socket : RuntimeClass<Socket> {
     uint queuedBytes;         /* bytes held in outputQueue */
     uint outputQueueSize;     /* allocated size of outputQueue */
     double stalledSince;      /* GetTime of the queue's last progress, or of its start; 0: empty */
+    double connectTimeOut;    /* seconds a connect may wait for the peer's answer; 0: the system's */
   };
 
   /* Virtual operations, in slot order. */
@@ -136,6 +139,7 @@ struct Socket : RuntimeClass<Socket> {
   static inline PropertyRef<double> sendTimeOut{"sendTimeOut", "double"};
   static inline PropertyRef<uint> sendLimit{"sendLimit", "uint"};
   static inline PropertyRef<uint> queuedBytes{"queuedBytes", "uint"};
+  static inline PropertyRef<double> connectTimeOut{"connectTimeOut", "double"};
 
   /* Connects over TCP (synchronously unless OnConnect is overridden). False when no handle can be
      made, the watch sets are full, the socket is connecting or connected already, or (when

@@ -5,7 +5,7 @@
  * concurrently), connects, asks OnEstablishConnection, records the outcome in the socket's state
  * and tells the dispatch through connectEvent and the GUI thread's signal. The connect waits in
  * short slices and gives up when the socket is disconnected meanwhile, so Disconnect ends a
- * synchronous attempt too.
+ * synchronous attempt too, or when the socket's connectTimeOut has passed.
  *
  * The threads of running asynchronous attempts are kept in a list so that the layer's shut-down
  * can wait for them with a bound. A thread still blocked in a system call after that bound (a
@@ -105,16 +105,23 @@ static int ConnectOutcome(SOCKET handle) {
 
 /* Connects the attempt's handle without blocking in the system: the handle is non-blocking while
    the connect is pending, and the wait goes in short slices, giving up when the socket is
-   disconnected (a blocking connect to a host that never answers outlasts any shutdown). How long
-   the connect itself may take stays the system's choice. The handle is blocking again after. */
-static bool ConnectUnlessDisconnected(SocketConnectThread::Data * t, Instance * thread, const sockaddr_in & peer) {
+   disconnected (a blocking connect to a host that never answers outlasts any shutdown) or after
+   `timeOut` seconds (0: as long as the system tries). The handle is blocking again after. */
+static bool ConnectUnlessDisconnected(SocketConnectThread::Data * t, Instance * thread, const sockaddr_in & peer,
+                                      double timeOut) {
   const SOCKET handle = (SOCKET)t->handle;
   u_long nonBlocking = 1;
   if (ioctlsocket(handle, FIONBIO, &nonBlocking) != 0) return false;
   int outcome = connect(handle, (const sockaddr *)&peer, sizeof peer) == 0 ? 1 : -1;
   if (outcome < 0 && WSAGetLastError() == WSAEWOULDBLOCK) {
     DWORD pause = 1;
+    const ULONGLONG start = GetTickCount64();
+    const ULONGLONG bound = timeOut > 0 ? (ULONGLONG)(timeOut * 1000) : ~0ULL;
     while ((outcome = ConnectOutcome(handle)) == 0 && StillWanted(t, thread)) {
+      if (GetTickCount64() - start >= bound) {
+        outcome = -1;
+        break;
+      }
       ::Sleep(pause);
       if (pause < CONNECT_SLICE_MS) pause = pause * 2 < CONNECT_SLICE_MS ? pause * 2 : CONNECT_SLICE_MS;
     }
@@ -146,8 +153,9 @@ zovra::com::uint SocketConnectThread_Run(Instance * thread) {
   }
   if (entered && current && s->connectState == -2) {
     bool udp = s->type == (int32_t)SocketType::udp;
+    const double timeOut = s->connectTimeOut;
     Leave(t);
-    bool connected = udp || ConnectUnlessDisconnected(t, thread, peer);
+    bool connected = udp || ConnectUnlessDisconnected(t, thread, peer, timeOut);
     entered = Enter(t);
     current = entered && Current(t, thread);
     if (current && !connected) Fail(s, connectFailed);

@@ -1,9 +1,10 @@
 /* Writes onto a full disk: files, queued studies and settings files.
  *
- * fullDisk.sh mounts a small tmpfs for the run and names it, as a Z: path, in SHEETRELAY_FULL_DISK;
- * run alone, every test skips. Each test fills the disk with files of one memory page (4 KiB)
- * until the system refuses one, frees as much as its case needs, and checks that the refused
- * write is reported and that nothing half-written is taken for done.
+ * fullDisk.sh mounts a small tmpfs for the run and names it, as a Z: path, in SHEETRELAY_FULL_DISK,
+ * and makes a profile folder whose settings file is a link to /dev/full, named in
+ * SHEETRELAY_DEV_FULL_PROFILE; run alone, every test skips. Each test fills the disk with files of one memory page (4
+ * KiB) until the system refuses one, frees as much as its case needs, and checks that the refused write is reported and
+ * that nothing half-written is taken for done.
  */
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/programBoxes.h"
+#include "app/settings.h"
 #include "system/environment.h"
 #include "system/fileMonitor.h"
 #include "system/mutex.h"
@@ -30,6 +33,25 @@ namespace {
 std::string Disk() {
   char value[MAX_LOCATION] = "";
   return GetEnvironment("SHEETRELAY_FULL_DISK", value, sizeof value) ? value : "";
+}
+
+/* The profile folder whose settings file is /dev/full, or empty. */
+std::string DevFullProfile() {
+  char value[MAX_LOCATION] = "";
+  return GetEnvironment("SHEETRELAY_DEV_FULL_PROFILE", value, sizeof value) ? value : "";
+}
+
+/* At most `limit` bytes of a file (/dev/full reads as zeros without end). */
+std::string ReadAtMost(const std::string & path, DWORD limit) {
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string bytes(limit, '\0');
+  DWORD read = 0, total = 0;
+  while (total < limit && ReadFile(file, &bytes[total], limit - total, &read, nullptr) && read) total += read;
+  CloseHandle(file);
+  bytes.resize(total);
+  return bytes;
 }
 
 /* The names in `folder`, sorted. */
@@ -282,6 +304,104 @@ TEST_F(FullDiskSettingsTest, AnINIEntryKeepsTheOldFileWhole) {
   eSystem_Delete(text);
   GlobalSettings::Close(s);
   EXPECT_EQ(ReadFileBytes(file), "[main]\r\nsize=1\r\nname=" + value + "\r\n\r\n[next]\r\nsize=7\r\n");
+}
+
+/* ---- The program's settings file ---- */
+
+std::vector<std::string> programBoxes;
+
+void RecordProgramBox(Instance *, const char * caption, const char * text, uint32, bool) {
+  programBoxes.push_back(std::string(caption) + " | " + text);
+}
+
+class FullDiskProgramSettingsTest : public FileFixture {
+ public:
+  void SetUp() override {
+    disk = Disk();
+    if (disk.empty()) GTEST_SKIP() << "needs a small disk mounted by fullDisk.sh";
+    FileFixture::SetUp();
+    ASSERT_TRUE(RegisterRuntimeClasses<zovra::app::DICOMScanSettings>(app));
+    zovra::app::ResetSettingsState();
+    programBoxes.clear();
+    zovra::app::SetProgramBoxShower(RecordProgramBox);
+    folder = disk + "\\profile";
+    ASSERT_TRUE(CreateDirectoryW(Wide(folder).c_str(), nullptr));
+    file = folder + "\\sheetrelay.ini";
+  }
+  void TearDown() override {
+    if (disk.empty()) return;
+    zovra::app::ResetSettingsState();
+    zovra::app::SetProgramBoxShower(nullptr);
+    RemoveTree(Wide(folder));
+    FileFixture::TearDown();
+  }
+  /* The settings of `profile`'s file, read as at start. */
+  void LoadFrom(const std::string & profile) {
+    SetEnvironmentVariableW(L"USERPROFILE", Wide(profile).c_str());
+    testing::internal::CaptureStdout();
+    zovra::app::LoadSettings();
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(zovra::app::settings, nullptr);
+  }
+  void SetAddress(const std::string & address) {
+    auto * d = zovra::app::DICOMScanSettings::Of(zovra::app::settings);
+    eSystem_Delete(d->ipAddress);
+    d->ipAddress = CopyString(address.c_str());
+  }
+
+  std::string disk, folder, file;
+};
+
+/* A save that does not fit: refused with a box, the old file whole and no temporary file left,
+   whether the disk was full before it began or filled during it. With room again it is written. */
+TEST_F(FullDiskProgramSettingsTest, ASaveThatDoesNotFitKeepsTheOldFileWholeAndSaysSo) {
+  const std::string old = "{\n   \"IpAddress\" : \"pacs\",\n   \"Port\" : 11112\n}\n";
+  const std::string error =
+      "Sheetrelay: Settings Error | Error writing settings file " + file + "\nThe file was left as it was.";
+  const struct {
+    const char * name;
+    int pagesFree; /* pages of the disk freed after filling it */
+  } cases[] = {{"a full disk", 0}, {"room for one page of five", 1}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    programBoxes.clear();
+    ASSERT_TRUE(WriteFileBytes(file, old));
+    LoadFrom(folder);
+    SetAddress(std::string(20000, 'a'));
+    DiskFiller filler(disk);
+    ASSERT_TRUE(filler.Fill());
+    filler.Free(c.pagesFree);
+    EXPECT_FALSE(zovra::app::SaveSettingsOrSay());
+    EXPECT_EQ(programBoxes, std::vector<std::string>{error});
+    EXPECT_EQ(ReadFileBytes(file), old);
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"sheetrelay.ini"});
+    filler.FreeAll();
+    EXPECT_TRUE(zovra::app::SaveSettings());
+    EXPECT_NE(ReadFileBytes(file).find("\"IpAddress\" : \"" + std::string(20000, 'a') + "\""), std::string::npos);
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"sheetrelay.ini"});
+  }
+}
+
+/* A settings file that is /dev/full, which takes no byte: the save never answers true over a file
+   that does not hold the settings. Renamed over the link, the new file holds them whole. */
+TEST_F(FullDiskProgramSettingsTest, ASaveOverDevFullIsWholeOrRefused) {
+  const std::string profile = DevFullProfile();
+  if (profile.empty()) GTEST_SKIP() << "needs the /dev/full profile made by fullDisk.sh";
+  LoadFrom(folder); /* the defaults of a first run */
+  SetEnvironmentVariableW(L"USERPROFILE", Wide(profile).c_str());
+  const std::string devFull = profile + "\\sheetrelay.ini";
+  ASSERT_EQ(ReadAtMost(devFull, 4), std::string(4, '\0')) << "the settings file is /dev/full";
+  const bool saved = zovra::app::SaveSettingsOrSay();
+  const std::string text = ReadAtMost(devFull, 65536);
+  if (saved) {
+    EXPECT_TRUE(programBoxes.empty());
+    EXPECT_NE(text.find("\"IpAddress\" : \""), std::string::npos) << text.size() << " bytes";
+    EXPECT_EQ(text.back(), '\n');
+  } else {
+    EXPECT_EQ(programBoxes, std::vector<std::string>{"Sheetrelay: Settings Error | Error writing settings file " +
+                                                     devFull + "\nThe file was left as it was."});
+  }
+  EXPECT_EQ(FilesIn(profile), std::vector<std::string>{"sheetrelay.ini"});
 }
 
 }  // namespace

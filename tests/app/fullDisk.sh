@@ -15,4 +15,10 @@ fi
 # Wine may still hold a file of the disk for a moment after the program ends: a lazy unmount
 # lets the disk go once it is released.
 trap 'umount "$disk" 2>/dev/null || umount -l "$disk"; rmdir "$disk"' EXIT
-SHEETRELAY_FULL_DISK="Z:$(echo "$disk" | tr / '\\')" "$emulator" "$program"
+# A profile folder whose settings file is /dev/full: every write to it fails.
+devfull=$(mktemp -d)
+chmod 0777 "$devfull"
+ln -s /dev/full "$devfull/sheetrelay.ini"
+trap 'umount "$disk" 2>/dev/null || umount -l "$disk"; rmdir "$disk"; rm -rf "$devfull"' EXIT
+SHEETRELAY_FULL_DISK="Z:$(echo "$disk" | tr / '\\')" SHEETRELAY_DEV_FULL_PROFILE="Z:$(echo "$devfull" | tr / '\\')" \
+  "$emulator" "$program"

@@ -1,9 +1,11 @@
-/* The settings file read and written byte for byte: no file, an empty object, broken text, ports
- * out of range, a key of no member, the switch's absence, an unset USERPROFILE and an unwritable
- * file; and mutated files through LoadSettings, which keeps every port in range.
+/* The settings file read and written byte for byte: no file, an empty object, broken text, values
+ * of the wrong type or out of range, a key of no member, the switch's absence, an unset
+ * USERPROFILE and an unwritable file; and mutated files through LoadSettings, which keeps every
+ * port in range or names it.
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,10 +64,11 @@ class ProgramSettingsTest : public FileFixture {
   }
   DICOMScanSettings::Data * S() { return DICOMScanSettings::Of(settings); }
   std::string DefaultsFile(bool withSwitch) {
-    std::vector<std::pair<std::string, std::string>> m = {
-        {"IpAddress", Quoted(DEFAULT_PACS_ADDRESS)},     {"Port", std::to_string(DEFAULT_PACS_PORT)},
-        {"AeTitle", Quoted(DEFAULT_PACS_AE_TITLE)},      {"ThisPort", std::to_string(DEFAULT_THIS_PORT)},
-        {"ThisAETitle", Quoted(DEFAULT_THIS_AE_TITLE)}};
+    std::vector<std::pair<std::string, std::string>> m = {{"IpAddress", Quoted(DEFAULT_PACS_ADDRESS)},
+                                                          {"Port", std::to_string(DEFAULT_PACS_PORT)},
+                                                          {"AeTitle", Quoted(DEFAULT_PACS_AE_TITLE)},
+                                                          {"ThisPort", std::to_string(DEFAULT_THIS_PORT)},
+                                                          {"ThisAETitle", Quoted(DEFAULT_THIS_AE_TITLE)}};
     if (withSwitch) m.push_back({"UseCircumflexForCFind", "true"});
     return Layout(m);
   }
@@ -142,21 +145,58 @@ TEST_F(ProgramSettingsTest, TheSwitchAndTheFileNameRoundTrip) {
                                          {"LastFileName", Quoted("C:\\\\scans\\\\page.png")}}));
 }
 
-TEST_F(ProgramSettingsTest, PortsOutsideTheTcpRangeTakeTheirDefaults) {
+/* A value the program cannot use is named in one box, the configuration dialog opens with it as on
+   a first run, and the file stays as it is (it is written only once the dialog is confirmed);
+   values at the ends of their range are taken without a word. */
+TEST_F(ProgramSettingsTest, UnusableValuesAreNamedInOneBoxAndNothingIsReplaced) {
+  const std::string prefix =
+      "Sheetrelay: Settings Error | Settings file " + file + " holds values that cannot be used:";
   const struct {
-    const char * port;
-    int expected;
-  } cases[] = {{"0", DEFAULT_PACS_PORT}, {"70000", DEFAULT_PACS_PORT}, {"-1", DEFAULT_PACS_PORT},
-               {"65536", DEFAULT_PACS_PORT}, {"1", 1}, {"65535", 65535}};
+    const char * text;
+    const char * lines; /* the box's lines after its first; null: no box */
+    int port, thisPort; /* what the dialog shows */
+    const char * aeTitle;
+  } cases[] = {
+      {"{\"Port\": \"11112\"}", "\nPort: a value of the wrong type", DEFAULT_PACS_PORT, DEFAULT_THIS_PORT,
+       DEFAULT_PACS_AE_TITLE},
+      {"{\"Port\": 70000}", "\nPort: 70000 is not between 1 and 65535", 70000, DEFAULT_THIS_PORT,
+       DEFAULT_PACS_AE_TITLE},
+      {"{\"Port\": -104}", "\nPort: -104 is not between 1 and 65535", -104, DEFAULT_THIS_PORT, DEFAULT_PACS_AE_TITLE},
+      {"{\"ThisPort\": 0}", "\nThisPort: 0 is not between 1 and 65535", DEFAULT_PACS_PORT, 0, DEFAULT_PACS_AE_TITLE},
+      {"{\"AeTitle\": 42}", "\nAeTitle: a value of the wrong type", DEFAULT_PACS_PORT, DEFAULT_THIS_PORT,
+       DEFAULT_PACS_AE_TITLE},
+      {"{\"AeTitle\": \"ABCDEFGHIJKLMNOPQ\"}", "\nAeTitle: longer than 16 characters", DEFAULT_PACS_PORT,
+       DEFAULT_THIS_PORT, "ABCDEFGHIJKLMNOPQ"},
+      {"{\"AeTitle\": \"\"}", "\nAeTitle: empty", DEFAULT_PACS_PORT, DEFAULT_THIS_PORT, ""},
+      {"{\"AeTitle\": \"A\\\\B\"}", "\nAeTitle: holds \"\\\"", DEFAULT_PACS_PORT, DEFAULT_THIS_PORT, "A\\B"},
+      {"{\"ThisAETitle\": \"   \"}", "\nThisAETitle: blank", DEFAULT_PACS_PORT, DEFAULT_THIS_PORT,
+       DEFAULT_PACS_AE_TITLE},
+      {"{\"ThisAETitle\": \"\u00c4RZTE\"}", "\nThisAETitle: holds a character that is not printable ASCII",
+       DEFAULT_PACS_PORT, DEFAULT_THIS_PORT, DEFAULT_PACS_AE_TITLE},
+      {"{\"Port\": \"11112\", \"AeTitle\": 42, \"ThisPort\": 65536}",
+       "\nPort: a value of the wrong type\nAeTitle: a value of the wrong type\nThisPort: 65536 is not between 1 and "
+       "65535",
+       DEFAULT_PACS_PORT, 65536, DEFAULT_PACS_AE_TITLE},
+      {"{\"Port\": 1, \"ThisPort\": 65535, \"AeTitle\": \"ABCDEFGHIJKLMNOP\", \"ThisAETitle\": \" A~\"}", nullptr, 1,
+       65535, "ABCDEFGHIJKLMNOP"},
+  };
   for (const auto & c : cases) {
+    SCOPED_TRACE(c.text);
     ResetSettingsState();
     boxes.clear();
-    ASSERT_TRUE(WriteFileBytes(file, std::string("{ \"Port\" : ") + c.port + ", \"ThisPort\" : " + c.port + " }"));
+    ASSERT_TRUE(WriteFileBytes(file, c.text));
     Load();
-    EXPECT_FALSE(firstRun) << c.port;
-    EXPECT_TRUE(boxes.empty()) << c.port;
-    EXPECT_EQ(S()->port, c.expected) << c.port;
-    EXPECT_EQ(S()->thisPort, c.expected == DEFAULT_PACS_PORT ? DEFAULT_THIS_PORT : c.expected) << c.port;
+    if (c.lines) {
+      EXPECT_EQ(boxes, std::vector<std::string>{prefix + c.lines});
+    } else {
+      EXPECT_TRUE(boxes.empty()) << boxes[0];
+    }
+    EXPECT_EQ(firstRun, c.lines != nullptr);
+    EXPECT_EQ(saveSettingsOnExit, c.lines == nullptr);
+    EXPECT_EQ(S()->port, c.port);
+    EXPECT_EQ(S()->thisPort, c.thisPort);
+    EXPECT_STREQ(S()->aeTitle, c.aeTitle);
+    EXPECT_EQ(ReadFileBytes(file), c.text);
   }
 }
 
@@ -208,14 +248,30 @@ TEST_F(ProgramSettingsTest, WithoutUSERPROFILETheFileIsInTheCurrentFolder) {
   EXPECT_EQ(ReadFileBytes(file), DefaultsFile(true));
 }
 
-TEST_F(ProgramSettingsTest, AFileThatCannotBeWrittenIsAFailure) {
+/* A file that cannot be replaced: the failure is said in a box, and the temporary file written
+   beside it is gone again. */
+TEST_F(ProgramSettingsTest, AFileThatCannotBeWrittenIsAFailureSaidInABox) {
   ASSERT_TRUE(CreateDirectoryW(Wide(file).c_str(), nullptr));
   Load();
   EXPECT_TRUE(firstRun);
   EXPECT_FALSE(SaveSettings());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(SaveSettingsOrSay());
+  EXPECT_EQ(boxes, std::vector<std::string>{"Sheetrelay: Settings Error | Error writing settings file " + file +
+                                            "\nThe file was left as it was."});
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(Wide(scratch + "\\*").c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  std::vector<std::string> names;
+  do {
+    names.push_back(Narrow(found.cFileName));
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "sheetrelay.ini"}));
 }
 
-TEST_F(ProgramSettingsTest, MutatedFilesNeverBreakLoadingAndKeepPortsInRange) {
+TEST_F(ProgramSettingsTest, MutatedFilesNeverBreakLoadingAndKeepPortsInRangeOrNamed) {
   const std::vector<fuzz::Bytes> corpus = [&] {
     std::vector<fuzz::Bytes> c;
     for (const std::string & t : {DefaultsFile(true), DefaultsFile(false), std::string("{}"),
@@ -232,13 +288,15 @@ TEST_F(ProgramSettingsTest, MutatedFilesNeverBreakLoadingAndKeepPortsInRange) {
     LoadSettings();
     testing::internal::GetCapturedStdout();
     ASSERT_NE(settings, nullptr);
-    EXPECT_TRUE(PortInRange(S()->port));
-    EXPECT_TRUE(PortInRange(S()->thisPort));
+    /* A port out of range is kept only to be shown, named in the box. */
+    EXPECT_TRUE(PortInRange(S()->port) || firstRun);
+    EXPECT_TRUE(PortInRange(S()->thisPort) || firstRun);
     EXPECT_NE(S()->ipAddress, nullptr);
     EXPECT_NE(S()->aeTitle, nullptr);
     EXPECT_NE(S()->thisAETitle, nullptr);
     EXPECT_LE(boxes.size(), 1u);
     EXPECT_EQ(boxes.size() == 1, firstRun);
+    EXPECT_LE(boxes.empty() ? 0 : boxes[0].size(), (size_t)4096) << "a box of bounded size";
     /* What was read is written whole again. */
     EXPECT_TRUE(SaveSettings());
   });

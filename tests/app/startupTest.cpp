@@ -338,8 +338,9 @@ TEST_F(ProgramStartupTest, TheConfigurationCommandStoresRestartsAndWritesOnlyOnO
   ASSERT_TRUE(DeleteFileW(Wide(file).c_str()));
   ASSERT_TRUE(CreateDirectoryW(Wide(file).c_str(), nullptr));
   RunDICOMConfiguration();
-  const std::vector<std::string> expected = {"Sheetrelay: DICOM Listener | Error listening on port 70000",
-                                             "Sheetrelay: Settings Error | Error writing settings file " + file};
+  const std::vector<std::string> expected = {
+      "Sheetrelay: DICOM Listener | Error listening on port 70000",
+      "Sheetrelay: Settings Error | Error writing settings file " + file + "\nThe file was left as it was."};
   EXPECT_EQ(Boxes(), expected);
   zovra::net::Service::Stop(zovra::dicom::dicomListener);
 }
@@ -367,6 +368,58 @@ TEST_F(ProgramStartupTest, CEchoRefusesAPortOutOfRangeAndSaysSo) {
     EXPECT_FALSE(zovra::dicom::MyDICOMSocket::Connect(requestSocket, zovra::dicom::cEcho, "127.0.0.1", c.port,
                                                       "ANY-SCP", "SHEETRELAY"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Connection Failed\n");
+  }
+}
+
+/* OK refuses a field the program cannot use: a box naming it, the dialog still open, the settings
+   and the file as they were. Values at the ends of their range close the dialog. */
+TEST_F(ProgramStartupTest, OkRefusesAFieldThatCannotBeUsedWithABoxNamingIt) {
+  StartProgram();
+  ASSERT_TRUE(Init());
+  LoadSettings();
+  const std::string file = scratch + "\\sheetrelay.ini";
+  const struct {
+    const char * what;
+    int port, thisPort;
+    const char *aeTitle, *thisAETitle;
+    const char * box; /* null: accepted */
+  } cases[] = {
+      {"PACS port 0", 0, 104, "PACS", "ME", "PACS Port: 0 is not between 1 and 65535"},
+      {"PACS port 70000", 70000, 104, "PACS", "ME", "PACS Port: 70000 is not between 1 and 65535"},
+      {"an empty AE title", 5000, 104, "", "ME", "PACS AE Title: empty"},
+      {"a blank AE title", 5000, 104, "   ", "ME", "PACS AE Title: blank"},
+      {"17 characters", 5000, 104, "ABCDEFGHIJKLMNOPQ", "ME", "PACS AE Title: longer than 16 characters"},
+      {"a backslash", 5000, 104, "PACS\\1", "ME", "PACS AE Title: holds \"\\\""},
+      {"a letter beyond ASCII", 5000, 104, "P\xC3\x84" "CS", "ME",
+       "PACS AE Title: holds a character that is not printable ASCII"},
+      {"a tab", 5000, 104, "PA\tCS", "ME", "PACS AE Title: holds a character that is not printable ASCII"},
+      {"own port 65536", 5000, 65536, "PACS", "ME", "Port of This Application: 65536 is not between 1 and 65535"},
+      {"own title of 17", 5000, 104, "PACS", "ABCDEFGHIJKLMNOPQ",
+       "AE Title of This Application: longer than 16 characters"},
+      {"the ends of the ranges", 1, 65535, "ABCDEFGHIJKLMNOP", " ~!", nullptr},
+  };
+  auto * d = DICOMConfig::Of(dicomConfig);
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    Boxes().clear();
+    LoadDICOMConfig(dicomConfig);
+    d->portValue = c.port;
+    d->thisPortValue = c.thisPort;
+    zovra::gui::controls::EditBox::contents.Set(d->pacsAETitleBox, c.aeTitle);
+    zovra::gui::controls::EditBox::contents.Set(d->thisAETitleBox, c.thisAETitle);
+    ASSERT_TRUE(Window::Create(dicomConfig));
+    zovra::gui::controls::Button::NotifyClicked.Through(d->okButton, dicomConfig, d->okButton, 3, 3, (uint32)0);
+    if (c.box) {
+      EXPECT_EQ(Boxes(), std::vector<std::string>{std::string("DICOM Configuration | ") + c.box});
+      EXPECT_TRUE(Window::created.Get(dicomConfig));
+      Window::Destroy(dicomConfig, 0);
+    } else {
+      EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+      EXPECT_FALSE(Window::created.Get(dicomConfig));
+    }
+    EXPECT_EQ(DICOMScanSettings::Of(settings)->port, DEFAULT_PACS_PORT);
+    EXPECT_STREQ(DICOMScanSettings::Of(settings)->aeTitle, DEFAULT_PACS_AE_TITLE);
+    EXPECT_EQ(ReadFileBytes(file), "<missing>");
   }
 }
 
@@ -414,6 +467,26 @@ TEST_F(ProgramStartupTest, TheMainWindowRunsTheDialogOnAFirstRunAndSavesOnlyWhat
         << ReadFileBytes(file);
     zovra::net::Service::Stop(zovra::dicom::dicomListener);
   }
+}
+
+/* A settings file that cannot be written at exit is said in a box, as at any other save. */
+TEST_F(ProgramStartupTest, AFailedSaveAtExitIsSaidInABox) {
+  StartProgram();
+  ASSERT_TRUE(Init());
+  SetDialogRunner(CancelDialog);
+  const std::string file = scratch + "\\sheetrelay.ini";
+  ASSERT_TRUE(WriteFileBytes(file, "{}"));
+  ASSERT_TRUE(Window::Create(mainWindow));
+  ASSERT_TRUE(saveSettingsOnExit);
+  ASSERT_TRUE(DeleteFileW(Wide(file).c_str()));
+  ASSERT_TRUE(CreateDirectoryW(Wide(file).c_str(), nullptr));
+  Boxes().clear();
+  testing::internal::CaptureStdout();
+  Window::Destroy(mainWindow, 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"Sheetrelay: Settings Error | Error writing settings file " + file +
+                                              "\nThe file was left as it was."});
+  zovra::net::Service::Stop(zovra::dicom::dicomListener);
 }
 
 TEST_F(ProgramStartupTest, TheAboutBoxShowsTheProductAndClosesOnEscape) {

@@ -22,6 +22,7 @@
 #include "gui/controls/dropBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/listBox.h"
+#include "gui/core/control.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/keyCodes.h"
 #include "gui/core/timer.h"
@@ -37,6 +38,7 @@
 #include "tests/app/programFixture.h"
 #include "tests/dicom/dicomPeerScript.h"
 #include "tests/gui/testInterface.h"
+#include "tests/system/net/fullBacklog.h"
 
 using namespace zovra::com;
 using namespace zovra::app;
@@ -212,12 +214,23 @@ class StudyLookUpTest : public ProgramFixture {
       at += n;
     }
   }
+  /* Runs the main loop's network passes until the request socket's connect in the background
+     has connected and sent its association request. */
+  void AwaitConnected() {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; ::Sleep(5)) {
+      zovra::gui::GuiApplication::ProcessNetworkEvents(app);
+      if (!zovra::dicom::MyDICOMSocket::connecting.Get(requestSocket)) break;
+    }
+    ASSERT_FALSE(zovra::dicom::MyDICOMSocket::connecting.Get(requestSocket));
+    ASSERT_TRUE(Socket::connected.Get(requestSocket));
+  }
   /* Look Up against `peer`: the association accepted, the request sent. */
   void LookUpAt(Peer & peer) {
     DICOMScanSettings::Of(settings)->port = peer.port;
     LookUp(mainWindow);
     ASSERT_TRUE(Window::created.Get(studySelection));
     EXPECT_TRUE(StudySelection::Of(studySelection)->lookUpInProgress);
+    AwaitConnected();
     Feed(requestSocket, AssociateAC({{1, 0, IMPLICIT}}));
     ASSERT_TRUE(zovra::dicom::DICOMSocket::Of(requestSocket)->awaitingResponse);
     awaited = zovra::dicom::DICOMSocket::Of(requestSocket)->requestMessageID;
@@ -368,6 +381,7 @@ TEST_F(StudyLookUpTest, ARejectionLeavesAnEmptyListThatCloses) {
   DICOMScanSettings::Of(settings)->port = peer.port;
   LookUp(mainWindow);
   ASSERT_TRUE(Window::created.Get(studySelection));
+  AwaitConnected();
   Feed(requestSocket, PduOf(3, {0, 1, 1, 7}));
   EXPECT_EQ(boxes, std::vector<std::string>{"DICOM Error | Association Rejected"});
   EXPECT_FALSE(StudySelection::Of(studySelection)->lookUpInProgress);
@@ -417,12 +431,69 @@ TEST_F(StudyLookUpTest, ASilentPeerEndsTheEchoAfterTheTimeOut) {
   DICOMConfig::Of(dicomConfig)->portValue = peer.port;
   zovra::dicom::MyDICOMSocket::answerTimeOut.Set(requestSocket, 0.1);
   EchoTest(dicomConfig);
-  ASSERT_TRUE(Socket::connected.Get(requestSocket));
+  AwaitConnected();
   Feed(requestSocket, AssociateAC({{1, 0, IMPLICIT}}));
   EXPECT_TRUE(zovra::dicom::DICOMSocket::Of(requestSocket)->awaitingResponse);
   ASSERT_TRUE(RunTimersUntil([] { return !Socket::connected.Get(requestSocket); }));
   EXPECT_EQ(boxes, std::vector<std::string>{"DICOM Error | Association Abort"});
   Finish(peer);
+}
+
+/* The main window's redraws, counted on its way to the class's own. */
+int redraws = 0;
+void CountRedraw(Instance * self, Instance * surface) {
+  redraws++;
+  if (auto body = Window::OnRedraw.Of(self->_class)) body(self, surface);
+}
+
+/* A PACS host that drops the connect (a full accept queue: the system drops every SYN, as a
+   firewall does): Look Up and the C-Echo return at once, the window repaints and takes input while
+   the connect waits, and the "Connection Error" box comes within the connect's bound, the study
+   list closed and the main window enabled again. */
+TEST_F(StudyLookUpTest, AHostThatDropsTheConnectHoldsNeitherTheWindowNorTheOperator) {
+  FullBacklog silent;
+  ASSERT_TRUE(silent.Full());
+  DICOMScanSettings::Of(settings)->port = silent.Port();
+  LoadDICOMConfig(dicomConfig);
+  DICOMConfig::Of(dicomConfig)->portValue = silent.Port();
+  const auto previousRedraw = Window::OnRedraw.BodyOn(mainWindow);
+  Window::OnRedraw.SetOn(mainWindow, &CountRedraw);
+  const struct {
+    const char * what;
+    void (*start)();
+  } cases[] = {{"Look Up", [] { LookUp(mainWindow); }}, {"C-Echo", [] { EchoTest(dicomConfig); }}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    Window::disabled.Set(mainWindow, true);
+    const ULONGLONG start = GetTickCount64();
+    c.start();
+    ASSERT_TRUE(zovra::dicom::MyDICOMSocket::connecting.Get(requestSocket))
+        << "the connect ended before the call returned";
+    /* Main-loop passes: input taken, the window repainted while the connect waits. */
+    int repaintsWhileConnecting = 0, inputWhileConnecting = 0;
+    const ULONGLONG bound = (ULONGLONG)(PACS_CONNECT_SECONDS * 1000) + 5000;
+    while (boxes.empty() && GetTickCount64() - start < bound) {
+      const bool connecting = zovra::dicom::MyDICOMSocket::connecting.Get(requestSocket);
+      const int before = redraws;
+      const int passes = zovra::gui::testing::TestDriver().inputPasses;
+      zovra::gui::Window_Update(mainWindow, nullptr);
+      zovra::gui::GuiApplication::ProcessInput(app, false);
+      zovra::gui::GuiApplication::UpdateDisplay(app);
+      if (connecting && redraws > before) repaintsWhileConnecting++;
+      if (connecting && zovra::gui::testing::TestDriver().inputPasses > passes) inputWhileConnecting++;
+      ::Sleep(10);
+    }
+    EXPECT_GT(repaintsWhileConnecting, 0);
+    EXPECT_GT(inputWhileConnecting, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Connection Error | Connection to PACS Failed"});
+    EXPECT_LE(GetTickCount64() - start, bound);
+    EXPECT_FALSE(zovra::dicom::MyDICOMSocket::connecting.Get(requestSocket));
+    EXPECT_FALSE(Socket::connected.Get(requestSocket));
+    EXPECT_FALSE(Window::created.Get(studySelection));
+    EXPECT_FALSE(Window::disabled.Get(mainWindow));
+  }
+  Window::OnRedraw.SetOn(mainWindow, previousRedraw);
 }
 
 /* Choosing a row, by OK or a double click, fills the form and closes the list; an answer without

@@ -119,6 +119,32 @@ TEST_F(SocketTest, DisconnectEndsASynchronousConnectNobodyAnswers) {
   eInstance_DecRef(s);
 }
 
+/* With a connect time-out the same connect fails by itself once it has passed, the handle given
+   back; a Disconnect ends it only if it does not. */
+TEST_F(SocketTest, AConnectNobodyAnswersFailsAfterItsTimeOut) {
+  FullBacklog silent;
+  ASSERT_TRUE(silent.Full());
+  Instance * s = RecordingSocket::Make(record);
+  Socket::processAlone.Set(s, 1);
+  Socket::connectTimeOut.Set(s, 0.5);
+  std::atomic<bool> returned = false;
+  bool connected = true;
+  std::thread connecting([&] {
+    connected = Socket::Connect(s, "127.0.0.1", silent.Port());
+    returned = true;
+  });
+  for (DWORD start = GetTickCount(); !returned && GetTickCount() - start < BOUND_MS;) ::Sleep(20);
+  EXPECT_TRUE(returned);
+  while (!returned) {
+    Socket::Disconnect(s, zovra::net::remoteClosed);
+    ::Sleep(50);
+  }
+  connecting.join();
+  EXPECT_FALSE(connected);
+  EXPECT_FALSE(Socket::connected.Get(s));
+  eInstance_DecRef(s);
+}
+
 TEST_F(SocketTest, TwoPacketsInOneSegmentArriveOnePerPass) {
   Peer peer([](PeerConnection & c) {
     c.SendText(PacketBytes("first") + PacketBytes("second!"));
