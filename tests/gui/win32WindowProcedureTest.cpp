@@ -308,11 +308,11 @@ std::vector<TypedMessage> PacketKeys(const std::u16string & text) {
 }
 
 /* A key Wine finds no place for in its layout: a made-up plain scan code, a virtual key the layout
-   types nothing with, and the character the X server's key gave. */
+   types nothing with (0x88 is unassigned), and the character the X server's key gave. */
 std::vector<TypedMessage> KeyOfNoLayout(int scan, char16_t ch) {
-  return {{WM_KEYDOWN, 0xE9, KeyBits(scan)},
+  return {{WM_KEYDOWN, 0x88, KeyBits(scan)},
           {WM_CHAR, ch, KeyBits(scan)},
-          {WM_KEYUP, 0xE9, KeyBits(scan, false, true, true)}};
+          {WM_KEYUP, 0x88, KeyBits(scan, false, true, true)}};
 }
 
 /* A layout key, TranslateMessage finding its character. */
