@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/pageFile.h"
+#include "app/pagePaper.h"
 #include "app/pleaseWait.h"
 #include "app/queueDatabase.h"
 #include "app/queueLog.h"
@@ -102,16 +103,15 @@ static std::vector<Instance *> PagesOf(Instance * pages, bool * acceptable) {
   return list;
 }
 
-/* Writes the new page file of `bitmap` in pixelFormat888, converting a copy when needed. */
+/* Writes the new page file of `bitmap` in pixelFormat888, opaque: a copy is converted and laid
+   on white when the page is not that already. */
 static bool WritePage(const char * path, Instance * bitmap, bool * existed) {
   *existed = false;
-  if (Bitmap::Of(bitmap)->pixelFormat == PixelFormat::pixelFormat888) return WritePageFile(path, bitmap, existed);
+  if (Opaque(bitmap)) return WritePageFile(path, bitmap, existed);
   Instance * copy = Bitmap::New();
   if (!copy) return false;
   eInstance_IncRef(copy);
-  const bool ok = zovra::gfx::Bitmap_Copy(copy, bitmap) &&
-                  zovra::gfx::Bitmap_Convert(copy, nullptr, PixelFormat::pixelFormat888, nullptr) &&
-                  WritePageFile(path, copy, existed);
+  const bool ok = zovra::gfx::Bitmap_Copy(copy, bitmap) && LayOnPaper(copy) && WritePageFile(path, copy, existed);
   eInstance_DecRef(copy);
   return ok;
 }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/pageFile.h"
+#include "app/pagePaper.h"
 #include "app/programBoxes.h"
 #include "app/scanner.h"
 #include "app/sheetrelay.h"
@@ -18,6 +20,7 @@
 #include "gui/dialogs/messageBox.h"
 #include "object/containers/container.h"
 #include "object/text/pathUtilities.h"
+#include "system/fileOpen.h"
 
 #ifdef MessageBox
 #undef MessageBox
@@ -33,6 +36,7 @@ using zovra::gfx::Bitmap;
 using zovra::gfx::PixelFormat;
 using zovra::gui::Window;
 using zovra::gui::controls::Picture;
+using zovra::sys::FileAttrib;
 using zovra::sys::Size;
 
 namespace {
@@ -73,6 +77,16 @@ bool DefaultSavePath(Instance * master, std::string & path) {
   path = zovra::gui::dialogs::FileDialog::Of(saveImageDialog)->filePath;
   return true;
 }
+
+/* The box Load shows after the files it read, listing the others one a line: "name: reason". */
+constexpr const char * unreadCaption = "Images Not Loaded";
+const std::string unreadIntroduction = "These files could not be read:";
+constexpr struct {
+  const char * notAPicture = "not a picture";
+  const char * cutShort = "cut short";
+  const char * tooLarge = "too large";
+  const char * unopened = "could not be opened";
+} unreadableReasons;
 
 void SetEnabled(Instance * control, bool enabled) {
   if (control) Window::disabled.Set(control, !enabled);
@@ -264,24 +278,59 @@ void ViewCurrentPage(const PageControls & pages) {
   if (Instance * page = PageAt(pages.images, *pages.currentImage)) OpenPageView(page);
 }
 
+/* The file at `path` loaded as a held page laid on white, or null with why not in `reason`. */
+static Instance * LoadPage(const std::string & path, const char ** reason) {
+  using zovra::gfx::LoadProblem;
+  Instance * page = Bitmap::New();
+  if (!page) {
+    *reason = unreadableReasons.tooLarge;
+    return nullptr;
+  }
+  eInstance_IncRef(page);
+  const bool loaded = zovra::gfx::Bitmap_Load(page, path.c_str(), nullptr, nullptr);
+  const LoadProblem problem = zovra::gfx::Bitmap_LastLoadProblem();
+  const auto * b = Bitmap::Of(page);
+  *reason = nullptr;
+  if (problem == LoadProblem::cutShort)
+    *reason = unreadableReasons.cutShort;
+  else if (problem == LoadProblem::tooLarge || (loaded && (b->width > MAX_PAGE_SIDE || b->height > MAX_PAGE_SIDE)))
+    *reason = unreadableReasons.tooLarge;
+  else if (problem == LoadProblem::unopened && !(zovra::sys::FileExists(path.c_str()) & FileAttrib::isDirectory))
+    *reason = unreadableReasons.unopened;
+  else if (!loaded)
+    *reason = unreadableReasons.notAPicture;
+  /* A page that cannot be laid on white would be sent with what lies under its transparency. */
+  else if (!LayOnPaper(page))
+    *reason = unreadableReasons.tooLarge;
+  if (!*reason) return page;
+  eInstance_DecRef(page);
+  return nullptr;
+}
+
 void LoadPages(const PageControls & pages, const std::vector<std::string> & paths) {
+  std::string unread;
   for (const std::string & path : paths) {
-    Instance * page = Bitmap::New();
-    if (!page) continue;
-    eInstance_IncRef(page);
-    if (!zovra::gfx::Bitmap_Load(page, path.c_str(), nullptr, nullptr)) {
-      eInstance_DecRef(page);
+    const char * reason = nullptr;
+    Instance * page = LoadPage(path, &reason);
+    if (!page) {
+      char name[zovra::sys::MAX_LOCATION];
+      unread += "\n";
+      unread += path.size() < sizeof name ? zovra::sys::GetLastDirectory(path.c_str(), name) : path.c_str();
+      unread += ": ";
+      unread += reason;
       continue;
     }
     Append(pages.images, page);
     *pages.currentImage = PageCount(pages.images) - 1;
     RefreshPreview(pages);
   }
+  if (!unread.empty()) ShowProgramBox(pages.window, unreadCaption, (unreadIntroduction + unread).c_str());
 }
 
 void SavePages(const PageControls & pages, const char * chosen) {
   int index = 0;
-  for (IteratorPointer * it = Container::GetFirst(pages.images); it; it = Container::GetNext(pages.images, it), index++) {
+  for (IteratorPointer * it = Container::GetFirst(pages.images); it;
+       it = Container::GetNext(pages.images, it), index++) {
     auto * page = static_cast<Instance *>(Element_Pointer(Container::GetData(pages.images, it)));
     char path[zovra::sys::MAX_LOCATION];
     if (!NumberedPagePath(chosen, index, path) || !zovra::gfx::Bitmap_Save(page, path, nullptr, nullptr))

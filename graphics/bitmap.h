@@ -102,6 +102,14 @@ void Bitmap_SmoothEdges(Instance * self, int size);
 /* Loading and saving by file type (graphics/bitmapFormat.cpp). */
 bool Bitmap_Load(Instance * self, const char * fileName, const char * type, Instance * displaySystem);
 bool Bitmap_LoadFromFile(Instance * self, Instance * file, const char * type, Instance * displaySystem);
+
+/* What the last Load or LoadFromFile of this thread found wrong: a file it could not open, one
+   no format read as a picture, a picture whose data ends early (a JPEG cut short still loads, its
+   missing rows black), one too large for memory. `none` after a whole picture loaded. */
+enum class LoadProblem { none, unopened, notAPicture, cutShort, tooLarge };
+LoadProblem Bitmap_LastLoadProblem();
+/* For the formats: the problem met by the load running on this thread; the first one noted stays. */
+void NoteLoadProblem(LoadProblem problem);
 bool Bitmap_Save(Instance * self, const char * fileName, const char * type, void * options);
 
 /* The special loaders (graphics/bitmapLoaders.cpp). */

@@ -57,30 +57,49 @@ struct Tries {
   }
 };
 
+/* Each thread's loads are its own: the program loads on the GUI thread, tests on several. */
+static thread_local LoadProblem lastLoadProblem = LoadProblem::none;
+
+LoadProblem Bitmap_LastLoadProblem() { return lastLoadProblem; }
+
+void NoteLoadProblem(LoadProblem problem) {
+  if (lastLoadProblem == LoadProblem::none) lastLoadProblem = problem;
+}
+
+/* A failed load names its problem: what a format noted, else that no format took the file. */
+static bool Failed(bool opened) {
+  NoteLoadProblem(opened ? LoadProblem::notAPicture : LoadProblem::unopened);
+  return false;
+}
+
 bool Bitmap_Load(Instance * self, const char * fileName, const char * type, Instance * displaySystem) {
-  if (!self || !fileName) return false;
+  lastLoadProblem = LoadProblem::none;
+  if (!self || !fileName) return Failed(false);
   char extension[zovra::sys::MAX_EXTENSION];
   const Tries tries(type ? type : TypeOfName(fileName, extension));
+  bool opened = false;
   for (int i = 0; i < tries.count; i++) {
     Instance * file = zovra::sys::FileOpen(fileName, FileOpenMode::read);
     if (!file) continue;
+    opened = true;
     zovra::com::eInstance_IncRef(file);
     const bool loaded = BitmapFormat::Load(tries.formats[i], self, file);
     zovra::com::eInstance_DecRef(file);
     if (loaded) return BindToDisplaySystem(self, displaySystem);
   }
-  return false;
+  return Failed(opened);
 }
 
 bool Bitmap_LoadFromFile(Instance * self, Instance * file, const char * type, Instance * displaySystem) {
-  if (!self || !file) return false;
+  lastLoadProblem = LoadProblem::none;
+  if (!self || !file) return Failed(false);
   const uint start = File::Tell(file);
   const Tries tries(type);
   for (int i = 0; i < tries.count; i++) {
     File::Seek(file, (int)start, zovra::sys::FileSeekMode::start);
     if (BitmapFormat::Load(tries.formats[i], self, file)) return BindToDisplaySystem(self, displaySystem);
   }
-  return false;
+  return Failed(true);
 }
 
 bool Bitmap_Save(Instance * self, const char * fileName, const char * type, void * options) {

@@ -113,15 +113,23 @@ bool Decode(Instance * bitmap, Instance * file, uint64 base, uint64 offBits, uin
   /* An uncompressed picture must be there in full before memory is given to it. */
   const uint fileSize = File::GetSize(file);
   const uint64 rowBytes = RowBytes(info.width, bitCount);
-  if (!rle && fileSize && base + offBits + rowBytes * (uint64)(height < 0 ? 0 : height) > fileSize) return false;
+  if (!rle && fileSize && base + offBits + rowBytes * (uint64)(height < 0 ? 0 : height) > fileSize) {
+    NoteLoadProblem(LoadProblem::cutShort);
+    return false;
+  }
   /* RLE8 writers spend at least a pair of bytes on each run of up to 255 pixels and end each
      row; a picture far beyond that is a damaged or hostile header. */
-  if (rle && !PlausiblePicture((uint64)width * (uint64)height, fileSize, 4096)) return false;
+  if (rle && !PlausiblePicture((uint64)width * (uint64)height, fileSize, 4096)) {
+    NoteLoadProblem(LoadProblem::cutShort);
+    return false;
+  }
 
   const bool eight = bitCount == 8;
   if (!Bitmap_Allocate(bitmap, nullptr, width, height, width,
-                       eight ? PixelFormat::pixelFormat8 : PixelFormat::pixelFormat888, eight))
+                       eight ? PixelFormat::pixelFormat8 : PixelFormat::pixelFormat888, eight)) {
+    NoteLoadProblem(LoadProblem::tooLarge);
     return false;
+  }
   BitmapData * b = Bitmap::Of(bitmap);
 
   ColorAlpha twoColours[2] = {0, 0};
@@ -142,7 +150,10 @@ bool Decode(Instance * bitmap, Instance * file, uint64 base, uint64 offBits, uin
 
   std::vector<byte> row((size_t)rowBytes);
   for (int r = 0; r < height; r++) {
-    if (!ReadExactly(file, row.data(), (uint)rowBytes)) return false;
+    if (!ReadExactly(file, row.data(), (uint)rowBytes)) {
+      NoteLoadProblem(LoadProblem::cutShort);
+      return false;
+    }
     const int y = topDown ? r : height - 1 - r;
     if (eight) {
       memcpy(b->picture + (size_t)y * b->stride, row.data(), (size_t)width);

@@ -4,9 +4,9 @@
  * both with 4096-byte buffers from the library's pools. Every library error, reading or writing,
  * jumps back into Load or Save, which then fail (a full disk makes Save answer false instead of
  * ending the process); the library's messages are not printed. A file cut short ends in an
- * end-of-image marker, so the rows decoded so far remain. Grey and colour pictures decode straight
- * into the bitmap's rows in its own layout; CMYK and YCCK pictures are brought to RGB row by row:
- * four samples are never read as three.
+ * end-of-image marker, so the rows decoded so far remain; the load notes it cut short. Grey and colour pictures decode
+ * straight into the bitmap's rows in its own layout; CMYK and YCCK pictures are brought to RGB row by row: four samples
+ * are never read as three.
  *
  * The functions that set a jump point hold no C++ objects with destructors: a jump back would
  * skip them.
@@ -63,6 +63,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
   int got = File::Read(src->file, src->buffer, 1, (uint)bufferSize);
   if (got <= 0) {
     if (src->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    NoteLoadProblem(LoadProblem::cutShort);
     WARNMS(cinfo, JWRN_JPEG_EOF);
     src->buffer[0] = 0xFF;
     src->buffer[1] = JPEG_EOI;
@@ -210,6 +211,7 @@ bool JPG_Load(Instance * bitmap, Instance * file) {
   /* A header's size is believed only as far as the file could hold such a picture: progressive
      runs of empty blocks pack many pixels in a byte, but not a page in a few hundred bytes. */
   if (!PlausiblePicture((uint64)cinfo.image_width * cinfo.image_height, File::GetSize(file), 65536)) {
+    NoteLoadProblem(LoadProblem::cutShort);
     jpeg_destroy_decompress(&cinfo);
     Bitmap_Free(bitmap);
     return false;
@@ -218,6 +220,7 @@ bool JPG_Load(Instance * bitmap, Instance * file) {
      that stops early leaves unwritten is cleared below. */
   if (!LFB_AllocateBitmapToOverwrite(bitmap, (int)cinfo.image_width, (int)cinfo.image_height,
                                      PixelFormat::pixelFormat888)) {
+    NoteLoadProblem(LoadProblem::tooLarge);
     jpeg_destroy_decompress(&cinfo);
     Bitmap_Free(bitmap);
     return false;
@@ -230,6 +233,7 @@ bool JPG_Load(Instance * bitmap, Instance * file) {
   else
     DecodeCMYKRows(&cinfo, b);
   const size_t rowsWritten = cinfo.output_scanline < (JDIMENSION)b->height ? cinfo.output_scanline : (size_t)b->height;
+  if (rowsWritten < (size_t)b->height) NoteLoadProblem(LoadProblem::cutShort);
   if (rowsWritten < (size_t)b->height)
     memset(b->picture + rowsWritten * b->stride * sizeof(uint), 0,
            ((size_t)b->height - rowsWritten) * b->stride * sizeof(uint));

@@ -30,7 +30,11 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 
 void ReadFromFile(png_structp png, png_bytep data, png_size_t length) {
   Instance * file = static_cast<Instance *>(png_get_io_ptr(png));
-  if (length && File::Read(file, data, 1, (uint)length) != (int)length) png_error(png, "short read");
+  if (length && File::Read(file, data, 1, (uint)length) != (int)length) {
+    /* Past the signature the file was a PNG: it ends early. */
+    if (File::Tell(file) > 8) NoteLoadProblem(LoadProblem::cutShort);
+    png_error(png, "short read");
+  }
 }
 
 void WriteToFile(png_structp png, png_bytep data, png_size_t length) {
@@ -76,14 +80,19 @@ bool PNG_Load(Instance * bitmap, Instance * file) {
   if (channels < 1 || channels > 4) png_error(png, "channels");
   const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
   /* Deflate makes at most 1032 bytes of one, and a row byte holds up to 8 pixels. */
-  if (!PlausiblePicture((uint64)width * height, File::GetSize(file), 1032 * 8)) png_error(png, "size");
+  if (!PlausiblePicture((uint64)width * height, File::GetSize(file), 1032 * 8)) {
+    NoteLoadProblem(LoadProblem::cutShort);
+    png_error(png, "size");
+  }
   const int passes = png_set_interlace_handling(png);
   RequestRGBA(png, info);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != (png_size_t)width * 4) png_error(png, "row layout");
   if (width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
-      !Bitmap_Allocate(bitmap, nullptr, (int)width, (int)height, 0, PixelFormat::pixelFormatRGBA, false))
+      !Bitmap_Allocate(bitmap, nullptr, (int)width, (int)height, 0, PixelFormat::pixelFormatRGBA, false)) {
+    NoteLoadProblem(LoadProblem::tooLarge);
     png_error(png, "allocation");
+  }
   BitmapData * b = Bitmap::Of(bitmap);
   for (int pass = 0; pass < passes; pass++)
     for (png_uint_32 y = 0; y < height; y++) png_read_row(png, b->picture + (size_t)y * b->stride * 4, nullptr);

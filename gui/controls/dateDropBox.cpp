@@ -34,9 +34,7 @@ bool IsZero(const Date & d) { return !d.year && !(int)d.month && !d.day; }
 bool Same(const Date & a, const Date & b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
 
 /* A date a text may give: none, or one the calendar shows. */
-bool Acceptable(const Date & d) {
-  return IsZero(d) || (d.year >= calendarFirstYear && d.year <= calendarLastYear);
-}
+bool Acceptable(const Date & d) { return IsZero(d) || (d.year >= calendarFirstYear && d.year <= calendarLastYear); }
 
 /* The text read as a date the box takes; false, `date` untouched, for anything else. */
 bool ReadDate(const char * text, Date & date) {
@@ -152,7 +150,7 @@ Instance * DateDropBox_OnDropDown(Instance * self) {
   HeldInstance held(self);
   d->changed = false;
   Instance * edit = DropBox::Of(self)->editBox;
-  if (edit && Live(edit)) Window_Activate(edit);
+  if (edit && !Destroyed(edit)) Window_Activate(edit);
   const std::string text = TextOf(self);
   Instance * master = Window::Of(self)->master;
   if (!text.empty() && master) DropBox::NotifyTextEntry.Through(self, master, self, text.c_str(), true);
@@ -168,7 +166,7 @@ void DateDropBox_OnCloseDropDown(Instance * self, Instance * pullDown) {
   Instance * master = Window::Of(self)->master;
   if (master && !Destroyed(master)) Window_Update(master, nullptr);
   Instance * calendar = pullDown ? pullDown : D(self)->calendar;
-  if (calendar && Live(calendar)) {
+  if (calendar && !Destroyed(calendar)) {
     HeldInstance heldCalendar(calendar);
     Window::Destroy(calendar, 0);
   }
@@ -181,8 +179,8 @@ bool IsEnter(uint32 key) {
 
 /* Enter with the calendar open stores: the typed text when it reads as a date, else the calendar's
    date. A text emptied by typing stores no date, as it does with the calendar closed. Escape
-   closes the calendar and puts the box back to its value, as a click elsewhere does: the day
-   walked to or the text typed is dropped, not left showing a date the box does not hold. */
+   closes the calendar and puts the box back to its value: the day walked to or the text typed is
+   dropped, not left showing a date the box does not hold. */
 bool DateDropBox_OnKeyDown(Instance * self, uint32 key, uint32 ch) {
   auto * d = D(self);
   const bool escape = KeyCodeOf(key) == KeyCode::escape;
@@ -250,8 +248,10 @@ bool Calendar_NotifyChanged(Instance * self, Instance *, bool close) {
   return true;
 }
 
-/* The open calendar losing the focus (a click elsewhere) closes it and puts the data box back to
-   its value; the activation stops there. A calendar closed by the box itself is left alone. */
+/* The open calendar losing the focus (a click elsewhere, another field's hot key) closes it and
+   confirms a text typed since it opened, as a list's drop box confirms its text; a day only
+   walked to or picked is dropped, and the box shows what the data box holds. The activation stops
+   there. A calendar closed by the box itself is left alone. */
 bool Calendar_OnActivate(Instance * calendar, bool active, Instance *, bool * goOn, bool) {
   if (active) return true;
   Instance * self = Window::Of(calendar)->master;
@@ -260,10 +260,38 @@ bool Calendar_OnActivate(Instance * calendar, bool active, Instance *, bool * go
   HeldInstance heldCalendar(calendar);
   Instance * dataBox = DataBoxOf(self);
   HeldInstance heldBox(dataBox);
+  const bool typed = D(self)->changed;
+  const std::string text = TextOf(self);
   CloseQuietly(self);
+  Instance * master = Window::Of(self)->master;
+  if (typed && master && !Destroyed(self)) DropBox::NotifyTextEntry.Through(self, master, self, text.c_str(), true);
   if (dataBox && !Destroyed(dataBox)) DataBox_Refresh(dataBox);
   if (goOn) *goOn = false;
   return true;
+}
+
+bool IsTab(uint32 key) { return key == KeyCode::tab || key == (KeyModifier::shift | KeyCode::tab); }
+
+/* Tab and Shift+Tab reach the open calendar first (it has the focus), which would move its own
+   focus mark while typing still goes to the text. They close it instead, leaving the typed text
+   in the box, and go on to the form as with the calendar closed: the form moves on, and the box
+   losing the focus takes its text. */
+bool PassTabToForm(Instance * calendar, const Window::KeyHandler & method, uint32 key, uint32 ch) {
+  if (!IsTab(key)) return true;
+  Instance * self = Window::Of(calendar)->master;
+  if (!IsDateDropBox(self) || Destroyed(self) || DropBox::Of(self)->pullDown != calendar) return true;
+  HeldInstance held(self);
+  CloseQuietly(self);
+  Instance * form = !Destroyed(self) ? Window::Of(self)->rootWindow : nullptr;
+  HeldInstance heldForm(form);
+  if (form && !Destroyed(form)) Window::KeyMessage(form, method, key, ch);
+  return false;
+}
+bool Calendar_OnSysKeyDown(Instance * calendar, uint32 key, uint32 ch) {
+  return PassTabToForm(calendar, Window::OnKeyDown, key, ch);
+}
+bool Calendar_OnSysKeyHit(Instance * calendar, uint32 key, uint32 ch) {
+  return PassTabToForm(calendar, Window::OnKeyHit, key, ch);
 }
 
 }  // namespace
@@ -294,7 +322,7 @@ Instance * Date_OnEdit(Class * _class, Date * data, Instance * dataBox, Instance
   } else {
     zovra::sys::DateTime now{};
     now.GetLocalTime();
-    shown = Date{now.year < calendarFirstYear   ? calendarFirstYear
+    shown = Date{now.year < calendarFirstYear  ? calendarFirstYear
                  : now.year > calendarLastYear ? calendarLastYear
                                                : now.year,
                  now.month, now.day};
@@ -332,6 +360,8 @@ bool DateDropBox::Construct(Instance * self) {
   Window::autoCreate.Set(d->calendar, false);
   Window::interim.Set(d->calendar, true);
   Window::OnActivate.SetOn(d->calendar, Calendar_OnActivate);
+  Window::OnSysKeyDown.SetOn(d->calendar, Calendar_OnSysKeyDown);
+  Window::OnSysKeyHit.SetOn(d->calendar, Calendar_OnSysKeyHit);
   CalendarControl::NotifyChanged.SetOn(d->calendar, Calendar_NotifyChanged);
   return true;
 }
@@ -339,7 +369,7 @@ bool DateDropBox::Construct(Instance * self) {
 void DateDropBox::Destruct(Instance * self) {
   auto * d = Of(self);
   if (Instance * calendar = d->calendar)
-    if (Live(calendar)) Window::Destroy(calendar, 0);
+    if (!Destroyed(calendar)) Window::Destroy(calendar, 0);
   ReleaseHeld(d->calendar);
 }
 

@@ -3,8 +3,12 @@
  * A key message takes the character message TranslateMessage queued right behind it, so the
  * window gets the key and its character in one call. The key code is the scan code (its
  * extended twin for an extended key); a repeat of a key coded above 127 (media and other
- * special keys) is not delivered. Ctrl and Alt held for AltGr do not count as modifiers of the
- * character they type. Key messages are held back while an input-method composition runs.
+ * special keys) is not delivered. A key that has no scan code of its own delivers its character
+ * alone, as a lone character message does: VK_PACKET, whose scan-code field holds a UTF-16 unit
+ * (Unicode input sent by on-screen keyboards, remote desktops, barcode tools), and a plain scan
+ * code from 96 up, which no key of a PC layout the toolkit reads has; Wine gives such codes to keys
+ * of no place in its layout, and the toolkit's codes 96 to 111 are its extended keys. Ctrl and Alt held for AltGr do
+ * not count as modifiers of the character they type. Key messages are held back while an input-method composition runs.
  *
  * A character beyond U+FFFF comes as two character messages, its UTF-16 halves. The first half
  * waits with the system window (a window property) for the second, and the window gets one key
@@ -22,6 +26,7 @@ namespace zovra::gui::drivers {
 namespace {
 
 constexpr WPARAM mediaPlayPauseKey = 179; /* VK_MEDIA_PLAY_PAUSE */
+constexpr Key firstMadeUpScanCode = 96;
 constexpr LPARAM repeatBit = 0x40000000;
 
 bool Down(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
@@ -37,8 +42,9 @@ bool TypedWithAltGr(unichar ch) {
 Key KeyCodeOfMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CHAR || message == WM_DEADCHAR) return 0;
   if (message == WM_MOUSEWHEEL) return GET_WHEEL_DELTA_WPARAM(wParam) < 0 ? KeyCode::wheelDown : KeyCode::wheelUp;
+  if (wParam == VK_PACKET) return 0;
   const Key scan = (Key)((lParam >> 16) & 0xFF);
-  if (!(lParam & (1 << 24))) return scan;
+  if (!(lParam & (1 << 24))) return scan < firstMadeUpScanCode ? scan : 0;
   if (const Key extended = GetExtendedKey(scan)) return extended;
   return wParam == mediaPlayPauseKey ? KeyCode::play : 0;
 }
@@ -66,7 +72,7 @@ bool LowHalf(unichar ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
    first half now held, or a second half without one. A held half not followed by its partner
    is let go by the window's next character. */
 bool JoinHalves(HWND hwnd, unichar * ch) {
-  const unichar held = (unichar)reinterpret_cast<uintptr_t>(RemovePropW(hwnd, win32HeldHalfProperty));
+  const unichar held = (unichar) reinterpret_cast<uintptr_t>(RemovePropW(hwnd, win32HeldHalfProperty));
   if (HighHalf(*ch)) {
     SetPropW(hwnd, win32HeldHalfProperty, reinterpret_cast<HANDLE>((uintptr_t)*ch));
     return false;

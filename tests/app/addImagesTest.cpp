@@ -64,6 +64,44 @@ TEST_F(AddImagesTest, QueuesEveryPageAsAFileAndARowAndTakesThePages) {
   eInstance_DecRef(list);
 }
 
+/* Pixels of a page with transparency, 0xAARRGGBB, and the same laid on white: each channel
+   c * a / 255 + 255 - a, rounded. */
+struct SeeThrough {
+  uint32_t pixel, onWhite;
+};
+constexpr SeeThrough seeThrough[] = {
+    {0x00000000, 0xFFFFFFFF}, /* transparent black: paper */
+    {0x00123456, 0xFFFFFFFF}, /* transparent colour */
+    {0x80FF0000, 0xFFFF7F7F}, /* half red: 255, 127 (32385 / 255), 127 */
+    {0x40000000, 0xFFBFBFBF}, /* a quarter black: 191 (48705 / 255) */
+    {0xFF123456, 0xFF123456}, /* opaque: as it is */
+};
+
+/* A page that comes with transparency (an RGBA picture) is queued laid on white. */
+TEST_F(AddImagesTest, TransparentPixelsAreQueuedOnWhite) {
+  Instance * list = NewPageList();
+  ASSERT_NE(list, nullptr);
+  Instance * page = Bitmap::New();
+  eInstance_IncRef(page); /* the list's */
+  const int width = (int)std::size(seeThrough);
+  ASSERT_TRUE(zovra::gfx::Bitmap_Allocate(page, nullptr, width, 1, width, PixelFormat::pixelFormat888, false));
+  for (size_t i = 0; i < std::size(seeThrough); i++)
+    reinterpret_cast<uint32_t *>(Bitmap::Of(page)->picture)[i] = seeThrough[i].pixel;
+  ASSERT_TRUE(zovra::gfx::Bitmap_Convert(page, nullptr, PixelFormat::pixelFormatRGBA, nullptr));
+  Container::Add(list, Element_FromPointer(page));
+  Instance * info = NewStudyInfo();
+  ASSERT_TRUE(ImageQueue::AddImages(queue, list, info));
+  const std::string file = ReadFileBytes(Path(std::string(StudyInfo::Of(info)->studyUID) + ".1.image"));
+  ASSERT_EQ(file.size(), 16 + 4 * std::size(seeThrough));
+  for (size_t i = 0; i < std::size(seeThrough); i++) {
+    uint32_t pixel;
+    memcpy(&pixel, file.data() + 16 + 4 * i, 4);
+    EXPECT_EQ(pixel, seeThrough[i].onWhite) << std::hex << seeThrough[i].pixel;
+  }
+  eInstance_DecRef(info);
+  eInstance_DecRef(list);
+}
+
 TEST_F(AddImagesTest, AFailureQueuesNothingAndKeepsPagesRecordAndFolder) {
   const struct {
     const char * name;

@@ -62,7 +62,8 @@ Instance * NewPage(int w, int h, int seed) {
   EXPECT_TRUE(zovra::gfx::Bitmap_Allocate(page, nullptr, w, h, 0, PixelFormat::pixelFormat888, false));
   auto * b = Bitmap::Of(page);
   for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) reinterpret_cast<uint32 *>(b->picture)[(size_t)y * b->stride + x] = TestPixel(seed, x, y);
+    for (int x = 0; x < w; x++)
+      reinterpret_cast<uint32 *>(b->picture)[(size_t)y * b->stride + x] = TestPixel(seed, x, y);
   return page;
 }
 
@@ -172,7 +173,8 @@ class PagesTest : public InputFixture {
       if (!box) return;
       const char * caption = Window::text.Get(box);
       std::string contents;
-      for (auto * line = static_cast<zovra::gui::dialogs::MsgLine *>(zovra::gui::dialogs::MessageBox::Of(box)->lines.first);
+      for (auto * line =
+               static_cast<zovra::gui::dialogs::MsgLine *>(zovra::gui::dialogs::MessageBox::Of(box)->lines.first);
            line; line = line->next)
         contents += line->text ? line->text : "";
       asked.push_back(std::string(caption ? caption : "") + "|" + contents);
@@ -221,13 +223,11 @@ TEST_F(PagesTest, ThePreviewTakesItsSizeFromThePage) {
     int w, h;
     int previewW, previewH;
   } cases[] = {
-      {1000, 2000, 176, 352}, /* portrait */
-      {2000, 1000, 320, 160}, /* landscape */
-      {500, 500, 320, 320},   /* square */
-      {1, 1, 320, 320},
-      {1000, 1100, 320, 352}, /* exactly 1.1: not taller */
-      {1000, 1101, 319, 352},
-      {65535, 1, 320, 1},     /* a line still shows */
+      {1000, 2000, 176, 352},                         /* portrait */
+      {2000, 1000, 320, 160},                         /* landscape */
+      {500, 500, 320, 320},                           /* square */
+      {1, 1, 320, 320},       {1000, 1100, 320, 352}, /* exactly 1.1: not taller */
+      {1000, 1101, 319, 352}, {65535, 1, 320, 1},     /* a line still shows */
       {1, 65535, 1, 352},
   };
   for (const auto & c : cases) {
@@ -260,34 +260,47 @@ TEST_F(PagesTest, TheIndexLabelAndArrowsFollowEveryCommand) {
   enum Step { load, loadBroken, previous, next, remove, clearCancelled, clearOk };
   const struct {
     Step step;
-    int index;         /* currentImage after it */
+    int index; /* currentImage after it */
     const char * label;
-    int width;         /* the current page's width; 0: none */
+    int width; /* the current page's width; 0: none */
   } steps[] = {
-      {load, 2, "3 / 3", 23},         {loadBroken, 2, "3 / 3", 23}, {previous, 1, "2 / 3", 22},
-      {previous, 0, "1 / 3", 21},     {previous, 0, "1 / 3", 21},   {next, 1, "2 / 3", 22},
-      {next, 2, "3 / 3", 23},         {next, 2, "3 / 3", 23},       {remove, 1, "2 / 2", 22},
-      {previous, 0, "1 / 2", 21},     {remove, 0, "1 / 1", 22},     {remove, -1, "", 0},
-      {remove, -1, "", 0},            {previous, -1, "", 0},        {next, -1, "", 0},
-      {load, 2, "3 / 3", 23},         {clearCancelled, 2, "3 / 3", 23}, {clearOk, 0, "", 0},
-      {remove, -1, "", 0},            {load, 2, "3 / 3", 23},
+      {load, 2, "3 / 3", 23},
+      {loadBroken, 2, "3 / 3", 23},
+      {previous, 1, "2 / 3", 22},
+      {previous, 0, "1 / 3", 21},
+      {previous, 0, "1 / 3", 21},
+      {next, 1, "2 / 3", 22},
+      {next, 2, "3 / 3", 23},
+      {next, 2, "3 / 3", 23},
+      {remove, 1, "2 / 2", 22},
+      {previous, 0, "1 / 2", 21},
+      {remove, 0, "1 / 1", 22},
+      {remove, -1, "", 0},
+      {remove, -1, "", 0},
+      {previous, -1, "", 0},
+      {next, -1, "", 0},
+      {load, 2, "3 / 3", 23},
+      {clearCancelled, 2, "3 / 3", 23},
+      {clearOk, 0, "", 0},
+      {remove, -1, "", 0},
+      {load, 2, "3 / 3", 23},
   };
   int i = 0;
   for (const auto & s : steps) {
     SCOPED_TRACE("step " + std::to_string(i++));
     asked.clear();
     switch (s.step) {
-      case load: LoadPages(controls, files); break;
-      case loadBroken: LoadPages(controls, {Path("broken.png"), Path("missing.png")}); break;
-      case previous: PreviousPage(controls); break;
-      case next: NextPage(controls); break;
-      case remove: DeletePage(controls); break;
-      case clearCancelled:
-      case clearOk:
-        AnswerBox(s.step == clearOk ? DialogResult::ok : DialogResult::cancel);
-        ClearPages(controls);
-        EXPECT_EQ(asked, std::vector<std::string>{"Clear All Images|Clear all images?"});
-        break;
+    case load: LoadPages(controls, files); break;
+    case loadBroken: LoadPages(controls, {Path("broken.png"), Path("missing.png")}); break;
+    case previous: PreviousPage(controls); break;
+    case next: NextPage(controls); break;
+    case remove: DeletePage(controls); break;
+    case clearCancelled:
+    case clearOk:
+      AnswerBox(s.step == clearOk ? DialogResult::ok : DialogResult::cancel);
+      ClearPages(controls);
+      EXPECT_EQ(asked, std::vector<std::string>{"Clear All Images|Clear all images?"});
+      break;
     }
     EXPECT_EQ(currentImage, s.index);
     EXPECT_EQ(Label(), s.label);
@@ -296,7 +309,72 @@ TEST_F(PagesTest, TheIndexLabelAndArrowsFollowEveryCommand) {
     EXPECT_EQ(page ? Bitmap::Of(page)->width : 0, s.width);
     EXPECT_EQ(Picture::Of(controls.preview)->bitmapImage, page);
   }
+  /* Only the broken files' load said anything. */
+  EXPECT_EQ(boxes, std::vector<std::string>{"Images Not Loaded|These files could not be read:"
+                                            "\nbroken.png: not a picture"
+                                            "\nmissing.png: could not be opened"});
+}
+
+/* A PNG with transparency loads laid on white: the page the preview shows and the queue takes.
+   Pixels 0xAARRGGBB and the same on white: each channel c * a / 255 + 255 - a, rounded. */
+TEST_F(PagesTest, APictureWithTransparencyLoadsOnWhite) {
+  const struct {
+    uint32 pixel, onWhite;
+  } seeThrough[] = {
+      {0x00000000, 0xFFFFFFFF}, /* transparent black: paper */
+      {0x00123456, 0xFFFFFFFF}, /* transparent colour */
+      {0x80FF0000, 0xFFFF7F7F}, /* half red: 255, 127 (32385 / 255), 127 */
+      {0x40000000, 0xFFBFBFBF}, /* a quarter black: 191 (48705 / 255) */
+      {0xFF123456, 0xFF123456}, /* opaque: as it is */
+  };
+  const int width = (int)std::size(seeThrough);
+  Instance * picture = NewPage(width, 2, 1);
+  for (int x = 0; x < width; x++) PixelOf(picture, x, 1) = seeThrough[x].pixel;
+  ASSERT_TRUE(zovra::gfx::Bitmap_Save(picture, Path("see-through.png").c_str(), nullptr, nullptr));
+  LoadPages(controls, {Path("see-through.png")});
   EXPECT_TRUE(boxes.empty());
+  Instance * page = Picture::Of(controls.preview)->bitmapImage;
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page, PageAt(images, 0));
+  ASSERT_EQ(Bitmap::Of(page)->pixelFormat, PixelFormat::pixelFormat888);
+  for (int x = 0; x < width; x++) {
+    EXPECT_EQ(PixelOf(page, x, 0), TestPixel(1, x, 0));
+    EXPECT_EQ(PixelOf(page, x, 1), seeThrough[x].onWhite) << std::hex << seeThrough[x].pixel;
+  }
+  eInstance_DecRef(picture);
+}
+
+/* Load takes the files it can read and names the others in one box after them, each with why. */
+TEST_F(PagesTest, LoadNamesEveryFileItCouldNotRead) {
+  Instance * picture = NewPage(200, 150, 3);
+  ASSERT_TRUE(zovra::gfx::Bitmap_Save(picture, Path("whole.jpg").c_str(), nullptr, nullptr));
+  ASSERT_TRUE(zovra::gfx::Bitmap_Save(picture, Path("good.png").c_str(), nullptr, nullptr));
+  eInstance_DecRef(picture);
+  const std::string jpeg = ReadFileBytes(Path("whole.jpg"));
+  ASSERT_GT(jpeg.size(), 1000u);
+  ASSERT_TRUE(WriteFileBytes(Path("cut.jpg"), jpeg.substr(0, jpeg.size() * 2 / 5)));
+  ASSERT_TRUE(WriteFileBytes(Path("garbage.png"), "these are not the bytes of a picture"));
+  ASSERT_TRUE(WriteFileBytes(Path("empty.bmp"), ""));
+  ASSERT_TRUE(CreateDirectoryW(Wide(Path("x.jpg")).c_str(), nullptr));
+  /* Wider than a DICOM image's 16-bit Columns. */
+  Instance * wide = NewPage(65536, 1, 4);
+  ASSERT_TRUE(zovra::gfx::Bitmap_Save(wide, Path("wide.png").c_str(), nullptr, nullptr));
+  eInstance_DecRef(wide);
+
+  LoadPages(controls, {Path("garbage.png"), Path("whole.jpg"), Path("empty.bmp"), Path("x.jpg"), Path("cut.jpg"),
+                       Path("missing.png"), Path("wide.png"), Path("good.png")});
+  EXPECT_EQ(boxes, std::vector<std::string>{"Images Not Loaded|These files could not be read:"
+                                            "\ngarbage.png: not a picture"
+                                            "\nempty.bmp: not a picture"
+                                            "\nx.jpg: not a picture"
+                                            "\ncut.jpg: cut short"
+                                            "\nmissing.png: could not be opened"
+                                            "\nwide.png: too large"});
+  ASSERT_EQ(PageCount(images), 2);
+  EXPECT_EQ(Bitmap::Of(PageAt(images, 0))->width, 200);
+  EXPECT_EQ(Bitmap::Of(PageAt(images, 1))->width, 200);
+  EXPECT_EQ(currentImage, 1);
+  EXPECT_EQ(Label(), "2 / 2");
 }
 
 TEST_F(PagesTest, SaveWritesNumberedFilesInTheChosenFormat) {
@@ -360,9 +438,9 @@ TEST_F(PagesTest, TheTrimCutsOnlyWhiteRowsAtTheBottom) {
   const struct {
     const char * name;
     int height;
-    int firstWhite;   /* rows from here down are filled with `bottom` */
+    int firstWhite; /* rows from here down are filled with `bottom` */
     Fill bottom;
-    int keptRows;     /* 0: the page is dropped */
+    int keptRows; /* 0: the page is dropped */
   } cases[] = {
       {"lower half white", 10, 5, white, 5},
       {"no white rows", 10, 10, white, 10},
@@ -484,7 +562,8 @@ TEST_F(PagesTest, APageViewOutlivesItsPageAndGivesEverythingBack) {
     for (int ox = 0; !found && ox + 40 <= Bitmap::Of(shown)->width; ox++) {
       bool all = true;
       for (int y = 0; all && y < 30; y++)
-        for (int x = 0; all && x < 40; x++) all = (PixelOf(shown, ox + x, oy + y) & 0xFFFFFF) == (TestPixel(2, x, y) & 0xFFFFFF);
+        for (int x = 0; all && x < 40; x++)
+          all = (PixelOf(shown, ox + x, oy + y) & 0xFFFFFF) == (TestPixel(2, x, y) & 0xFFFFFF);
       found = all;
     }
   EXPECT_TRUE(found);
@@ -514,10 +593,10 @@ TEST_F(PagesTest, APageViewFitsTheDesktopLessAMargin) {
     int pageW, pageH, deskW, deskH;
     int clientW, clientH;
   } cases[] = {
-      {40, 30, 1024, 768, 72, 62},        /* the whole page and a margin */
-      {2480, 3508, 1024, 768, 956, 700},  /* an A4 page at 300 dpi: the desktop less 100, and the margin */
+      {40, 30, 1024, 768, 72, 62},       /* the whole page and a margin */
+      {2480, 3508, 1024, 768, 956, 700}, /* an A4 page at 300 dpi: the desktop less 100, and the margin */
       {300, 50, 350, 120, 282, 52},
-      {30, 30, 80, 60, 32, 32},           /* a desktop under 100 pixels: the margin alone */
+      {30, 30, 80, 60, 32, 32}, /* a desktop under 100 pixels: the margin alone */
   };
   for (const auto & c : cases) {
     SCOPED_TRACE(std::to_string(c.pageW) + " x " + std::to_string(c.pageH));
@@ -560,34 +639,34 @@ TEST_F(PagesTest, FuzzedPageCommandsKeepTheIndexInRange) {
     std::vector<Instance *> views;
     for (int step = 0, steps = (int)random.Below(40); step < steps; step++) {
       switch (random.Below(8)) {
-        case 0: LoadPages(controls, {files[(size_t)random.Below(files.size())]}); break;
-        case 1: DeletePage(controls); break;
-        case 2:
-          AnswerBox(random.Below(2) ? DialogResult::ok : DialogResult::cancel);
-          ClearPages(controls);
-          break;
-        case 3: PreviousPage(controls); break;
-        case 4: NextPage(controls); break;
-        case 5:
-          if (Instance * page = PageAt(images, currentImage)) {
-            if (Instance * view = OpenPageView(page)) {
-              eInstance_IncRef(view);
-              views.push_back(view);
-            }
+      case 0: LoadPages(controls, {files[(size_t)random.Below(files.size())]}); break;
+      case 1: DeletePage(controls); break;
+      case 2:
+        AnswerBox(random.Below(2) ? DialogResult::ok : DialogResult::cancel);
+        ClearPages(controls);
+        break;
+      case 3: PreviousPage(controls); break;
+      case 4: NextPage(controls); break;
+      case 5:
+        if (Instance * page = PageAt(images, currentImage)) {
+          if (Instance * view = OpenPageView(page)) {
+            eInstance_IncRef(view);
+            views.push_back(view);
           }
-          break;
-        case 6: /* as Send leaves them: the list emptied, the index as it was */
-          Picture::bitmapImage.Set(controls.preview, nullptr);
-          Container::Free(images);
-          RefreshPreview(controls);
-          break;
-        default:
-          if (!views.empty()) {
-            const size_t v = (size_t)random.Below(views.size());
-            Window::Destroy(views[v], 0);
-            eInstance_DecRef(views[v]);
-            views.erase(views.begin() + (long)v);
-          }
+        }
+        break;
+      case 6: /* as Send leaves them: the list emptied, the index as it was */
+        Picture::bitmapImage.Set(controls.preview, nullptr);
+        Container::Free(images);
+        RefreshPreview(controls);
+        break;
+      default:
+        if (!views.empty()) {
+          const size_t v = (size_t)random.Below(views.size());
+          Window::Destroy(views[v], 0);
+          eInstance_DecRef(views[v]);
+          views.erase(views.begin() + (long)v);
+        }
       }
       /* With pages the index designates one; without, it designates none (Send leaves it). */
       const int n = PageCount(images);

@@ -13,6 +13,10 @@
 #           Enter open "Please select a study", newest first (golden); Down and Enter fill the form; a
 #           page sent lands in the chosen study (findscu at series level); Alt+S says "No
 #           Scanner Found"; Alt+F4 ends with 0.
+#   typed   the form typed as an operator would: Alt+D opens the study date's calendar, a date
+#           typed, Tab, a time typed, Tab; a last name with "Ł" and a first name with "Ω", which
+#           xdotool types each on a key it maps for the moment (a key of no place in Wine's
+#           layout). storescp's object holds the date, the time and the whole name.
 # Goldens: tests/app/golden/ (SHEETRELAY_NEW_GOLDENS=FOLDER writes new shots there instead); the
 # caret's and the times' places are masked. Exits 77 (skipped) when a tool is missing.
 set -u
@@ -239,6 +243,39 @@ EOF
   keys "$window" alt+F4
   wait_program "$pid" 60 || fail "the program did not end after Alt+F4"
   [ "${program_status:-}" = 0 ] || fail "exit code ${program_status:-} after Alt+F4"
+  ;;
+typed)
+  convert -size 64x48 xc:'#808890' "$work/small.jpg"
+  archive=$(free_port)
+  start_storescp "$archive" "$work/archive" || { failed=1; finish; }
+  profile=$(new_profile user)
+  write_settings "$profile" 127.0.0.1 "$archive" ARCHIVE "$(free_port)" SHEETRELAY
+  start_program "$profile"
+  pid=$program_pid
+  window=$(find_window "$main") || { fail "no window titled \"$main\""; finish; }
+  load_page "$window" "$work/small.jpg" || fail "loading the page"
+  type_text "$window" "Łukasz"
+  keys "$window" Tab
+  type_text "$window" "Ωmar"
+  keys "$window" alt+d
+  type_text "$window" "2024-03-08"
+  keys "$window" Tab
+  type_text "$window" "14:30:15"
+  keys "$window" Tab
+  keys "$window" alt+i
+  answer_box "Send Image" Return || fail "Send Image(s)?"
+  wait_for 60 sh -c "[ \"\$(ls '$work/archive' | wc -l)\" -ge 1 ]" || fail "storescp has no object"
+  keys "$window" alt+F4
+  wait_program "$pid" 60 || fail "the program did not end after Alt+F4"
+  object=$(ls "$work/archive"/* 2>/dev/null | head -n 1)
+  if [ -n "$object" ]; then
+    dciodvfy "$object" >"$work/dciodvfy.txt" 2>&1
+    grep "^Error" "$work/dciodvfy.txt" && fail "dciodvfy found errors"
+    dcmdump -q +U8 "$object" >"$work/dump.txt" 2>&1 || fail "dcmdump failed"
+    for want in "(0010,0010) PN [Łukasz^Ωmar]" "(0008,0020) DA [20240308]" "(0008,0030) TM [143015"; do
+      grep -qF -- "$want" "$work/dump.txt" || fail "missing: $want"
+    done
+  fi
   ;;
 *) echo "unknown case $case_name"; exit 2 ;;
 esac

@@ -230,7 +230,8 @@ TEST_F(DateDropBoxTest, KeysTextsAndPicksStoreTheRightDate) {
   using zovra::sys::january;
   using zovra::sys::march;
   const uint32 f2 = KeyCode::f2, enter = KeyCode::enter, escape = KeyCode::escape, right = KeyCode::right,
-               down = KeyCode::down, backSpace = KeyCode::backSpace, ctrlA = KeyCode::a | KeyModifier::ctrl;
+               down = KeyCode::down, backSpace = KeyCode::backSpace, ctrlA = KeyCode::a | KeyModifier::ctrl,
+               tab = KeyCode::tab, shiftTab = KeyCode::tab | KeyModifier::shift;
   /* March 2019 starts the grid on Sunday 17 February: the 14th is row 3, column 4. */
   struct Case {
     const char * name;
@@ -239,16 +240,28 @@ TEST_F(DateDropBoxTest, KeysTextsAndPicksStoreTheRightDate) {
     const char * value; /* the date held at the end */
     bool open;          /* the calendar still open */
   } cases[] = {
-      {"arrows walk, Enter stores the day reached", {}, {K(f2), K(right), K(right), K(down), K(enter)}, "2019-3-23",
+      {"arrows walk, Enter stores the day reached",
+       {},
+       {K(f2), K(right), K(right), K(down), K(enter)},
+       "2019-3-23",
        false},
       {"a pick only writes the text", {}, {K(f2), C(5, 3)}, "none", true},
-      {"after a store the new editor takes the keys", {},
-       {K(f2), K(right), K(enter), K(ctrlA), T("7/4/2021"), K(enter)}, "2021-7-4", false},
-      {"a date typed in the open box wins over the highlighted day", {}, {K(f2), K(right), T("7/4/2021"), K(enter)},
-       "2021-7-4", false},
+      {"after a store the new editor takes the keys",
+       {},
+       {K(f2), K(right), K(enter), K(ctrlA), T("7/4/2021"), K(enter)},
+       "2021-7-4",
+       false},
+      {"a date typed in the open box wins over the highlighted day",
+       {},
+       {K(f2), K(right), T("7/4/2021"), K(enter)},
+       "2021-7-4",
+       false},
       {"typed text wins over a pick after it", {}, {K(f2), T("7/4/2021"), C(5, 3), K(enter)}, "2021-7-4", false},
-      {"a typed date and Enter in the closed box", {2020, january, 5}, {K(ctrlA), T("7/4/2021"), K(enter)},
-       "2021-7-4", false},
+      {"a typed date and Enter in the closed box",
+       {2020, january, 5},
+       {K(ctrlA), T("7/4/2021"), K(enter)},
+       "2021-7-4",
+       false},
       {"a typed date opens the calendar on it", {}, {T("2021-07-04"), K(f2), K(right), K(enter)}, "2021-7-5", false},
       {"a press on the selected day stores and closes", {2019, march, 14}, {K(f2), C(4, 3)}, "2019-3-14", false},
       {"a press on another day, then on it", {}, {K(f2), C(5, 3), C(5, 3)}, "2019-3-15", false},
@@ -256,19 +269,60 @@ TEST_F(DateDropBoxTest, KeysTextsAndPicksStoreTheRightDate) {
       {"a two-digit year after numbers", {}, {T("1/2/20"), K(enter)}, "2020-1-2", false},
       {"a two-digit year of the last century", {}, {T("1/2/70"), K(enter)}, "1970-1-2", false},
       {"an emptied text stores no date", {2020, january, 5}, {K(ctrlA), K(backSpace), K(enter)}, "none", false},
-      {"an emptied text in the open box stores no date", {2020, january, 5}, {K(f2), K(ctrlA), K(backSpace), K(enter)},
-       "none", false},
+      {"an emptied text in the open box stores no date",
+       {2020, january, 5},
+       {K(f2), K(ctrlA), K(backSpace), K(enter)},
+       "none",
+       false},
       {"Enter on an opened empty date stores the highlighted day", {}, {K(f2), K(enter)}, "2019-3-14", false},
       {"an unreadable text keeps the date", {2020, january, 5}, {K(ctrlA), T("soon"), K(enter)}, "2020-1-5", false},
-      {"a year the calendar cannot show keeps the date", {2020, january, 5}, {K(ctrlA), T("1/2/12345"), K(enter)},
-       "2020-1-5", false},
-      {"Escape discards a typed date", {2020, january, 5}, {K(ctrlA), T("7/4/2021"), K(escape)}, "2020-1-5", false},
-      {"Escape closes the calendar, storing nothing", {2020, january, 5}, {K(f2), K(right), K(escape)}, "2020-1-5",
+      {"a year the calendar cannot show keeps the date",
+       {2020, january, 5},
+       {K(ctrlA), T("1/2/12345"), K(enter)},
+       "2020-1-5",
        false},
-      {"Escape closes the calendar, discarding a typed date", {2020, january, 5},
-       {K(f2), T("7/4/2021"), K(escape)}, "2020-1-5", false},
+      {"Escape discards a typed date", {2020, january, 5}, {K(ctrlA), T("7/4/2021"), K(escape)}, "2020-1-5", false},
+      {"Escape closes the calendar, storing nothing",
+       {2020, january, 5},
+       {K(f2), K(right), K(escape)},
+       "2020-1-5",
+       false},
+      {"Escape closes the calendar, discarding a typed date",
+       {2020, january, 5},
+       {K(f2), T("7/4/2021"), K(escape)},
+       "2020-1-5",
+       false},
       {"leaving the box saves a typed date", {2020, january, 5}, {K(ctrlA), T("7/4/2021"), L()}, "2021-7-4", false},
-      {"leaving an unreadable text keeps the date", {2020, january, 5}, {K(ctrlA), T("31/31/31"), L()}, "2020-1-5",
+      {"Tab in the open box takes the typed date",
+       {2020, january, 5},
+       {K(f2), T("7/4/2021"), K(tab)},
+       "2021-7-4",
+       false},
+      {"Shift+Tab in the open box takes the typed date",
+       {2020, january, 5},
+       {K(f2), T("7/4/2021"), K(shiftTab)},
+       "2021-7-4",
+       false},
+      {"Tab in the open box keeps the date when nothing was typed",
+       {2020, january, 5},
+       {K(f2), K(right), K(tab)},
+       "2020-1-5",
+       false},
+      {"leaving the open box takes the typed date", {2020, january, 5}, {K(f2), T("7/4/2021"), L()}, "2021-7-4", false},
+      {"leaving the open box with an emptied text stores no date",
+       {2020, january, 5},
+       {K(f2), K(ctrlA), K(backSpace), L()},
+       "none",
+       false},
+      {"leaving the open box with an unreadable text keeps the date",
+       {2020, january, 5},
+       {K(f2), T("soon"), L()},
+       "2020-1-5",
+       false},
+      {"leaving an unreadable text keeps the date",
+       {2020, january, 5},
+       {K(ctrlA), T("31/31/31"), L()},
+       "2020-1-5",
        false},
   };
   for (const Case & c : cases) {
@@ -276,10 +330,10 @@ TEST_F(DateDropBoxTest, KeysTextsAndPicksStoreTheRightDate) {
     MakeBox(c.start);
     for (const Step & s : c.steps) {
       switch (s.kind) {
-        case Step::key: Press(s.code); break;
-        case Step::type: Type(s.text); break;
-        case Step::cell: PressCell(s.column, s.row); break;
-        case Step::leave: Window_Activate(other); break;
+      case Step::key: Press(s.code); break;
+      case Step::type: Type(s.text); break;
+      case Step::cell: PressCell(s.column, s.row); break;
+      case Step::leave: Window_Activate(other); break;
       }
     }
     EXPECT_EQ(Text(value), c.value);
@@ -351,6 +405,25 @@ TEST_F(DateDropBoxTest, AClickElsewhereClosesTheCalendarAndKeepsTheDate) {
   EXPECT_EQ(Text(value), "2020-1-5");
 }
 
+/* The study date's hot key opens the calendar with the focus: a typed date and Tab close it, store
+   the date and move on, so what is typed next goes to the next field, not into the date. */
+TEST_F(DateDropBoxTest, TabInTheOpenCalendarStoresTheTypedDateAndMovesOn) {
+  MakeBox({2020, zovra::sys::january, 5});
+  Press(KeyCode::f2);
+  ASSERT_TRUE(Open());
+  Type("7/4/2021");
+  Press(KeyCode::tab);
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(Text(value), "2021-7-4");
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(stored.back(), "2021-7-4");
+  EXPECT_TRUE(Window::active.Get(other));
+  EXPECT_EQ(GuiApplication::Of(app)->interimWindow, nullptr);
+  Type("42");
+  EXPECT_EQ(Text(value), "2021-7-4");
+  EXPECT_EQ(Shown(), Printed(value));
+}
+
 TEST_F(DateDropBoxTest, ADateEditorFreesEveryBlock) {
   MakeBox({2020, zovra::sys::january, 5});
   Press(KeyCode::f2);
@@ -379,37 +452,37 @@ TEST_F(DateDropBoxTest, ADateEditorFreesEveryBlock) {
 TEST_F(DateDropBoxTest, FuzzTypedTextsEnterEscapeAndPicks) {
   const std::vector<std::string> corpus = {"7/4/2021",  "2021-07-04", "March 8, 2024", "8 March 2024", "today",
                                            "yesterday", "1/2/20",     "29/2/2019",     "2/29/2020",    ""};
-  const std::vector<std::string> pieces = {"1",  "2",   "12",  "31", "2020", "99999", "0",       "/",  "-",
-                                           ".",  ", ",  " ",   "March", "feb", "tomorrow", "now", "\xC3\xA9",
-                                           "\t", "1234567890", "-5", "9999", "10000", "Dec"};
+  const std::vector<std::string> pieces = {"1",        "2",  "12",         "31", "2020",  "99999", "0",        "/",
+                                           "-",        ".",  ", ",         " ",  "March", "feb",   "tomorrow", "now",
+                                           "\xC3\xA9", "\t", "1234567890", "-5", "9999",  "10000", "Dec"};
   MakeBox({});
   fuzz::Run(60, [&](fuzz::Rng & rng, uint64_t) {
     for (int step = 0; step < 16; step++) {
       const Date before = value;
       switch (rng.Below(9)) {
-        case 0:
-        case 1: Type(fuzz::TextInput(rng, corpus, pieces, 40)); break;
-        case 2: Press(KeyCode::enter); break;
-        case 3: Press(KeyCode::escape); break;
-        case 4: Press(KeyCode::f2); break;
-        case 5: {
-          const uint32 arrows[] = {KeyCode::up, KeyCode::down, KeyCode::left, KeyCode::right};
-          Press(arrows[rng.Below(4)]);
-          break;
-        }
-        case 6:
-          if (Open()) PressCell((int)rng.Below(7), (int)rng.Below(7), !rng.OneIn(4));
-          break;
-        case 7:
-          if (rng.OneIn(2))
-            SelectAll();
-          else
-            Press(KeyCode::backSpace);
-          break;
-        case 8:
-          Window_Activate(other);
-          if (Edit()) Focus();
-          break;
+      case 0:
+      case 1: Type(fuzz::TextInput(rng, corpus, pieces, 40)); break;
+      case 2: Press(KeyCode::enter); break;
+      case 3: Press(KeyCode::escape); break;
+      case 4: Press(KeyCode::f2); break;
+      case 5: {
+        const uint32 arrows[] = {KeyCode::up, KeyCode::down, KeyCode::left, KeyCode::right};
+        Press(arrows[rng.Below(4)]);
+        break;
+      }
+      case 6:
+        if (Open()) PressCell((int)rng.Below(7), (int)rng.Below(7), !rng.OneIn(4));
+        break;
+      case 7:
+        if (rng.OneIn(2))
+          SelectAll();
+        else
+          Press(KeyCode::backSpace);
+        break;
+      case 8:
+        Window_Activate(other);
+        if (Edit()) Focus();
+        break;
       }
       const bool unchanged = value.year == before.year && value.month == before.month && value.day == before.day;
       const bool none = !value.year && !(int)value.month && !value.day;

@@ -282,6 +282,101 @@ TEST_F(Win32WindowProcedureTest, ACharacterInTwoHalvesReachesAFocusedEditBoxWhol
   eInstance_DecRef(box);
 }
 
+/* Key messages as Windows and Wine post them, through the pump (TranslateMessage making the
+   layout's characters), leave exactly the typed text in a focused edit box. A message's keys are
+   the thread's key state while it is handled. */
+struct TypedMessage {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  std::vector<int> held = {};
+};
+struct TypingCase {
+  const char * name;
+  std::vector<TypedMessage> messages;
+  const char * text; /* UTF-8 */
+};
+
+/* SendInput's Unicode keys: VK_PACKET, the UTF-16 unit in the scan code's place. */
+std::vector<TypedMessage> PacketKeys(const std::u16string & text) {
+  std::vector<TypedMessage> keys;
+  for (char16_t unit : text) {
+    keys.push_back({WM_KEYDOWN, VK_PACKET, ((LPARAM)unit << 16) | 1});
+    keys.push_back({WM_KEYUP, VK_PACKET, ((LPARAM)unit << 16) | 1 | (LPARAM)0xC0000000});
+  }
+  return keys;
+}
+
+/* A key Wine finds no place for in its layout: a made-up plain scan code, a virtual key the layout
+   types nothing with (0x88 is unassigned), and the character the X server's key gave. */
+std::vector<TypedMessage> KeyOfNoLayout(int scan, char16_t ch) {
+  return {{WM_KEYDOWN, 0x88, KeyBits(scan)},
+          {WM_CHAR, ch, KeyBits(scan)},
+          {WM_KEYUP, 0x88, KeyBits(scan, false, true, true)}};
+}
+
+/* A layout key, TranslateMessage finding its character. */
+std::vector<TypedMessage> LayoutKey(int virtualKey, int scan) {
+  return {{WM_KEYDOWN, (WPARAM)virtualKey, KeyBits(scan)},
+          {WM_KEYUP, (WPARAM)virtualKey, KeyBits(scan, false, true, true)}};
+}
+
+template <typename... Parts>
+std::vector<TypedMessage> Joined(Parts... parts) {
+  std::vector<TypedMessage> all;
+  for (const std::vector<TypedMessage> & part : {parts...}) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST_F(Win32WindowProcedureTest, TypedKeysLeaveExactlyTheirTextInAFocusedEditBox) {
+  using zovra::gui::controls::EditBox;
+  const std::vector<int> alt = {VK_MENU};
+  const TypedMessage altDown = {WM_SYSKEYDOWN, VK_MENU, KeyBits(0x38, false, false, false, true), alt};
+  /* Alt+6, 5 on the keypad: the system types "A" at Alt's release. */
+  const std::vector<TypedMessage> altNumpad = {
+      altDown,
+      {WM_SYSKEYDOWN, VK_NUMPAD6, KeyBits(0x4D, false, false, false, true), alt},
+      {WM_SYSKEYUP, VK_NUMPAD6, KeyBits(0x4D, false, true, true, true), alt},
+      {WM_SYSKEYDOWN, VK_NUMPAD5, KeyBits(0x4C, false, false, false, true), alt},
+      {WM_SYSKEYUP, VK_NUMPAD5, KeyBits(0x4C, false, true, true, true), alt},
+      {WM_KEYUP, VK_MENU, KeyBits(0x38, false, true, true)},
+      {WM_CHAR, 'A', KeyBits(0x38, false, true, true)}};
+  const TypingCase cases[] = {
+      /* "f", "g", "o", "`" are the plain codes of Home, Up, Delete and keypad Enter. */
+      {"Unicode keys", PacketKeys(u"K\u0141go`f\u011C\u03A9"), "K\xC5\x81go`f\xC4\x9C\xCE\xA9"},
+      {"Unicode keys after layout letters", Joined(LayoutKey('K', 0x25), PacketKeys(u"\u0141"), LayoutKey('O', 0x18)),
+       "k\xC5\x81o"},
+      {"keys of no layout",
+       Joined(KeyOfNoLayout(0x67, u'\u0141'), KeyOfNoLayout(0x60, u'\u03A9'), KeyOfNoLayout(0x6F, u'x')),
+       "\xC5\x81\xCE\xA9x"},
+      {"layout letters", Joined(LayoutKey('K', 0x25), LayoutKey('O', 0x18), LayoutKey(VK_SPACE, 0x39)), "ko "},
+      {"a lone character", {{WM_CHAR, 0x3A9, 1}}, "\xCE\xA9"},
+      {"Alt and the keypad", altNumpad, "A"},
+  };
+  Instance * w = Root("w", 40, 30, 200, 120);
+  Instance * box = EditBox::New();
+  eInstance_IncRef(box);
+  Window::parent.Set(box, w);
+  Window::position.Set(box, {10, 10});
+  Window::size.Set(box, {158, 19});
+  ASSERT_TRUE(Window::Create(box));
+  ASSERT_TRUE(Window_Activate(box));
+  Pump();
+  for (const TypingCase & c : cases) {
+    SCOPED_TRACE(c.name);
+    EditBox::contents.Set(box, "");
+    for (const TypedMessage & m : c.messages) {
+      SetModifiers(m.held);
+      ASSERT_TRUE(PostMessageW(Handle(w), m.message, m.wParam, m.lParam));
+      Pump();
+    }
+    SetModifiers({});
+    EXPECT_STREQ(EditBox::contents.Get(box), c.text);
+  }
+  Window::Destroy(box, 0);
+  eInstance_DecRef(box);
+}
+
 struct MouseCase {
   const char * name;
   std::vector<Posted> messages;
@@ -679,16 +774,18 @@ TEST_F(Win32WindowProcedureTest, APaintRequestExposesItsRectangle) {
   Instance * display = Window::Of(w)->display;
   ASSERT_NE(display, nullptr);
   ASSERT_TRUE(Window::State(w, StateFlags::manageDisplay));
-  const bool trueColour =
-      zovra::gfx::Display::pixelFormat.Get(display) == zovra::gfx::PixelFormat::pixelFormat888;
+  const bool trueColour = zovra::gfx::Display::pixelFormat.Get(display) == zovra::gfx::PixelFormat::pixelFormat888;
   const Box none{0, 0, -1, -1};
   const PaintCase cases[] = {
       {"the rectangle, right and bottom inclusive", {10, 20, 50, 60}, false, none, {"{10,20,49,59}"}},
       {"one pixel", {0, 0, 1, 1}, false, none, {"{0,0,0,0}"}},
       {"a window about to be repainted whole", {10, 20, 50, 60}, false, {0, 0, 199, 119}, {}},
       {"a window with a part of it to repaint", {10, 20, 50, 60}, false, {0, 0, 100, 119}, {"{10,20,49,59}"}},
-      {"a layered window", {10, 20, 50, 60}, true, none, trueColour ? std::vector<std::string>{}
-                                                                     : std::vector<std::string>{"{10,20,49,59}"}},
+      {"a layered window",
+       {10, 20, 50, 60},
+       true,
+       none,
+       trueColour ? std::vector<std::string>{} : std::vector<std::string>{"{10,20,49,59}"}},
   };
   Instance * system = zovra::gfx::Display::Of(display)->displaySystem;
   UpdatePatch updates(zovra::gfx::DisplaySystem::Of(system)->driver, zovra::gfx::DisplayDriver::Update,
