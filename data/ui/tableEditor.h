@@ -46,6 +46,25 @@ struct NoCaseAccent : RuntimeClass<NoCaseAccent> {
 };
 char * NoCaseAccent_Function(Instance * self, const char * text);
 
+/* The default type of GetMemberString: an object with one text member, `name`. */
+struct MemberStringSample : RuntimeClass<MemberStringSample> {
+  static constexpr ClassDeclaration declaration{"zda::MemberStringSample", "", normalClass, publicAccess};
+  struct Data {
+    char * name;
+  };
+  static void Describe(ClassBuilder<MemberStringSample> & c);
+};
+
+/* A class template of SQL function objects: `function` answers the folded form of the text member
+   `name` (the template's data-member argument, "NT::name" by default) of an object of type NT,
+   as NoCaseAccent folds it ("" for no object, or for a member that is not a text). Registered on
+   a database, it lets SQL compare a member of a serialised object without case and accents. */
+struct GetMemberString : RuntimeClass<GetMemberString> {
+  static constexpr ClassDeclaration declaration{"zda::GetMemberString", "zda::NoCaseAccent", normalClass, publicAccess};
+  static void Describe(ClassBuilder<GetMemberString> & c);
+};
+char * GetMemberString_Function(Instance * self, void * object);
+
 /* ---- Search set-up records ---- */
 
 #define ZDA_STRING_SEARCH_METHODS(X) \
@@ -191,7 +210,7 @@ struct TableEditor : RuntimeClass<TableEditor> {
     Instance * indexRow; /* owned */
     Instance * lastSelectedRow;
     bool32 filterNavigation;
-    uint filterId; /* the id the last Filter matched */
+    uint filterId;      /* the id the last Filter matched */
     Instance * lookups; /* Array<zda::Lookup>, referenced, with each look-up */
     char * foldedSearch;
     uint foldedSize;

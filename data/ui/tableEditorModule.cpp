@@ -115,12 +115,13 @@ void LookupEditor::Describe(ClassBuilder<LookupEditor> & c) {
 
 /* ORDER table editor module: the defines, then the classes each before the ones that use it. */
 bool RegisterTableEditorModule(Module * module) {
-  bool ok = zovra::com::PublishDefine("zda::newEntryString", "GetTranslatedString(__thisModule, \"New\", null)",
-                                      module, publicAccess);
-  ok &= zovra::com::PublishDefine("zda::newEntryStringDebug",
-                                  "GetTranslatedString(__thisModule, \"New|id=\", null)", module, publicAccess);
+  bool ok = zovra::com::PublishDefine("zda::newEntryString", "GetTranslatedString(__thisModule, \"New\", null)", module,
+                                      publicAccess);
+  ok &= zovra::com::PublishDefine("zda::newEntryStringDebug", "GetTranslatedString(__thisModule, \"New|id=\", null)",
+                                  module, publicAccess);
   ok &= RegisterRuntimeClasses<StringSearchIndexingMethodClass, StringSearchField, StringSearchTable, SQLiteSearchField,
-                               SQLiteSearchTable, ListField, Lookup, LookupEditor, NoCaseAccent>(module);
+                               SQLiteSearchTable, ListField, Lookup, LookupEditor, NoCaseAccent, MemberStringSample,
+                               GetMemberString>(module);
   ok &= RegisterListingModule(module);
   ok &= RegisterWordIndexModule(module);
   ok &= RegisterRuntimeClasses<TableEditor>(module);

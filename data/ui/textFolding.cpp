@@ -62,6 +62,45 @@ char * NoCaseAccent_Function(Instance * self, const char * text) {
   return d->buffer;
 }
 
+void MemberStringSample::Describe(ClassBuilder<MemberStringSample> & c) { c.Member("name", "char *", &Data::name); }
+
+namespace {
+
+/* The text member that `self`'s instantiation names, or null. Its own two parameters come after
+   those of its bases: NT, then `name`. */
+zovra::com::DataMember * NamedMember(Instance * self) {
+  for (Class * c = self ? self->_class : nullptr; c; c = c->base) {
+    if (c->templateClass != GetMemberString::_class || !c->templateArgs || c->numParams < 2) continue;
+    zovra::com::DataMember * member = c->templateArgs[c->numParams - 1].member;
+    const char * type = member ? member->dataTypeString : nullptr;
+    if (!type || (strcmp(type, "char *") != 0 && strcmp(type, "String") != 0)) return nullptr;
+    return member;
+  }
+  return nullptr;
+}
+
+/* Where a member's class keeps its data inside an object: behind the header and the bases' data
+   for an instance or a headerless block, at the start for a structure. */
+int DataBase(const Class * c) { return c && (c->type == normalClass || c->type == noHeadClass) ? c->offset : 0; }
+
+}  // namespace
+
+char * GetMemberString_Function(Instance * self, void * object) {
+  zovra::com::DataMember * member = object ? NamedMember(self) : nullptr;
+  const char * text = nullptr;
+  if (member) {
+    const byte * at = static_cast<const byte *>(object) + DataBase(member->_class) + member->offset;
+    memcpy(&text, at, sizeof text);
+  }
+  return NoCaseAccent_Function(self, text);
+}
+
+void GetMemberString::Describe(ClassBuilder<GetMemberString> & c) {
+  c.Method("String function(NT pn)", GetMemberString_Function);
+  c.TypeParameter("NT", "zda::MemberStringSample");
+  c.IdentifierParameter("name", zovra::com::TemplateMemberType::dataMember, "NT::name");
+}
+
 void NoCaseAccent::Destruct(Instance * self) {
   eSystem_Delete(Of(self)->buffer);
   Of(self)->buffer = nullptr;

@@ -6,13 +6,40 @@
 #include <cstring>
 
 #include "gui/controls/editBoxInternal.h"
+#include "gui/controls/oldArray.h"
 #include "object/containers/container.h"
 #include "gui/core/control.h"
 #include "object/memory/memory.h"
+#include "object/text/stringUtilities.h"
 
 namespace zovra::gui::controls {
 
 using namespace edit;
+
+namespace {
+
+/* The line's text is copied before the box is cleared: Clear may free the line, or empty it. */
+void SetLineText(EditLine * line, const char * value) {
+  Instance * box = line ? line->editBox : nullptr;
+  if (!box) return;
+  char * copy = value ? zovra::sys::CopyString(value) : nullptr;
+  EditBox_Clear(box);
+  EditBox_PutS(box, copy);
+  eSystem_Delete(copy);
+}
+const char * GetLineText(EditLine * line) { return line ? line->buffer : nullptr; }
+EditLine * GetLinePrev(EditLine * line) { return line ? line->prev : nullptr; }
+EditLine * GetLineNext(EditLine * line) { return line ? line->next : nullptr; }
+int GetLineCount(EditLine * line) { return line ? line->count : 0; }
+
+void BufferLocation_AdjustAdd(BufferLocation * self, BufferLocation start, BufferLocation end) {
+  if (self) self->AdjustAdd(start, end);
+}
+void BufferLocation_AdjustDelete(BufferLocation * self, BufferLocation start, BufferLocation end) {
+  if (self) self->AdjustDelete(start, end);
+}
+
+}  // namespace
 
 void EditLineClass::Describe(ClassBuilder<EditLineClass> & c) {
   c.Member("prev", "zovra::gui::controls::EditLine", &Data::prev);
@@ -22,12 +49,20 @@ void EditLineClass::Describe(ClassBuilder<EditLineClass> & c) {
   c.Member("count", "int", &Data::count);
   c.Member("length", "int", &Data::length);
   c.Member("editBox", "zovra::gui::controls::EditBox", &Data::editBox);
+  c.Property<SetLineText, GetLineText>(text);
+  c.Property<nullptr, GetLinePrev>(prev);
+  c.Property<nullptr, GetLineNext>(next);
+  c.Property<nullptr, GetLineCount>(count);
 }
 
 void BufferLocationClass::Describe(ClassBuilder<BufferLocationClass> & c) {
   c.Member("line", "zovra::gui::controls::EditLine", &Data::line);
   c.Member("y", "int", &Data::y);
   c.Member("x", "int", &Data::x);
+  c.Method("void AdjustAdd(zovra::gui::controls::BufferLocation start, zovra::gui::controls::BufferLocation end)",
+           BufferLocation_AdjustAdd);
+  c.Method("void AdjustDelete(zovra::gui::controls::BufferLocation start, zovra::gui::controls::BufferLocation end)",
+           BufferLocation_AdjustDelete);
 }
 
 /* ---- SyntaxColorScheme ---- */
@@ -49,10 +84,10 @@ bool SyntaxColorScheme::Construct(Instance * self) {
   d->keywordColors = arrayClass ? eInstance_New(arrayClass) : nullptr;
   if (!d->keywordColors) return false;
   eInstance_IncRef(d->keywordColors);
-  d->commentColor = 0x696969;                              /* (105, 105, 105) */
-  d->charLiteralColor = d->stringLiteralColor = 0xDC143C;  /* (220, 20, 60) */
-  d->preprocessorColor = 0x008000;                         /* (0, 128, 0) */
-  d->numberColor = 0x008080;                               /* (0, 128, 128) */
+  d->commentColor = 0x696969;                                                                   /* (105, 105, 105) */
+  d->charLiteralColor = d->stringLiteralColor = 0xDC143C;                                       /* (220, 20, 60) */
+  d->preprocessorColor = 0x008000;                                                              /* (0, 128, 0) */
+  d->numberColor = 0x008080;                                                                    /* (0, 128, 128) */
   for (int list = 0; list < 2; list++) Container::Add(d->keywordColors, (ElementSlot)0x0000FF); /* (0, 0, 255) */
   return true;
 }
@@ -316,6 +351,8 @@ void EditBox::Describe(ClassBuilder<EditBox> & c) {
   c.Method("bool AddS(char * string)", EditBox_AddS);
   c.Method("void PutCh(unichar ch)", EditBox_PutCh);
   c.Method("void PutS(char * string)", EditBox_PutS);
+  c.Method("void Printf(char * format, ...)", EditBox_Printf);
+  c.Method("void SetContents(char * format, ...)", EditBox_SetContents);
   c.Method("void BackSpace(void)", EditBox_BackSpace);
   c.Method(
       "void Delete(zovra::gui::controls::EditLine line1, int y1, int x1, zovra::gui::controls::EditLine line2, "
@@ -350,16 +387,19 @@ void EditBox::Describe(ClassBuilder<EditBox> & c) {
   c.Method("void End(void)", EditBox_End);
   c.Method("void Modified(void)", EditBox_Modified);
   c.Method("void SetModified(bool flag)", EditBox_SetModified);
+  c.Method("void Record(zovra::gui::controls::UndoAction action)", EditBox_Record);
   c.Method("void Undo(void)", EditBox_Undo);
   c.Method("void Redo(void)", EditBox_Redo);
   c.Method("void Load(zovra::sys::File f)", EditBox_Load);
   c.Method("bool Save(zovra::sys::File f, bool cr)", EditBox_Save);
-  c.Method("zovra::gui::controls::EditBoxFindResult Find(char * text, bool matchWord, bool matchCase, "
-           "bool isSearchDown)",
-           EditBox_Find);
-  c.Method("zovra::gui::controls::EditBoxFindResult FindInSelection(char * text, bool matchWord, bool matchCase, "
-           "zovra::gui::controls::EditLine l2, int y2, int x2)",
-           EditBox_FindInSelection);
+  c.Method(
+      "zovra::gui::controls::EditBoxFindResult Find(char * text, bool matchWord, bool matchCase, "
+      "bool isSearchDown)",
+      EditBox_Find);
+  c.Method(
+      "zovra::gui::controls::EditBoxFindResult FindInSelection(char * text, bool matchWord, bool matchCase, "
+      "zovra::gui::controls::EditLine l2, int y2, int x2)",
+      EditBox_FindInSelection);
   c.Method("void SetViewToCursor(bool setCaret)", EditBox_SetViewToCursor);
   c.Method("void CenterOnCursor(void)", EditBox_CenterOnCursor);
   c.Method("void SetCursorToView(void)", EditBox_SetCursorToView);
@@ -373,8 +413,9 @@ void EditBox::Describe(ClassBuilder<EditBox> & c) {
 }
 
 bool RegisterEditBoxModule(Module * module) {
-  return RegisterRuntimeClasses<EditBoxBits, EditBoxFindResultClass, EditLineClass, BufferLocationClass, UndoBuffer,
-                                SyntaxColorScheme, EditBox, EditBoxStream>(module);
+  return RegisterRuntimeClasses<EditBoxBits, EditBoxFindResultClass, EditLineClass, BufferLocationClass, UndoAction,
+                                AddCharAction, AddTextAction, DelTextAction, ReplaceTextAction, UndoBuffer,
+                                SyntaxColorScheme, EditBox, EditBoxStream, ArrayImpl, OldArray>(module);
 }
 
 }  // namespace zovra::gui::controls

@@ -83,6 +83,12 @@ struct EditLine {
 struct EditLineClass : RuntimeClass<EditLineClass> {
   static constexpr ClassDeclaration declaration{"zovra::gui::controls::EditLine", "", noHeadClass, publicAccess};
   using Data = EditLine;
+  /* ORDER EditLine properties; each answers null or 0 for a null line. Setting `text` replaces
+     the whole text of the line's box (Clear, then PutS). */
+  static inline PropertyRef<const char *, EditLine> text{"text", "char *"};
+  static inline PropertyRef<EditLine *, EditLine> prev{"prev", "zovra::gui::controls::EditLine"};
+  static inline PropertyRef<EditLine *, EditLine> next{"next", "zovra::gui::controls::EditLine"};
+  static inline PropertyRef<int, EditLine> count{"count", "int"};
   static void Describe(ClassBuilder<EditLineClass> & c);
 };
 
@@ -103,7 +109,22 @@ struct BufferLocationClass : RuntimeClass<BufferLocationClass> {
   static void Describe(ClassBuilder<BufferLocationClass> & c);
 };
 
-struct UndoStep; /* one recorded change (editBoxUndo.cpp) */
+/* One recorded change: a block without a header whose `type` names its concrete class (the four
+   steps of editBoxUndo.cpp). Undo and Redo run on the box given as `data`; UndoAction_Undo,
+   UndoAction_Redo and UndoAction_Delete call them and the destructors of that class. */
+struct UndoAction : RuntimeClass<UndoAction> {
+  static constexpr ClassDeclaration declaration{"zovra::gui::controls::UndoAction", "", noHeadClass, publicAccess};
+  struct Data {
+    Class * type; /* the concrete step's class, set by its constructor */
+  };
+  /* ORDER UndoAction slots */
+  static inline VirtualMethod<void(Instance *, void *)> Undo{"void Undo(void * data)"};
+  static inline VirtualMethod<void(Instance *, void *)> Redo{"void Redo(void * data)"};
+  static void Describe(ClassBuilder<UndoAction> & c);
+};
+void UndoAction_Undo(void * action, void * data);
+void UndoAction_Redo(void * action, void * data);
+void UndoAction_Delete(void * action);
 
 /* The history of one box: its steps, oldest first. */
 struct UndoBuffer : RuntimeClass<UndoBuffer> {
@@ -115,7 +136,7 @@ struct UndoBuffer : RuntimeClass<UndoBuffer> {
     int dontRecord; /* recording suspended while non-zero */
     bool32 insideRedo;
     /* Private to the box's own files. */
-    UndoStep ** actions; /* `slots` entries, `count` of them used */
+    void ** actions; /* UndoActions, owned: `slots` entries, `count` of them used */
     int slots;
     int resets;          /* times the history was emptied: a step made across an emptying is dropped */
     bool32 replaying;    /* a step is being undone or redone */
@@ -269,6 +290,13 @@ struct EditBox : RuntimeClass<EditBox> {
   static void Describe(ClassBuilder<EditBox> & c);
 };
 
+/* The history's own operations: Record keeps a step (or destroys it while recording is
+   suspended or a redo runs), dropping the redo tail; Undo and Redo replay one step with recording
+   suspended. The box's Record, Undo and Redo add the menu and saved-state bookkeeping. */
+void UndoBuffer_Record(Instance * self, void * action);
+void UndoBuffer_Undo(Instance * self);
+void UndoBuffer_Redo(Instance * self);
+
 /* A box's text as a File: reads, writes, seeks and deletions at the box's caret, a line break
    counting one byte. The user's caret and anchor are put back when the stream goes. */
 struct EditBoxStream : RuntimeClass<EditBoxStream> {
@@ -316,6 +344,7 @@ void EditBox_Home(Instance * self);
 void EditBox_End(Instance * self);
 void EditBox_Modified(Instance * self);
 void EditBox_SetModified(Instance * self, bool flag);
+void EditBox_Record(Instance * self, void * action);
 void EditBox_Undo(Instance * self);
 void EditBox_Redo(Instance * self);
 void EditBox_Load(Instance * self, Instance * file);

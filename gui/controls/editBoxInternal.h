@@ -13,8 +13,10 @@ namespace zovra::gui::controls {
 
 enum class StepKind { addChar, addText, delText, replaceText };
 
-/* A recorded change. Positions are line numbers and byte offsets. For insertions, x1 is where the
-   caret stood (Redo fills the same free-caret gap from there) and landX where the text landed,
+/* A change as the editing operations gather it: its end and its filling are known only once the
+   edit is done, and a replacement that inserted nothing becomes a deletion. Record then makes it
+   the step of its kind. Positions are line numbers and byte offsets. For insertions, x1 is where
+   the caret stood (Redo fills the same free-caret gap from there) and landX where the text landed,
    after the tabs and spaces that filled that gap. */
 struct UndoStep {
   StepKind kind;
@@ -29,6 +31,69 @@ struct UndoStep {
      ended with; these first bytes of it stood before the text (up to 3, NUL-terminated). */
   int joined;
   char joinedBytes[4];
+};
+
+/* The four steps of the history (editBoxUndo.cpp), each an UndoAction whose constructor names its
+   class. Positions are line numbers and byte offsets; the strings are owned. The members after
+   the registered ones are the replay's own: where an insertion landed after a free caret's
+   filling, and the bytes of an unfinished character the inserted text completed. */
+struct AddCharAction : RuntimeClass<AddCharAction> {
+  static constexpr ClassDeclaration declaration{"EditBox_zc}zovra::gui::controls::AddCharAction",
+                                                "zovra::gui::controls::UndoAction", noHeadClass, privateAccess};
+  struct Data {
+    int y, x; /* the caret before the insertion */
+    unichar ch;
+    int addedSpaces, addedTabs;
+    int landX;
+  };
+  static bool Construct(Instance * self);
+  static void Describe(ClassBuilder<AddCharAction> & c);
+};
+
+struct AddTextAction : RuntimeClass<AddTextAction> {
+  static constexpr ClassDeclaration declaration{"EditBox_zc}zovra::gui::controls::AddTextAction",
+                                                "zovra::gui::controls::UndoAction", noHeadClass, privateAccess};
+  struct Data {
+    int y1, x1, y2, x2;
+    char * string;
+    int addedSpaces, addedTabs;
+    int landX;
+    int joined;
+    char joinedBytes[4];
+  };
+  static bool Construct(Instance * self);
+  static void Destruct(Instance * self);
+  static void Describe(ClassBuilder<AddTextAction> & c);
+};
+
+struct DelTextAction : RuntimeClass<DelTextAction> {
+  static constexpr ClassDeclaration declaration{"EditBox_zc}zovra::gui::controls::DelTextAction",
+                                                "zovra::gui::controls::UndoAction", noHeadClass, privateAccess};
+  struct Data {
+    int y1, x1, y2, x2;
+    char * string; /* the removed text */
+    bool32 placeAfter;
+    int addedSpaces;
+  };
+  static bool Construct(Instance * self);
+  static void Destruct(Instance * self);
+  static void Describe(ClassBuilder<DelTextAction> & c);
+};
+
+struct ReplaceTextAction : RuntimeClass<ReplaceTextAction> {
+  static constexpr ClassDeclaration declaration{"EditBox_zc}zovra::gui::controls::ReplaceTextAction",
+                                                "zovra::gui::controls::UndoAction", noHeadClass, privateAccess};
+  struct Data {
+    int y1, x1, y2, x2, y3, x3;
+    char *oldString, *newString;
+    bool32 placeAfter;
+    int addedSpaces, addedTabs;
+    int joined;
+    char joinedBytes[4];
+  };
+  static bool Construct(Instance * self);
+  static void Destruct(Instance * self);
+  static void Describe(ClassBuilder<ReplaceTextAction> & c);
 };
 
 }  // namespace zovra::gui::controls
@@ -174,8 +239,9 @@ void UpdateSyntaxState(Instance * self, EditLine * from, bool reset);
 
 UndoStep * NewStep(StepKind kind);
 void FreeStep(UndoStep * step);
-/* Hands the step to the history (which destroys it when recording is suspended); true when kept. */
-bool Record(Instance * self, UndoStep * step);
+/* Makes the step of the draft's kind and hands it to the box's Record (which destroys it when
+   recording is suspended); the draft goes. */
+void Record(Instance * self, UndoStep * step);
 bool Recording(Instance * self);
 void SuspendRecording(Instance * self);
 void ResumeRecording(Instance * self);

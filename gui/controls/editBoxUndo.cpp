@@ -1,9 +1,11 @@
 /* The edit box's undo and redo history: the buffer of steps, recording, and each step replayed
  * through the box's editing operations with recording suspended.
  *
- * An insertion into the gap before a free caret keeps both where the caret stood (Redo fills the
- * same gap from there) and where its text landed after the filling (Undo deletes the text from
- * there, then the filling). An overwritten character is recorded whole.
+ * The editing operations gather a change in a draft (UndoStep); Record makes it one of the four
+ * step classes, whose Undo and Redo slots replay it. An insertion into the gap before a free caret
+ * keeps both where the caret stood (Redo fills the same gap from there) and where its text landed
+ * after the filling (Undo deletes the text from there, then the filling). An overwritten
+ * character is recorded whole.
  */
 #include <cstring>
 
@@ -13,9 +15,33 @@
 
 namespace zovra::gui::controls {
 
+/* ---- UndoAction: dispatch through the step's own class ---- */
+
+void UndoAction::Describe(ClassBuilder<UndoAction> & c) {
+  c.Member("type", "subclass(zovra::gui::controls::UndoAction)", &Data::type);
+  c.Virtual(Undo);
+  c.Virtual(Redo);
+}
+
+void UndoAction_Undo(void * action, void * data) {
+  if (!action) return;
+  if (auto body = UndoAction::Undo.Of(UndoAction::Of(action)->type)) body(static_cast<Instance *>(action), data);
+}
+
+void UndoAction_Redo(void * action, void * data) {
+  if (!action) return;
+  if (auto body = UndoAction::Redo.Of(UndoAction::Of(action)->type)) body(static_cast<Instance *>(action), data);
+}
+
+void UndoAction_Delete(void * action) {
+  if (action) DeleteBlockOf(UndoAction::Of(action)->type, action);
+}
+
+/* ---- UndoBuffer ---- */
+
 bool UndoBuffer::Construct(Instance * self) {
   Data * d = Of(self);
-  d->actions = (UndoStep **)eSystem_New0(8 * sizeof(UndoStep *));
+  d->actions = (void **)eSystem_New0(8 * sizeof(void *));
   if (!d->actions) return false;
   d->slots = 8;
   return true;
@@ -23,10 +49,69 @@ bool UndoBuffer::Construct(Instance * self) {
 
 void UndoBuffer::Destruct(Instance * self) {
   Data * d = Of(self);
-  for (int i = 0; i < d->count; i++) edit::FreeStep(d->actions[i]);
+  for (int i = 0; i < d->count; i++) UndoAction_Delete(d->actions[i]);
   eSystem_Delete(d->actions);
   d->actions = nullptr;
   d->count = d->curAction = d->slots = 0;
+}
+
+namespace {
+
+bool ResizeActions(UndoBuffer::Data * h, int slots) {
+  auto * actions = (void **)eSystem_Renew(h->actions, (size_t)slots * sizeof(void *));
+  if (!actions) return false;
+  h->actions = actions;
+  h->slots = slots;
+  return true;
+}
+
+}  // namespace
+
+/* Keeps a step: the redo tail goes, the array grows by half when full and shrinks when a half of
+   it would be spare. While recording is suspended or a redo runs the step is destroyed. */
+void UndoBuffer_Record(Instance * self, void * action) {
+  if (!self || !action) return;
+  UndoBuffer::Data * h = UndoBuffer::Of(self);
+  if (h->dontRecord || h->insideRedo) {
+    UndoAction_Delete(action);
+    return;
+  }
+  for (int i = h->curAction; i < h->count; i++) UndoAction_Delete(h->actions[i]);
+  h->count = h->curAction;
+  if (h->count >= h->slots && !ResizeActions(h, h->slots + h->slots / 2)) {
+    UndoAction_Delete(action);
+    return;
+  }
+  h->actions[h->count] = action;
+  h->curAction = ++h->count;
+  int fitting = h->count + h->count / 2;
+  if (fitting < h->slots && fitting > 7) ResizeActions(h, fitting);
+}
+
+void UndoBuffer_Undo(Instance * self) {
+  if (!self) return;
+  UndoBuffer::Data * h = UndoBuffer::Of(self);
+  h->dontRecord++;
+  if (h->curAction > 0) {
+    h->replaying = true;
+    UndoAction_Undo(h->actions[--h->curAction], h->data);
+    h->replaying = false;
+  }
+  h->dontRecord--;
+}
+
+void UndoBuffer_Redo(Instance * self) {
+  if (!self) return;
+  UndoBuffer::Data * h = UndoBuffer::Of(self);
+  h->dontRecord++;
+  h->insideRedo = true;
+  if (h->curAction < h->count) {
+    h->replaying = true;
+    UndoAction_Redo(h->actions[h->curAction++], h->data);
+    h->replaying = false;
+  }
+  h->insideRedo = false;
+  h->dontRecord--;
 }
 
 void UndoBuffer::Describe(ClassBuilder<UndoBuffer> & c) {
@@ -35,6 +120,9 @@ void UndoBuffer::Describe(ClassBuilder<UndoBuffer> & c) {
   c.Member("data", "void *", &Data::data);
   c.Member("dontRecord", "int", &Data::dontRecord);
   c.Member("insideRedo", "bool", &Data::insideRedo);
+  c.Method("void Record(zovra::gui::controls::UndoAction action)", UndoBuffer_Record);
+  c.Method("void Undo(void)", UndoBuffer_Undo);
+  c.Method("void Redo(void)", UndoBuffer_Redo);
 }
 
 }  // namespace zovra::gui::controls
@@ -44,32 +132,6 @@ namespace zovra::gui::controls::edit {
 namespace {
 
 UndoBuffer::Data * History(Instance * self) { return UndoBuffer::Of(D(self)->undoBuffer); }
-
-bool Resize(UndoBuffer::Data * h, int slots) {
-  auto * actions = (UndoStep **)eSystem_Renew(h->actions, (size_t)slots * sizeof(UndoStep *));
-  if (!actions) return false;
-  h->actions = actions;
-  h->slots = slots;
-  return true;
-}
-
-bool Store(UndoBuffer::Data * h, UndoStep * step) {
-  if (h->dontRecord || h->insideRedo) {
-    FreeStep(step);
-    return false;
-  }
-  for (int i = h->curAction; i < h->count; i++) FreeStep(h->actions[i]);
-  h->count = h->curAction;
-  if (h->count >= h->slots && !Resize(h, h->slots + h->slots / 2)) {
-    FreeStep(step);
-    return false;
-  }
-  h->actions[h->count] = step;
-  h->curAction = ++h->count;
-  int fitting = h->count + h->count / 2;
-  if (fitting < h->slots && fitting > 7) Resize(h, fitting);
-  return true;
-}
 
 void GoTo(Instance * self, int y, int x) { EditBox_GoToPosition(self, nullptr, y, x); }
 
@@ -102,12 +164,12 @@ void InsertAt(Instance * self, int y, int x, const char * text) {
   EditBox_Modified(self);
 }
 
-/* An insertion's text taken out again, from where it landed to (y2, x2). When it finished the
-   unfinished character its line ended with, that character's first bytes go with it and come
-   back alone. */
-void DeleteInserted(Instance * self, const UndoStep * step, int landX, int y2, int x2) {
-  DeleteRange(self, step->y1, landX - step->joined, y2, x2, true);
-  if (step->joined > 0) InsertAt(self, step->y1, landX - step->joined, step->joinedBytes);
+/* An insertion's text taken out again, from where it landed on line y1 to (y2, x2). When it
+   finished the unfinished character its line ended with, that character's first bytes
+   (`joinedBytes`) go with it and come back alone. */
+void DeleteInserted(Instance * self, int y1, int landX, int y2, int x2, int joined, const char * joinedBytes) {
+  DeleteRange(self, y1, landX - joined, y2, x2, true);
+  if (joined > 0) InsertAt(self, y1, landX - joined, joinedBytes);
 }
 
 void SetSelection(Instance * self, int anchorY, int anchorX, int caretY, int caretX) {
@@ -119,18 +181,26 @@ void SetSelection(Instance * self, int anchorY, int anchorX, int caretY, int car
   ComputeColumn(self);
 }
 
+/* The removed range (y1, x1)-(y2, x2) as a deletion recorded it. */
+struct Removed {
+  int y1, x1, y2, x2;
+  const char * text;
+  int addedSpaces;
+  bool placeAfter;
+};
+
 /* Puts back removed text at (y1, x1): selected, the caret at its end with `placeAfter`, else at
    its start; the spaces that filled the line up to x1 go again. */
-void Restore(Instance * self, const UndoStep * step) {
+void Restore(Instance * self, const Removed & r) {
   Model * d = D(self);
-  InsertAt(self, step->y1, step->x1, step->string);
+  InsertAt(self, r.y1, r.x1, r.text);
   int endY = d->y, endX = d->x;
-  DeleteFilling(self, step->y1, step->x1, step->addedSpaces);
-  if (endY == step->y1) endX -= step->addedSpaces;
-  if (step->placeAfter)
-    SetSelection(self, step->y1, step->x1, endY, endX);
+  DeleteFilling(self, r.y1, r.x1, r.addedSpaces);
+  if (endY == r.y1) endX -= r.addedSpaces;
+  if (r.placeAfter)
+    SetSelection(self, r.y1, r.x1, endY, endX);
   else
-    SetSelection(self, step->y2, step->x2, step->y1, step->x1);
+    SetSelection(self, r.y2, r.x2, r.y1, r.x1);
   EditBox_SetViewToCursor(self, true);
 }
 
@@ -139,62 +209,135 @@ int CharacterBytes(unichar ch) {
   return zovra::sys::UTF32toUTF8Len(&ch, 1, bytes, 5);
 }
 
-void UndoStepUndo(Instance * self, UndoStep * step) {
-  switch (step->kind) {
-  case StepKind::addChar:
-    if (step->ch == '\n')
-      DeleteRange(self, step->y1, step->landX, step->y1 + 1, 0, true);
-    else
-      DeleteRange(self, step->y1, step->landX, step->y1, step->landX + CharacterBytes(step->ch), true);
-    DeleteFilling(self, step->y1, step->landX, step->addedSpaces + step->addedTabs);
-    GoTo(self, step->y1, step->x1);
-    EditBox_Modified(self);
-    UpdateDirty(self);
-    break;
-  case StepKind::addText:
-    DeleteInserted(self, step, step->landX, step->y2, step->x2);
-    DeleteFilling(self, step->y1, step->landX, step->addedSpaces + step->addedTabs);
-    GoTo(self, step->y1, step->x1);
-    EditBox_Modified(self);
-    break;
-  case StepKind::delText:
-    GoTo(self, step->y1, step->x1);
-    Restore(self, step);
-    break;
-  case StepKind::replaceText:
-    GoTo(self, step->y1, step->x1);
-    DeleteInserted(self, step, step->x1, step->y3, step->x3);
-    GoTo(self, step->y1, step->x1);
-    Restore(self, step);
-    break;
-  }
+Instance * Box(void * data) { return static_cast<Instance *>(data); }
+
+/* ---- The four steps' Undo and Redo: `self` is the step, `data` the box ---- */
+
+void AddChar_Undo(Instance * self, void * data) {
+  const AddCharAction::Data * s = AddCharAction::Of(self);
+  Instance * box = Box(data);
+  if (s->ch == '\n')
+    DeleteRange(box, s->y, s->landX, s->y + 1, 0, true);
+  else
+    DeleteRange(box, s->y, s->landX, s->y, s->landX + CharacterBytes(s->ch), true);
+  DeleteFilling(box, s->y, s->landX, s->addedSpaces + s->addedTabs);
+  GoTo(box, s->y, s->x);
+  EditBox_Modified(box);
+  UpdateDirty(box);
 }
 
-void UndoStepRedo(Instance * self, UndoStep * step) {
-  switch (step->kind) {
-  case StepKind::addChar:
-    GoTo(self, step->y1, step->x1);
-    EditBox_AddCh(self, step->ch);
-    EditBox_Modified(self);
-    EditBox_SetViewToCursor(self, true);
-    UpdateDirty(self);
-    break;
-  case StepKind::addText:
-    GoTo(self, step->y1, step->x1);
-    EditBox_PutS(self, step->string ? step->string : "");
-    break;
-  case StepKind::delText:
-    GoTo(self, step->y1, step->x1);
-    DeleteRange(self, step->y1, step->x1, step->y2, step->x2, step->placeAfter);
-    GoTo(self, step->y1, step->x1);
-    EditBox_Modified(self);
-    break;
-  case StepKind::replaceText:
-    GoTo(self, step->y1, step->x1);
-    DeleteRange(self, step->y1, step->x1, step->y2, step->x2, step->placeAfter);
-    InsertAt(self, step->y1, step->x1, step->newString);
-    break;
+void AddChar_Redo(Instance * self, void * data) {
+  const AddCharAction::Data * s = AddCharAction::Of(self);
+  Instance * box = Box(data);
+  GoTo(box, s->y, s->x);
+  EditBox_AddCh(box, s->ch);
+  EditBox_Modified(box);
+  EditBox_SetViewToCursor(box, true);
+  UpdateDirty(box);
+}
+
+void AddText_Undo(Instance * self, void * data) {
+  const AddTextAction::Data * s = AddTextAction::Of(self);
+  Instance * box = Box(data);
+  DeleteInserted(box, s->y1, s->landX, s->y2, s->x2, s->joined, s->joinedBytes);
+  DeleteFilling(box, s->y1, s->landX, s->addedSpaces + s->addedTabs);
+  GoTo(box, s->y1, s->x1);
+  EditBox_Modified(box);
+}
+
+void AddText_Redo(Instance * self, void * data) {
+  const AddTextAction::Data * s = AddTextAction::Of(self);
+  Instance * box = Box(data);
+  GoTo(box, s->y1, s->x1);
+  EditBox_PutS(box, s->string ? s->string : "");
+}
+
+void DelText_Undo(Instance * self, void * data) {
+  const DelTextAction::Data * s = DelTextAction::Of(self);
+  Instance * box = Box(data);
+  GoTo(box, s->y1, s->x1);
+  Restore(box, {s->y1, s->x1, s->y2, s->x2, s->string, s->addedSpaces, (bool)s->placeAfter});
+}
+
+void DelText_Redo(Instance * self, void * data) {
+  const DelTextAction::Data * s = DelTextAction::Of(self);
+  Instance * box = Box(data);
+  GoTo(box, s->y1, s->x1);
+  DeleteRange(box, s->y1, s->x1, s->y2, s->x2, s->placeAfter);
+  GoTo(box, s->y1, s->x1);
+  EditBox_Modified(box);
+}
+
+void ReplaceText_Undo(Instance * self, void * data) {
+  const ReplaceTextAction::Data * s = ReplaceTextAction::Of(self);
+  Instance * box = Box(data);
+  GoTo(box, s->y1, s->x1);
+  DeleteInserted(box, s->y1, s->x1, s->y3, s->x3, s->joined, s->joinedBytes);
+  GoTo(box, s->y1, s->x1);
+  Restore(box, {s->y1, s->x1, s->y2, s->x2, s->oldString, s->addedSpaces, (bool)s->placeAfter});
+}
+
+void ReplaceText_Redo(Instance * self, void * data) {
+  const ReplaceTextAction::Data * s = ReplaceTextAction::Of(self);
+  Instance * box = Box(data);
+  GoTo(box, s->y1, s->x1);
+  DeleteRange(box, s->y1, s->x1, s->y2, s->x2, s->placeAfter);
+  InsertAt(box, s->y1, s->x1, s->newString);
+}
+
+/* A text the draft owned, now the step's. */
+char * Take(char *& text) {
+  char * taken = text;
+  text = nullptr;
+  return taken;
+}
+
+/* The step of the draft's kind, its strings taken from the draft; null when out of memory. */
+void * MakeAction(UndoStep * draft) {
+  switch (draft->kind) {
+  case StepKind::addChar: {
+    Instance * a = AddCharAction::New();
+    if (!a) return nullptr;
+    *AddCharAction::Of(a) = {draft->y1, draft->x1, draft->ch, draft->addedSpaces, draft->addedTabs, draft->landX};
+    return a;
   }
+  case StepKind::addText: {
+    Instance * a = AddTextAction::New();
+    if (!a) return nullptr;
+    AddTextAction::Data * s = AddTextAction::Of(a);
+    s->y1 = draft->y1, s->x1 = draft->x1, s->y2 = draft->y2, s->x2 = draft->x2;
+    s->string = Take(draft->string);
+    s->addedSpaces = draft->addedSpaces, s->addedTabs = draft->addedTabs;
+    s->landX = draft->landX;
+    s->joined = draft->joined;
+    memcpy(s->joinedBytes, draft->joinedBytes, sizeof s->joinedBytes);
+    return a;
+  }
+  case StepKind::delText: {
+    Instance * a = DelTextAction::New();
+    if (!a) return nullptr;
+    DelTextAction::Data * s = DelTextAction::Of(a);
+    s->y1 = draft->y1, s->x1 = draft->x1, s->y2 = draft->y2, s->x2 = draft->x2;
+    s->string = Take(draft->string);
+    s->placeAfter = draft->placeAfter;
+    s->addedSpaces = draft->addedSpaces;
+    return a;
+  }
+  case StepKind::replaceText: {
+    Instance * a = ReplaceTextAction::New();
+    if (!a) return nullptr;
+    ReplaceTextAction::Data * s = ReplaceTextAction::Of(a);
+    s->y1 = draft->y1, s->x1 = draft->x1, s->y2 = draft->y2, s->x2 = draft->x2, s->y3 = draft->y3, s->x3 = draft->x3;
+    s->oldString = Take(draft->string);
+    s->newString = Take(draft->newString);
+    s->placeAfter = draft->placeAfter;
+    s->addedSpaces = draft->addedSpaces, s->addedTabs = draft->addedTabs;
+    s->joined = draft->joined;
+    memcpy(s->joinedBytes, draft->joinedBytes, sizeof s->joinedBytes);
+    return a;
+  }
+  }
+  return nullptr;
 }
 
 /* A replayed step goes where it was recorded, whatever the box's stuck caret says. */
@@ -211,7 +354,6 @@ struct Replay {
 
 void AfterStep(Instance * self) {
   UndoBuffer::Data * h = History(self);
-  h->replaying = false;
   if (h->resetPending) {
     h->resetPending = false;
     ForgetHistory(self, h->pendingSaved);
@@ -239,16 +381,11 @@ void FreeStep(UndoStep * step) {
   eSystem_Delete(step);
 }
 
-bool Record(Instance * self, UndoStep * step) {
-  if (!step) return false;
-  UndoBuffer::Data * h = History(self);
-  if (h->dontRecord) {
-    FreeStep(step);
-    return false;
-  }
-  bool kept = Store(h, step);
-  UpdateHistoryItems(self);
-  return kept;
+void Record(Instance * self, UndoStep * step) {
+  if (!step) return;
+  void * action = History(self)->dontRecord ? nullptr : MakeAction(step);
+  FreeStep(step);
+  if (action) EditBox_Record(self, action);
 }
 
 bool Recording(Instance * self) {
@@ -269,7 +406,7 @@ void ForgetHistory(Instance * self, int saved) {
     h->resets++;
     return;
   }
-  for (int i = 0; i < h->count; i++) FreeStep(h->actions[i]);
+  for (int i = 0; i < h->count; i++) UndoAction_Delete(h->actions[i]);
   h->count = h->curAction = 0;
   h->resets++;
   D(self)->savedAction = saved;
@@ -282,31 +419,115 @@ namespace zovra::gui::controls {
 
 using namespace edit;
 
+/* ---- The step classes ---- */
+
+bool AddCharAction::Construct(Instance * self) {
+  UndoAction::Of(self)->type = _class;
+  return true;
+}
+
+void AddCharAction::Describe(ClassBuilder<AddCharAction> & c) {
+  c.Member("y", "int", &Data::y);
+  c.Member("x", "int", &Data::x);
+  c.Member("ch", "unichar", &Data::ch);
+  c.Member("addedSpaces", "int", &Data::addedSpaces);
+  c.Member("addedTabs", "int", &Data::addedTabs);
+  c.Override(UndoAction::Undo, AddChar_Undo);
+  c.Override(UndoAction::Redo, AddChar_Redo);
+}
+
+bool AddTextAction::Construct(Instance * self) {
+  UndoAction::Of(self)->type = _class;
+  return true;
+}
+
+void AddTextAction::Destruct(Instance * self) { eSystem_Delete(Take(Of(self)->string)); }
+
+void AddTextAction::Describe(ClassBuilder<AddTextAction> & c) {
+  c.Member("y1", "int", &Data::y1);
+  c.Member("x1", "int", &Data::x1);
+  c.Member("y2", "int", &Data::y2);
+  c.Member("x2", "int", &Data::x2);
+  c.Member("string", "char *", &Data::string);
+  c.Member("addedSpaces", "int", &Data::addedSpaces);
+  c.Member("addedTabs", "int", &Data::addedTabs);
+  c.Override(UndoAction::Undo, AddText_Undo);
+  c.Override(UndoAction::Redo, AddText_Redo);
+}
+
+bool DelTextAction::Construct(Instance * self) {
+  UndoAction::Of(self)->type = _class;
+  return true;
+}
+
+void DelTextAction::Destruct(Instance * self) { eSystem_Delete(Take(Of(self)->string)); }
+
+void DelTextAction::Describe(ClassBuilder<DelTextAction> & c) {
+  c.Member("y1", "int", &Data::y1);
+  c.Member("x1", "int", &Data::x1);
+  c.Member("y2", "int", &Data::y2);
+  c.Member("x2", "int", &Data::x2);
+  c.Member("string", "char *", &Data::string);
+  c.Member("placeAfter", "bool", &Data::placeAfter);
+  c.Member("addedSpaces", "int", &Data::addedSpaces);
+  c.Override(UndoAction::Undo, DelText_Undo);
+  c.Override(UndoAction::Redo, DelText_Redo);
+}
+
+bool ReplaceTextAction::Construct(Instance * self) {
+  UndoAction::Of(self)->type = _class;
+  return true;
+}
+
+void ReplaceTextAction::Destruct(Instance * self) {
+  eSystem_Delete(Take(Of(self)->oldString));
+  eSystem_Delete(Take(Of(self)->newString));
+}
+
+void ReplaceTextAction::Describe(ClassBuilder<ReplaceTextAction> & c) {
+  c.Member("y1", "int", &Data::y1);
+  c.Member("x1", "int", &Data::x1);
+  c.Member("y2", "int", &Data::y2);
+  c.Member("x2", "int", &Data::x2);
+  c.Member("y3", "int", &Data::y3);
+  c.Member("x3", "int", &Data::x3);
+  c.Member("oldString", "char *", &Data::oldString);
+  c.Member("newString", "char *", &Data::newString);
+  c.Member("placeAfter", "bool", &Data::placeAfter);
+  c.Member("addedSpaces", "int", &Data::addedSpaces);
+  c.Member("addedTabs", "int", &Data::addedTabs);
+  c.Override(UndoAction::Undo, ReplaceText_Undo);
+  c.Override(UndoAction::Redo, ReplaceText_Redo);
+}
+
+/* ---- The box's Record, Undo and Redo ---- */
+
+void EditBox_Record(Instance * self, void * action) {
+  if (!self || !action) return;
+  Instance * buffer = D(self)->undoBuffer;
+  if (UndoBuffer::Of(buffer)->dontRecord) {
+    UndoAction_Delete(action);
+    return;
+  }
+  UndoBuffer_Record(buffer, action);
+  UpdateHistoryItems(self);
+}
+
 void EditBox_Undo(Instance * self) {
   if (!self) return;
-  UndoBuffer::Data * h = History(self);
-  h->dontRecord++;
-  if (h->curAction > 0) {
-    h->replaying = true;
+  {
     Replay replay(self);
-    UndoStepUndo(self, h->actions[--h->curAction]);
+    UndoBuffer_Undo(D(self)->undoBuffer);
   }
-  h->dontRecord--;
   AfterStep(self);
 }
 
 void EditBox_Redo(Instance * self) {
   if (!self) return;
-  UndoBuffer::Data * h = History(self);
-  h->dontRecord++;
-  h->insideRedo = true;
-  if (h->curAction < h->count) {
-    h->replaying = true;
+  {
     Replay replay(self);
-    UndoStepRedo(self, h->actions[h->curAction++]);
+    UndoBuffer_Redo(D(self)->undoBuffer);
   }
-  h->insideRedo = false;
-  h->dontRecord--;
   AfterStep(self);
 }
 

@@ -163,6 +163,8 @@ void Label::Destruct(Instance * self) { ReleaseNamed(self); }
 
 void Label::Describe(ClassBuilder<Label> & c) {
   c.ClassLevelValue(Window::classIcon, "<:zovra>controls/label.png");
+  c.Member("labeledWindow", "zovra::gui::Window", &Data::labeledWindow, privateAccess);
+  c.Member("isGroupBox", "bool", &Data::isGroupBox, privateAccess);
   c.Override(Window::OnRedraw, Label_OnRedraw);
   c.Override(Window::OnResizing, Label_OnResizing);
   c.Override(Window::OnLeftButtonDown, Label_OnLeftButtonDown);
@@ -173,8 +175,6 @@ void Label::Describe(ClassBuilder<Label> & c) {
   c.Watch(Window::caption, OnOwnLooksChanged);
 }
 
-bool RegisterLabelModule(Module * module) {
-  return RegisterRuntimeClasses<Label>(module);
-}
+bool RegisterLabelModule(Module * module) { return RegisterRuntimeClasses<Label>(module); }
 
 }  // namespace zovra::gui::controls

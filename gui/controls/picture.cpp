@@ -203,6 +203,12 @@ void Picture::Destruct(Instance * self) {
 
 void Picture::Describe(ClassBuilder<Picture> & c) {
   c.ClassLevelValue(Window::classIcon, "<:zovra>mimeTypes/image.png");
+  c.Member("image", "zovra::gfx::BitmapResource", &Data::image, privateAccess);
+  c.Member("tint", "zovra::gfx::Color", &Data::tint, privateAccess);
+  c.Member("filter", "bool", &Data::filter, privateAccess);
+  c.Member("defaultImage", "bool", &Data::defaultImage, privateAccess);
+  c.Member("bitmapImage", "zovra::gfx::Bitmap", &Data::bitmapImage, privateAccess);
+  c.Member("drawnBitmap", "zovra::gfx::Bitmap", &Data::drawnBitmap, privateAccess);
   c.Override(Window::OnRedraw, Picture_OnRedraw);
   c.Override(Window::OnResizing, Picture_OnResizing);
   c.Override(Window::OnLoadGraphics, Picture_OnLoadGraphics);

@@ -968,6 +968,20 @@ void PopupMenu::Destruct(Instance * self) {
 }
 
 void PopupMenu::Describe(ClassBuilder<PopupMenu> & c) {
+  c.Member("isMenuBar", "bool", &Data::isMenuBar, privateAccess);
+  c.Member("totalWidth", "int", &Data::totalWidth, privateAccess);
+  c.Member("rowHeight", "int", &Data::rowHeight, privateAccess);
+  c.Member("totalHeight", "int", &Data::totalHeight, privateAccess);
+  c.Member("menu", "zovra::gui::controls::Menu", &Data::menu, privateAccess);
+  c.Member("selected", "zovra::gui::controls::ItemPtr", &Data::selected, privateAccess);
+  c.Member("pressed", "bool", &Data::pressed, privateAccess);
+  c.Member("altDown", "bool", &Data::altDown, privateAccess);
+  c.Member("focus", "bool", &Data::focus, privateAccess);
+  c.Member("closeTime", "double", &Data::closeTime, privateAccess);
+  c.Member("boldFont", "zovra::gfx::FontResource", &Data::boldFont, privateAccess);
+  c.Member("arrow", "zovra::gfx::BitmapResource", &Data::arrow, privateAccess);
+  c.Member("arrowSelected", "zovra::gfx::BitmapResource", &Data::arrowSelected, privateAccess);
+  c.Member("arrowDisabled", "zovra::gfx::BitmapResource", &Data::arrowDisabled, privateAccess);
   c.Override(Window::OnMoving, PopupMenu_OnMoving);
   c.Override(Window::OnResizing, PopupMenu_OnResizing);
   c.Override(Window::OnLoadGraphics, PopupMenu_OnLoadGraphics);

@@ -79,6 +79,8 @@ bool ProgressBar::Construct(Instance * self) {
 
 void ProgressBar::Describe(ClassBuilder<ProgressBar> & c) {
   c.ClassLevelValue(Window::classIcon, "<:zovra>controls/progressBar.png");
+  c.Member("progress", "uint", &Data::progress, privateAccess);
+  c.Member("range", "uint", &Data::range, privateAccess);
   c.Override(Window::OnRedraw, ProgressBar_OnRedraw);
   c.Override(Window::OnResizing, ProgressBar_OnResizing);
   c.Property<SetProgress, GetProgress>(progress).Category("Data");

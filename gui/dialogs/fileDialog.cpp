@@ -330,8 +330,8 @@ bool FileDialog::Construct(Instance * self) {
   d->fileList = MakeControl(self, ListBox::_class, nullptr, 0, {}, {8, 40, 8, 80}, {});
   d->upButton = MakeToolButton(self, "<:zovra>actions/goUp.png", 79);
   d->newFolderButton = MakeToolButton(self, "<:zovra>actions/folderNew.png", 51);
-  d->fileNameBox = MakeControl(self, EditBox::_class, "File Name:", (Key)PredefinedKey::altF, {}, {96, -1, 104, 48},
-                               {0, 20});
+  d->fileNameBox =
+      MakeControl(self, EditBox::_class, "File Name:", (Key)PredefinedKey::altF, {}, {96, -1, 104, 48}, {0, 20});
   d->fileNameLabel = MakeLabel(self, d->fileNameBox, {}, {8, -1, -1, 51});
 
   Module * module = self->_class->module;
@@ -437,6 +437,43 @@ bool FileDialog_OnPostCreate(Instance * self) {
 }  // namespace
 
 void FileDialog::Describe(ClassBuilder<FileDialog> & c) {
+  c.Member("type", "zovra::gui::dialogs::FileDialogType", &Data::type, privateAccess);
+  c.Member("customExtensions", "char *", &Data::customExtensions, privateAccess);
+  c.Member("customFilterRow", "zovra::gui::controls::DataRow", &Data::customFilterRow, privateAccess);
+  c.Member("selectFrom", "FileDialog_zc}zovra::gui::dialogs::FileDialogSelectFrom", &Data::selectFrom, privateAccess);
+  c.Member("icons", "zovra::gfx::BitmapResource[27]", &Data::icons, privateAccess);
+  c.Member("currentDirectory", "char[534]", &Data::currentDirectory, privateAccess);
+  c.Member("filePath", "char[797]", &Data::filePath, privateAccess);
+  c.Member("filters", "zovra::gui::dialogs::FileFilter *", &Data::filters, privateAccess);
+  c.Member("sizeFilters", "int", &Data::sizeFilters, privateAccess);
+  c.Member("types", "zovra::gui::dialogs::FileType *", &Data::types, privateAccess);
+  c.Member("sizeTypes", "int", &Data::sizeTypes, privateAccess);
+  c.Member("filter", "int", &Data::filter, privateAccess);
+  c.Member("fileType", "int", &Data::fileType, privateAccess);
+  c.Member("numSelections", "int", &Data::numSelections, privateAccess);
+  c.Member("multiFilePaths", "char **", &Data::multiFilePaths, privateAccess);
+  c.Member("mayNotExist", "bool", &Data::mayNotExist, privateAccess);
+  c.Member("sortField", "zovra::gui::controls::DataField", &Data::sortField, privateAccess);
+  c.Member("sortOrder", "int", &Data::sortOrder, privateAccess);
+  /* ORDER FileDialog controls: the construction's table. */
+  c.Member("filterDropBox", "zovra::gui::controls::DropBox", &Data::filterDropBox, privateAccess);
+  c.Member("filterLabel", "zovra::gui::controls::Label", &Data::filterLabel, privateAccess);
+  c.Member("typeDropBox", "zovra::gui::controls::DropBox", &Data::typeDropBox, privateAccess);
+  c.Member("typeLabel", "zovra::gui::controls::Label", &Data::typeLabel, privateAccess);
+  c.Member("okButton", "zovra::gui::controls::Button", &Data::okButton, privateAccess);
+  c.Member("openButton", "zovra::gui::controls::Button", &Data::openButton, privateAccess);
+  c.Member("cancelButton", "zovra::gui::controls::Button", &Data::cancelButton, privateAccess);
+  c.Member("lookInDropBox", "zovra::gui::controls::DropBox", &Data::lookInDropBox, privateAccess);
+  c.Member("lookInField", "zovra::gui::controls::DataField", &Data::lookInField, privateAccess);
+  c.Member("lookInLabel", "zovra::gui::controls::Label", &Data::lookInLabel, privateAccess);
+  c.Member("fileList", "zovra::gui::controls::ListBox", &Data::fileList, privateAccess);
+  c.Member("nameField", "zovra::gui::controls::DataField", &Data::nameField, privateAccess);
+  c.Member("typeField", "zovra::gui::controls::DataField", &Data::typeField, privateAccess);
+  c.Member("sizeField", "zovra::gui::controls::DataField", &Data::sizeField, privateAccess);
+  c.Member("upButton", "zovra::gui::controls::Button", &Data::upButton, privateAccess);
+  c.Member("newFolderButton", "zovra::gui::controls::Button", &Data::newFolderButton, privateAccess);
+  c.Member("fileNameBox", "zovra::gui::controls::EditBox", &Data::fileNameBox, privateAccess);
+  c.Member("fileNameLabel", "zovra::gui::controls::Label", &Data::fileNameLabel, privateAccess);
   c.Override(Window::OnPostCreate, FileDialog_OnPostCreate);
   c.Property<SetType, GetType>(type);
   c.Property<SetFilePath, GetFilePath>(filePath);

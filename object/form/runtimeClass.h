@@ -508,6 +508,19 @@ class ClassBuilder : public ClassEntries {
 /* The base of every C++ declaration of a run-time class. Self provides `declaration` and, as it
    needs them, `Data`, `ClassData`, `Describe`, a `values` table (enumerations), a `bits` table
    (bit classes), `static bool Construct(Instance *)` and `static void Destruct(Instance *)`. */
+/* Frees a block of the noHead class `cls` (or one derived from it) made by eInstance_New: runs
+   each class's destructor, most derived first, takes back the counts its construction gave, then
+   frees the memory. Null does nothing. What DeleteBlock does for a block whose class is known
+   only at run time (a block that names its own class in a member). */
+inline void DeleteBlockOf(Class * cls, void * block) {
+  if (!block) return;
+  for (Class * c = cls; c; c = c->base) {
+    if (c->Destructor) c->Destructor(block);
+    __atomic_sub_fetch(&c->count, 1, __ATOMIC_SEQ_CST);
+  }
+  eSystem_Delete(block);
+}
+
 template <typename Self>
 struct RuntimeClass {
   /* The registered class, once registered or resolved. */
@@ -532,14 +545,7 @@ struct RuntimeClass {
      the counts its construction gave, then frees the memory. Null does nothing. The counts change
      atomically, as eInstance_Delete changes them: blocks such as Mutexes and Semaphores are made
      and freed on many threads. */
-  static void DeleteBlock(void * block) {
-    if (!block) return;
-    for (Class * c = _class; c; c = c->base) {
-      if (c->Destructor) c->Destructor(block);
-      __atomic_sub_fetch(&c->count, 1, __ATOMIC_SEQ_CST);
-    }
-    eSystem_Delete(block);
-  }
+  static void DeleteBlock(void * block) { DeleteBlockOf(_class, block); }
 };
 
 template <typename Self>

@@ -69,12 +69,20 @@ TEST(TextFolding, ConvertsUpToTheFirstCharacterWithoutALetter) {
   } cases[] = {
       {"\xC3\x89mile Zola", true, "emile zola", 10},
       {"\xC3\x89mile Zola", false, "Emile Zola", 10},
-      {"Stra\xC3\x9F" "e", true, "stra", 6},
-      {"\xC5\x81" "odz", true, "", 4},
+      {"Stra\xC3\x9F"
+       "e",
+       true, "stra", 6},
+      {"\xC5\x81"
+       "odz",
+       true, "", 4},
       {"", true, "", 0},
-      {"a\xFF" "b", true, "a", 3},
+      {"a\xFF"
+       "b",
+       true, "a", 3},
       {"\xC3", true, "", 1},
-      {"M\xC3\xBCller-L\xC3\xBC" "deke", true, "muller-ludeke", 13},
+      {"M\xC3\xBCller-L\xC3\xBC"
+       "deke",
+       true, "muller-ludeke", 13},
   };
   for (const auto & c : cases) {
     int count = -1;
@@ -140,6 +148,74 @@ TEST_F(NoCaseAccentTest, FuzzFoldsRandomUtf8) {
     }
   });
   eInstance_DecRef(f);
+}
+
+/* An object with two texts, the one a GetMemberString names by default and another. */
+struct Person : RuntimeClass<Person> {
+  static constexpr ClassDeclaration declaration{"folding_test::Person", "", normalClass, publicAccess};
+  struct Data {
+    int id;
+    char * name;
+    char * city;
+  };
+  static void Describe(ClassBuilder<Person> & c) {
+    c.Member("id", "int", &Data::id);
+    c.Member("name", "char *", &Data::name);
+    c.Member("city", "char *", &Data::city);
+  }
+};
+
+/* The template folds the member its argument names ("NT::name" by default), of any object of NT:
+   "" for no object or no text, and for a member that is not a text. */
+TEST_F(NoCaseAccentTest, GetMemberStringFoldsTheNamedMemberOfAnObject) {
+  ASSERT_NE(RegisterRuntimeClass<Person>(app), nullptr);
+  Instance * person = Person::New();
+  eInstance_IncRef(person);
+  char name[] = "\xC3\x89mile Zola", city[] = "M\xC3\xBCnchen";
+  Person::Of(person)->name = name;
+  Person::Of(person)->city = city;
+  const struct {
+    const char * instantiation;
+    const char * folded;
+  } cases[] = {
+      {"zda::GetMemberString<folding_test::Person>", "emile zola"},
+      {"zda::GetMemberString<folding_test::Person, name = folding_test::Person::city>", "munchen"},
+      {"zda::GetMemberString<folding_test::Person, name = folding_test::Person::id>", ""},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.instantiation);
+    Class * cls = eSystem_FindClass(app, c.instantiation);
+    ASSERT_NE(cls, nullptr);
+    Instance * f = eInstance_New(cls);
+    ASSERT_NE(f, nullptr);
+    eInstance_IncRef(f);
+    EXPECT_STREQ(GetMemberString_Function(f, person), c.folded);
+    EXPECT_STREQ(GetMemberString_Function(f, nullptr), "");
+    eInstance_DecRef(f);
+  }
+  Person::Of(person)->name = nullptr;
+  Person::Of(person)->city = nullptr;
+  eInstance_DecRef(person);
+
+  /* The defaults: the sample type and its `name`. */
+  Class * plain = eSystem_FindClass(app, "zda::GetMemberString");
+  ASSERT_NE(plain, nullptr);
+  ASSERT_GE(plain->numParams, 2);
+  EXPECT_STREQ(
+      plain->templateParams.first ? static_cast<ClassTemplateParameter *>(plain->templateParams.first)->name : "",
+      "NT");
+  Instance * sample = MemberStringSample::New();
+  eInstance_IncRef(sample);
+  char text[] = "\xC3\x80 la Carte";
+  MemberStringSample::Of(sample)->name = text;
+  Class * byDefault = eSystem_FindClass(app, "zda::GetMemberString<zda::MemberStringSample>");
+  ASSERT_NE(byDefault, nullptr);
+  Instance * f = eInstance_New(byDefault);
+  eInstance_IncRef(f);
+  EXPECT_STREQ(GetMemberString_Function(f, sample), "a la carte");
+  eInstance_DecRef(f);
+  MemberStringSample::Of(sample)->name = nullptr;
+  eInstance_DecRef(sample);
 }
 
 }  // namespace

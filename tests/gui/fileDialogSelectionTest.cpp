@@ -4,6 +4,7 @@
    without end, the new-folder dialog, and seeded fuzz of texts given to SelectFile. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -160,7 +161,7 @@ TEST_F(FileDialogSelectionTest, MultipleOpenTakesQuotedNamesAsFullCaseFixedPaths
   } cases[] = {
       {"\"scan one.png\" \"SCAN2.JPG\"", 2},
       {"\"scan one.png\" \"missing.png\"", 1}, /* a missing file is left out */
-      {"\"missing.png\"", 0},                   /* nothing found: the dialog stays open */
+      {"\"missing.png\"", 0},                  /* nothing found: the dialog stays open */
   };
   for (const auto & c : cases) {
     SCOPED_TRACE(c.typed);
@@ -177,7 +178,9 @@ TEST_F(FileDialogSelectionTest, MultipleOpenTakesQuotedNamesAsFullCaseFixedPaths
     }
     EXPECT_EQ(Window::Of(dialog)->returnCode, (int64)DialogResult::ok);
     EXPECT_EQ(std::string(paths[0]), Path("Scan One.PNG"));
-    if (c.selections > 1) { EXPECT_EQ(std::string(paths[1]), Path("scan2.jpg")); }
+    if (c.selections > 1) {
+      EXPECT_EQ(std::string(paths[1]), Path("scan2.jpg"));
+    }
   }
 
   /* Two rows chosen in the list fill the name box with both names quoted when it takes the focus. */
@@ -231,7 +234,9 @@ TEST_F(FileDialogSelectionTest, SaveGivesTheTypesExtensionAndAsksBeforeReplacing
     EXPECT_EQ(Ended(dialog), c.ends);
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(std::string(FileDialog::filePath.Get(dialog)), c.path);
-    if (c.typed == "sub") { EXPECT_EQ(std::string(FileDialog::currentDirectory.Get(dialog)), Path("sub")); }
+    if (c.typed == "sub") {
+      EXPECT_EQ(std::string(FileDialog::currentDirectory.Get(dialog)), Path("sub"));
+    }
   }
 }
 
@@ -283,6 +288,72 @@ TEST_F(FileDialogSelectionTest, SaveRefusesNamesNoFileCanHave) {
     const char * path = FileDialog::filePath.Get(dialog);
     EXPECT_EQ(std::string(path ? path : ""), c.path);
   }
+}
+
+/* The names the list shows, sorted. */
+std::vector<std::string> Listed(Instance * dialog) {
+  auto * d = FileDialog::Of(dialog);
+  std::vector<std::string> names;
+  for (Instance * row = ListBox::firstRow.Get(d->fileList); row; row = DataRow::next.Get(row)) {
+    auto * value = static_cast<FileName *>(DataRow::GetData(row, d->nameField));
+    if (value && value->name) names.push_back(value->name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ShownFilter(Instance * dialog) {
+  Instance * row = DropBox::currentRow.Get(FileDialog::Of(dialog)->filterDropBox);
+  const char * text = row ? DataRow::string.Get(row) : nullptr;
+  return text ? text : "<none>";
+}
+
+/* A typed pattern chooses the caller's filter whose extensions are exactly its own, in any order
+   and case; any other makes a filter of its own, tagged after the caller's (3 + 1 here), which a
+   second pattern reuses. The dialog stays open and lists what the filter passes. */
+TEST_F(FileDialogSelectionTest, ATypedWildcardChoosesItsFilter) {
+  for (const char * name : {"a.png", "b.JPG", "c.txt", "d.gz", "e"}) ASSERT_TRUE(WriteFileBytes(Path(name), "x"));
+  static const FileFilter filters[] = {{"Images", "png, jpg"}, {"Texts", "txt"}, {"Everything", nullptr}};
+  const std::vector<std::string> all{"a.png", "b.JPG", "c.txt", "d.gz", "e"};
+  const struct {
+    const char * typed;
+    int filter;
+    const char * shown;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"*.jpg *.png", 0, "Images", {"a.png", "b.JPG"}},
+      {"*.PNG;*.Jpg", 0, "Images", {"a.png", "b.JPG"}},
+      {"*.TXT", 1, "Texts", {"c.txt"}},
+      {"*.*", 2, "Everything", all},
+      {"*", 2, "Everything", all},
+      {"*.png", 4, "*.png", {"a.png"}}, /* one token, where Images has two */
+      {"*.gz;*.txt", 4, "*.gz, *.txt", {"c.txt", "d.gz"}},
+      {"*.txt *.txt", 4, "*.txt, *.txt", {"c.txt"}},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.typed);
+    Instance * dialog = Created(FileDialogType::open, scratch);
+    FileDialog::filters.Set(dialog, filters);
+    FileDialog::sizeFilters.Set(dialog, (int)sizeof filters);
+    TypeAndOk(dialog, c.typed);
+    EXPECT_FALSE(Ended(dialog));
+    EXPECT_EQ(FileDialog::filter.Get(dialog), c.filter);
+    EXPECT_EQ(ShownFilter(dialog), c.shown);
+    EXPECT_EQ(Listed(dialog), c.listed);
+  }
+
+  Instance * dialog = Created(FileDialogType::open, scratch);
+  FileDialog::filters.Set(dialog, filters);
+  FileDialog::sizeFilters.Set(dialog, (int)sizeof filters);
+  auto * d = FileDialog::Of(dialog);
+  TypeAndOk(dialog, "*.gz");
+  TypeAndOk(dialog, "*.e *.txt");
+  EXPECT_EQ(DropBox::GetRowCount(d->filterDropBox), 4) << "one row for typed patterns";
+  EXPECT_EQ(ShownFilter(dialog), "*.e, *.txt");
+  EXPECT_EQ(Listed(dialog), (std::vector<std::string>{"c.txt"}));
+  TypeAndOk(dialog, "*.JPG *.png");
+  EXPECT_EQ(FileDialog::filter.Get(dialog), 0) << "a caller's filter again";
+  EXPECT_EQ(Listed(dialog), (std::vector<std::string>{"a.png", "b.JPG"}));
 }
 
 /* Folders are entered by name and by a double click; Backspace and the up button go up, to the
@@ -367,7 +438,9 @@ TEST_F(FileDialogSelectionTest, TheNewFolderDialogMakesFolders) {
     Button::NotifyClicked.Through(d->okButton, dialog, d->okButton, 0, 0, 0u);
     EXPECT_EQ(Ended(dialog), c.made);
     EXPECT_EQ(asked, c.asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.asked});
-    if (c.made) { EXPECT_TRUE(IsFolder(Path(c.name))); }
+    if (c.made) {
+      EXPECT_TRUE(IsFolder(Path(c.name)));
+    }
   }
 }
 
@@ -410,9 +483,9 @@ TEST_F(FileDialogSelectionTest, ASelectOfAMissingFolderWithAPatternAsksOnce) {
 /* ---- Fuzz ---- */
 
 std::string RandomSelection(fuzz::Rng & rng) {
-  static const char * const pieces[] = {"*",  "*.",  ".",     "..", "\\",  "/",    "\"",   " ",   "C:", "c:",
-                                        "\\\\server", "a",  "png",  "?",  ":",   "\xC3\xBC", "\xE6\x97", "sub",
-                                        "*.*", "page.png"};
+  static const char * const pieces[] = {"*", "*.",       ".",        "..",         "\\",  "/",       "\"",
+                                        " ", "C:",       "c:",       "\\\\server", "a",   "png",     "?",
+                                        ":", "\xC3\xBC", "\xE6\x97", "sub",        "*.*", "page.png"};
   std::string text;
   if (rng.OneIn(20)) return std::string(2000, (char)("a\\*\"."[rng.Below(5)]));
   const size_t count = rng.Below(12);
@@ -440,7 +513,9 @@ TEST_F(FileDialogSelectionTest, FuzzTextsGivenToSelectFile) {
   }
   fuzz::Run(40, [&](fuzz::Rng & rng, uint64_t) {
     Instance * dialog = dialogsByType[rng.Below(4)];
-    if (Ended(dialog)) { ASSERT_TRUE(Window::Create(dialog)); }
+    if (Ended(dialog)) {
+      ASSERT_TRUE(Window::Create(dialog));
+    }
     auto * d = FileDialog::Of(dialog);
     FileDialog::currentDirectory.Set(dialog, scratch.c_str());
     const std::string before = d->filePath;
@@ -452,8 +527,8 @@ TEST_F(FileDialogSelectionTest, FuzzTextsGivenToSelectFile) {
     ASSERT_LT(strnlen(d->currentDirectory, maxDirectory), (size_t)maxDirectory);
     const std::string after = d->filePath;
     /* whole: unchanged, or a full path (a drive, a network path, or the drives' root) */
-    const bool whole = after == before || (after.size() >= 2 && after[1] == ':') || after.rfind("\\\\", 0) == 0 ||
-                       after == "/";
+    const bool whole =
+        after == before || (after.size() >= 2 && after[1] == ':') || after.rfind("\\\\", 0) == 0 || after == "/";
     ASSERT_TRUE(whole) << "[" << text << "] gave [" << after << "]";
     for (int i = 0; i < FileDialog::numSelections.Get(dialog); i++)
       ASSERT_LT(strnlen(FileDialog::multiFilePaths.Get(dialog)[i], zovra::sys::MAX_LOCATION),

@@ -53,9 +53,7 @@ class StackerTest : public InputFixture {
     return farEnd ? a.bottom : a.top;
   }
   static int Along(Size s, ScrollDirection direction) { return direction == ScrollDirection::horizontal ? s.w : s.h; }
-  static int Along(Point p, ScrollDirection direction) {
-    return direction == ScrollDirection::horizontal ? p.x : p.y;
-  }
+  static int Along(Point p, ScrollDirection direction) { return direction == ScrollDirection::horizontal ? p.x : p.y; }
   Instance * root = nullptr;
 };
 
@@ -73,8 +71,14 @@ TEST_F(StackerTest, ChildrenAreAnchoredOneAfterAnotherAndAutoSizeFitsTheContent)
       /* margin 3, gap 5, lengths 10, 20, 30: 3, 3 + 10 + 5, 18 + 20 + 5; 3 + 60 + 2 * 5 + 3. */
       {"a row", ScrollDirection::horizontal, false, true, -1, -1, {3, 18, 43}, 76},
       {"a column", ScrollDirection::vertical, false, true, -1, -1, {3, 18, 43}, 76},
-      {"a reversed row: the first child at the farEnd margin", ScrollDirection::horizontal, true, true, -1, -1,
-       {3, 18, 43}, 76},
+      {"a reversed row: the first child at the farEnd margin",
+       ScrollDirection::horizontal,
+       true,
+       true,
+       -1,
+       -1,
+       {3, 18, 43},
+       76},
       {"a reversed column", ScrollDirection::vertical, true, false, -1, -1, {3, 18, 43}, 200},
       {"a hidden child takes no room", ScrollDirection::horizontal, false, true, 1, -1, {3, -1, 18}, 51},
       {"a non-client child takes no room", ScrollDirection::horizontal, false, true, -1, 0, {-1, 3, 28}, 61},
@@ -201,6 +205,45 @@ TEST_F(StackerTest, HoldingNextScrollsSixteenARepeatAndStopsReleasedAtTheEnd) {
   EXPECT_FALSE(Timer::Of(RepButton::Of(next)->timer2)->started);
   Window::ReleaseCapture(next);
   eInstance_DecRef(next);
+  Window::DestroyTree(s, 0);
+}
+
+/* Children 60 long at 0, 65, ..., 455 (gap 5) in a scrollable row of 300 whose end buttons leave
+   a client of 220: a child with more than 15 pixels to spare on both sides stays where it is; another is
+   centred, 8 pixels toward the side it came from ((220 - 60 - 16) / 2 = 72 before it from the
+   start side, (220 - 60 + 16) / 2 = 88 from the end side), never before 0; one longer than the
+   view goes to its start. */
+TEST_F(StackerTest, MakeControlVisibleCentresAChildOutOfView) {
+  Instance * s = MakeStacker(ScrollDirection::horizontal, 300);
+  Stacker::scrollable.Set(s, true);
+  std::vector<Instance *> children;
+  for (int i = 0; i < 8; i++) children.push_back(Child(s, ScrollDirection::horizontal, 60));
+  Instance * wide = Child(s, ScrollDirection::horizontal, 400);
+  ASSERT_TRUE(Window::Create(s));
+  ASSERT_EQ(Window::Of(s)->clientSize.w, 220);
+  ASSERT_EQ(Window::Of(children[3])->position.x - Window::Of(s)->scroll.x, 195);
+  const struct {
+    const char * what;
+    int scroll;
+    Instance * child;
+    int expected;
+  } cases[] = {
+      {"in view, 15 to spare", 0, children[1], 0},
+      {"at the view's start: centred, 8 before", 195, children[3], 195 - 72},
+      {"before the view", 300, children[2], 130 - 72},
+      {"past the view's end: centred, 8 after", 0, children[5], 325 - 88},
+      {"16 to spare at the end: stays", 51, children[3], 51},
+      {"15 to spare at the end is too few", 50, children[3], 195 - 88},
+      {"centred before the start: 0", 100, children[0], 0},
+      {"longer than the view: its start", 0, wide, 520},
+  };
+  for (const auto & k : cases) {
+    SCOPED_TRACE(k.what);
+    Window::scroll.Set(s, {k.scroll, 0});
+    ASSERT_EQ(Window::Of(s)->scroll.x, k.scroll);
+    Stacker::MakeControlVisible(s, k.child);
+    EXPECT_EQ(Window::Of(s)->scroll.x, k.expected);
+  }
   Window::DestroyTree(s, 0);
 }
 
