@@ -98,8 +98,8 @@ void DestroyNothing() {}
 
 struct ProgramLine {
   const char * name;
-  bool (*Register)(Module * module); /* null: not built yet */
-  bool (*Create)();                  /* null: no instances, or not built yet */
+  bool (*Register)(Module * module);
+  bool (*Create)(); /* null: the module makes no instances */
   void (*Destroy)();
 };
 

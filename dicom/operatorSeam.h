@@ -1,9 +1,9 @@
 /* OperatorSeam: what the DICOM services show the operator and read from the operator's windows.
  *
  * The services raise message boxes, fill and sort the study-selection list, read the main
- * window's look-up fields and print console diagnostics. The windows that do this come later;
- * until then, and in tests, an OperatorSeam stands in for them. The default one writes boxes and
- * lines to standard output and has no study window and empty fields.
+ * window's look-up fields and print console diagnostics. The program installs one that reaches
+ * its windows; the console tools and the tests keep the default one, which writes boxes and lines
+ * to standard output and has no study window and empty fields.
  */
 #pragma once
 

@@ -1,8 +1,7 @@
 /* The special loaders: LoadT (transparent), LoadMonochrome (the white shadow of a black shape)
  * and LoadGrayed (the disabled look of an image: grey with a white shadow one pixel down and to
- * the right). Each loads the file without a display system first; binding to a display system
- * joins with the display systems, and until then a loader given one fails as a refused binding
- * does, with the bitmap freed.
+ * the right). Each loads the file without a display system first, then binds the bitmap to the
+ * display system it was given; a refused binding frees the bitmap and fails the load.
  */
 #include "graphics/bitmap.h"
 #include "graphics/bitmapFormat.h"

@@ -164,7 +164,7 @@ bool RegisterDateTimeAndClock(Module * module) {
 struct ModuleLine {
   int position;
   const char * name;
-  bool (*Register)(Module * module); /* null: not built yet */
+  bool (*Register)(Module * module);
   void (*Unregister)();
 };
 
@@ -280,7 +280,7 @@ static_assert(sizeof(moduleOrder) / sizeof(moduleOrder[0]) == 93, "the runtime h
 struct InstanceLine {
   const char * createStep;
   const char * destroyStep;
-  void (*Create)(); /* null: not built yet */
+  void (*Create)(); /* null: nothing to make at this step */
   void (*Destroy)();
 };
 

@@ -2,7 +2,7 @@
  * toolkit's controls. The core (data/) includes no GUI code; this layer stands on both, and the
  * library's load (data/libraryLoad.cpp) registers it.
  *
- * Built so far: the list-box methods of rows and tables, which fill a list box from a table's
+ * This header: the list-box methods of rows and tables, which fill a list box from a table's
  * fields and records, and the list editors of IdList, StringList and DataList with their saving.
  */
 #pragma once

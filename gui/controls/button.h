@@ -6,8 +6,8 @@
  * deactivation, a lost capture) never clicks. The button measures and sizes itself from its
  * text or picture, follows the pointer through its up, over and down states, keeps its radio
  * siblings to one checked, moves the focus on arrow keys and draws itself (the "Windows" skin
- * paints every kind but radio buttons with its own painter). A text-mode driver's sizes are
- * written but have no driver to run on.
+ * paints every kind but radio buttons with its own painter). Its text-mode sizes serve a
+ * character-cell display, which no driver here provides.
  */
 #pragma once
 

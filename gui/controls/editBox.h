@@ -2,7 +2,7 @@
  * UTF-8 lines, with a caret, a selection anchor, limits on line length and line count, a free
  * caret beyond line ends and tab filling.
  *
- * Built so far: the text model (lines, positions, reading text back), the editing operations with
+ * Its parts: the text model (lines, positions, reading text back), the editing operations with
  * their limits, the undo and redo history, loading from and saving to a File, EditBoxStream,
  * which shows a box's text as a File, the text in pixels (measuring, the window caret, points to
  * positions, the view following the caret, scrolling, paging, the automatic size and the repaint

@@ -5,7 +5,7 @@
  * optionally holding sub-rows. The list never knows what its values are: it stores, compares,
  * turns into text and frees each cell through its column type's standard methods.
  *
- * Built so far: the records, slots and properties in their final order, the data model (cells,
+ * Its parts: the records, slots and properties in their final order, the data model (cells,
  * rows, the tree, collapsing, re-parenting, moves, columns), the current row and selection as the
  * model changes them, stable sorting, the searches and type-ahead's search, the column layout with
  * the header buttons' places, the row height and the preferred size, and the drawing

@@ -1,7 +1,7 @@
 /* FileDialog: the dialog that chooses a file to open or save, a directory, or several files.
  *
  * Run with Modal it answers `ok` when a file was chosen (`filePath` holds it) and `cancel`
- * otherwise. Built so far: the vocabulary of names, kinds, filters and types (fileNames.cpp), the
+ * otherwise. Its parts: the vocabulary of names, kinds, filters and types (fileNames.cpp), the
  * construction with its controls, the properties and the layout they drive (fileDialog.cpp), the
  * listing of the current directory, the look-in tree and the OK button's state
  * (fileDialogListing.cpp), choosing a name, navigating and the questions

@@ -452,7 +452,7 @@ TEST_F(TemplatesTest, DerivedRegisteredBeforeItsTemplateBaseIsLaidOutAgain) {
 }
 
 /* An instantiation made while its template is only declared is no declaration itself: its name
-   is not completed by a registration, and once the template comes, classes over it take its
+   is not finished by a registration, and once the template comes, classes over it take its
    family. */
 TEST_F(TemplatesTest, AnInstantiationOfADeclaredTemplateHasItsOwnDeclarationFlag) {
   Class * early = Register("Early", "Pair<T>", 4);

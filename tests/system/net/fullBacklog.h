@@ -2,8 +2,8 @@
  * drops the SYNs of any further connection, so a blocking connect to it waits as for a host that
  * does not answer (until the system's own SYN retries give up, minutes later).
  *
- * The queue is filled by non-blocking connections that complete at once; the first one that does
- * not complete within a moment shows the queue is full.
+ * The queue is filled by non-blocking connections that complete at once; the first one still
+ * pending after a moment shows the queue is full.
  */
 #pragma once
 
