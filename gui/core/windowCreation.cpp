@@ -256,24 +256,10 @@ bool CloseConfirmation(Instance * self, bool parentClosing) {
   return result;
 }
 
-/* A window never created has no tree to take down, but the children under it that nobody holds
-   would outlive it, detached, with all they hold: they go as a created tree's children do. */
-static void LetGoOfUnheldChildren(Instance * self) {
-  std::vector<Instance *> unheld;
-  for (Instance * c = static_cast<Instance *>(Window::Of(self)->children.first); c; c = Window::Of(c)->next)
-    if (c->_refCount == 0 && !Window::State(c, StateFlags::created)) unheld.push_back(c);
-  for (Instance * c : unheld) eInstance_IncRef(c);
-  for (Instance * c : unheld) {
-    LetGoOfUnheldChildren(c);
-    eInstance_DecRef(c);
-  }
-}
-
 bool Window::Destroy(Instance * self, int64 code) {
   if (!self) return false;
   if (!State(self, StateFlags::destroyed) && !CloseConfirmation(self, false)) return false;
   eInstance_IncRef(self);
-  if (!State(self, StateFlags::created) && !State(self, StateFlags::destroyed)) LetGoOfUnheldChildren(self);
   bool result = DestroyTree(self, code);
   if (result) {
     SetState(self, StateFlags::autoCreate, false);

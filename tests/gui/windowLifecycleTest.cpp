@@ -1,9 +1,8 @@
 /* Windows made live and taken down on the Test interface driver: the order of the events of
    creation and destruction, creation waiting for the parent, failures that leave no half state,
-   the references that keep a created window alive, the unheld children a never-created window
-   lets go, root windows with their system windows, displays and display system, re-parenting
-   between roots, graphics loaded twice, the display rebuilt, memory over many cycles, and seeded
-   random operations on window trees. */
+   the references that keep a created window alive, root windows with their system windows,
+   displays and display system, re-parenting between roots, graphics loaded twice, the display
+   rebuilt, memory over many cycles, and seeded random operations on window trees. */
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,25 +144,6 @@ TEST_F(WindowLifecycleTest, CreatedWindowsHoldThemselvesUntilDestroyed) {
   events.clear();
   Window::Destroy(w, 0); /* nobody else holds it: deleted */
   EXPECT_EQ(events, (std::vector<std::string>{"w OnDestroy", "w OnDestroyed"}));
-}
-
-/* A window never created, destroyed, lets go of the children under it that nobody holds, as a
-   created tree does; a held child stays, and goes when let go. */
-TEST_F(WindowLifecycleTest, NeverCreatedLetsGoOfItsUnheldChildren) {
-  Instance * frame = Traced("frame");
-  eInstance_IncRef(frame);
-  Instance * child = Traced("child", frame);
-  Traced("grandchild", child);
-  Instance * held = Traced("held", frame);
-  eInstance_IncRef(held);
-  events.clear();
-  EXPECT_TRUE(Window::Destroy(frame, 0));
-  EXPECT_EQ(events, (std::vector<std::string>{"grandchild OnDestroyed", "child OnDestroyed"}));
-  EXPECT_EQ(Window::firstChild.Get(frame), held);
-  events.clear();
-  eInstance_DecRef(frame);
-  eInstance_DecRef(held);
-  EXPECT_EQ(events, (std::vector<std::string>{"frame OnDestroyed", "held OnDestroyed"}));
 }
 
 /* Deleted while created, the destructor destroys it, once. */
