@@ -82,9 +82,17 @@ bool IsPlain(uint32 key, Key code) { return key == code; }
 
 /* The data box's own handling first (Enter saves, Escape reverts); Enter and Escape then go on to
    the list, which closes the editor. */
+void SaveEdit(Instance * list, Instance * box);
+
 bool EditorKeyDown(Instance * box, uint32 key, uint32 ch) {
   bool result = true;
-  if (const auto body = Window::OnKeyDown.Of(box->_class)) {
+  const bool enter = IsPlain(key, KeyCode::enter) || IsPlain(key, KeyCode::keyPadEnter);
+  if (enter && Window::Of(box)->master) {
+    /* Enter saves through the list, which knows whether the column owns the cell's value. */
+    HeldInstance held(box);
+    SaveEdit(Window::Of(box)->master, box);
+    result = false;
+  } else if (const auto body = Window::OnKeyDown.Of(box->_class)) {
     HeldInstance held(box);
     result = body(box, key, ch);
   }

@@ -369,11 +369,12 @@ struct FormTypedCase {
 };
 
 const FormTypedCase formTypedCases[] = {
+    /* A text a box refuses leaves the value it held, and the box shows that again. */
     {&FormData::bdMonthBox, "12", "12"},
-    {&FormData::bdMonthBox, "13", ""},
-    {&FormData::bdMonthBox, "0", ""},
+    {&FormData::bdMonthBox, "13", "12"},
+    {&FormData::bdMonthBox, "0", "12"},
     {&FormData::bdDayBox, "31", "31"},
-    {&FormData::bdDayBox, "32", ""},
+    {&FormData::bdDayBox, "32", "31"},
     {&FormData::bdYearBox, "0", ""},
     {&FormData::bdYearBox, " 1975abc", "1975"},
     /* DA has four digits of year: beyond them the box holds no year. */
