@@ -142,7 +142,8 @@ class MainWindowCommandsTest : public ScratchFolderFixture {
       if (!box) return;
       const char * caption = Window::text.Get(box);
       std::string contents;
-      for (auto * line = static_cast<zovra::gui::dialogs::MsgLine *>(zovra::gui::dialogs::MessageBox::Of(box)->lines.first);
+      for (auto * line =
+               static_cast<zovra::gui::dialogs::MsgLine *>(zovra::gui::dialogs::MessageBox::Of(box)->lines.first);
            line; line = line->next)
         contents += line->text ? line->text : "";
       asked.push_back(std::string(caption ? caption : "") + "|" + contents);
@@ -350,7 +351,9 @@ TEST_F(MainWindowCommandsTest, LoadAndSaveGoThroughTheChosenPaths) {
   Sheetrelay::OnSave(mainWindow);
   EXPECT_NE(ReadFileBytes(scratch + "\\out.png"), "<missing>");
   EXPECT_NE(ReadFileBytes(scratch + "\\out0001.png"), "<missing>");
-  EXPECT_TRUE(shownBoxes.empty());
+  /* Load named the file it could not read; Save said nothing. */
+  EXPECT_EQ(shownBoxes, std::vector<std::string>{
+                            "Images Not Loaded|These files could not be read:\nmissing.png: could not be opened"});
 }
 
 /* While a scan's transfer runs, the progress window processes input: clicks on Scan and Send and
