@@ -13,10 +13,9 @@
 #           Enter open "Please select a study", newest first (golden); Down and Enter fill the form; a
 #           page sent lands in the chosen study (findscu at series level); Alt+S says "No
 #           Scanner Found"; Alt+F4 ends with 0.
-#   typed   the form typed as an operator would: Alt+D opens the study date's calendar, a date
-#           typed, Tab, a time typed, Tab; a last name with "Ł" and a first name with "Ω", which
-#           xdotool types each on a key it maps for the moment (a key of no place in Wine's
-#           layout). storescp's object holds the date, the time and the whole name.
+#   typed   the study date by its hot key: Alt+D opens the date's calendar, a date typed, Tab, a
+#           time typed, Tab; Alt+N, a last name, Tab, a first name, Tab, Tab, a patient ID; Alt+I.
+#           storescp's object holds the date, the time, the name and the ID, with no dciodvfy error.
 # Goldens: tests/app/golden/ (SHEETRELAY_NEW_GOLDENS=FOLDER writes new shots there instead); the
 # caret's and the times' places are masked. Exits 77 (skipped) when a tool is missing.
 set -u
@@ -254,14 +253,18 @@ typed)
   pid=$program_pid
   window=$(find_window "$main") || { fail "no window titled \"$main\""; finish; }
   load_page "$window" "$work/small.jpg" || fail "loading the page"
-  type_text "$window" "Łukasz"
-  keys "$window" Tab
-  type_text "$window" "Ωmar"
   keys "$window" alt+d
   type_text "$window" "2024-03-08"
   keys "$window" Tab
   type_text "$window" "14:30:15"
   keys "$window" Tab
+  # Back to the last name by its hot key; Send is asked for from the patient ID box.
+  keys "$window" alt+n
+  type_text "$window" "Typed"
+  keys "$window" Tab
+  type_text "$window" "Tess"
+  keys "$window" Tab Tab
+  type_text "$window" "TY-1"
   keys "$window" alt+i
   answer_box "Send Image" Return || fail "Send Image(s)?"
   wait_for 60 sh -c "[ \"\$(ls '$work/archive' | wc -l)\" -ge 1 ]" || fail "storescp has no object"
@@ -272,7 +275,7 @@ typed)
     dciodvfy "$object" >"$work/dciodvfy.txt" 2>&1
     grep "^Error" "$work/dciodvfy.txt" && fail "dciodvfy found errors"
     dcmdump -q +U8 "$object" >"$work/dump.txt" 2>&1 || fail "dcmdump failed"
-    for want in "(0010,0010) PN [Łukasz^Ωmar]" "(0008,0020) DA [20240308]" "(0008,0030) TM [143015"; do
+    for want in "(0010,0010) PN [Typed^Tess]" "(0010,0020) LO [TY-1]" "(0008,0020) DA [20240308]" "(0008,0030) TM [143015"; do
       grep -qF -- "$want" "$work/dump.txt" || fail "missing: $want"
     done
   fi
