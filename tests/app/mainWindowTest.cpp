@@ -412,7 +412,7 @@ TEST_F(MainWindowTest, TypedValuesReachTheWindowThroughItsBoxes) {
   EXPECT_EQ(d->studyTime.minute, 15);
   EXPECT_EQ(d->studyTime.second, 30);
   Type(d->bdMonthBox, "13");
-  EXPECT_EQ(d->bdMonth, 0);
+  EXPECT_EQ(d->bdMonth, 12) << "a refused month keeps the one before";
 }
 
 /* ---- Clear and the form's record ---- */

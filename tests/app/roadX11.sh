@@ -145,8 +145,9 @@ send)
   answer_box "Send Image" Return || fail "Send Image(s)?"
   # The log (16, 328; 404 x 76) shows the status in green once storescp has the page.
   wait_for 60 client_has_colour "$window" $mainW $mainH 16 328 404 76 008000 || fail "no green status in the log"
-  # The Sent Time column (150 wide, after the name's 140), and the caret in either box.
-  same_as_golden "$window" $mainW $mainH "$golden/roadAfterSend.png" 16,32,158,19 16,72,158,19 158,344,150,60 ||
+  # The Sent Time column to its right edge (x 158 to 321: a two-digit hour runs past 307), and
+  # the caret in either box.
+  same_as_golden "$window" $mainW $mainH "$golden/roadAfterSend.png" 16,32,158,19 16,72,158,19 158,344,164,60 ||
     fail "the main window after Send"
   keys "$window" alt+F4
   wait_program "$pid" 60 || fail "the program did not end after Alt+F4"
