@@ -36,6 +36,22 @@ start_listener() {
 
 fail() { cat "$work"/*.txt 2>/dev/null; echo "$1"; exit 1; }
 
+# write_dcmqrscp_config: a dcmqrscp of one archive "ARCHIVE" in $work/db on $port, any peer.
+write_dcmqrscp_config() {
+  cat >"$work/dcmqrscp.cfg" <<CFG
+NetworkTCPPort = $port
+MaxPDUSize = 16384
+MaxAssociations = 16
+HostTable BEGIN
+HostTable END
+VendorTable BEGIN
+VendorTable END
+AETable BEGIN
+ARCHIVE $work/db RW (20, 64mb) ANY
+AETable END
+CFG
+}
+
 case "$case_name" in
 echoscu-listener)
   start_listener
@@ -178,18 +194,7 @@ LINES
 find-dcmqrscp)
   [ -f "$file" ] || { echo "no $file"; exit 77; }
   mkdir -p "$work/db"
-  cat >"$work/dcmqrscp.cfg" <<CFG
-NetworkTCPPort = $port
-MaxPDUSize = 16384
-MaxAssociations = 16
-HostTable BEGIN
-HostTable END
-VendorTable BEGIN
-VendorTable END
-AETable BEGIN
-ARCHIVE $work/db RW (20, 64mb) ANY
-AETable END
-CFG
+  write_dcmqrscp_config
   i=0
   for name in "DOE^JANE" "DOE^JOHN" "SMITH^ANNA"; do
     i=$((i + 1))
@@ -212,18 +217,7 @@ find-dcmqrscp-cyrillic)
   command -v dciodvfy >/dev/null 2>&1 || { echo "dciodvfy is not installed"; exit 77; }
   name='Иванов^Иван'
   mkdir -p "$work/db" "$work/in" "$work/rsp"
-  cat >"$work/dcmqrscp.cfg" <<CFG
-NetworkTCPPort = $port
-MaxPDUSize = 16384
-MaxAssociations = 16
-HostTable BEGIN
-HostTable END
-VendorTable BEGIN
-VendorTable END
-AETable BEGIN
-ARCHIVE $work/db RW (20, 64mb) ANY
-AETable END
-CFG
+  write_dcmqrscp_config
   cp "$file" "$work/study.dcm"
   dcmodify -nb -i "(0008,0005)=ISO_IR 192" -m "(0010,0010)=$name" -m "(0010,0020)=CYR-1" \
     -m "(0020,000d)=1.2.826.0.1.3680043.9.7133.3.1" -m "(0008,0018)=1.2.826.0.1.3680043.9.7133.4.1" \
