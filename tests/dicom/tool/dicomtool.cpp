@@ -156,8 +156,9 @@ static std::string NewRunIdentity(dicomtool::Page & page) {
   GetLocalTime(&t);
   const unsigned long process = GetCurrentProcessId();
   char run[96];
-  snprintf(run, sizeof run, "%s.%d%02d%02d.%d%02d%02d%03d.%lu", UID_ROOT, t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-           t.wSecond, t.wMilliseconds, process);
+  /* The time as one number: a UID component has no leading zero, also in the hour after midnight. */
+  const unsigned long clock = ((t.wHour * 100ul + t.wMinute) * 100ul + t.wSecond) * 1000ul + t.wMilliseconds;
+  snprintf(run, sizeof run, "%s.%d%02d%02d.%lu.%lu", UID_ROOT, t.wYear, t.wMonth, t.wDay, clock, process);
   page.studyUID = std::string(run) + ".1";
   page.seriesUID = std::string(run) + ".2";
   char id[17];
