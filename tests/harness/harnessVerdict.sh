@@ -7,6 +7,7 @@
 # - a program Wine did not start (an emulator that prints nothing and fails at once, the first
 #   time) is run again, and the second run is logged with its reason; one that never starts fails
 #   after two runs;
+# - the scripts' started_run follows the same rule for the programs they run;
 # - the hidden cases are left out of the list ctest discovers.
 set -u
 verdict=$1 emulator=$2 program=$3
@@ -58,6 +59,34 @@ grep -q "harness_verdict_cases.* --gtest_filter=Harness.Passes: printed nothing 
 : >"$work/twice.log"
 launch Passes "$work/never" && fail "a program that never started was judged passed"
 [[ $(wc -l <"$work/twice.log") -eq 1 ]] || { cat "$work/twice.log"; fail "a program that never started was not run exactly twice"; }
+
+# The scripts' rule (common/startedRun.sh): the same start failure is run again and logged; a
+# program that printed its failure, or failed slowly, is not.
+. "$(dirname "$verdict")/startedRun.sh"
+: >"$work/twice.log"
+rm -f "$work/started"
+SHEETRELAY_RUNS_TWICE_LOG=$work/twice.log started_run "$work/run" "$work/flaky" "$program" --gtest_filter=Harness.Passes ||
+  { cat "$work/run"; fail "a script's program that did not start once was judged failed"; }
+grep -q "harnessVerdict.sh .*flaky .*: harness_verdict_cases.exe printed nothing and ended with exit code 1 after .* ms: Wine did not start it" \
+  "$work/twice.log" || { cat "$work/twice.log"; fail "a script's second run is not logged with its reason"; }
+: >"$work/twice.log"
+cat >"$work/speaks" <<'SPEAKS'
+#!/bin/sh
+echo "cannot open the queue" >>"${0%/*}/spoke"
+echo "cannot open the queue"
+exit 1
+SPEAKS
+cat >"$work/slow" <<'SLOW'
+#!/bin/sh
+echo >>"${0%/*}/slept"
+sleep 3
+exit 1
+SLOW
+chmod +x "$work/speaks" "$work/slow"
+SHEETRELAY_RUNS_TWICE_LOG=$work/twice.log started_run "$work/run" "$work/speaks" && fail "a script's failing program was judged passed"
+SHEETRELAY_RUNS_TWICE_LOG=$work/twice.log started_run "$work/run" "$work/slow" && fail "a script's slow failure was judged passed"
+[[ $(wc -l <"$work/spoke") -eq 1 && $(wc -l <"$work/slept") -eq 1 && ! -s $work/twice.log ]] ||
+  fail "a script's program that printed its failure, or failed after the bound, was run again"
 
 bash "$verdict" "$emulator" "$work/twice.log" --hide='Harness.Aborts:Harness.FailsOnce' "$program" --gtest_list_tests >"$work/list" 2>&1
 if grep -q 'Aborts\|FailsOnce' "$work/list" || ! grep -q 'Passes' "$work/list"; then
