@@ -17,6 +17,7 @@
 #include "gui/controls/dataBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/core/control.h"
+#include "gui/core/dialogRunner.h"
 #include "gui/core/keyCodes.h"
 #include "gui/core/windowModal.h"
 #include "object/memory/memory.h"
@@ -34,8 +35,6 @@ using zovra::gui::controls::EditBox;
 using zovra::gui::controls::Label;
 using zovra::gui::controls::SavingDataBox;
 using zovra::gui::controls::DataBox;
-
-DialogRunner runner = zovra::gui::Window_Modal;
 
 Instance * NewHeading(Instance * parent, const char * caption, int x, int y) {
   Instance * label = NewControl(Label::_class, parent, x, y);
@@ -255,14 +254,8 @@ void ApplyDICOMConfig(Instance * dialog) {
 void RunDICOMConfiguration() {
   if (!dicomConfig) return;
   LoadDICOMConfig(dicomConfig);
-  if (runner(dicomConfig) != (int64)zovra::gui::DialogResult::ok) return;
+  if (zovra::gui::RunDialog(dicomConfig) != (int64)zovra::gui::DialogResult::ok) return;
   ApplyDICOMConfig(dicomConfig);
-}
-
-DialogRunner SetDialogRunner(DialogRunner next) {
-  DialogRunner old = runner;
-  runner = next ? next : zovra::gui::Window_Modal;
-  return old;
 }
 
 void EchoTest(Instance * dialog) {

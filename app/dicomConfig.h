@@ -44,11 +44,8 @@ struct DICOMConfig : RuntimeClass<DICOMConfig> {
    listener restarted, the file written, each failure shown in a box). */
 void LoadDICOMConfig(Instance * dialog);
 void ApplyDICOMConfig(Instance * dialog);
-/* The whole command: fill, run modally, apply on OK. */
+/* The whole command: fill, run (RunDialog), apply on OK. */
 void RunDICOMConfiguration();
-/* How the command runs the dialog (Window_Modal; tests answer for the operator). */
-using DialogRunner = int64 (*)(Instance * dialog);
-DialogRunner SetDialogRunner(DialogRunner runner);
 
 /* Restarts the listener on the settings' own port and AE title; a failure shows "Error listening
    on port <n>". False when it does not listen. */

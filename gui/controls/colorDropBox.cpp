@@ -10,10 +10,9 @@
 #include "gui/controls/dropBoxInternal.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/listBox.h"
-#include "gui/controls/valueEditors.h"
 #include "gui/core/control.h"
+#include "gui/core/dialogRunner.h"
 #include "gui/core/keyCodes.h"
-#include "gui/core/windowModal.h"
 #include "gui/dialogs/colorPicker.h"
 #include "object/registry/heldReference.h"
 #include "object/types/dataTypes.h"
@@ -112,8 +111,6 @@ bool System_Clicked(Instance * self, Instance *, int, int, uint32) {
   return true;
 }
 
-int64 RunPicker(Instance * picker);
-
 bool Custom_Clicked(Instance * self, Instance *, int, int, uint32) {
   auto * d = C(self);
   Instance * picker = d->picker;
@@ -123,7 +120,7 @@ bool Custom_Clicked(Instance * self, Instance *, int, int, uint32) {
   ColorPicker::color.Set(picker, d->color);
   if (DropBox::Of(self)->pullDown) dropbox::Close(self, true);
   Window::master.Set(picker, Window::rootWindow.Get(self));
-  if (RunPicker(picker) != dialogOk || !Live(self)) return true;
+  if (RunDialog(picker) != dialogOk || !Live(self)) return true;
   Choose(self, ColorPicker::color.Get(picker));
   return true;
 }
@@ -212,9 +209,6 @@ bool List_OnKeyDown(Instance * list, uint32 key, uint32 ch) {
   }
   return listKeyDown ? listKeyDown(list, key, ch) : true;
 }
-
-EditorDialogRunner pickerRunner;
-int64 RunPicker(Instance * picker) { return pickerRunner ? pickerRunner(picker) : Window_Modal(picker); }
 
 Instance * Own(Instance * made) {
   if (made) eInstance_IncRef(made);
@@ -369,12 +363,6 @@ Instance * Color_OnEdit(Class *, Color * color, Instance * dataBox, Instance * m
 bool Color_OnSaveEdit(Class *, Color *, Instance * editor, void *) {
   if (!Is(editor, ColorDropBox::_class)) return false;
   return DropBox::Save(editor);
-}
-
-EditorDialogRunner SetColorPickerRunner(EditorDialogRunner runner) {
-  EditorDialogRunner old = pickerRunner;
-  pickerRunner = runner;
-  return old;
 }
 
 bool RegisterColorEditor(Module * module) {

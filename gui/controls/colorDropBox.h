@@ -7,7 +7,6 @@
 
 #include "graphics/color.h"
 #include "gui/controls/dropBox.h"
-#include "gui/controls/valueEditors.h"
 
 namespace zovra::gui::controls {
 
@@ -34,9 +33,6 @@ struct ColorDropBox : RuntimeClass<ColorDropBox> {
 Instance * Color_OnEdit(Class * _class, zovra::gfx::Color * color, Instance * dataBox, Instance * master, int x, int y,
                         int w, int h, void * userData);
 bool Color_OnSaveEdit(Class * _class, zovra::gfx::Color * color, Instance * editor, void * object);
-
-/* How "Custom" runs the colour picker: Window_Modal unless a test answers for the dialog. */
-EditorDialogRunner SetColorPickerRunner(EditorDialogRunner runner);
 
 /* Registers ColorDropBox and gives Color its editor. */
 bool RegisterColorEditor(Module * module);

@@ -16,8 +16,8 @@
 #include "gui/controls/picture.h"
 #include "gui/controls/repButton.h"
 #include "gui/core/control.h"
+#include "gui/core/dialogRunner.h"
 #include "gui/core/key.h"
-#include "gui/core/windowModal.h"
 #include "gui/dialogs/fileDialog.h"
 #include "object/containers/array.h"
 #include "object/modules/module.h"
@@ -41,7 +41,6 @@ constexpr uint32 disabledBackground = 0xE5EAF5;
 constexpr const char * defaultDialogText = "Select a file...";
 
 PathProbe probe = zovra::sys::FileExists;
-PathDialogRunner dialogRunner = Window_Modal;
 Instance * selectDirectoryDialog;
 
 PathBox::Data * P(Instance * self) { return PathBox::Of(self); }
@@ -396,12 +395,6 @@ PathProbe SetPathBoxProbe(PathProbe newProbe) {
   return old;
 }
 
-PathDialogRunner SetPathBoxDialogRunner(PathDialogRunner runner) {
-  PathDialogRunner old = dialogRunner;
-  dialogRunner = runner ? runner : Window_Modal;
-  return old;
-}
-
 void PathBox_SelectAll(Instance * self) {
   if (self && P(self)->editBox) EditBox_SelectAll(P(self)->editBox);
 }
@@ -457,7 +450,7 @@ void PathBox_Browse(Instance * self) {
   eInstance_IncRef(self);
   eInstance_IncRef(dialog);
   if (dirsBox) D(dirsBox)->browsing = true;
-  const int64 result = dialogRunner ? dialogRunner(dialog) : 0;
+  const int64 result = RunDialog(dialog);
   if (result) {
     Instance * target = dataBox ? DataBox::Of(dataBox)->editor : self;
     if (Is(target, PathBox::_class) && !Destroyed(target)) {

@@ -127,10 +127,6 @@ void DirectoriesBox_MoveDown(Instance * self);
 /* What tells a path box whether a path exists; FileExists unless a test counts the probes. */
 using PathProbe = zovra::sys::FileAttribs (*)(const char * path);
 PathProbe SetPathBoxProbe(PathProbe probe);
-/* What runs a browse dialog modally and answers its result; Window_Modal unless a test stands
-   in for the user. */
-using PathDialogRunner = int64 (*)(Instance * dialog);
-PathDialogRunner SetPathBoxDialogRunner(PathDialogRunner runner);
 
 /* The shared "Select directory" dialog every directories box browses with; null before the
    module instances are made. */

@@ -8,8 +8,8 @@
 #include "gui/controls/dataBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/typeHooks.h"
+#include "gui/core/dialogRunner.h"
 #include "gui/core/keyCodes.h"
-#include "gui/core/windowModal.h"
 #include "gui/dialogs/fileDialog.h"
 #include "object/registry/heldReference.h"
 #include "object/types/dataTypes.h"
@@ -32,8 +32,6 @@ namespace {
 constexpr int copyStep = 4096;
 constexpr int64 dialogOk = 3;
 
-EditorDialogRunner dialogRunner = Window_Modal;
-
 Instance * fileDialog;  /* "Select File", one reference */
 Instance * imageDialog; /* "Select Image", one reference */
 
@@ -54,10 +52,10 @@ bool IsDataBox(Instance * window) {
 Instance * RootOf(Instance * window) { return window ? Window::rootWindow.Get(window) : nullptr; }
 
 /* Runs `dialog` over `master`; the path it answers, or null when it was not ended with OK. */
-const char * RunDialog(Instance * dialog, Instance * master) {
+const char * ChosenPath(Instance * dialog, Instance * master) {
   if (!dialog) return nullptr;
   Window::master.Set(dialog, master);
-  if (dialogRunner(dialog) != dialogOk) return nullptr;
+  if (RunDialog(dialog) != dialogOk) return nullptr;
   return FileDialog::filePath.Get(dialog);
 }
 
@@ -122,7 +120,7 @@ bool File_ExportClicked(Instance * dataBox, Instance *, int, int, uint32) { retu
 
 bool Image_Clicked(Instance * dataBox, Instance * button, int, int, uint32) {
   if (!IsDataBox(dataBox) || !zovra::gfx::BitmapResource::_class) return true;
-  const char * path = RunDialog(imageDialog, RootOf(button));
+  const char * path = ChosenPath(imageDialog, RootOf(button));
   if (!path) return true;
   Instance * resource = zovra::gfx::BitmapResource::New();
   if (!resource) return true;
@@ -200,12 +198,6 @@ void TranslateImageLists() {
 
 }  // namespace
 
-EditorDialogRunner SetEditorDialogRunner(EditorDialogRunner runner) {
-  EditorDialogRunner old = dialogRunner;
-  dialogRunner = runner ? runner : Window_Modal;
-  return old;
-}
-
 Instance * FileEditorDialog() { return fileDialog; }
 Instance * ImageEditorDialog() { return imageDialog; }
 
@@ -228,7 +220,7 @@ bool File_Import(Instance * dataBox) {
   if (!IsDataBox(dataBox) || !fileDialog) return true;
   FileDialog::filePath.Set(fileDialog, "");
   FileDialog::type.Set(fileDialog, FileDialogType::open);
-  const char * path = RunDialog(fileDialog, RootOf(dataBox));
+  const char * path = ChosenPath(fileDialog, RootOf(dataBox));
   if (!path) return true;
   Instance * read = nullptr;
   if (!zovra::sys::File_OnGetDataFromString(File::_class, &read, path) || !read) return true;
@@ -241,7 +233,7 @@ bool File_Export(Instance * dataBox) {
   if (!IsDataBox(dataBox) || !fileDialog) return true;
   FileDialog::type.Set(fileDialog, FileDialogType::save);
   FileDialog::filePath.Set(fileDialog, "");
-  const char * path = RunDialog(fileDialog, RootOf(dataBox));
+  const char * path = ChosenPath(fileDialog, RootOf(dataBox));
   if (!path) return true;
   void * slot = DataBox::Of(dataBox)->data;
   Instance * source = slot ? *(Instance **)slot : nullptr;

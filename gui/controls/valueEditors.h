@@ -16,10 +16,6 @@ namespace zovra::gui::controls {
 /* The pixels an editor leaves free on each side of its edit box, and the width of its buttons. */
 constexpr int editorSideRoom = 24;
 
-/* How the editors run their file dialogs: Window_Modal unless a test answers for the dialog. */
-using EditorDialogRunner = int64 (*)(Instance * dialog);
-EditorDialogRunner SetEditorDialogRunner(EditorDialogRunner runner);
-
 /* The shared dialogs (null while the runtime's module instances are not made). */
 Instance * FileEditorDialog();
 Instance * ImageEditorDialog();

@@ -30,6 +30,7 @@
 /* Before the archive's peer, whose socket headers bring in Win32 macros that clash with system/ names. */
 #include "tests/app/programFixture.h"
 #include "tests/app/scriptedPacs.h"
+#include "tests/common/dialogRunnerPatch.h"
 
 using namespace zovra::com;
 using namespace zovra::app;
@@ -55,7 +56,6 @@ class FirstRunQueueTest : public ProgramFixture {
     if (mainWindow && Window::created.Get(mainWindow) && !Window::destroyed.Get(mainWindow))
       Window::Destroy(mainWindow, 0);
     if (zovra::dicom::dicomListener) zovra::net::Service::Stop(zovra::dicom::dicomListener);
-    SetDialogRunner(nullptr);
     ProgramFixture::TearDown();
   }
 
@@ -144,7 +144,7 @@ TEST_F(FirstRunQueueTest, AConfirmedFirstRunListsTheFormerQueueOnceAndSendsIt) {
   ImageQueue::Of(imageQueue)->folder[0] = 0;
   ASSERT_TRUE(DeleteFileW(Wide(scratch + "\\sheetrelay.ini").c_str()));
   ResetSettingsState();
-  SetDialogRunner(ConfirmArchive);
+  testkit::DialogRunnerPatch confirming(ConfirmArchive);
   Boxes().clear();
   ASSERT_TRUE(Window::Create(mainWindow));
   /* Held once, as the main loop holds it: the waits below let the sender take it. */

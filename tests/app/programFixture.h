@@ -43,7 +43,6 @@ class ProgramFixture : public ScratchFolderFixture {
   void TearDown() override {
     if (created) zovra::app::DestroyProgramInstances();
     zovra::app::SetProgramBoxShower(nullptr);
-    zovra::app::SetDialogRunner(nullptr);
     zovra::app::ResetSettingsState();
     zovra::app::ForgetQueueSchema();
     zovra::gui::testing::ResetTestDriver();

@@ -40,6 +40,7 @@
 #include "system/net/service.h"
 #include "tests/gui/testInterface.h"
 #include "tests/app/programFixture.h"
+#include "tests/common/dialogRunnerPatch.h"
 #include "tests/system/fileFixture.h"
 
 using namespace zovra::com;
@@ -315,7 +316,7 @@ int64 AnswerDialog(Instance * dialog) {
 TEST_F(ProgramStartupTest, TheConfigurationCommandStoresRestartsAndWritesOnlyOnOk) {
   StartProgram();
   LoadSettings();
-  SetDialogRunner(AnswerDialog);
+  testkit::DialogRunnerPatch answering(AnswerDialog);
   const std::string file = scratch + "\\sheetrelay.ini";
 
   typedPacs = "10.0.0.9", typedThisPort = 4106, answer = 0;
@@ -438,7 +439,7 @@ int64 CancelDialog(Instance *) {
 TEST_F(ProgramStartupTest, TheMainWindowRunsTheDialogOnAFirstRunAndSavesOnlyWhatItMay) {
   StartProgram();
   ASSERT_TRUE(Init());
-  SetDialogRunner(CancelDialog);
+  testkit::DialogRunnerPatch cancelling(CancelDialog);
   const std::string file = scratch + "\\sheetrelay.ini";
   const struct {
     const char * what;
@@ -473,7 +474,7 @@ TEST_F(ProgramStartupTest, TheMainWindowRunsTheDialogOnAFirstRunAndSavesOnlyWhat
 TEST_F(ProgramStartupTest, AFailedSaveAtExitIsSaidInABox) {
   StartProgram();
   ASSERT_TRUE(Init());
-  SetDialogRunner(CancelDialog);
+  testkit::DialogRunnerPatch cancelling(CancelDialog);
   const std::string file = scratch + "\\sheetrelay.ini";
   ASSERT_TRUE(WriteFileBytes(file, "{}"));
   ASSERT_TRUE(Window::Create(mainWindow));

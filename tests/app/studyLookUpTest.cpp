@@ -4,6 +4,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "runtime/runtimeLibrary.h"
 #include "system/clock.h"
 #include "system/net/service.h"
+#include "tests/common/dialogRunnerPatch.h"
 #include "tests/common/fuzz.h"
 /* Before the peer script, whose socket headers bring in Win32 macros that clash with system/ names. */
 #include "tests/app/programFixture.h"
@@ -179,7 +181,7 @@ class StudyLookUpTest : public ProgramFixture {
  protected:
   void SetUp() override {
     ProgramFixture::SetUp();
-    SetDialogRunner(CancelDialog);
+    cancelling.emplace(CancelDialog);
     /* Settings of our own: no first run; the PACS's port is set by each test. */
     WriteSettings("{\"IpAddress\": \"127.0.0.1\", \"Port\": 1, \"AeTitle\": \"PACS\", \"ThisPort\": 65009, "
                   "\"ThisAETitle\": \"ME\", \"UseCircumflexForCFind\": true}");
@@ -203,9 +205,11 @@ class StudyLookUpTest : public ProgramFixture {
     }
     RemoveOperatorSeam();
     ProgramFixture::TearDown();
+    cancelling.reset();
   }
 
   std::vector<std::string> & boxes = Boxes();
+  std::optional<testkit::DialogRunnerPatch> cancelling;
 
   static void Feed(Instance * s, const Bytes & bytes) {
     for (unsigned at = 0; at < bytes.size();) {

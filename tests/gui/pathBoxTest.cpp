@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "object/memory/memory.h"
 #include "object/modules/module.h"
 #include "object/text/pathUtilities.h"
+#include "tests/common/dialogRunnerPatch.h"
 #include "tests/common/fuzz.h"
 #include "tests/gui/paintFixture.h"
 #include "tests/gui/testDisplay.h"
@@ -85,7 +87,7 @@ class PathBoxTest : public PaintFixture {
     answer = 0;
     runs = 0;
     SetPathBoxProbe(CountingProbe);
-    SetPathBoxDialogRunner(Runner);
+    answering.emplace(Runner);
     ASSERT_TRUE(CreateDirectoryW(Wide(Path("dir")).c_str(), nullptr));
     ASSERT_TRUE(WriteFileBytes(Path("file.txt"), "x"));
   }
@@ -93,7 +95,7 @@ class PathBoxTest : public PaintFixture {
     if (root) Window::Destroy(root, 0);
     root = nullptr;
     SetPathBoxProbe(nullptr);
-    SetPathBoxDialogRunner(nullptr);
+    answering.reset();
     DestroyPathBoxModuleInstances();
     PaintFixture::TearDown();
   }
@@ -126,6 +128,7 @@ class PathBoxTest : public PaintFixture {
   }
   static Instance * Image(Instance * box) { return Picture::image.Get(PathBox::Of(box)->iconPicture); }
   Instance * root = nullptr;
+  std::optional<testkit::DialogRunnerPatch> answering;
 };
 
 enum Icon { none, file, brokenFile, folder, brokenFolder };

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "object/memory/memory.h"
 #include "object/types/dataTypes.h"
 #include "system/file.h"
+#include "tests/common/dialogRunnerPatch.h"
 #include "tests/common/fuzz.h"
 #include "tests/gui/paintFixture.h"
 #include "tests/gui/testDisplay.h"
@@ -81,6 +83,12 @@ int64 AnswerPicker(Instance * picker) {
   return pickerResult;
 }
 
+/* Every dialog runs through one runner: the picker answers as the picker, the rest as file dialogs. */
+int64 Answer(Instance * dialog) {
+  if (eClass_IsDerived(dialog->_class, ColorPicker::_class)) return AnswerPicker(dialog);
+  return AnswerDialog(dialog);
+}
+
 std::vector<Color> changes; /* the colours the data box told its master of */
 bool NoteChanged(Instance *, Instance * dataBox, bool) {
   changes.push_back(*static_cast<Color *>(DataBox::Of(dataBox)->data));
@@ -101,8 +109,7 @@ class ValueEditorsTest : public PaintFixture {
     ASSERT_TRUE(HookMultiLineEditors(app));
     CreateFileModuleInstances();
     CreateBitmapResourceModuleInstances();
-    SetEditorDialogRunner(AnswerDialog);
-    SetColorPickerRunner(AnswerPicker);
+    answering.emplace(Answer);
     runs.clear();
     pickerGiven.clear();
     changes.clear();
@@ -114,8 +121,7 @@ class ValueEditorsTest : public PaintFixture {
   void TearDown() override {
     if (root) Window::Destroy(root, 0);
     root = nullptr;
-    SetEditorDialogRunner(nullptr);
-    SetColorPickerRunner(nullptr);
+    answering.reset();
     DestroyFileModuleInstances();
     DestroyBitmapResourceModuleInstances();
     PaintFixture::TearDown();
@@ -146,6 +152,7 @@ class ValueEditorsTest : public PaintFixture {
   }
 
   Instance * root = nullptr;
+  std::optional<testkit::DialogRunnerPatch> answering;
 };
 
 /* ---- The colour drop box ---- */

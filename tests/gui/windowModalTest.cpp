@@ -1,6 +1,7 @@
 /* Windows run modally on the Test interface driver: a message box answered by a timer clicking
-   its button as a user would, a window ended by its own code, the three-call loop, and a window
-   whose creation fails (answered `cancel`, deleted once when nobody holds it). */
+   its button as a user would, a window ended by its own code, the three-call loop, a window
+   whose creation fails (answered `cancel`, deleted once when nobody holds it), and the one hook
+   every control's dialog runs through. */
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/dialogRunnerPatch.h"
 #include "tests/common/waitFor.h"
 #include "tests/gui/guiFixture.h"
 /* After the fixture: the message box header takes back the name the Win32 headers define. */
 #include "gui/controls/button.h"
+#include "gui/core/dialogRunner.h"
 #include "gui/core/timer.h"
 #include "gui/core/windowInternal.h"
 #include "gui/core/windowMenuCommands.h"
@@ -191,6 +194,33 @@ TEST_F(WindowModalTest, LoopsAnswerTheDestroyCode) {
     Timer::Stop(timer);
     eInstance_DecRef(w);
   }
+}
+
+int64 AnswerSeven(Instance *) { return 7; }
+int64 AnswerNine(Instance *) { return 9; }
+
+/* Every control's dialog runs through one hook: the runner installed last answers, the one before
+   it answers again once its patch ends, and with none left the window runs modally. */
+TEST_F(WindowModalTest, RunDialogAnswersThroughTheLastRunnerOrModally) {
+  Instance * w = Window::New();
+  eInstance_IncRef(w);
+  {
+    testkit::DialogRunnerPatch outer(AnswerSeven);
+    EXPECT_EQ(RunDialog(w), 7);
+    {
+      testkit::DialogRunnerPatch inner(AnswerNine);
+      EXPECT_EQ(RunDialog(w), 9);
+    }
+    EXPECT_EQ(RunDialog(w), 7);
+  }
+  EXPECT_FALSE(Window::created.Get(w)) << "a runner stands in for the modal run";
+  Answer answer;
+  answer.act = [&] { Window::Destroy(w, 42); };
+  Instance * timer = AnswerWith(answer, w);
+  EXPECT_EQ(RunDialog(w), 42);
+  EXPECT_EQ(answer.fired, 1);
+  Timer::Stop(timer);
+  eInstance_DecRef(w);
 }
 
 /* A window never created cannot end a loop: it answers its code at once instead of hanging. */
