@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gui/controls/button.h"
 #include "gui/controls/editBox.h"
@@ -40,13 +41,24 @@ class FieldDataBoxTest : public FieldWidgetsFixture {
     row = NewRow(items);
   }
   void TearDown() override {
+    /* A box under a root never created is never created either: only this reference ends it,
+       and with it the row and field it holds. */
+    for (Instance * box : boxes) eInstance_DecRef(box);
+    boxes.clear();
     Drop(row);
     FieldWidgetsFixture::TearDown();
   }
 
+  /* A new box of `boxClass`, held by the test until its end. */
+  Instance * NewBox(Class * boxClass = nullptr) {
+    Instance * box = eInstance_New(boxClass ? boxClass : FieldDataBox::_class);
+    eInstance_IncRef(box);
+    boxes.push_back(box);
+    return box;
+  }
   /* A field box in the root on `field` of `row`, created with the root. */
   Instance * Box(Instance * field, const char * caption = nullptr, Class * boxClass = nullptr) {
-    Instance * box = eInstance_New(boxClass ? boxClass : FieldDataBox::_class);
+    Instance * box = NewBox(boxClass);
     Window::parent.Set(box, root);
     if (caption) Window::caption.Set(box, caption);
     FieldDataBox::row.Set(box, row);
@@ -59,9 +71,12 @@ class FieldDataBoxTest : public FieldWidgetsFixture {
     return text ? text : "<null>";
   }
   static int Int(Instance * box) { return *static_cast<int *>(DataBox::Of(box)->data); }
-  void GoTo(uint id) { ASSERT_TRUE(Row_Find(row, itemId, MoveOptions::middle, MatchOptions::nil, {ItemId::_class, &id})); }
+  void GoTo(uint id) {
+    ASSERT_TRUE(Row_Find(row, itemId, MoveOptions::middle, MatchOptions::nil, {ItemId::_class, &id}));
+  }
 
   Instance * row = nullptr;
+  std::vector<Instance *> boxes;
 };
 
 TEST_F(FieldDataBoxTest, LoadShowsTheRecordAndSaveWritesItBack) {
@@ -92,7 +107,7 @@ TEST_F(FieldDataBoxTest, BoxesWithoutFieldOrRowAndHiddenBoxesIgnoreLoadAndSave) 
     bool field, row, visible;
   } cases[] = {{"no field", false, true, true}, {"no row", true, false, true}, {"hidden", true, true, false}};
   for (const Case & c : cases) {
-    Instance * box = eInstance_New(FieldDataBox::_class);
+    Instance * box = NewBox();
     Window::parent.Set(box, root);
     if (c.row) FieldDataBox::row.Set(box, row);
     if (c.field) FieldDataBox::field.Set(box, itemName);

@@ -36,6 +36,8 @@ class EditBoxInputTest : public GuiFixture {
   void SetUp() override {
     GuiFixture::SetUp();
     StartGui(true);
+    /* The edit boxes' search settings are the process's: a program starts with nothing searched. */
+    editBoxSearch = {};
     modifiedNotices = 0;
     refuseModified = false;
     root = Window::New();
@@ -151,11 +153,15 @@ TEST_F(EditBoxInputTest, KeysReachTheFocusedBoxThroughTheWindow) {
   EXPECT_EQ(Text(box), "");
   Press(KeyModifier::ctrl | KeyCode::v);
   Press(KeyModifier::ctrl | KeyCode::v);
-  EXPECT_EQ(Text(box), "a\xF0\x9F\x98\x80" "a\xF0\x9F\x98\x80");
+  EXPECT_EQ(Text(box),
+            "a\xF0\x9F\x98\x80"
+            "a\xF0\x9F\x98\x80");
   /* A master's NotifyKeyDown answering false keeps the key from the box. */
   EditBox::NotifyKeyDown.SetOn(box, [](Instance *, Instance *, uint32, unichar) { return false; });
   Press(KeyCode::b, 'b');
-  EXPECT_EQ(Text(box), "a\xF0\x9F\x98\x80" "a\xF0\x9F\x98\x80");
+  EXPECT_EQ(Text(box),
+            "a\xF0\x9F\x98\x80"
+            "a\xF0\x9F\x98\x80");
 }
 
 TEST_F(EditBoxInputTest, TheEditMenuJoinsTheBarAndFollowsSelectionHistoryAndReadOnly) {
@@ -165,21 +171,25 @@ TEST_F(EditBoxInputTest, TheEditMenuJoinsTheBarAndFollowsSelectionHistoryAndRead
   Instance * edit = BarEditMenu();
   ASSERT_NE(edit, nullptr) << "the box's menu is merged into the bar";
   EXPECT_EQ(Menu::Of(edit)->hotKey, KeyCode::e);
-  EXPECT_EQ(States(edit), "-Cut, -Copy, Paste, -Delete, Select All, -Undo, -Redo, Find Previous, Find Next, Find..., "
-                          "Replace..., Go To..., Insert Tabs");
+  EXPECT_EQ(States(edit),
+            "-Cut, -Copy, Paste, -Delete, Select All, -Undo, -Redo, Find Previous, Find Next, Find..., "
+            "Replace..., Go To..., Insert Tabs");
   Press(KeyCode::a, 'a');
   Press(KeyCode::b, 'b');
   Press(KeyModifier::shift | KeyCode::left);
-  EXPECT_EQ(States(edit), "Cut, Copy, Paste, Delete, Select All, Undo, -Redo, Find Previous, Find Next, Find..., "
-                          "Replace..., Go To..., Insert Tabs");
+  EXPECT_EQ(States(edit),
+            "Cut, Copy, Paste, Delete, Select All, Undo, -Redo, Find Previous, Find Next, Find..., "
+            "Replace..., Go To..., Insert Tabs");
   Press(KeyModifier::ctrl | KeyCode::z);
-  EXPECT_EQ(States(edit), "-Cut, -Copy, Paste, -Delete, Select All, Undo, Redo, Find Previous, Find Next, Find..., "
-                          "Replace..., Go To..., Insert Tabs");
+  EXPECT_EQ(States(edit),
+            "-Cut, -Copy, Paste, -Delete, Select All, Undo, Redo, Find Previous, Find Next, Find..., "
+            "Replace..., Go To..., Insert Tabs");
   EditBox::readOnly.Set(box, true);
   EditBox::useTab.Set(box, true);
   Select(box, 0, 0, 0, 1);
-  EXPECT_EQ(States(edit), "-Cut, Copy, -Paste, -Delete, Select All, Undo, Redo, Find Previous, Find Next, Find..., "
-                          "Replace..., Go To..., Insert Tabs*");
+  EXPECT_EQ(States(edit),
+            "-Cut, Copy, -Paste, -Delete, Select All, Undo, Redo, Find Previous, Find Next, Find..., "
+            "Replace..., Go To..., Insert Tabs*");
   /* Texts, hot keys and accelerators of the items; every item answers. */
   struct Item {
     const char * text;
@@ -226,8 +236,9 @@ TEST_F(EditBoxInputTest, TheEditMenuJoinsTheBarAndFollowsSelectionHistoryAndRead
   ASSERT_TRUE(Window_Activate(other));
   edit = BarEditMenu();
   ASSERT_NE(edit, nullptr);
-  EXPECT_EQ(States(edit), "-Cut, -Copy, Paste, -Delete, Select All, -Undo, -Redo, Find Previous, Find Next, Find..., "
-                          "Replace..., Go To..., Insert Tabs");
+  EXPECT_EQ(States(edit),
+            "-Cut, -Copy, Paste, -Delete, Select All, -Undo, -Redo, Find Previous, Find Next, Find..., "
+            "Replace..., Go To..., Insert Tabs");
 }
 
 TEST_F(EditBoxInputTest, TabIntoAFieldSelectsItAllAndLeavingItChangedTellsTheMasterOnce) {

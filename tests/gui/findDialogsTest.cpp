@@ -91,6 +91,8 @@ class FindDialogsTest : public GuiFixture {
     if (!Window::State(root, StateFlags::destroyed)) Window::Destroy(root, 0);
     eInstance_DecRef(root);
     TestDriver().input.clear();
+    /* What the dialogs searched stays the process's: the next test starts with nothing searched. */
+    editBoxSearch = {};
     GuiFixture::TearDown();
   }
 

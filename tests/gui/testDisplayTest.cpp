@@ -2,6 +2,7 @@
    comes back dirty), and the log of texts and updates. */
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -34,6 +35,9 @@ class TestDisplayTest : public GuiFixture {
     eInstance_IncRef(display);
     ASSERT_TRUE(Display_Create(display, system, nullptr));
     ASSERT_TRUE(Display_Resize(display, width, height));
+    /* A new back buffer holds whatever its memory last held: black, so that the pixels a test
+       does not draw read 0. */
+    memset(Pixels(), 0, (size_t)width * height * 4);
   }
   void TearDown() override {
     eInstance_DecRef(display);

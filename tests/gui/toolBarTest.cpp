@@ -140,7 +140,9 @@ TEST_F(ToolBarTest, AToolButtonShowsItsItemsPictureOrKeepsItsOwn) {
     }
     Instance * own = zovra::gfx::BitmapResource::New();
     zovra::gfx::BitmapResource::fileName.Set(own, "<:zovra>elements/arrowDown.png");
+    /* Never created, the button is held here: nothing else would end it. */
     Instance * button = ToolButton::New();
+    eInstance_IncRef(button);
     Window::parent.Set(button, form);
     Button::bitmap.Set(button, own);
     ToolButton::menuItemPtr.Set(button, MemberAt("saveItem"));
@@ -155,7 +157,7 @@ TEST_F(ToolBarTest, AToolButtonShowsItsItemsPictureOrKeepsItsOwn) {
     }
     EXPECT_EQ(Window::Of(button)->size.w, 24);
     EXPECT_EQ(Window::Of(button)->size.h, 24);
-    Window::DestroyTree(button, 0);
+    eInstance_DecRef(button);
   }
 }
 
