@@ -128,6 +128,9 @@ bool CloseConfirmation(Instance * self, bool parentClosing);
 bool SetupDisplay(Instance * self);
 void UnloadGraphics(Instance * self, bool destroyRootWindows);
 bool LoadGraphics(Instance * self, bool thisOnly, bool resetAnchors);
+/* A window that is not created, moved where no root draws: what it loaded goes back to the old
+   root's display system, and it forgets that root and its clip limit (both its old tree's). */
+void LeaveDrawnTree(Instance * self);
 void AddResource(Instance * self, Instance * resource);
 void RemoveResource(Instance * self, Instance * resource);
 void SetScrollLineStep(Instance * self, int stepX, int stepY);

@@ -257,6 +257,10 @@ static void MoveUnder(Instance * self, Instance * parent, Instance * old, bool c
     UnloadGraphics(self, false);
     SetupDisplay(self);
     LoadGraphics(self, false, false);
+  } else if (w->display) {
+    /* No root draws it now (it is not created): kept, the display system's copies of its fonts
+       would outlive it, and its root and clip limit would point into the tree it left. */
+    LeaveDrawnTree(self);
   }
   w->scrolledPosition.x = -2147483647 - 1;
   bool anchored = Window::State(self, StateFlags::anchored);

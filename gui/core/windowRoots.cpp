@@ -186,6 +186,22 @@ void UnloadGraphics(Instance * self, bool destroyRootWindows) {
   }
 }
 
+namespace {
+
+void ForgetRoot(Instance * self) {
+  auto * w = Window::Of(self);
+  w->rootWindow = nullptr;
+  w->clipLimit = nullptr;
+  for (Instance * c = static_cast<Instance *>(w->children.first); c; c = Window::Of(c)->next) ForgetRoot(c);
+}
+
+}  // namespace
+
+void LeaveDrawnTree(Instance * self) {
+  UnloadGraphics(self, false);
+  ForgetRoot(self);
+}
+
 bool LoadGraphics(Instance * self, bool thisOnly, bool resetAnchors) {
   auto * w = Window::Of(self);
   bool wasMaximized = w->state == WindowState::maximized;
@@ -282,7 +298,6 @@ void RemoveResource(Instance * self, Instance * resource) {
   eInstance_DecRef(entry->resource);
   eSystem_Delete(entry);
 }
-
 
 void SetScrollLineStep(Instance * self, int stepX, int stepY) { Window::Of(self)->scrollLineStep = {stepX, stepY}; }
 
