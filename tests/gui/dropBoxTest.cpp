@@ -2,7 +2,7 @@
    closed box; opening, placing and closing the pull-down; the order of the master's notices (close,
    then select) and a veto of the close; typed text confirmed or abandoned once; SelectRow, Clear and
    DeleteRow telling the master once; the main window's Sex and Modality boxes through the list's
-   own type-ahead; the enumeration editor of a data box; the anchor editor; and a seeded fuzz
+   own keys and mouse; the enumeration editor of a data box; the anchor editor; and a seeded fuzz
    of typed texts among openings, closings and choices. */
 #include <gtest/gtest.h>
 
@@ -585,6 +585,35 @@ class FormBoxesTest : public DropBoxTest {
                                    KeyCode::v, KeyCode::w, KeyCode::x, KeyCode::y, KeyCode::z};
     return codes[c - 'a'];
   }
+  /* The pointer through the open pull-down's own routing: onto the row shown at `index` (the none
+     row is 0), then, with `click`, a press and a release there. */
+  void PointAtRow(Instance * box, int index, bool click) {
+    Instance * pullDown = DropBox::pullDown.Get(box);
+    ASSERT_NE(pullDown, nullptr);
+    HeldInstance held(pullDown);
+    const Window::Data * w = Window::Of(pullDown);
+    const int rowH = ListBox::rowHeight.Get(pullDown);
+    const int x = w->absPosition.x + w->clientStart.x + 20;
+    const int y = w->absPosition.y + w->clientStart.y + index * rowH + rowH / 2;
+    Modifiers mods = 0;
+    Window::MouseMessage(pullDown, Window::OnMouseMove, x, y, &mods, false, false);
+    if (!click) return;
+    mods = ModifierFlag::left;
+    Window::MouseMessage(pullDown, Window::OnLeftButtonDown, x, y, &mods, false, true);
+    mods = 0;
+    Window::MouseMessage(pullDown, Window::OnLeftButtonUp, x, y, &mods, false, true);
+  }
+  /* A click on the closed box: the press opens it, and the pull-down, which then holds the
+     pointer, takes the release. */
+  void OpenByClick(Instance * box) {
+    const Point p = Window::Of(box)->absPosition;
+    Modifiers mods = ModifierFlag::left;
+    Window::MouseMessage(root, Window::OnLeftButtonDown, p.x + 5, p.y + 5, &mods, false, true);
+    Instance * pullDown = DropBox::pullDown.Get(box);
+    ASSERT_NE(pullDown, nullptr);
+    mods = 0;
+    Window::MouseMessage(pullDown, Window::OnLeftButtonUp, p.x + 5, p.y + 5, &mods, false, true);
+  }
   Instance *sex = nullptr, *modality = nullptr, *female = nullptr, *male = nullptr;
 };
 
@@ -647,6 +676,36 @@ TEST_F(FormBoxesTest, TypeAheadThroughTheListsKeys) {
   Letter('m');
   EXPECT_EQ(DropBox::GetTag(sex), 'M');
   Letter('f');
+  EXPECT_EQ(DropBox::GetTag(sex), 'F');
+}
+
+/* The pointer over the open pull-down lights rows; a press and release on one closes, then
+   chooses it; Escape after pointing chooses nothing. */
+TEST_F(FormBoxesTest, TheMouseThroughTheOpenList) {
+  Window_Activate(modality);
+  OpenByClick(modality);
+  ASSERT_NE(DropBox::pullDown.Get(modality), nullptr);
+  notices.clear();
+  PointAtRow(modality, 3, false);
+  EXPECT_EQ(notices, Notices{"highlight DR"});
+  notices.clear();
+  PointAtRow(modality, 2, true);
+  EXPECT_EQ(notices, (Notices{"highlight CT", "close", "select CT closing"}));
+  EXPECT_EQ(Chosen(modality), "CT");
+  EXPECT_EQ(DropBox::pullDown.Get(modality), nullptr);
+
+  Window_Activate(sex);
+  OpenByClick(sex);
+  ASSERT_NE(DropBox::pullDown.Get(sex), nullptr);
+  PointAtRow(sex, 2, false);
+  notices.clear();
+  Press(KeyCode::escape);
+  EXPECT_EQ(notices, Notices{"close"});
+  EXPECT_EQ(RowName(DropBox::currentRow.Get(sex)), "none");
+  OpenByClick(sex);
+  notices.clear();
+  PointAtRow(sex, 1, true);
+  EXPECT_EQ(notices, (Notices{"highlight Female", "close", "select Female closing"}));
   EXPECT_EQ(DropBox::GetTag(sex), 'F');
 }
 

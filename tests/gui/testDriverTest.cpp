@@ -1,6 +1,6 @@
 /* The application's calls that only forward to the interface driver, through the Test driver:
-   its choice by "ZOVRA_DRIVER", the clipboard, the cursors, the key state with its pair and
-   toggle codes, the input script and the wait that a signal ends. */
+   its choice by "ZOVRA_DRIVER", the desktop's area at a mode switch, the clipboard, the cursors,
+   the key state with its pair and toggle codes, the input script and the wait that a signal ends. */
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -41,6 +41,37 @@ TEST_F(TestDriverTest, TheFirstSwitchFindsTheDriverHostingTheNamedGraphicsDriver
   /* Once per application: a second start changes nothing. */
   GuiApplication::Initialize(app, true);
   EXPECT_EQ(TestDriver().initializeCalls, 1);
+}
+
+/* The driver's screen mode places the desktop as the Win32 driver's does: on the work area in a
+   window, on the whole screen in full-screen mode. Both areas are off the origin and of odd sizes,
+   so that a swapped edge or an off-by-one of the inclusive boxes shows. */
+TEST_F(TestDriverTest, TheDesktopTakesTheWorkAreaOrTheWholeScreen) {
+  TestDriver().screen = Box{-8, 4, 1016, 771};   /* 1025 x 768 */
+  TestDriver().workArea = Box{12, 30, 810, 620}; /* 799 x 591 */
+  const struct {
+    const char * step;
+    bool fullScreen;
+    int x, y, w, h;
+  } steps[] = {
+      {"the first switch, windowed", false, 12, 30, 799, 591},
+      {"to full screen", true, -8, 4, 1025, 768},
+      {"back to a window", false, 12, 30, 799, 591},
+  };
+  Start();
+  for (const auto & s : steps) {
+    if (&s != steps) { /* the first is Start's own */
+      bool textMode = true;
+      ASSERT_TRUE(
+          Interface::ScreenMode(Gui()->interfaceDriver, s.fullScreen, (Resolution)0, (PixelFormat)0, 0, &textMode));
+    }
+    const Window::Data * desktop = Window::Of(Gui()->desktop);
+    EXPECT_EQ(desktop->clientStart.x, s.x) << s.step;
+    EXPECT_EQ(desktop->clientStart.y, s.y) << s.step;
+    EXPECT_EQ(desktop->size.w, s.w) << s.step;
+    EXPECT_EQ(desktop->size.h, s.h) << s.step;
+    EXPECT_EQ(desktop->clientSize.h, s.h) << s.step;
+  }
 }
 
 TEST_F(TestDriverTest, ClipboardTextGoesToTheSystemAndBack) {

@@ -183,11 +183,19 @@ static void Test_GetCurrentMode(bool * fullScreen, Resolution * resolution, Pixe
   *refreshRate = 0;
 }
 
+/* The desktop takes the screen in full-screen mode and the work area in a window, as the Win32
+   driver sizes it. It is placed after the state's lock is let go: placing takes the desktop
+   display's lock, and elsewhere the application's locks are taken before the state's. */
 static bool Test_ScreenMode(bool fullScreen, Resolution, PixelFormat, int, bool * textMode) {
-  Guard g(state->lock);
-  state->fullScreen = fullScreen;
-  *textMode = false;
-  state->Trace(fullScreen ? "ScreenMode full" : "ScreenMode windowed");
+  Box area;
+  {
+    Guard g(state->lock);
+    state->fullScreen = fullScreen;
+    *textMode = false;
+    state->Trace(fullScreen ? "ScreenMode full" : "ScreenMode windowed");
+    area = fullScreen ? state->screen : state->workArea;
+  }
+  if (guiApp) GuiApplication::SetDesktopPosition(guiApp, area.left, area.top, area.Width(), area.Height(), false);
   return true;
 }
 

@@ -86,7 +86,8 @@ struct TestDriverState {
   std::string clipboard;
   bool clipboardHasText = false;
 
-  /* The screen and its usable area (screen coordinates, inclusive). */
+  /* The screen and its usable area (screen coordinates, inclusive); a mode switch gives the desktop
+     the screen when full, the work area when windowed. */
   Box screen{0, 0, 1279, 1023};
   Box workArea{0, 0, 1279, 993};
 
