@@ -29,7 +29,7 @@ verdict() {
     /^\[       OK \] / { ended[name($0)] = 1 }
     /^\[  SKIPPED \] / { ended[name($0)] = 1 }
     /^\[  PASSED  \] / { passed = 1 }
-    /^\[  FAILED  \] / { failed = 1 }
+    /^\[  FAILED  \] / { ended[name($0)] = 1; failed = 1 }
     END {
       for (i = 1; i <= n; i++)
         if (!(started[i] in ended)) { print started[i] " started but never ended: the program crashed, aborted, overflowed its stack, exited or was cut short there"; exit }

@@ -40,6 +40,7 @@ if launch FailsOnce; then fail "a failed case was run again until it passed"; fi
 [[ -f $work/marker ]] || { cat "$work/out"; fail "FailsOnce did not run"; }
 runs=$(grep -c '^\[ RUN      \] Harness.FailsOnce' "$work/out")
 [[ $runs -eq 1 ]] || fail "FailsOnce ran $runs times"
+grep -q '^gtestVerdict: FAILED: a case failed$' "$work/out" || { cat "$work/out"; fail "FailsOnce failed without its reason"; }
 [[ ! -s $work/twice.log ]] || { cat "$work/twice.log"; fail "a failure that is no start failure was logged as run twice"; }
 
 # An emulator that starts nothing the first time it is asked, then starts the program.
