@@ -42,6 +42,14 @@ class DataFixture : public ScratchFolderFixture {
     ASSERT_NE(runtime, nullptr);
   }
 
+  void TearDown() override {
+    ScratchFolderFixture::TearDown();
+    /* A custom function still held keeps its class and its bases alive past the library, with
+       zda::SQLCustomFunction's declaration bound to them: the next test's functions, derived from
+       that library's own class, would be refused as no custom functions. */
+    EXPECT_EQ(zda::SQLCustomFunction::_class, nullptr) << "a custom function outlived the test";
+  }
+
   zovra::com::Module * zda = nullptr;
   zovra::com::Module * runtime = nullptr;
 };

@@ -87,6 +87,21 @@ class SQLSearchTest : public TableEditorFixture {
     TableEditorFixture::SetUp();
     ASSERT_TRUE((RegisterRuntimeClasses<TestPersonName, PersonNamePart>(app)));
   }
+  void TearDown() override {
+    /* The connection calls the functions until it closes; then they go, before the application
+       (an object still held keeps its class, and the declarations of its bases, past the test). */
+    CloseSQLite();
+    for (Instance * f : functions) eInstance_DecRef(f);
+    functions.clear();
+    TableEditorFixture::TearDown();
+  }
+
+  /* Registers `f` on the database as `name`, held until the connection has closed. */
+  bool CreateFunction(const char * name, Instance * f) {
+    eInstance_IncRef(f);
+    functions.push_back(f);
+    return Database::CreateCustomFunction(db, name, f);
+  }
 
   /* An Array of the class named `arrayName` holding `items` (pointers or struct records). */
   Instance * NewArray(const char * arrayName) {
@@ -142,6 +157,8 @@ class SQLSearchTest : public TableEditorFixture {
     std::sort(names.begin(), names.end());
     return names;
   }
+
+  std::vector<Instance *> functions;
 };
 
 /* Texts holding a quote, wildcards, a semicolon or comment dashes list what the shell lists. */
@@ -177,12 +194,11 @@ TEST_F(SQLSearchTest, PersonNamesMatchTheirFoldedParts) {
   int i = 0;
   for (bool on = Row_First(row); on; on = Row_Next(row)) ASSERT_TRUE(SetText(row, patient, names[i++]));
   Drop(row);
-  const char * const functions[] = {"PNLastName", "PNFirstName", "PNMiddleName"};
+  const char * const partNames[] = {"PNLastName", "PNFirstName", "PNMiddleName"};
   for (int part = 0; part < 3; part++) {
     Instance * f = PersonNamePart::New();
-    eInstance_IncRef(f);
     PersonNamePart::Of(f)->part = part;
-    ASSERT_TRUE(Database::CreateCustomFunction(db, functions[part], f));
+    ASSERT_TRUE(CreateFunction(partNames[part], f));
   }
   BuildForm();
   SearchOver({SearchTable(peopleTable, id, {patient})});

@@ -14,6 +14,8 @@
 #include "tests/common/fuzz.h"
 #include "tests/gui/guiFixture.h"
 
+#include <windows.h>
+
 using namespace zovra::com;
 using namespace zovra::gui;
 using namespace zovra::gui::testing;
@@ -219,30 +221,44 @@ TEST_F(SwitchModeTest, AGraphicalProgramWithoutAChoiceGetsTheWin32Driver) {
 }
 
 TEST_F(SwitchModeTest, TheFirstDriverComesFromTheEnvironmentOrTheKindOfApplication) {
+  /* The console driver makes a console of its own only for a process without one. Wine starts
+     this program with a console that has no screen buffer, and a console test before may have
+     let it go, which no call gets back: the test lets it go itself, so that every run starts
+     without one. */
+  FreeConsole();
+  ASSERT_EQ(GetConsoleWindow(), nullptr);
+  ASSERT_FALSE(AttachConsole(ATTACH_PARENT_PROCESS));
   /* A start that finds no driver lets the next one try again, so the rows run in one
-     application, the one that succeeds last. */
+     application, the one that succeeds last. The console driver's own console takes its
+     screen mode, so its name is recorded before the display fails; "Nope" then falls back to
+     it, and the console driver writes what was logged so far to standard output as it goes. */
   const struct {
     const char * environment;
     bool graphical;
     Class ** interface;
+    const char * printed;
     const char * logged;
   } cases[] = {
       /* The console driver is found, but no text-mode display driver serves it. */
-      {"", false, nullptr, "System Error [0]: Driver/Mode switch failed (Win32Console).\n"},
-      {"Nope", true, nullptr, "System Error [0]: Graphics driver not supported by any user interface system (Nope).\n"},
-      {"TestText", true, &ConsoleInterface::_class, ""},
+      {"", false, nullptr, "", "System Error [0]: Driver/Mode switch failed (Win32Console).\n"},
+      {"Nope", true, nullptr, "System Error [0]: Graphics driver not supported by any user interface system (Nope).\n",
+       "System Error [0]: Driver/Mode switch failed (Win32Console).\nError falling back to previous video mode.\n"},
+      {"TestText", true, &ConsoleInterface::_class, "", ""},
   };
   MakeGuiApplication();
   for (const auto & c : cases) {
     zovra::sys::SetEnvironment("ZOVRA_DRIVER", c.environment);
     app->app.isGUIApp = c.graphical;
+    ::testing::internal::CaptureStdout();
     GuiApplication::Initialize(app, true);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed) << c.environment;
     EXPECT_EQ(Gui()->interfaceDriver, c.interface ? *c.interface : nullptr) << c.environment;
     EXPECT_EQ(Logged(), c.logged) << c.environment;
     EXPECT_FALSE(Gui()->modeSwitching);
   }
   EXPECT_TRUE(Gui()->textMode);
   EXPECT_EQ(Gui()->currentSkin, TextSkin::_class);
+  EXPECT_EQ(GetConsoleWindow(), nullptr) << "the console driver's console went with it";
 }
 
 /* Driver and skin names come from the environment and from settings: any bytes at any length
