@@ -42,15 +42,25 @@ mainW=780 mainH=424
 dialogW=302 dialogH=234
 
 # settings_are PROFILE ADDRESS PORT AETITLE THISPORT THISAETITLE: the file holds these values and the
-# look-up switch on.
+# look-up switch on, within 10 s: the program saves after its dialog has gone (and after it has
+# restarted the queue and the listener), and replaces the file whole.
 settings_are() {
-  local file got want
+  local file got want tries=0
   file="$1/sheetrelay.ini"
-  [ -f "$file" ] || { echo "no settings file"; return 1; }
-  got=$(jq -c '[.IpAddress, .Port, .AeTitle, .ThisPort, .ThisAETitle, .UseCircumflexForCFind]' "$file") ||
-    { echo "not JSON: $(cat "$file")"; return 1; }
   want=$(printf '["%s",%s,"%s",%s,"%s",true]' "$2" "$3" "$4" "$5" "$6")
-  [ "$got" = "$want" ] || { echo "settings $got, want $want"; return 1; }
+  while :; do
+    if [ ! -f "$file" ]; then
+      got="no settings file"
+    else
+      got=$(jq -c '[.IpAddress, .Port, .AeTitle, .ThisPort, .ThisAETitle, .UseCircumflexForCFind]' "$file" 2>&1) ||
+        got="not JSON: $(cat "$file")"
+    fi
+    [ "$got" = "$want" ] && return 0
+    [ $tries -ge 100 ] && break
+    sleep 0.1; tries=$((tries + 1))
+  done
+  echo "settings: $got, want $want"
+  return 1
 }
 
 # config: the configuration dialog's X window, found anew each time (Wine may replace the first
