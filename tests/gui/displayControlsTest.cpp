@@ -34,13 +34,8 @@ class DisplayControlsTest : public PaintFixture {
  protected:
   void SetUp() override {
     PaintFixture::SetUp();
-    root = eInstance_New(Window::_class);
-    Window::displayDriver.Set(root, testDisplayName);
-    Window::nativeDecorations.Set(root, false);
-    Window::borderStyle.Set(root, BorderStyle::none);
-    Window::background.Set(root, rootBackground);
-    Window::size.Set(root, {320, 240});
-    ASSERT_TRUE(Window::Create(root));
+    root = BorderlessRoot(320, 240, rootBackground);
+    ASSERT_TRUE(Window::State(root, StateFlags::created));
   }
   void TearDown() override {
     if (root && !Window::State(root, StateFlags::destroyed)) Window::Destroy(root, 0);

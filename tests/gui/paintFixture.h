@@ -129,6 +129,18 @@ class PaintFixture : public GuiFixture {
     zovra::gui::GuiApplication::Initialize(app, true);
   }
 
+  /* A created root on the Test display, w x h in `background`, without the system's decorations
+     or a border: its client area is the whole window. */
+  static Instance * BorderlessRoot(int w, int h, uint background) {
+    Instance * root = zovra::com::eInstance_New(Window::_class);
+    Window::displayDriver.Set(root, zovra::gui::testing::testDisplayName);
+    Window::nativeDecorations.Set(root, false);
+    Window::borderStyle.Set(root, zovra::gui::BorderStyle::none);
+    Window::background.Set(root, background);
+    Window::size.Set(root, {w, h});
+    EXPECT_TRUE(Window::Create(root));
+    return root;
+  }
   /* A created window of `cls` captioned `name`, w x h at (x, y) of `parent` (a root without one),
      on the display driver `driver` when given. */
   static Instance * Live(Class * cls, Instance * parent, const char * name, int x, int y, int w, int h,

@@ -33,13 +33,8 @@ class ToolSeparatorTest : public PaintFixture {
  protected:
   void SetUp() override {
     PaintFixture::SetUp();
-    root = eInstance_New(Window::_class);
-    Window::displayDriver.Set(root, testDisplayName);
-    Window::nativeDecorations.Set(root, false);
-    Window::borderStyle.Set(root, BorderStyle::none);
-    Window::background.Set(root, rootBackground);
-    Window::size.Set(root, {120, 80});
-    ASSERT_TRUE(Window::Create(root));
+    root = BorderlessRoot(120, 80, rootBackground);
+    ASSERT_TRUE(Window::State(root, StateFlags::created));
   }
   void TearDown() override {
     if (root && !Window::State(root, StateFlags::destroyed)) Window::Destroy(root, 0);
