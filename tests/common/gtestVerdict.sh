@@ -32,7 +32,7 @@ verdict() {
     /^\[  FAILED  \] / { ended[name($0)] = 1; failed = 1 }
     END {
       for (i = 1; i <= n; i++)
-        if (!(started[i] in ended)) { print started[i] " started but never ended: the program crashed, aborted, overflowed its stack, exited or was cut short there"; exit }
+        if (!(started[i] in ended)) { print started[i] " started but never ended (exit code " rc "): the program crashed, aborted, overflowed its stack, exited or was cut short there"; exit }
       if (failed) { print "a case failed"; exit }
       if (n == 0) { print "no case ran"; exit }
       if (!passed) { print "no final [  PASSED  ] summary: the program ended before GoogleTest did"; exit }
