@@ -32,33 +32,9 @@ storescp --fork -td 30 -aet ARCHIVE --output-directory "$work/in" "$port" >/dev/
 scp=$!
 sleep 1
 
-# Runs queuetool with its arguments and kills it $1 tenths of a second after its output first
-# has a line starting with $2 (or after 60 s without one); its output joins log.txt and stays in
-# run.txt for the round's checks.
-# Wine under load now and then fails to start a program at all (it ends at once without a word):
-# such a run is started again, at most twice, and noted in log.txt.
-run_killed() {
-  tenths=$1; mark=$2; shift 2
-  tries=0
-  while :; do
-    "$emulator" "$tool" "$@" >"$work/run.txt" 2>&1 &
-    job=$!
-    i=0
-    while [ $i -lt 600 ] && kill -0 "$job" 2>/dev/null && ! tr -d '\r' <"$work/run.txt" | grep -q "^$mark"; do
-      sleep 0.1; i=$((i + 1))
-    done
-    if kill -0 "$job" 2>/dev/null || [ -s "$work/run.txt" ] || [ $tries -ge 2 ]; then break; fi
-    wait "$job"
-    echo "queuetool $1 ended at once without output (status $?); started again" >>"$work/log.txt"
-    tries=$((tries + 1))
-  done
-  i=0
-  while [ $i -lt "$tenths" ] && kill -0 "$job" 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
-  kill -9 "$job" 2>/dev/null
-  wait "$job" 2>/dev/null
-  job=""
-  cat "$work/run.txt" >>"$work/log.txt"
-}
+# queuetool run, and killed a while after it printed a given line: run_killed TENTHS MARK ARGUMENTS.
+. "$(dirname "$0")/../common/startedRun.sh"
+. "$(dirname "$0")/killedRun.sh"
 # Fails unless the last run queued at least one study: a round that queues nothing checks nothing.
 queued_some() {
   n=$(tr -d '\r' <"$work/run.txt" | grep -c '^QUEUED ')

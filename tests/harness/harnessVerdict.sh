@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The launcher of the test programs judged by its verdict on harness_verdict_cases:
-#   harnessVerdict.sh GTEST_VERDICT EMULATOR PROGRAM
+#   harnessVerdict.sh GTEST_VERDICT EMULATOR PROGRAM DISCOVERY CASE_PROPERTIES
+# (DISCOVERY: the script of the discovery ctest runs, common/gtestDiscovery.cmake; CASE_PROPERTIES:
+# a CMake file setting `properties` to what tests/CMakeLists.txt gives each discovered case.)
 # - a passing case passes; a case that overflows the stack, aborts or calls exit(0) in the middle
 #   fails, whatever exit code Wine gives;
 # - a case that fails once is not run again (a second run would pass), and nothing is logged;
@@ -8,9 +10,20 @@
 #   time) is run again, and the second run is logged with its reason; one that never starts fails
 #   after two runs;
 # - the scripts' started_run follows the same rule for the programs they run;
-# - the hidden cases are left out of the list ctest discovers.
+# - the hidden cases are left out of the list ctest discovers;
+# - a program that ends while it starts fails ctest's discovery, named;
+# - in ctest, a case that skipped is skipped, one that skipped and then ended badly failed, and a
+#   run of the launcher whose every case skipped is no pass (the launcher ends with 77);
+# - a script whose cases all skipped does not pass (fullDisk.sh);
+# - the queue's crash kit runs a program again only after a start failure, and lists it;
+# - under CI a skip that is not declared fails, in the launcher and in ./test's report;
+# - ./test refuses new goldens under CI.
 set -u
-verdict=$1 emulator=$2 program=$3
+verdict=$1 emulator=$2 program=$3 discovery=$4 caseProperties=$5
+common=$(cd "$(dirname "$verdict")" && pwd)
+root=$(cd "$common/../.." && pwd)
+# CI and the declared skips are set below where a check asks for them, whatever the run has.
+unset CI SHEETRELAY_DECLARED_SKIPS
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -55,7 +68,7 @@ exit 1
 NEVER
 chmod +x "$work/flaky" "$work/never"
 launch Passes "$work/flaky" || { cat "$work/out"; fail "a case whose program did not start once was judged failed"; }
-grep -q "harness_verdict_cases.* --gtest_filter=Harness.Passes: printed nothing and ended with exit code 1 after .* s: Wine did not start it" \
+grep -q "harness_verdict_cases.* --gtest_filter=Harness.Passes: printed nothing and ended with exit code 1 after .* ms: Wine did not start it" \
   "$work/twice.log" || { cat "$work/twice.log"; fail "the second run is not logged with its reason"; }
 : >"$work/twice.log"
 launch Passes "$work/never" && fail "a program that never started was judged passed"
@@ -68,7 +81,7 @@ launch Passes "$work/never" && fail "a program that never started was judged pas
 rm -f "$work/started"
 SHEETRELAY_RUNS_TWICE_LOG=$work/twice.log started_run "$work/run" "$work/flaky" "$program" --gtest_filter=Harness.Passes ||
   { cat "$work/run"; fail "a script's program that did not start once was judged failed"; }
-grep -q "harnessVerdict.sh .*flaky .*: harness_verdict_cases.exe printed nothing and ended with exit code 1 after .* ms: Wine did not start it" \
+grep -q "harnessVerdict.sh .*flaky .*: harness_verdict_cases.exe: printed nothing and ended with exit code 1 after .* ms: Wine did not start it" \
   "$work/twice.log" || { cat "$work/twice.log"; fail "a script's second run is not logged with its reason"; }
 : >"$work/twice.log"
 cat >"$work/speaks" <<'SPEAKS'
@@ -94,6 +107,128 @@ if grep -q 'Aborts\|FailsOnce' "$work/list" || ! grep -q 'Passes' "$work/list"; 
   cat "$work/list"
   fail "the hidden cases were listed, or the others not"
 fi
+
+# A program that ends while it starts lists no case: its listing fails, named, whatever exit code
+# Wine gives.
+for how in exit overflow; do
+  HARNESS_AT_START=$how bash "$verdict" "$emulator" "$work/twice.log" "$program" --gtest_list_tests >"$work/list" 2>&1 &&
+    { cat "$work/list"; fail "a program that ended while it started ($how) listed its cases"; }
+  grep -q "^gtestVerdict: FAILED: the list of the cases of harness_verdict_cases.exe: " "$work/list" ||
+    { cat "$work/list"; fail "the failed listing ($how) does not name its program"; }
+done
+
+# A run whose every case skipped ends with 77, never 0; one in which a case ran passes.
+launch Skips
+code=$?
+[[ $code -eq 77 ]] && grep -q '^gtestVerdict: every case skipped$' "$work/out" ||
+  { cat "$work/out"; fail "a run whose every case skipped ended with $code"; }
+launch 'Passes:Harness.Skips' || { cat "$work/out"; fail "a run in which one case passed and one skipped failed"; }
+launch SkipsThenExitsWithThree && { cat "$work/out"; fail "a case that skipped and then ended with exit code 3 passed"; }
+
+# ctest_project DIR FILTER LINES...: ctest in DIR on the cases of FILTER, discovered through the
+# launcher as ctest's discovery does (the project's discovery script and the properties it gives
+# each case, in the form of CMake's generated call), and on the tests LINES add; its output in
+# DIR/out, its results in DIR/results.xml.
+ctest_project() {
+  local dir=$1 filter=$2
+  shift 2
+  mkdir -p "$dir"
+  cat >"$dir/CTestTestfile.cmake" <<CMAKE
+include([==[$caseProperties]==])
+include([==[$discovery]==])
+gtest_discover_tests_impl(
+  TEST_EXECUTABLE [==[$program]==]
+  TEST_EXECUTOR [==[bash;$verdict;$emulator;$dir/twice.log]==]
+  TEST_WORKING_DIR [==[$dir]==]
+  TEST_PROPERTIES \${properties}
+  TEST_FILTER [==[$filter]==]
+  TEST_LIST cases
+  CTEST_FILE [==[$dir/cases.cmake]==]
+  TEST_DISCOVERY_TIMEOUT 60
+)
+include([==[$dir/cases.cmake]==])
+$(printf '%s\n' "$@")
+CMAKE
+  (cd "$dir" && ctest --output-junit "$dir/results.xml" >"$dir/out" 2>&1)
+}
+# status DIR TEST: what ctest made of TEST: run (passed), fail or notrun (skipped).
+status() { grep -o "name=\"$2\"[^>]* status=\"[a-z]*\"" "$1/results.xml" | sed 's/.*status="//; s/"$//'; }
+
+# ctest's discovery fails, and names the program, when the program ends while it starts.
+HARNESS_AT_START=exit ctest_project "$work/starts" 'Harness.*' && { cat "$work/starts/out"; fail "ctest passed a program that listed no case"; }
+grep -q "gtestVerdict: FAILED: the list of the cases of harness_verdict_cases.exe" "$work/starts/out" ||
+  { cat "$work/starts/out"; fail "ctest's failed discovery does not name the program"; }
+
+# In ctest a skip is a skip only on the launcher's word: a case that skipped and then ended badly
+# fails, and so does a test of the launcher's run whose every case skipped (GraphicsSavesWritten).
+ctest_project "$work/ctest" 'Harness.Passes:Harness.Skips:Harness.SkipsThenExitsWithThree' \
+  "add_test(EveryCaseSkipped bash $verdict $emulator $work/ctest/twice.log $program --gtest_filter=Harness.Skips)" \
+  'add_test(ScriptSkips sh -c "echo no peer here; exit 77")' 'set_tests_properties(ScriptSkips PROPERTIES SKIP_RETURN_CODE 77)'
+for expected in Harness.Passes:run Harness.Skips:notrun Harness.SkipsThenExitsWithThree:fail EveryCaseSkipped:fail ScriptSkips:notrun; do
+  name=${expected%:*} want=${expected#*:}
+  got=$(status "$work/ctest" "$name")
+  [[ $got == "$want" ]] || { cat "$work/ctest/out"; fail "ctest's status of $name is '$got', not $want"; }
+done
+
+# A script whose cases all skipped fails (the full-disk script, on cases that skip).
+cat >"$work/launcher" <<LAUNCHER
+#!/bin/sh
+exec bash "$verdict" "$emulator" "$work/twice.log" "\$@"
+LAUNCHER
+chmod +x "$work/launcher"
+GTEST_FILTER=Harness.Skips sh "$root/tests/app/fullDisk.sh" "$work/launcher" "$program" >"$work/out" 2>&1
+code=$?
+[[ $code -ne 0 && $code -ne 77 ]] || { cat "$work/out"; fail "the full-disk script ended with $code when every case skipped"; }
+
+# Under CI a skip must be declared: the launcher fails an undeclared one, and ./test's report of
+# the skips fails a script's undeclared 77 too.
+CI=true launch Skips && fail "an undeclared skip passed under CI"
+grep -q '^gtestVerdict: FAILED: Harness.Skips skipped (nothing to run here), a skip .* does not declare' "$work/out" ||
+  { cat "$work/out"; fail "an undeclared skip under CI failed without its reason"; }
+printf '# reasons\nHarness.Skips the harness has nothing to run\nScriptSkips the harness has no peer\n' >"$work/declared"
+CI=true SHEETRELAY_DECLARED_SKIPS=$work/declared launch Skips
+[[ $? -eq 77 ]] || { cat "$work/out"; fail "a declared skip under CI was not a skip"; }
+report() { python3 "$common/skipReport.py" "$work/ctest/results.xml" "$work/ctest/TestsSkipped.log" "$@" >"$work/report" 2>&1; }
+report || { cat "$work/report"; fail "the skips' report failed outside CI"; }
+grep -q '^ScriptSkips: no peer here (NOT DECLARED' "$work/report" && grep -q '^Harness.Skips: nothing to run here (NOT DECLARED' "$work/report" ||
+  { cat "$work/report"; fail "the skips' report does not list the undeclared skips with their reasons"; }
+CI=true report && { cat "$work/report"; fail "the skips' report passed an undeclared skip under CI"; }
+CI=true report "$work/declared" || { cat "$work/report"; fail "the skips' report failed declared skips under CI"; }
+grep -q '^ScriptSkips: the harness has no peer$' "$work/report" || { cat "$work/report"; fail "a declared skip is listed without its reason"; }
+
+# The queue's crash kit runs a program in the background, killed after a line: run again only
+# after a start failure, and listed; a program that printed its failure, once.
+kit() {
+  : >"$work/twice.log"
+  rm -f "$work/started" "$work/spoke"
+  mkdir -p "$work/kit"
+  (
+    export SHEETRELAY_RUNS_TWICE_LOG=$work/twice.log
+    emulator=$1 tool=$program work=$work/kit
+    . "$root/tests/app/killedRun.sh"
+    run_killed 0 Running --gtest_filter=Harness.Passes
+  )
+}
+kit "$work/flaky"
+grep -q "harnessVerdict.sh harness_verdict_cases.exe --gtest_filter=Harness.Passes: printed nothing and ended with exit code 1 after .* ms: Wine did not start it" \
+  "$work/twice.log" || { cat "$work/twice.log" "$work/kit/log.txt"; fail "the crash kit's second run is not in the list of second runs"; }
+grep -q "^Running main" "$work/kit/run.txt" || { cat "$work/kit/log.txt"; fail "the crash kit did not start the program again"; }
+kit "$work/speaks"
+[[ $(wc -l <"$work/spoke") -eq 1 && ! -s $work/twice.log ]] || fail "the crash kit ran a program that printed its failure again"
+cat >"$work/silent" <<'SILENT'
+#!/bin/sh
+echo >>"${0%/*}/tried"
+exit 1
+SILENT
+chmod +x "$work/silent"
+kit "$work/silent"
+[[ $(wc -l <"$work/tried") -eq 2 && $(wc -l <"$work/twice.log") -eq 1 ]] ||
+  fail "the crash kit did not run a program that never started exactly twice, the second run listed"
+
+# ./test refuses to write new goldens under CI, before it builds anything.
+CI=true SHEETRELAY_NEW_GOLDENS=$work/goldens timeout -k 2 20 "$root/test" -R NoTestIsNamedSo >"$work/out" 2>&1 &&
+  fail "./test ran with new goldens under CI"
+grep -q 'SHEETRELAY_NEW_GOLDENS is set under CI' "$work/out" || { tail "$work/out"; fail "./test did not refuse new goldens under CI"; }
 
 [[ $failures -eq 0 ]] && echo "the launcher's verdict holds"
 exit $((failures != 0))

@@ -1,12 +1,13 @@
-/* Cases that end a test program the ways a broken test does, for harnessVerdict.sh, which runs
- * each through the launcher of the test programs (tests/common/gtestVerdict.sh) and checks that
- * every one of them is judged failed. They are not ctest tests of their own: each would fail.
+/* Cases that end a test program the ways a broken test does, and that skip, for harnessVerdict.sh,
+ * which runs each through the launcher of the test programs (tests/common/gtestVerdict.sh) and
+ * ctest, and checks how each is judged. They are not ctest tests of their own: most would fail.
  */
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -20,7 +21,27 @@ int Deeper(int depth) {
   return Deeper(depth + 1) + frame[0];
 }
 
+/* HARNESS_AT_START=exit or =overflow ends the program while it starts, before GoogleTest lists or
+   runs anything: Wine gives exit code 0 for both. */
+[[maybe_unused]] const bool endedAtStart = [] {
+  const char * how = std::getenv("HARNESS_AT_START");
+  if (how && std::strcmp(how, "exit") == 0) std::exit(0);
+  if (how && std::strcmp(how, "overflow") == 0) return Deeper(0) == 1;
+  return false;
+}();
+
 TEST(Harness, Passes) { EXPECT_EQ(2 + 2, 4); }
+
+TEST(Harness, Skips) { GTEST_SKIP() << "nothing to run here"; }
+
+/* Skips, and the program then ends with exit code 3 after GoogleTest's summary. */
+TEST(Harness, SkipsThenExitsWithThree) {
+  std::atexit([] {
+    std::fflush(stdout);
+    std::_Exit(3);
+  });
+  GTEST_SKIP() << "skipped before a bad end";
+}
 
 TEST(Harness, OverflowsTheStack) { EXPECT_NE(Deeper(0), 1); }
 
