@@ -2,9 +2,9 @@
  *
  * fullDisk.sh mounts a small tmpfs for the run and names it, as a Z: path, in SHEETRELAY_FULL_DISK,
  * and makes a profile folder whose settings file is a link to /dev/full, named in
- * SHEETRELAY_DEV_FULL_PROFILE; run alone, every test skips. Each test fills the disk with files of one memory page (4
- * KiB) until the system refuses one, frees as much as its case needs, and checks that the refused write is reported and
- * that nothing half-written is taken for done.
+ * SHEETRELAY_DEV_FULL_PROFILE; run alone, every test fails. Each test fills the disk with files of one memory page
+ * (4 KiB) until the system refuses one, frees as much as its case needs, and checks that the refused write is reported
+ * and that nothing half-written is taken for done.
  */
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ class FullDiskFileTest : public FileFixture {};
 
 TEST_F(FullDiskFileTest, FlushAndCloseReportTheRefusedBytes) {
   const std::string disk = Disk();
-  if (disk.empty()) GTEST_SKIP() << "needs a small disk mounted by fullDisk.sh";
+  ASSERT_FALSE(disk.empty()) << "no SHEETRELAY_FULL_DISK: fullDisk.sh mounts the disk and runs this program";
   DiskFiller filler(disk);
   ASSERT_TRUE(filler.Fill());
   const struct {
@@ -141,7 +141,7 @@ class FullDiskQueueTest : public ImageQueueFixture {
  public:
   void SetUp() override {
     disk = Disk();
-    if (disk.empty()) GTEST_SKIP() << "needs a small disk mounted by fullDisk.sh";
+    ASSERT_FALSE(disk.empty()) << "no SHEETRELAY_FULL_DISK: fullDisk.sh mounts the disk and runs this program";
     ImageQueueFixture::SetUp();
     /* The page files go to the small disk; the database stays in the scratch folder, so that
        only the page writes meet the full disk. */
@@ -217,7 +217,7 @@ class FullDiskSettingsTest : public JSONFixture {
  public:
   void SetUp() override {
     disk = Disk();
-    if (disk.empty()) GTEST_SKIP() << "needs a small disk mounted by fullDisk.sh";
+    ASSERT_FALSE(disk.empty()) << "no SHEETRELAY_FULL_DISK: fullDisk.sh mounts the disk and runs this program";
     JSONFixture::SetUp();
     ASSERT_NE(RegisterRuntimeClass<DiskSettings>(app), nullptr);
     allocatorLock = Mutex::New();
@@ -318,7 +318,7 @@ class FullDiskProgramSettingsTest : public FileFixture {
  public:
   void SetUp() override {
     disk = Disk();
-    if (disk.empty()) GTEST_SKIP() << "needs a small disk mounted by fullDisk.sh";
+    ASSERT_FALSE(disk.empty()) << "no SHEETRELAY_FULL_DISK: fullDisk.sh mounts the disk and runs this program";
     FileFixture::SetUp();
     ASSERT_TRUE(RegisterRuntimeClasses<zovra::app::DICOMScanSettings>(app));
     zovra::app::ResetSettingsState();
@@ -386,7 +386,7 @@ TEST_F(FullDiskProgramSettingsTest, ASaveThatDoesNotFitKeepsTheOldFileWholeAndSa
    that does not hold the settings. Renamed over the link, the new file holds them whole. */
 TEST_F(FullDiskProgramSettingsTest, ASaveOverDevFullIsWholeOrRefused) {
   const std::string profile = DevFullProfile();
-  if (profile.empty()) GTEST_SKIP() << "needs the /dev/full profile made by fullDisk.sh";
+  ASSERT_FALSE(profile.empty()) << "no SHEETRELAY_DEV_FULL_PROFILE: fullDisk.sh makes it and runs this program";
   LoadFrom(folder); /* the defaults of a first run */
   SetEnvironmentVariableW(L"USERPROFILE", Wide(profile).c_str());
   const std::string devFull = profile + "\\sheetrelay.ini";
