@@ -646,7 +646,7 @@ TEST_F(Win32WindowProcedureTest, TheCompositionWindowGoesToTheCaretAndHoldsKeysB
   EXPECT_EQ(SendMessageW(hwnd, WM_IME_STARTCOMPOSITION, 0, 0), 1);
   EXPECT_TRUE(Window::State(w, StateFlags::composing));
   HIMC context = ImmGetContext(hwnd);
-  if (!context) GTEST_SKIP() << "no input context for the window";
+  ASSERT_NE(context, nullptr) << "no input context for the window";
   COMPOSITIONFORM form = {};
   ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
   EXPECT_EQ(form.dwStyle, (DWORD)CFS_POINT);
@@ -931,11 +931,11 @@ TEST_F(Win32WindowProcedureTest, TheCompositionWindowTakesTheCaretOwnersFont) {
   Gui()->caretOwner = nullptr;
   SendMessageW(hwnd, WM_IME_ENDCOMPOSITION, 0, 0);
   HIMC context = ImmGetContext(hwnd);
-  if (!context) GTEST_SKIP() << "no input context for the window";
+  ASSERT_NE(context, nullptr) << "no input context for the window";
   LOGFONTW logFont = {};
   const BOOL kept = ImmGetCompositionFontW(context, &logFont);
   ImmReleaseContext(hwnd, context);
-  if (!kept) GTEST_SKIP() << "the system keeps no composition font";
+  ASSERT_TRUE(kept) << "the window's input context keeps no composition font";
   HDC dc = GetDC(hwnd);
   const int pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
   ReleaseDC(hwnd, dc);
