@@ -62,6 +62,7 @@ bool ImageQueue::Construct(Instance * self) {
   d->semaphore = Semaphore::New();
   d->mutex = Mutex::New();
   d->ended = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  d->storeAnswerTimeOut = STORE_ANSWER_TIME_OUT;
   return d->semaphore && d->mutex && d->ended;
 }
 
@@ -154,7 +155,8 @@ static bool WritePages(const char * folder, const char * addedUID, const std::ve
   return true;
 }
 
-/* The study row and its page rows, in one transaction; false (nothing stored) on any failure. */
+/* The study row, its page rows and the record of its "Added UID" as the last issued, in one
+   transaction; false (nothing stored) on any failure. */
 static bool StoreRows(Instance * info, const zovra::sys::DateTime & now, const char * addedUID,
                       const std::vector<std::string> & uids, const std::vector<std::string> & paths) {
   if (!queueSchema.studyEntries) return false;
@@ -165,7 +167,7 @@ static bool StoreRows(Instance * info, const zovra::sys::DateTime & now, const c
   const bool began = ok;
   ok = ok && zda::Row_Add(study);
   const uint studyID = ok ? zda::Row::sysID.Get(study) : 0;
-  ok = ok && WriteStudyFields(study, info, now, addedUID);
+  ok = ok && WriteStudyFields(study, info, now, addedUID) && RecordAddedUID(addedUID);
   for (size_t i = 0; ok && i < uids.size(); i++)
     ok = zda::Row_Add(page) && WritePageFields(page, studyID, paths[i].c_str(), uids[i].c_str());
   /* What was written is checked by reading it back before the commit. */
@@ -197,9 +199,13 @@ bool ImageQueue::AddImages(Instance * self, Instance * pages, Instance * info) {
   char computer[256], addedUID[UID_SIZE];
   ComputerName(computer, sizeof computer);
   const uint32_t node = QueueNodeNumber(computer, d->folder);
+  /* After the last one this queue issued, in this run or an earlier one. */
+  UIDTime last{};
+  bool issued = AddedUIDTime(LastAddedUID().c_str(), &last);
   for (int attempt = 0; attempt < ADDED_UID_TRIES; attempt++) {
-    const UIDTime time = NextUIDTime(uidClock());
-    FormatAddedUID(addedUID, node, time.time, time.milliseconds);
+    last = NextUIDTime(uidClock(), issued ? &last : nullptr);
+    issued = true;
+    FormatAddedUID(addedUID, node, last.time, last.milliseconds);
     if (!AnyPageFileThere(d->folder, addedUID, bitmaps.size())) break;
   }
   /* Should a file appear meanwhile under one of the names, its page fails: it is never written over. */
@@ -262,7 +268,9 @@ static void ListQueue() {
       void * line = Log().FindLine(uid);
       if (!line) line = Log().AddLine(uid, name, time);
       const int refusal = RowStudyEntries::refusal.Get(row);
-      Log().SetStatus(line, refusal ? RefusalText("FAILED", (uint16)refusal).c_str() : "QUEUED");
+      Log().SetStatus(line, refusal == UNREADABLE_STUDY ? "LOADERR"
+                            : refusal                   ? RefusalText("FAILED", (uint16)refusal).c_str()
+                                                        : "QUEUED");
       Log().MakeCurrent(line);
     }
     if (info) eInstance_Delete(info);
@@ -357,6 +365,7 @@ void ImageQueue::Describe(ClassBuilder<ImageQueue> & c) {
   c.Member("ended", "void *", &Data::ended);
   c.Member("dataSet", "DICOMObject", &Data::dataSet);
   c.Member("folder", "char[797]", &Data::folder);
+  c.Member("storeAnswerTimeOut", "double", &Data::storeAnswerTimeOut);
   c.Override(zovra::sys::Thread::Main, ImageQueue_Main);
   c.Property<ImageQueue_SetIpAddress, nullptr>(ipAddress);
   c.Property<ImageQueue_SetAETitle, nullptr>(aeTitle);

@@ -32,6 +32,12 @@ namespace zovra::app {
 /* The pauses after a failed connection or association, and after a failed page. */
 constexpr double RETRY_CONNECT_PAUSE = 5;
 constexpr double RETRY_PAGE_PAUSE = 1;
+/* Each further exchange of one page that ends without its answer doubles the pause, up to this. */
+constexpr double MAX_RETRY_PAGE_PAUSE = 300;
+/* How long the sender waits for a page's answer while its association stands: far longer than an
+   archive needs to store a page, so that a slow one is never taken for a failed one. Stop does not
+   wait for it: it ends the association. */
+constexpr double STORE_ANSWER_TIME_OUT = 600;
 /* How long Stop lets the sender end on its own before it disconnects the socket, and how often it
    disconnects again after that until the sender has ended. */
 constexpr double STOP_GRACE = 1.5;
@@ -51,6 +57,7 @@ struct ImageQueue : RuntimeClass<ImageQueue> {
     void * ended;                          /* Win32 manual-reset event: the sender's Main has returned */
     Instance * dataSet;                    /* the last page's attributes, its storage reused; owned */
     char folder[zovra::sys::MAX_LOCATION]; /* the queue folder */
+    double storeAnswerTimeOut;             /* seconds a page's answer may take: STORE_ANSWER_TIME_OUT */
   };
   static inline PropertyRef<const char *> ipAddress{"ipAddress", "String"};
   static inline PropertyRef<const char *> aeTitle{"aeTitle", "String"};
@@ -89,6 +96,9 @@ bool StoredStatus(uint16 status);
 /* A refusal's status text in the log: `word` ("FAILED", or "ERROR" for a refusal that asks for
    a later try), a space and the archive's status, as "FAILED 0xC000". */
 std::string RefusalText(const char * word, uint16 status);
+/* The pause after the `failures`-th exchange in a row of one page that ended without its answer
+   (from 1): RETRY_PAGE_PAUSE, doubled with each further one, at most MAX_RETRY_PAGE_PAUSE. */
+double RetryPagePause(int failures);
 /* Whether a C-Store refusal asks for a later try (the archive is out of resources now): the
    study is kept whole and sent again after the pause. */
 bool TransientStatus(uint16 status);

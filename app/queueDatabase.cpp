@@ -260,7 +260,7 @@ bool DeleteSentPage(Instance * pages, uint pageID, uint studyID, const char * im
   return same && Row_Delete(pages);
 }
 
-bool MarkStudyRefused(uint studyID, uint16 status) {
+bool MarkStudyRefused(uint studyID, int status) {
   Instance * study = StudyRowAt(studyID);
   if (!study) return false;
   int value = status;
@@ -268,6 +268,34 @@ bool MarkStudyRefused(uint studyID, uint16 status) {
       Row_SetData(study, queueSchema.refusal, {ClassOf("int"), &value}) && Study_GetRefusal(study) == status;
   ReleaseRow(study);
   return ok;
+}
+
+/* A new row of IssuedUIDs with one reference held by the caller (release with ReleaseRow); null
+   before InitSchema. */
+static Instance * NewIssuedRow() {
+  Instance * row = queueSchema.issuedUIDs ? Row::New() : nullptr;
+  if (!row) return nullptr;
+  eInstance_IncRef(row);
+  Row::tbl.Set(row, queueSchema.issuedUIDs);
+  return row;
+}
+
+std::string LastAddedUID() {
+  Instance * row = NewIssuedRow();
+  char * text = row && Row_First(row) ? GetText(row, queueSchema.lastAddedUID) : nullptr;
+  const std::string uid = text ? text : "";
+  eSystem_Delete(text);
+  ReleaseRow(row);
+  return uid;
+}
+
+bool RecordAddedUID(const char * uid) {
+  Instance * row = NewIssuedRow();
+  const bool written = row && uid && (Row_First(row) || Row_Add(row)) &&
+                       Row_SetData(row, queueSchema.lastAddedUID, {ClassOf("String"), (void *)uid});
+  ReleaseRow(row);
+  /* What was written is read back, afresh: the caller commits only a record that holds. */
+  return written && LastAddedUID() == uid;
 }
 
 bool RollBack(Instance * db) {
@@ -302,7 +330,7 @@ struct FieldSpec {
   const char * name;
   const char * type;
 };
-/* ORDER fields: table order, StudyEntries first. */
+/* ORDER fields: table order, StudyEntries first, IssuedUIDs last. */
 static const FieldSpec fieldSpecs[] = {
     {&QueueSchema::studyEntries, &QueueSchema::studyID, "ID", "StudyEntry"},
     {&QueueSchema::studyEntries, &QueueSchema::info, "Info", "StudyInfo"},
@@ -313,6 +341,7 @@ static const FieldSpec fieldSpecs[] = {
     {&QueueSchema::imageEntries, &QueueSchema::imageUID, "Image UID", "String"},
     {&QueueSchema::imageEntries, &QueueSchema::study, "Study", "StudyEntry"},
     {&QueueSchema::imageEntries, &QueueSchema::fileName, "File Name", "String"},
+    {&QueueSchema::issuedUIDs, &QueueSchema::lastAddedUID, "Last Added UID", "String"},
 };
 
 /* ---- Ids never given twice ---- */
@@ -396,11 +425,12 @@ Instance * InitSchema(Instance * ds, const char * dbName) {
   const OpenOptions open = MakeOpenOptions(OpenType::tableRows, CreateOptions::create, AccessOptions::integral);
   s.studyEntries = Database::OpenTable(db, "StudyEntries", open);
   s.imageEntries = Database::OpenTable(db, "ImageEntries", open);
+  s.issuedUIDs = Database::OpenTable(db, "IssuedUIDs", open);
   /* The id classes name the tables before the fields are read, so that the "ID" fields are
      recognised as the primary keys. */
   queueSchema.studyEntries = s.studyEntries;
   queueSchema.imageEntries = s.imageEntries;
-  bool complete = s.studyEntries && s.imageEntries;
+  bool complete = s.studyEntries && s.imageEntries && s.issuedUIDs;
   for (const FieldSpec & f : fieldSpecs) {
     if (!complete) break;
     Instance * table = s.*f.table;

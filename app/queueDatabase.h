@@ -7,13 +7,19 @@
  * it with that status, so its page files are never left without a row that names them. The field
  * came after the first queues were made: InitSchema adds it to a file without it.
  *
+ * The table IssuedUIDs holds, in its one row, the last "Added UID" the queue issued, so that a
+ * later run never issues it again whatever its clock says (queueUIDs.h). It came after the first
+ * queues were made too: InitSchema adds it to a file without it.
+ *
  * The schema is the contract between the queuing side on the GUI thread and the sender thread,
  * and it survives restarts: a database another program or an older run left is outside data. So
- * InitSchema answers a database only when both tables and all nine fields exist with their
+ * InitSchema answers a database only when the three tables and all ten fields exist with their
  * classes. The data-access library is not thread-safe: every use after start-up holds the image
  * queue's mutex.
  */
 #pragma once
+
+#include <string>
 
 #include "data/dataAccess.h"
 #include "object/form/runtime.h"
@@ -25,15 +31,17 @@ namespace zovra::app {
 struct QueueSchema {
   Instance * studyEntries;
   Instance * imageEntries;
-  Instance * studyID;   /* StudyEntries."ID" */
-  Instance * info;      /* StudyEntries."Info" */
-  Instance * addedTime; /* StudyEntries."Added Time" */
-  Instance * addedUID;  /* StudyEntries."Added UID" */
-  Instance * refusal;   /* StudyEntries."Refusal" */
-  Instance * imageID;   /* ImageEntries."ID" */
-  Instance * imageUID;  /* ImageEntries."Image UID" */
-  Instance * study;     /* ImageEntries."Study" */
-  Instance * fileName;  /* ImageEntries."File Name" */
+  Instance * studyID;      /* StudyEntries."ID" */
+  Instance * info;         /* StudyEntries."Info" */
+  Instance * addedTime;    /* StudyEntries."Added Time" */
+  Instance * addedUID;     /* StudyEntries."Added UID" */
+  Instance * refusal;      /* StudyEntries."Refusal" */
+  Instance * imageID;      /* ImageEntries."ID" */
+  Instance * imageUID;     /* ImageEntries."Image UID" */
+  Instance * study;        /* ImageEntries."Study" */
+  Instance * fileName;     /* ImageEntries."File Name" */
+  Instance * issuedUIDs;   /* IssuedUIDs */
+  Instance * lastAddedUID; /* IssuedUIDs."Last Added UID" */
 };
 extern QueueSchema queueSchema;
 
@@ -107,9 +115,18 @@ bool StudyQueued(uint studyID, const char * addedUID);
 /* Deletes the page row `pageID` when it is still the page `imageUID` of study `studyID`; false
    (nothing deleted) otherwise. */
 bool DeleteSentPage(Instance * pages, uint pageID, uint studyID, const char * imageUID);
-/* Marks the study `studyID` refused with the archive's `status` (not 0); false when the write
-   failed. */
-bool MarkStudyRefused(uint studyID, uint16 status);
+/* The "Refusal" of a study the sender gave up because its "Added UID" cannot be read: no archive
+   status has it. */
+constexpr int UNREADABLE_STUDY = -1;
+/* Marks the study `studyID` refused with the archive's `status` (not 0), or UNREADABLE_STUDY;
+   false when the write failed. */
+bool MarkStudyRefused(uint studyID, int status);
+/* The last "Added UID" the queue issued; empty when none was recorded or it cannot be read.
+   Holding the queue mutex. */
+std::string LastAddedUID();
+/* Records `uid` as the last "Added UID" issued, inside the transaction that stores its study;
+   false when the write failed. Holding the queue mutex. */
+bool RecordAddedUID(const char * uid);
 /* Undoes the open transaction of `db`; false when the engine cannot (the queue's is SQLite). */
 bool RollBack(Instance * db);
 /* Deletes every page row of the study, then the study row, in one transaction; false when any
@@ -117,9 +134,9 @@ bool RollBack(Instance * db);
 bool DeleteStudyRows(Instance * db, uint studyID);
 
 /* Opens or creates the queue database `dbName` of `ds` with both tables, their fields and their
-   "ID" indexes in one transaction. Null when no database can be had, when a table or one of the
-   nine fields cannot be had or is of another class (a missing field is added), and on every
-   call after the first.
+   "ID" indexes, and IssuedUIDs, in one transaction. Null when no database can be had, when a
+   table or one of the ten fields cannot be had or is of another class (a missing field or table
+   is added), and on every call after the first.
    Record ids are never given twice: both tables number their rows with AUTOINCREMENT. A table of
    an older file, numbered without it, is rebuilt with it in the same transaction (rows,
    indexes and the file's meta rows kept); one of a shape the rebuild does not know stays as it

@@ -1,10 +1,13 @@
 /* The image queue's sender thread: Main and the sending of one study.
  *
  * The thread serves its socket alone (processAlone), in polls of at most 0.2 s, so it looks at
- * `terminate` between polls; every wait for the archive (the association, a C-STORE-RSP, the
- * release) also ends after the socket's answer time-out. A page exchange that fails (a send, or
- * an answer that does not come) ends the association and the connection; the study is taken
- * again on a fresh one after the pause.
+ * `terminate` between polls: Stop never waits for the archive. The waits for the association and
+ * the release end after the socket's answer time-out; a page's answer is awaited as long as the
+ * association stands, up to the queue's storeAnswerTimeOut, since an archive may take long to
+ * store a page and sending it again would only start its work over. A page exchange that fails
+ * (a send, or an answer that does not come) ends the association and the connection; the study
+ * is taken again on a fresh one after the pause, which doubles with each further failure of the
+ * same page.
  *
  * A page goes from its file into the PDUs as they fill (pageStream.h): the data set holds the
  * page's attributes, and its Pixel Data is read from the file a slice of rows at a time and
@@ -28,14 +31,20 @@
  *   is taken again after the connect pause, on the same association;
  * - any other refusal ends the study: "FAILED" and the status; its rows stay, marked with the
  *   status (queueDatabase.h), never sent again and listed as refused after a restart;
+ * - "duplicate SOP instance" for a page whose earlier exchange in this process ended without an
+ *   answer is no refusal: the archive stored the page then (its UID is ours alone), so the page
+ *   counts as stored and the study goes on;
  * - a page file that cannot be opened now is tried again after the page pause, at most
  *   UNAVAILABLE_PAGE_TRIES times; then, as a page file that is missing or damaged, it drops the
  *   study ("LOADERR", its rows deleted, its files kept) and the studies behind it go on;
  * - a query or write of the queue database that fails is never taken for "no page left": the
  *   study ends "LOADERR", its rows left as they are, and is not taken again in this run of the
  *   sender (the next Start tries it again, when the database may be whole again). SUCCESS is
- *   shown only once a count of the study's pages answered 0.
+ *   shown only once a count of the study's pages answered 0;
+ * - a study row whose "Added UID" cannot be read cannot be checked page by page, nor shown: its
+ *   rows stay, marked (UNREADABLE_STUDY), and the studies behind it go on.
  */
+#include <map>
 #include <set>
 #include <string>
 
@@ -75,6 +84,8 @@ constexpr double POLL = 0.2;
 constexpr int UNAVAILABLE_PAGE_TRIES = 5;
 /* A reason of A-ABORT: not specified (PS3.8). */
 constexpr byte ABORT_REASON_NOT_SPECIFIED = 0;
+/* The C-Store status of an instance the archive holds already. */
+constexpr uint16 DUPLICATE_SOP_INSTANCE = 0x0111;
 
 /* One message ID counter for the whole program, from 1, wrapping after 65535. */
 static uint16 nextMessageID = 1;
@@ -88,6 +99,19 @@ static uint16 NextMessageID() {
 /* The studies ("Added UID"s) this run of the sender gave up after a failure of the queue
    database, left in the tables as they were. The sender thread's own. */
 static std::set<std::string> givenUp;
+/* The same for study rows whose "Added UID" cannot be read and whose mark could not be written,
+   by their ids (never given twice). The sender thread's own. */
+static std::set<uint> givenUpRows;
+/* The pages ("Image UID"s) whose last exchanges ended without an answer, and how many in a row.
+   Kept across runs of the sender: a page whose answer Stop cut off may have been stored. The
+   sender thread's own. */
+static std::map<std::string, int> unanswered;
+
+double RetryPagePause(int failures) {
+  double pause = RETRY_PAGE_PAUSE;
+  for (int i = 1; i < failures && pause < MAX_RETRY_PAGE_PAUSE; i++) pause *= 2;
+  return pause < MAX_RETRY_PAGE_PAUSE ? pause : MAX_RETRY_PAGE_PAUSE;
+}
 
 bool TransientStatus(uint16 status) {
   /* Out of resources (PS3.4's A7xx) and a resource limitation (PS3.7's 0213H). */
@@ -107,11 +131,11 @@ static bool Associated(Instance * socket) {
 }
 
 /* Serves the socket until `done`, the thread must end (unless `evenWhenEnding`), the connection
-   ends or the socket's answer time passed. Answers `done()`. */
+   ends or `seconds` passed (the socket's answer time when negative). Answers `done()`. */
 template <typename Done>
-static bool Serve(Instance * self, Done done, bool evenWhenEnding = false) {
+static bool Serve(Instance * self, Done done, bool evenWhenEnding = false, double seconds = -1) {
   Instance * s = ImageQueue::Of(self)->socket;
-  const double end = zovra::sys::GetTime() + MyDICOMSocket::answerTimeOut.Get(s);
+  const double end = zovra::sys::GetTime() + (seconds < 0 ? MyDICOMSocket::answerTimeOut.Get(s) : seconds);
   while (!done() && (evenWhenEnding || !Terminating(self)) && Socket::connected.Get(s) && zovra::sys::GetTime() < end) {
     ProcessWhenReadable(s, POLL);
     MyDICOMSocket::CheckAnswerWait(s);
@@ -227,7 +251,8 @@ static PageSent SendPage(Instance * self, const StudyValues & values, const char
                     DICOMSocket::TransferDataWithValue(s, d->dataSet, sd->contextID, pixels);
   if (!sent) return PageSent::sendFailed;
   stored.Delete();
-  Serve(self, [&] { return sd->lastCommandField != 0 || !sd->associated; });
+  Serve(
+      self, [&] { return sd->lastCommandField != 0 || !sd->associated; }, false, d->storeAnswerTimeOut);
   return sd->lastCommandField != 0 ? PageSent::answered : PageSent::noAnswer;
 }
 
@@ -257,6 +282,16 @@ static void GiveUpStudy(const StudySend & study) {
   givenUp.insert(study.addedUID);
 }
 
+/* Gives up the study row `studyID`, whose "Added UID" cannot be read: its rows stay, marked so
+   that no run takes it again, or passed over in this run when the mark cannot be written.
+   Holding the queue mutex. */
+static void GiveUpUnnamedStudy(uint studyID) {
+  LockApplication();
+  Log().Print("Queued Study Without a Readable Added UID; Left in the Queue\n");
+  UnlockApplication();
+  if (!MarkStudyRefused(studyID, UNREADABLE_STUDY)) givenUpRows.insert(studyID);
+}
+
 /* Sends the study `row` is on. Called and returns holding the queue mutex. */
 static void SendStudy(Instance * self, Instance * row) {
   ImageQueue::Data * d = ImageQueue::Of(self);
@@ -265,6 +300,10 @@ static void SendStudy(Instance * self, Instance * row) {
   const char * uid = RowStudyEntries::addedUID.Get(row);
   study.addedUID = uid ? uid : "";
   ::eSystem_Delete((void *)uid);
+  if (study.addedUID.empty()) {
+    GiveUpUnnamedStudy(study.studyID);
+    return;
+  }
   Instance * info = RowStudyEntries::info.Get(row);
   const int total = CountPages(study.studyID);
   LockApplication();
@@ -371,16 +410,26 @@ static void SendStudy(Instance * self, Instance * row) {
     stream.Close();
     const MyDICOMSocket::Data * sd = MyDICOMSocket::Of(s);
     if (outcome != PageSent::answered || sd->lastCommandField != zovra::dicom::C_STORE_RSP) {
+      const int failures = ++unanswered[imageText];
       AbortAssociation(self, outcome != PageSent::sendFailed);
       if (!Terminating(self)) {
         study.Status("ERROR");
-        Pause(self, RETRY_PAGE_PAUSE);
+        Pause(self, RetryPagePause(failures));
       }
       Mutex::Wait(d->mutex);
       break; /* the study is taken again, on a fresh association */
     }
     const uint16 status = sd->lastStatus;
-    if (!StoredStatus(status) && TransientStatus(status)) {
+    /* An exchange cut off after the archive stored the page: this is that page's answer. */
+    const bool storedBefore = status == DUPLICATE_SOP_INSTANCE && unanswered.count(imageText);
+    unanswered.erase(imageText);
+    if (storedBefore) {
+      const std::string line = "Duplicate SOP Instance " + imageText + ": Stored Before, Counted as Stored\n";
+      LockApplication();
+      Log().Print(line.c_str());
+      UnlockApplication();
+    }
+    if (!storedBefore && !StoredStatus(status) && TransientStatus(status)) {
       /* The archive asks for a later try: the study stays whole, taken again after the pause. */
       if (!Terminating(self)) {
         study.Status(RefusalText("ERROR", status).c_str());
@@ -389,7 +438,7 @@ static void SendStudy(Instance * self, Instance * row) {
       Mutex::Wait(d->mutex);
       break;
     }
-    if (!StoredStatus(status)) {
+    if (!storedBefore && !StoredStatus(status)) {
       study.Status(RefusalText("FAILED", status).c_str());
       Mutex::Wait(d->mutex);
       if (study.Queued()) RefuseStudy(study, status);
@@ -429,7 +478,7 @@ static void SendStudy(Instance * self, Instance * row) {
    queue mutex. */
 static bool FirstToSend(Instance * row) {
   for (bool more = zda::Row_First(row); more; more = zda::Row_Next(row)) {
-    if (RowStudyEntries::refusal.Get(row) != 0) continue;
+    if (RowStudyEntries::refusal.Get(row) != 0 || givenUpRows.count(RowStudyEntries::id.Get(row))) continue;
     const char * uid = RowStudyEntries::addedUID.Get(row);
     const bool skip = uid && givenUp.count(uid);
     ::eSystem_Delete((void *)uid);
@@ -441,6 +490,7 @@ static bool FirstToSend(Instance * row) {
 uint ImageQueue_Main(Instance * self) {
   ImageQueue::Data * d = ImageQueue::Of(self);
   givenUp.clear(); /* a new run tries them again */
+  givenUpRows.clear();
   Mutex::Wait(d->mutex);
   Instance * row = NewStudyRow();
   Mutex::Release(d->mutex);

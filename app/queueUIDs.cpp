@@ -4,8 +4,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <string>
 #include <tuple>
 
 namespace zovra::app {
@@ -48,17 +49,58 @@ static auto Key(const UIDTime & t) {
                          (int)(t.time.hour * 10000 + t.time.minute * 100 + t.time.second), t.milliseconds);
 }
 
-UIDTime NextUIDTime(const UIDTime & now) {
-  static std::mutex lock;
-  static bool given = false;
-  static UIDTime last{};
-  std::lock_guard<std::mutex> hold(lock);
-  if (given && Key(now) <= Key(last))
-    last.milliseconds++;
-  else
-    last = now;
-  given = true;
-  return last;
+UIDTime NextUIDTime(const UIDTime & now, const UIDTime * last) {
+  if (!last || Key(now) > Key(*last)) return now;
+  UIDTime next = *last;
+  if (next.milliseconds < MAX_UID_COUNT) {
+    next.milliseconds++;
+    return next;
+  }
+  next.time.FromSeconds(next.time.ToSeconds() + 1);
+  next.milliseconds = 0;
+  return next;
+}
+
+/* The number of `text` when it is 1 to `most` digits; -1 otherwise. */
+static long long DigitsValue(const std::string & text, size_t most) {
+  if (text.empty() || text.size() > most || text.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return atoll(text.c_str());
+}
+
+bool AddedUIDTime(const char * uid, UIDTime * time) {
+  const size_t rootLength = strlen(QUEUE_UID_ROOT);
+  if (!uid || strncmp(uid, QUEUE_UID_ROOT, rootLength) || uid[rootLength] != '.' || strlen(uid) >= UID_SIZE)
+    return false;
+  /* The node, the date, the time and the count. */
+  std::string parts[4];
+  size_t count = 0;
+  for (const char * p = uid + rootLength + 1;; p++) {
+    if (*p == '.' || !*p) {
+      if (++count == 4 || !*p) break;
+      continue;
+    }
+    parts[count] += *p;
+  }
+  const long long node = DigitsValue(parts[0], 10), date = DigitsValue(parts[1], 8), clock = DigitsValue(parts[2], 6),
+                  milliseconds = DigitsValue(parts[3], 5);
+  if (count != 4 || node < 0 || node > 0xFFFFFFFFll || parts[1].size() != 8 || clock < 0 || milliseconds < 0 ||
+      milliseconds > MAX_UID_COUNT)
+    return false;
+  UIDTime t{};
+  t.time.year = (int)(date / 10000), t.time.month = (zovra::sys::Month)(date / 100 % 100 - 1);
+  t.time.day = (int)(date % 100);
+  t.time.hour = (int)(clock / 10000), t.time.minute = (int)(clock / 100 % 100), t.time.second = (int)(clock % 100);
+  t.milliseconds = (int)milliseconds;
+  if (date / 100 % 100 < 1 || date / 100 % 100 > 12 || t.time.day < 1 || t.time.day > 31 || t.time.hour > 23 ||
+      t.time.minute > 59 || t.time.second > 59)
+    return false;
+  /* Exactly the text FormatAddedUID makes: no leading zero, nothing more. */
+  char again[UID_SIZE];
+  FormatAddedUID(again, (uint32_t)node, t.time, t.milliseconds);
+  if (strcmp(again, uid)) return false;
+  t.time.FixDayOfYear();
+  *time = t;
+  return true;
 }
 
 void FormatAddedUID(char * uid, uint32_t node, const zovra::sys::DateTime & t, int milliseconds) {

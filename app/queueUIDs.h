@@ -2,9 +2,10 @@
  *
  * "Added UID": the root, a node component, the date, the time and a millisecond count:
  *   1.1.2.3.5.8.13.21.34.55.<node>.<yyyymmdd>.<hhmmss as a number>.<ms>
- * The time is the local clock's, except that the UIDs of one process only rise: a study queued
- * within the millisecond of the one before (or after the clock was set back) takes the last
- * time with the count one higher, past 999 when it must. A later run starts from its later clock.
+ * The time is the local clock's, except that the UIDs of one queue only rise, across runs: the
+ * queue database keeps the last one issued, and a study queued within the millisecond of the one
+ * before, or after the clock was set back (a fall-back of daylight saving time), takes the last
+ * time with the count one higher, past 999 when it must; past MAX_UID_COUNT, the next second.
  * The node is the 32-bit FNV-1a hash of the computer's name (UTF-8), a zero byte and the queue
  * folder, so that two workstations, or two queues of one, queuing in the same second mint
  * different UIDs. The time is hour x 10000 + minute x 100 + second: a UID component has no
@@ -22,6 +23,8 @@ namespace zovra::app {
 
 constexpr size_t UID_SIZE = 65;
 constexpr const char * QUEUE_UID_ROOT = "1.1.2.3.5.8.13.21.34.55";
+/* The highest count of a moment: an "Image UID" stays within 64 characters. */
+constexpr int MAX_UID_COUNT = 99999;
 
 /* The moment in an "Added UID": a local date and time and a count of milliseconds. */
 struct UIDTime {
@@ -32,9 +35,14 @@ struct UIDTime {
 UIDTime LocalUIDTime();
 /* Where the queue reads the time of a new "Added UID": LocalUIDTime, or a test's clock. */
 extern UIDTime (*uidClock)();
-/* The moment of the next "Added UID" of this process: `now`, or, when that is not later than the
-   last moment answered, the last one with its count one higher. Thread-safe. */
-UIDTime NextUIDTime(const UIDTime & now);
+/* The moment of the "Added UID" after the one of `last` (null: none issued yet): `now`, or, when
+   that is not later, the last one with its count one higher, or the next second's first when the
+   count is at MAX_UID_COUNT. */
+UIDTime NextUIDTime(const UIDTime & now, const UIDTime * last);
+/* The moment the "Added UID" `uid` carries, when FormatAddedUID makes exactly that text of a
+   moment with a count up to MAX_UID_COUNT; false for any other text (outside data: the queue
+   database). */
+bool AddedUIDTime(const char * uid, UIDTime * time);
 
 /* FNV-1a (32 bits) of the computer name, a zero byte and the folder. */
 uint32_t QueueNodeNumber(const char * computerName, const char * folder);

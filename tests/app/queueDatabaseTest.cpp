@@ -18,18 +18,20 @@ namespace {
 
 class QueueDatabaseTest : public QueueDatabaseFixture {};
 
-TEST_F(QueueDatabaseTest, ANewQueueHasBothTablesTheirFieldsAndMetaRows) {
+TEST_F(QueueDatabaseTest, ANewQueueHasItsTablesTheirFieldsAndMetaRows) {
   ASSERT_NE(Open(), nullptr);
   CloseDataSource();
-  EXPECT_EQ(Shell("PRAGMA table_info(StudyEntries);\nPRAGMA table_info(ImageEntries);\n"),
-            "0|ID|INTEGER|0||1\n1|Info|TEXT|0||0\n2|Added Time|TEXT|0||0\n3|Added UID|TEXT|0||0\n"
-            "4|Refusal|INTEGER|0||0\n"
-            "0|ID|INTEGER|0||1\n1|Image UID|TEXT|0||0\n2|Study|INTEGER|0||0\n3|File Name|TEXT|0||0\n");
+  EXPECT_EQ(
+      Shell("PRAGMA table_info(StudyEntries);\nPRAGMA table_info(ImageEntries);\nPRAGMA table_info(IssuedUIDs);\n"),
+      "0|ID|INTEGER|0||1\n1|Info|TEXT|0||0\n2|Added Time|TEXT|0||0\n3|Added UID|TEXT|0||0\n"
+      "4|Refusal|INTEGER|0||0\n"
+      "0|ID|INTEGER|0||1\n1|Image UID|TEXT|0||0\n2|Study|INTEGER|0||0\n3|File Name|TEXT|0||0\n"
+      "0|Last Added UID|TEXT|0||0\n");
   EXPECT_EQ(Shell("SELECT * FROM zda_table_fields;\n"),
             "StudyEntries|ID|StudyEntry|0\nStudyEntries|Info|StudyInfo|0\nStudyEntries|Added Time|DateTime|0\n"
             "StudyEntries|Added "
             "UID|String|0\nStudyEntries|Refusal|int|0\nImageEntries|ID|ImageEntry|0\nImageEntries|Image UID|String|0\n"
-            "ImageEntries|Study|StudyEntry|0\nImageEntries|File Name|String|0\n");
+            "ImageEntries|Study|StudyEntry|0\nImageEntries|File Name|String|0\nIssuedUIDs|Last Added UID|String|0\n");
 }
 
 TEST_F(QueueDatabaseTest, ASecondCallAnswersNullAndAReopenKeepsTheStudies) {
@@ -102,8 +104,9 @@ std::string OlderQueueScript(const std::string & key) {
          "INSERT INTO ImageEntries VALUES(1, '1.2.7.1', 7, 'a'), (2, '1.2.7.2', 7, 'b');\n";
 }
 
-/* A queue made before studies could be marked refused opens: the field is added, its rows and
-   files are kept, and its studies read as queued (no refusal) until one is marked. */
+/* A queue made before studies could be marked refused, and before the last UID issued was kept,
+   opens: the field and the table are added, its rows and files are kept, and its studies read as
+   queued (no refusal) until one is marked. */
 TEST_F(QueueDatabaseTest, AnOlderQueueGainsTheRefusalFieldAndItsStudiesStayQueued) {
   CloseDataSource();
   ASSERT_EQ(Shell(OlderQueueScript("PRIMARY KEY")), "");
@@ -116,10 +119,16 @@ TEST_F(QueueDatabaseTest, AnOlderQueueGainsTheRefusalFieldAndItsStudiesStayQueue
         std::to_string(RowStudyEntries::id.Get(row)) + ":" + std::to_string(RowStudyEntries::refusal.Get(row)) + ";";
   ReleaseRow(row);
   EXPECT_EQ(seen, "1:0;7:0;");
+  EXPECT_EQ(LastAddedUID(), "");
+  EXPECT_TRUE(RecordAddedUID("1.2.8"));
+  EXPECT_TRUE(RecordAddedUID("1.2.9"));
+  EXPECT_EQ(LastAddedUID(), "1.2.9");
   EXPECT_TRUE(MarkStudyRefused(7, 0xC000));
   EXPECT_FALSE(MarkStudyRefused(8, 0xC000)); /* no such study */
   CloseDataSource();
-  EXPECT_EQ(Shell("SELECT ID, Refusal FROM StudyEntries;\nSELECT COUNT(*) FROM ImageEntries;\n"), "1|\n7|49152\n2\n");
+  EXPECT_EQ(Shell("SELECT ID, Refusal FROM StudyEntries;\nSELECT COUNT(*) FROM ImageEntries;\n"
+                  "SELECT * FROM IssuedUIDs;\n"),
+            "1|\n7|49152\n2\n1.2.9\n");
 }
 
 /* Adds a row to `table` (a new row of its class from `make`); answers its id. */

@@ -5,7 +5,8 @@
 # attribute and pixel checked, dciodvfy finds no error, tables and folder end empty), peer-down
 # (ERRCONN until the archive starts, then delivered), refuse (ERRASSC), abort-during (ERROR, the
 # study taken again and still queued), utf8-name (a name beyond Latin-1 on queuetool's command line
-# reaches the data set whole, as UTF-8). Exits 77 (skipped) when dcmtk is missing.
+# reaches the data set whole, as UTF-8), uid-restart (the clock set back between two runs: the
+# second run's study takes a UID after the first's). Exits 77 (skipped) when dcmtk is missing.
 set -u
 case_name="$1"; emulator="$2"; tool="$3"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -149,6 +150,16 @@ utf8-name)
   grep -qF "(0008,0005) CS [ISO_IR 192]" "$work/dump.txt" || fail "not declared UTF-8"
   dcmdump +U8 "$file" >"$work/dump.txt" 2>&1 || fail "dcmdump +U8 failed"
   grep -qF "(0010,0010) PN [$name]" "$work/dump.txt" || fail "the name is not [$name]"
+  ;;
+uid-restart)
+  # A fall-back of daylight saving time between two runs: 02:30 then 02:10 of the same day.
+  add --pages 1 --clock 20991025.23000.500
+  add --pages 1 --clock 20991025.21000.0
+  first=$(tr -d '\r' <"$work/add.txt" | sed -n 's/^QUEUED //p' | sed -n 1p)
+  second=$(tr -d '\r' <"$work/add.txt" | sed -n 's/^QUEUED //p' | sed -n 2p)
+  [ "${first#*.20991025.}" = "23000.500" ] || fail "the first UID is $first"
+  [ "${second%.20991025.*}" = "${first%.20991025.*}" ] || fail "the node changed: $first, $second"
+  [ "${second#*.20991025.}" = "23000.501" ] || fail "the second UID $second does not follow $first"
   ;;
 *) echo "unknown case $case_name"; exit 2 ;;
 esac

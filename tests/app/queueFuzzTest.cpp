@@ -152,6 +152,12 @@ TEST_F(QueueFuzzTest, DamagedRowsEndTheirStudyAndTouchNothingOutsideTheFolder) {
     if (rng.OneIn(3))
       for (const std::string & f : PageFiles()) DeleteFileW(Wide(Path(f)).c_str());
     if (rng.OneIn(3)) zda::RunOne(connection, "UPDATE ImageEntries SET `Image UID` = NULL;");
+    /* The last UID issued, read when the next study is queued. */
+    if (rng.OneIn(2)) {
+      std::string text;
+      for (uint64_t i = 0, n = rng.Below(80); i < n; i++) text += "0123456789.x"[rng.Below(12)];
+      zda::RunOne(connection, "UPDATE IssuedUIDs SET `Last Added UID` = '" + text + "';");
+    }
     LockApplication();
     ImageQueue::Start(queue);
     UnlockApplication();

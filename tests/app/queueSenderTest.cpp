@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "app/pageFile.h"
@@ -19,6 +20,14 @@ using namespace zovra::com;
 using namespace zovra::app;
 
 namespace {
+
+/* A moment of 25 October 2099 (a day daylight saving time falls back) at `hour`:`minute`. */
+UIDTime FallBackDay(int hour, int minute, int milliseconds) {
+  UIDTime t{};
+  t.time.year = 2099, t.time.month = (zovra::sys::Month)9, t.time.day = 25, t.time.hour = hour, t.time.minute = minute;
+  t.milliseconds = milliseconds;
+  return t;
+}
 
 class QueueSenderTest : public ImageQueueFixture {
  protected:
@@ -257,12 +266,22 @@ TEST_F(QueueSenderTest, StopReturnsSoonFromAnArchiveThatStopsAnsweringOrReading)
   for (bool stopReading : {false, true}) {
     SCOPED_TRACE(stopReading ? "stops reading mid-page" : "never answers");
     log.changes.clear();
-    ScriptedPacs pacs([](int) { return ScriptedPacs::silent; }, stopReading);
+    /* Set by the archive once the sender is inside the page: waiting for its answer, or sending
+       its data set to an archive that reads no more. */
+    std::atomic<bool> inside{false};
+    ScriptedPacs pacs(
+        [&](int) {
+          inside = true;
+          return ScriptedPacs::silent;
+        },
+        stopReading);
+    pacs.onCommand = [&](int) {
+      if (stopReading) inside = true;
+    };
     /* A page far larger than the socket buffers, so that a send blocks when nothing reads. */
     const std::string uid = Queue(1, stopReading ? 2000 : 3);
     StartSender(pacs.Port());
-    EXPECT_TRUE(WaitForChange("PENDING " + uid));
-    Sleep(500);
+    ASSERT_TRUE(WaitUntil([&] { return inside.load(); }));
     EXPECT_LT(StopSender(), 2000u);
     EXPECT_EQ(Left(), "1/1 1"); /* the study stays queued */
     LockApplication();
@@ -278,7 +297,7 @@ TEST_F(QueueSenderTest, StopReturnsSoonDuringAConnectNobodyAnswers) {
   const std::string uid = Queue(1);
   StartSender(silent.Port());
   EXPECT_TRUE(WaitForChange("PENDING " + uid));
-  Sleep(500); /* inside the connect */
+  ASSERT_TRUE(WaitUntil([&] { return zovra::net::Socket::Of(ImageQueue::Of(queue)->socket)->connectState == -2; }));
   EXPECT_LT(StopSender(), 2000u);
   EXPECT_EQ(Left(), "1/1 1"); /* the study stays queued */
   EXPECT_EQ(Changes().back(), "PENDING " + uid);
@@ -434,11 +453,11 @@ TEST_F(QueueSenderTest, AResetConnectionIsLeftAndTheStudyGoesOnAFreshAssociation
   }
 }
 
-/* An archive that does not answer a page within the answer time-out loses the association (an
-   A-ABORT, the connection closed); the study is taken again on a fresh one. */
+/* An archive that does not answer a page within the queue's bound for it loses the association
+   (an A-ABORT, the connection closed); the study is taken again on a fresh one. */
 TEST_F(QueueSenderTest, AnArchiveThatStopsAnsweringIsAbortedAndTheStudyRetaken) {
   ScriptedPacs pacs([&](int request) { return request == 1 ? ScriptedPacs::silent : 0; }, false, 2);
-  zovra::dicom::MyDICOMSocket::answerTimeOut.Set(ImageQueue::Of(queue)->socket, 1.0);
+  ImageQueue::Of(queue)->storeAnswerTimeOut = 1.0;
   const std::string uid = Queue(2);
   StartSender(pacs.Port());
   EXPECT_TRUE(WaitForChange("SUCCESS " + uid));
@@ -554,11 +573,11 @@ TEST_F(QueueSenderTest, AFileThereAlreadyIsNeverOverwritten) {
     t.time.year = 2031, t.time.month = (zovra::sys::Month)5, t.time.day = 6, t.time.hour = 7;
     return t;
   };
-  /* The moment the queue will take next follows the one answered here. */
-  const UIDTime taken = NextUIDTime(uidClock());
+  /* The moment the queue takes first: the clock's, since it issued none yet. */
+  const UIDTime taken = uidClock();
   char computer[256], uid[UID_SIZE], image[UID_SIZE];
   ComputerName(computer, sizeof computer);
-  FormatAddedUID(uid, QueueNodeNumber(computer, scratch.c_str()), taken.time, taken.milliseconds + 1);
+  FormatAddedUID(uid, QueueNodeNumber(computer, scratch.c_str()), taken.time, taken.milliseconds);
   FormatImageUID(image, uid, 1);
   const std::string foreign = Path(std::string(image) + ".image");
   ASSERT_TRUE(WriteFileBytes(foreign, "not ours"));
@@ -619,6 +638,174 @@ TEST_F(QueueSenderTest, APageFileCutShortWhileItIsSentIsNeverSentShort) {
     EXPECT_EQ(AnsweredPagesOf(pacs, uid), c.answered);
     EXPECT_EQ(Left(), c.left);
   }
+}
+
+/* An archive slower to answer a page than the socket's answer time (scaled down here to 1 s for
+   2 s) gets the study: each page is sent once, on one association, and is never taken for lost. */
+TEST_F(QueueSenderTest, AnArchiveSlowerThanTheAnswerTimeGetsEachPageOnce) {
+  ScriptedPacs pacs(
+      [](int) {
+        Sleep(2000); /* the archive storing the page */
+        return 0;
+      },
+      false, 2);
+  zovra::dicom::MyDICOMSocket::answerTimeOut.Set(ImageQueue::Of(queue)->socket, 1.0);
+  const std::string uid = Queue(2);
+  StartSender(pacs.Port());
+  EXPECT_TRUE(WaitUntil([&] { return LastChangeOf(uid) == "SUCCESS " + uid; }, 30));
+  StopSender();
+  EXPECT_EQ(Changes(), (std::vector<std::string>{"QUEUED " + uid, "PENDING " + uid, "1/2 " + uid, "2/2 " + uid,
+                                                 "SUCCESS " + uid}));
+  EXPECT_EQ(pacs.Received().size(), 2u);
+  EXPECT_EQ(pacs.associations, 1);
+  EXPECT_EQ(Left(), "0/0 0");
+}
+
+/* The same at its real size: an archive that answers a page in 35 s, past the 30 s of the
+   socket's answer time, gets it once and the study ends "SUCCESS". */
+TEST_F(QueueSenderTest, AnArchiveThatAnswersIn35SecondsGetsTheStudy) {
+  ASSERT_LT(zovra::dicom::DEFAULT_ANSWER_TIME_OUT, 35);
+  ScriptedPacs pacs(
+      [](int) {
+        Sleep(35000);
+        return 0;
+      },
+      false, 2);
+  const std::string uid = Queue(1);
+  StartSender(pacs.Port());
+  EXPECT_TRUE(WaitUntil([&] { return LastChangeOf(uid) == "SUCCESS " + uid; }, 70));
+  StopSender();
+  EXPECT_EQ(Changes(), (std::vector<std::string>{"QUEUED " + uid, "PENDING " + uid, "1/1 " + uid, "SUCCESS " + uid}));
+  EXPECT_EQ(pacs.Received().size(), 1u);
+  EXPECT_EQ(Left(), "0/0 0");
+}
+
+TEST(RetryPagePause, DoublesWithEachFailureUpToItsBound) {
+  const struct {
+    int failures;
+    double pause;
+  } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 4}, {9, 256}, {10, 300}, {1000000, 300}};
+  ASSERT_EQ(RETRY_PAGE_PAUSE, 1);
+  ASSERT_EQ(MAX_RETRY_PAGE_PAUSE, 300);
+  for (const auto & c : cases) EXPECT_EQ(RetryPagePause(c.failures), c.pause) << c.failures;
+}
+
+/* A page whose answer never comes (its bound scaled down to 0.2 s) is sent again after pauses
+   that grow, never again and again at the same pace. */
+TEST_F(QueueSenderTest, APageNeverAnsweredIsSentAgainAfterLongerPauses) {
+  std::mutex lock;
+  std::vector<ULONGLONG> arrivals;
+  ScriptedPacs pacs(
+      [&](int request) {
+        std::lock_guard<std::mutex> hold(lock);
+        arrivals.push_back(GetTickCount64());
+        return request <= 3 ? ScriptedPacs::silent : 0;
+      },
+      false, 4);
+  ImageQueue::Of(queue)->storeAnswerTimeOut = 0.2;
+  const std::string uid = Queue(1);
+  StartSender(pacs.Port());
+  EXPECT_TRUE(WaitUntil([&] { return LastChangeOf(uid) == "SUCCESS " + uid; }, 60));
+  StopSender();
+  std::lock_guard<std::mutex> hold(lock);
+  ASSERT_EQ(arrivals.size(), 4u);
+  for (size_t k = 1; k < arrivals.size(); k++)
+    EXPECT_GE(arrivals[k] - arrivals[k - 1], (ULONGLONG)(1000 * RetryPagePause((int)k))) << "after failure " << k;
+}
+
+/* The connection is lost after the archive stored a page but before its answer came; the page goes
+   again under its UID and the archive answers "duplicate SOP instance" (0x0111): that is the
+   page's answer, so it counts as stored and the study goes on. The same answer to a page sent
+   for the first time stays a refusal. */
+TEST_F(QueueSenderTest, ADuplicateAnswerCountsAsStoredOnlyForAPageWhoseAnswerWasLost) {
+  const struct {
+    const char * name;
+    std::vector<int> answers; /* to requests 1, 2, ... */
+    const char * last;
+    const char * left;
+    std::vector<std::string> changes; /* after "QUEUED"; '#' stands for the study's UID */
+  } cases[] = {
+      {"after a lost answer",
+       {ScriptedPacs::reset, 0x0111, 0},
+       "SUCCESS",
+       "0/0 0",
+       {"PENDING #", "ERROR #", "PENDING #", "Duplicate SOP Instance #.1: Stored Before, Counted as Stored", "1/2 #",
+        "2/2 #", "SUCCESS #"}},
+      {"first sent", {0x0111, 0}, "FAILED 0x0111", "1/2 2", {"PENDING #", "FAILED 0x0111 #"}},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string & f : PageFiles()) DeleteFileW(Wide(Path(f)).c_str());
+    for (const char * sql : {"DELETE FROM ImageEntries;", "DELETE FROM StudyEntries;"})
+      ASSERT_TRUE(zda::RunOne(zda::ConnectionOf(db), sql));
+    log.changes.clear();
+    ScriptedPacs pacs([&](int request) { return request <= (int)c.answers.size() ? c.answers[request - 1] : 0; }, false,
+                      2);
+    const std::string uid = Queue(2);
+    StartSender(pacs.Port());
+    EXPECT_TRUE(WaitForChange(std::string(c.last) + " " + uid));
+    StopSender();
+    std::vector<std::string> expected{"QUEUED " + uid};
+    for (std::string change : c.changes) expected.push_back(change.replace(change.find('#'), 1, uid));
+    EXPECT_EQ(Changes(), expected);
+    EXPECT_EQ(Left(), c.left);
+  }
+}
+
+/* A study row whose "Added UID" cannot be read is left with its pages, marked, and the study
+   behind it is sent; the sender then finds the queue empty and releases the association. */
+TEST_F(QueueSenderTest, AStudyWithoutAReadableAddedUIDIsLeftAndTheNextGoes) {
+  for (const char * unreadable : {"NULL", "''"}) {
+    SCOPED_TRACE(unreadable);
+    for (const std::string & f : PageFiles()) DeleteFileW(Wide(Path(f)).c_str());
+    for (const char * sql : {"DELETE FROM ImageEntries;", "DELETE FROM StudyEntries;"})
+      ASSERT_TRUE(zda::RunOne(zda::ConnectionOf(db), sql));
+    ScriptedPacs pacs([](int) { return 0; });
+    const std::string unnamed = Queue(2), next = Queue(1, 3, "Roe", "Richard");
+    ASSERT_TRUE(zda::RunOne(zda::ConnectionOf(db), std::string("UPDATE StudyEntries SET `Added UID` = ") + unreadable +
+                                                       " WHERE ID = (SELECT MIN(ID) FROM StudyEntries);"));
+    StartSender(pacs.Port());
+    EXPECT_TRUE(WaitForChange("SUCCESS " + next));
+    EXPECT_TRUE(WaitUntil([&] { return pacs.releases == 1; }));
+    StopSender();
+    EXPECT_EQ(AnsweredPagesOf(pacs, next), std::vector<std::string>{"1"});
+    EXPECT_EQ(pacs.Received().size(), 1u);
+    EXPECT_EQ(Left(), "1/2 2");
+    Instance * row = NewStudyRow();
+    ASSERT_TRUE(Row_First(row));
+    EXPECT_EQ(RowStudyEntries::refusal.Get(row), UNREADABLE_STUDY);
+    ReleaseRow(row);
+  }
+}
+
+/* The clock set back across a restart (a fall-back of daylight saving time): the studies queued
+   after it take UIDs after the last one issued before, never one of the repeated hour again. */
+TEST_F(QueueSenderTest, AnAddedUIDNeverRepeatsWhenTheClockIsSetBackAcrossARestart) {
+  UIDTime (*clock)() = uidClock;
+  uidClock = [] { return FallBackDay(2, 30, 500); };
+  const std::string before = Queue(1);
+  /* A restart: the database opened again, a new queue (the old one is stopped). */
+  eInstance_DecRef(queue);
+  CloseDataSource();
+  OpenDataSource();
+  ASSERT_NE(db = Open(), nullptr);
+  queue = ImageQueue::New();
+  eInstance_IncRef(queue);
+  strcpy(ImageQueue::Of(queue)->folder, scratch.c_str());
+  uidClock = [] { return FallBackDay(2, 10, 0); };
+  const std::string after = Queue(1), third = Queue(1);
+  uidClock = clock;
+  char computer[256], expected[UID_SIZE];
+  ComputerName(computer, sizeof computer);
+  const uint32_t node = QueueNodeNumber(computer, scratch.c_str());
+  const zovra::sys::DateTime last = FallBackDay(2, 30, 0).time;
+  FormatAddedUID(expected, node, last, 500);
+  EXPECT_EQ(before, expected);
+  FormatAddedUID(expected, node, last, 501);
+  EXPECT_EQ(after, expected);
+  FormatAddedUID(expected, node, last, 502);
+  EXPECT_EQ(third, expected);
+  EXPECT_EQ(LastAddedUID(), third);
 }
 
 /* Stop returns when no sender thread runs: never started, or started when the system made no

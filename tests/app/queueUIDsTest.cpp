@@ -41,13 +41,12 @@ TEST(QueueUIDs, AddedUIDsHaveNoLeadingZeroInAnyComponent) {
   EXPECT_LE(strlen(image), 64u);
 }
 
-/* The moments of one process only rise: the same millisecond twice, or a clock set back, take
-   the last moment with a count one higher; a later clock is taken as it is. */
-TEST(QueueUIDs, TheMomentsOfOneProcessOnlyRise) {
+/* The moments only rise: the same millisecond twice, or a clock set back, take the last moment
+   with a count one higher; a later clock is taken as it is. */
+TEST(QueueUIDs, TheMomentsOnlyRise) {
   auto moment = [](int year, int hour, int minute, int second, int milliseconds) {
     return UIDTime{At(year, 1, 2, hour, minute, second), milliseconds};
   };
-  /* Far in the future, so that moments other tests of the process took are all earlier. */
   const struct {
     UIDTime now;
     const char * expected; /* the moment's time and count, as the UID carries them */
@@ -63,13 +62,84 @@ TEST(QueueUIDs, TheMomentsOfOneProcessOnlyRise) {
       {moment(2090, 10, 0, 0, 3), "100000.3"},
   };
   std::set<std::string> uids;
+  UIDTime last{};
   for (const auto & c : cases) {
-    const UIDTime t = NextUIDTime(c.now);
+    const UIDTime t = NextUIDTime(c.now, uids.empty() ? nullptr : &last);
+    last = t;
     char uid[UID_SIZE];
     FormatAddedUID(uid, 77, t.time, t.milliseconds);
     EXPECT_EQ(std::string(uid), std::string("1.1.2.3.5.8.13.21.34.55.77.20900102.") + c.expected);
     EXPECT_TRUE(uids.insert(uid).second) << uid;
   }
+}
+
+/* A count at its highest goes on in the next second, the date carried when it must. */
+TEST(QueueUIDs, PastTheHighestCountTheNextSecondIsTaken) {
+  const struct {
+    UIDTime last;
+    const char * expected;
+  } cases[] = {
+      {{At(2090, 1, 2, 9, 30, 5), MAX_UID_COUNT - 1}, "20900102.93005.99999"},
+      {{At(2090, 1, 2, 9, 30, 5), MAX_UID_COUNT}, "20900102.93006.0"},
+      {{At(2090, 12, 31, 23, 59, 59), MAX_UID_COUNT}, "20910101.0.0"},
+      {{At(2092, 2, 28, 23, 59, 59), MAX_UID_COUNT}, "20920229.0.0"},
+  };
+  for (const auto & c : cases) {
+    const UIDTime t = NextUIDTime(UIDTime{At(2001, 1, 1, 0, 0, 0), 0}, &c.last);
+    char uid[UID_SIZE];
+    FormatAddedUID(uid, 77, t.time, t.milliseconds);
+    EXPECT_EQ(std::string(uid), std::string("1.1.2.3.5.8.13.21.34.55.77.") + c.expected);
+  }
+}
+
+/* The last UID issued comes back from the queue database: only a text FormatAddedUID makes reads
+   as a moment, and it reads as the moment that made it. */
+TEST(QueueUIDs, AddedUIDTimeReadsOnlyWhatFormatAddedUIDMakes) {
+  const struct {
+    const char * uid;
+    bool read;
+  } cases[] = {
+      {"1.1.2.3.5.8.13.21.34.55.77.20210302.93005.17", true},
+      {"1.1.2.3.5.8.13.21.34.55.4294967295.20211231.235959.99999", true},
+      {"1.1.2.3.5.8.13.21.34.55.0.20210302.0.0", true},
+      {"1.1.2.3.5.8.13.21.34.55.4294967296.20210302.93005.17", false}, /* past 32 bits */
+      {"1.1.2.3.5.8.13.21.34.55.77.20210302.93005.100000", false},     /* past the highest count */
+      {"1.1.2.3.5.8.13.21.34.55.77.20210302.093005.17", false},
+      {"1.1.2.3.5.8.13.21.34.55.77.20211302.93005.17", false},
+      {"1.1.2.3.5.8.13.21.34.55.77.20210332.93005.17", false},
+      {"1.1.2.3.5.8.13.21.34.55.77.20210302.246000.17", false},
+      {"1.1.2.3.5.8.13.21.34.55.77.20210302.93060.17", false},
+      {"1.1.2.3.5.8.13.21.34.55.77.2021032.93005.17", false},
+      {"1.1.2.3.5.8.13.21.34.55.77.20210302.93005", false},
+      {"1.1.2.3.5.8.13.21.34.55.77.20210302.93005.17.1", false}, /* an "Image UID" */
+      {"1.1.2.3.5.8.13.21.34.55.77.20210302.93005.17 ", false},
+      {"1.1.2.3.5.8.13.21.34.56.77.20210302.93005.17", false},
+      {"", false},
+      {nullptr, false},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.uid ? c.uid : "(null)");
+    UIDTime t{};
+    EXPECT_EQ(AddedUIDTime(c.uid, &t), c.read);
+    if (!c.read) continue;
+    char again[UID_SIZE];
+    const char * node = c.uid + strlen(QUEUE_UID_ROOT) + 1;
+    FormatAddedUID(again, (uint32_t)strtoul(node, nullptr, 10), t.time, t.milliseconds);
+    EXPECT_STREQ(again, c.uid);
+  }
+  std::vector<fuzz::Bytes> corpus;
+  for (const auto & c : cases)
+    if (c.uid) corpus.emplace_back(c.uid, c.uid + strlen(c.uid));
+  fuzz::Run(20000, [&](fuzz::Rng & rng, uint64_t) {
+    fuzz::Bytes input = fuzz::Input(rng, corpus);
+    const std::string text = std::string(input.begin(), input.end()).c_str(); /* as a text column reads */
+    UIDTime t{};
+    if (!AddedUIDTime(text.c_str(), &t)) return;
+    char again[UID_SIZE];
+    FormatAddedUID(again, (uint32_t)strtoul(text.c_str() + strlen(QUEUE_UID_ROOT) + 1, nullptr, 10), t.time,
+                   t.milliseconds);
+    EXPECT_EQ(text, again);
+  });
 }
 
 TEST(QueueUIDs, APageBelongsToTheStudyWhoseAddedUIDItExtends) {

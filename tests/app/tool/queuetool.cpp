@@ -1,10 +1,11 @@
 /* queuetool: a console program on the image queue, for the queue's interop and crash tests (not
  * part of the product).
  *
- *   queuetool add DIR [--studies N] [--pages P] [--rows R] [--cols C] [--name L^F]
+ *   queuetool add DIR [--studies N] [--pages P] [--rows R] [--cols C] [--name L^F] [--clock T]
  *       queues N studies (default 1) of P pages (default 2) of R x C pixels (default 5 x 3) in the
  *       queue folder DIR, from a stand-in GUI thread holding the application lock; prints
- *       "QUEUED <uid>" as each study is queued
+ *       "QUEUED <uid>" as each study is queued. With --clock, the UIDs are made as if the clock
+ *       stood at T, written as an "Added UID" ends: <yyyymmdd>.<hhmmss as a number>.<count>
  *   queuetool send DIR HOST PORT CALLED CALLING [--until-empty]
  *       runs the sender on the queue of DIR, printing each status change as "<status> <uid>";
  *       with --until-empty it stops once both tables are empty, else it runs until killed; then
@@ -34,6 +35,7 @@
 #include "app/pageFile.h"
 #include "app/queueDatabase.h"
 #include "app/queueLog.h"
+#include "app/queueUIDs.h"
 #include "app/secondaryCapture.h"
 #include "app/studyInfo.h"
 #include "data/dataAccess.h"
@@ -147,11 +149,23 @@ static std::string QueueStudy(Instance * queue, const std::string & name, int pa
   return uid;
 }
 
+/* The moment of --clock. */
+static UIDTime standingClock;
+static UIDTime StandingClock() { return standingClock; }
+
 static int Add(int argc, char ** argv) {
   const int studies = atoi(Option(argc, argv, "--studies", "1")), pages = atoi(Option(argc, argv, "--pages", "2"));
   const int rows = atoi(Option(argc, argv, "--rows", "5")), cols = atoi(Option(argc, argv, "--cols", "3"));
   const std::string name = Option(argc, argv, "--name", "Doe^Jane");
   if (studies < 1 || pages < 1 || rows < 1 || cols < 1) return 2;
+  if (const char * clock = Option(argc, argv, "--clock", nullptr)) {
+    int date = 0, time = 0;
+    if (sscanf(clock, "%d.%d.%d", &date, &time, &standingClock.milliseconds) != 3) return 2;
+    zovra::sys::DateTime & t = standingClock.time;
+    t.year = date / 10000, t.month = (zovra::sys::Month)(date / 100 % 100 - 1), t.day = date % 100;
+    t.hour = time / 10000, t.minute = time / 100 % 100, t.second = time % 100;
+    uidClock = StandingClock;
+  }
   Instance * queue = NewQueue(argv[0]);
   int failed = 0;
   LockApplication(); /* the stand-in GUI thread holds the application lock */
@@ -318,7 +332,8 @@ int main(int, char **) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (argc < 3 || (command != "add" && command != "send" && command != "churn" && command != "write")) {
     PrintLine(
-        "usage: queuetool add DIR [--studies N] [--pages P] [--rows R] [--cols C] [--name L^F] | send DIR HOST "
+        "usage: queuetool add DIR [--studies N] [--pages P] [--rows R] [--cols C] [--name L^F] [--clock T] | send "
+        "DIR HOST "
         "PORT CALLED CALLING [--until-empty] | churn DIR HOST PORT CALLED CALLING [--studies N] [--pages P] "
         "[--rows R] [--cols C] [--seed S] | write DIR OUT\n");
     return 2;
