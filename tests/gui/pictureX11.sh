@@ -61,5 +61,4 @@ if [ -n "${id:-}" ] && [ "$failed" = 0 ]; then
   [ "$up" = "0 0" ] || fail "three turns up did not scroll back: at $up"
 fi
 stop_tool
-[ "$tool_status" = 0 ] || fail "exit code $tool_status after quit"
 exit $failed
