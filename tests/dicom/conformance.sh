@@ -111,7 +111,7 @@ dciodvfy-store) store_each check_validates ;;
 charsets-find)
   names | while IFS='|' read -r name set; do
     file=$(grep -lxF -- "$name" "$folder"/findIdentifier-*.txt 2>/dev/null | head -n 1)
-    [ -n "$file" ] || { echo "no identifier for $name (CharacterSetTest.FindIdentifiers did not run)"; exit 77; }
+    [ -n "$file" ] || { echo "FAILED: no identifier for $name (CharacterSetTest.FindIdentifiers failed or did not run)"; exit 1; }
     check_name "${file%.txt}.dcm" "$name*" "$set"
   done || exit $?
   ;;

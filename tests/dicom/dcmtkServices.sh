@@ -117,7 +117,7 @@ findscu-listener)
   grep -q "Failed: UnableToProcess" "$work/findscu.txt" || fail "findscu got no failure response"
   ;;
 storescu-listener)
-  [ -f "$file" ] || { echo "no $file"; exit 77; }
+  [ -f "$file" ] || { echo "FAILED: no $file (DicomInteropTest.WritesSecondaryCaptureFiles failed or did not run)"; exit 1; }
   start_listener
   storescu -v -aec SHEETRELAY 127.0.0.1 "$port" "$file" >"$work/storescu.txt" 2>&1
   grep -qiE "Refused: NotAuthorized|Status: 0x0?124" "$work/storescu.txt" || fail "storescu got no refusal status"
@@ -193,7 +193,7 @@ LINES
   tr -d '\r' <"$work/tool2.txt" | grep -qxF "Study UID: $study" && fail "the second run reused the Study UID"
   ;;
 find-dcmqrscp)
-  [ -f "$file" ] || { echo "no $file"; exit 77; }
+  [ -f "$file" ] || { echo "FAILED: no $file (DicomInteropTest.WritesSecondaryCaptureFiles failed or did not run)"; exit 1; }
   mkdir -p "$work/db"
   write_dcmqrscp_config
   i=0
@@ -214,7 +214,7 @@ find-dcmqrscp)
   grep -q "^No study found" "$work/none.txt" || fail "no 'No study found' line"
   ;;
 find-dcmqrscp-cyrillic)
-  [ -f "$file" ] || { echo "no $file"; exit 77; }
+  [ -f "$file" ] || { echo "FAILED: no $file (DicomInteropTest.WritesSecondaryCaptureFiles failed or did not run)"; exit 1; }
   command -v dciodvfy >/dev/null 2>&1 || { echo "dciodvfy is not installed"; exit 77; }
   name='Иванов^Иван'
   mkdir -p "$work/db" "$work/in" "$work/rsp"

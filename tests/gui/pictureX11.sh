@@ -14,7 +14,7 @@ done
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
-convert rose: -resize '400x300!' -type truecolor "$work/source.png" || { echo "convert failed"; exit 77; }
+convert rose: -resize '400x300!' -type truecolor "$work/source.png" || { echo "FAILED: convert could not make the source"; exit 1; }
 
 asked=0
 # shown_equals_crop: prints the scroll position; the client area on the screen equals the source
