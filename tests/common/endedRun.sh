@@ -17,3 +17,13 @@ ended_on_own_path() {
   fi
   return 0
 }
+
+# finished_run NAME OUTPUT COMMAND...: started_run OUTPUT COMMAND... (tests/common/startedRun.sh,
+# sourced too) of a tool whose last line is "NAME: exit code N"; answers 0 when it ended on its
+# own path with 0, else says why.
+finished_run() {
+  finished_name=$1
+  shift
+  started_run "$@"
+  ended_on_own_path "$finished_name" "$1" "$finished_name: exit code 0" $?
+}
