@@ -54,14 +54,14 @@ int PrintForeground() {
   return 0;
 }
 
-/* The crash debugger Wine starts for an unhandled exception, empty when none is registered. */
-std::wstring CrashDebugger() {
+/* Whether Wine would start a crash debugger for an unhandled exception. */
+bool CrashDebuggerRegistered() {
   wchar_t debugger[512] = L"";
   DWORD size = sizeof debugger;
-  if (RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug", L"Debugger",
-                   RRF_RT_REG_SZ, nullptr, debugger, &size) != ERROR_SUCCESS)
-    return L"";
-  return debugger;
+  const LSTATUS read =
+      RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug", L"Debugger",
+                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, debugger, &size);
+  return read == ERROR_MORE_DATA || (read == ERROR_SUCCESS && debugger[0]);
 }
 
 }  // namespace
@@ -74,9 +74,8 @@ int main() {
     fputs("usage: profilerun PROFILE PROGRAM [ARGUMENTS...]\n", stderr);
     return 125;
   }
-  if (!CrashDebugger().empty()) {
-    fprintf(stderr, "profilerun: a crash debugger is registered (%ls): a crash would end with exit code 0\n",
-            CrashDebugger().c_str());
+  if (CrashDebuggerRegistered()) {
+    fputs("profilerun: a crash debugger is registered, with which a crash ends with exit code 0\n", stderr);
     return 125;
   }
   if (!SetEnvironmentVariableW(L"USERPROFILE", arguments[1])) return 125;
