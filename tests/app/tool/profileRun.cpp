@@ -13,9 +13,9 @@
  * runs in a job that ends with profilerun, so a script that kills profilerun also ends the program.
  * The program shares profilerun's standard handles; the exit code is the program's, 125 when it
  * could not be started. Once the program has ended, profilerun prints "profilerun: exit code N",
- * N the whole of it as Windows reports it (an exit status keeps its low byte alone), as the last
- * line: a script sees that the program ended and how, and not that profilerun was cut short. With
- * a crash debugger registered a crash ends with exit code 0, so profilerun then refuses to start.
+ * N the whole code as Windows reports it, as the last line: a script sees that the program ended
+ * and how, and that profilerun was not cut short. With a crash debugger registered a crash ends
+ * with exit code 0, so profilerun then refuses to start.
  */
 #include <windows.h>
 
