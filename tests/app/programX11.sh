@@ -91,8 +91,7 @@ answer_box() {
 # alt_f4_ends PID ID: Alt+F4 into the main window ends the program with exit code 0.
 alt_f4_ends() {
   keys "$2" alt+F4
-  wait_program "$1" 30 || { echo "the program did not end after Alt+F4"; return 1; }
-  [ "$program_status" = 0 ] || { echo "exit code $program_status after Alt+F4"; return 1; }
+  program_ends "$1" 0 30
 }
 
 # fatal_box_ends PROFILE MAINS: the program on PROFILE shows the fatal box once and ends with 1 when
@@ -102,8 +101,7 @@ fatal_box_ends() {
   start_program "$1"
   pid=$program_pid
   answer_box "$box" Return || return 1
-  wait_program "$pid" 30 || { echo "the program did not end after its fatal box"; return 1; }
-  [ "$program_status" = 1 ] || { echo "exit code $program_status after the fatal box"; return 1; }
+  program_ends "$pid" 1 30 || return 1
   [ "$(window_count "$main")" = "$2" ] || { echo "$(window_count "$main") main windows show"; return 1; }
 }
 

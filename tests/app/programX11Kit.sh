@@ -41,7 +41,7 @@ write_settings() {
 }
 
 # start_program PROFILE: the program in the background with PROFILE as its user profile; sets
-# program_pid and program_out (the file of what it prints).
+# program_pid and program_out (the file of what it and profilerun print).
 programs_started=0
 start_program() {
   programs_started=$((programs_started + 1))
@@ -49,6 +49,7 @@ start_program() {
   "$emulator" "$runner" "$(winpath "$1")" "$(winpath "$program")" </dev/null >"$program_out" 2>&1 &
   program_pid=$!
   echo "$program_pid" >>"$work/started"
+  echo "$program_pid $program_out" >>"$work/outputs"
 }
 
 # wait_program PID [SECONDS]: waits (default 60 s) until the program ends; sets program_status, its
@@ -68,6 +69,16 @@ wait_program() {
   wait "$1"
   program_status=$?
   return 0
+}
+
+# program_ends PID CODE [SECONDS]: waits (wait_program) until the program ends; answers 0 when it
+# ended on its own path with exit code CODE, as profilerun's last line gives it whole; else says why.
+# Not inside $(...): only this shell can wait for the program.
+program_ends() {
+  local out
+  wait_program "$1" "${3:-60}" || { echo "the program did not end within ${3:-60} s"; return 1; }
+  out=$(awk -v pid="$1" '$1 == pid {print $2}' "$work/outputs")
+  ended_on_own_path sheetrelay "$out" "profilerun: exit code $2" "$program_status" "$2"
 }
 
 # running PID: the program has not ended.

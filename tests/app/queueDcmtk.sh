@@ -11,6 +11,7 @@ set -u
 case_name="$1"; emulator="$2"; tool="$3"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/startedRun.sh"
+. "$here/../common/endedRun.sh"
 for t in storescp dcmdump dciodvfy sqlite3 python3; do
   command -v "$t" >/dev/null 2>&1 || { echo "$t is not installed"; exit 77; }
 done
@@ -28,7 +29,7 @@ port=$(( 20000 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 30000 ))
 fail() { for f in "$work"/*.txt; do echo "== $f"; cat "$f"; done; echo "$1"; exit 1; }
 
 add() {
-  started_run "$work/added.txt" "$emulator" "$tool" add "$winqueue" "$@"
+  finished_run queuetool "$work/added.txt" "$emulator" "$tool" add "$winqueue" "$@"
   code=$?
   cat "$work/added.txt" >>"$work/add.txt"
   [ "$code" -eq 0 ] || fail "queuetool add failed"
@@ -64,7 +65,7 @@ store-implicit|store-explicit)
   second=$(tr -d '\r' <"$work/add.txt" | sed -n 's/^QUEUED //p' | sed -n 2p)
   [ -n "$first" ] && [ -n "$second" ] || fail "no QUEUED lines"
   start_storescp "$syntax"
-  started_run "$work/send.txt" "$emulator" "$tool" send "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY --until-empty \
+  finished_run queuetool "$work/send.txt" "$emulator" "$tool" send "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY --until-empty \
     || fail "queuetool send failed"
   tr -d '\r' <"$work/send.txt" | grep -E "^(QUEUED|PENDING|ERR|FAILED|LOADERR|SUCCESS|CANCELLED|[0-9]+/[0-9]+) " \
     >"$work/statuses.out"
@@ -142,7 +143,7 @@ utf8-name)
   name=$(printf '\305\201ukasz^\316\251\316\274\316\255\316\263\316\261') # Łukasz^Ωμέγα
   add --pages 1 --name "$name"
   mkdir -p "$work/out"
-  started_run "$work/write.txt" "$emulator" "$tool" write "$winqueue" "Z:$(echo "$work/out" | tr / '\\')" \
+  finished_run queuetool "$work/write.txt" "$emulator" "$tool" write "$winqueue" "Z:$(echo "$work/out" | tr / '\\')" \
     || fail "queuetool write failed"
   file=$(ls "$work/out"/*.dcm | head -1)
   [ -f "$file" ] || fail "no data set written"

@@ -116,11 +116,11 @@ window_same_as_golden() {
 case "$case_name" in
 send)
   # A German operator's U umlaut on a key of its own, known to Wine from the program's start.
-  umlaut_key=$(free_keycode) || { echo "no free key for the umlaut"; exit 77; }
-  keymap "$umlaut_key" udiaeresis Udiaeresis
+  umlaut_key=$(free_keycode) || { fail "no free key for the umlaut (an X call failed)"; finish; }
+  keymap "$umlaut_key" udiaeresis Udiaeresis || { fail "the umlaut key could not be mapped (an X call failed)"; finish; }
   /usr/bin/convert -size 2480x3508 gradient:'#fdfdf8'-'#c8d0e0' -fill '#203060' \
     -draw 'rectangle 240,300 2240,420' -draw 'rectangle 240,600 1800,640' -draw 'circle 1240,2000 1240,2600' \
-    -quality 92 "$work/page.jpg" || { echo "convert failed"; exit 77; }
+    -quality 92 "$work/page.jpg" || { fail "convert could not make the page"; finish; }
   archive=$(free_port)
   start_storescp "$archive" "$work/archive" || { failed=1; finish; }
   profile=$(new_profile user)
@@ -150,8 +150,7 @@ send)
   same_as_golden "$window" $mainW $mainH "$golden/roadAfterSend.png" 16,32,158,19 16,72,158,19 158,344,164,60 ||
     fail "the main window after Send"
   keys "$window" alt+F4
-  wait_program "$pid" 60 || fail "the program did not end after Alt+F4"
-  [ "${program_status:-}" = 0 ] || fail "exit code ${program_status:-} after Alt+F4"
+  program_ends "$pid" 0 || fail "after Alt+F4"
 
   [ "$(ls "$work/archive" | wc -l)" = 1 ] || fail "storescp has $(ls "$work/archive" | wc -l) objects"
   object=$(ls "$work/archive"/* 2>/dev/null | head -n 1)
@@ -241,8 +240,7 @@ EOF
   keys "$window" alt+s
   answer_box "No Scanner Found" Return || fail "Alt+S"
   keys "$window" alt+F4
-  wait_program "$pid" 60 || fail "the program did not end after Alt+F4"
-  [ "${program_status:-}" = 0 ] || fail "exit code ${program_status:-} after Alt+F4"
+  program_ends "$pid" 0 || fail "after Alt+F4"
   ;;
 typed)
   convert -size 64x48 xc:'#808890' "$work/small.jpg"
@@ -270,7 +268,7 @@ typed)
   answer_box "Send Image" Return || fail "Send Image(s)?"
   wait_for 60 sh -c "[ \"\$(ls '$work/archive' | wc -l)\" -ge 1 ]" || fail "storescp has no object"
   keys "$window" alt+F4
-  wait_program "$pid" 60 || fail "the program did not end after Alt+F4"
+  program_ends "$pid" 0 || fail "after Alt+F4"
   object=$(ls "$work/archive"/* 2>/dev/null | head -n 1)
   if [ -n "$object" ]; then
     dciodvfy "$object" >"$work/dciodvfy.txt" 2>&1

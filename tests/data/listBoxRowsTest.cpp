@@ -149,7 +149,6 @@ TEST_P(ListBoxRowsTest, RecordsBecomeRowsTaggedWithTheirIds) {
   sqlite = nullptr;
   const std::string listed = RunShell(scratch, scratch + "\\lists.sqlite",
                                       "SELECT ROWID, coalesce(Name, ''), Age FROM People ORDER BY ROWID;\n");
-  if (listed == "<no shell>") GTEST_SKIP() << "no sqlite3 shell";
   std::string rows;
   for (const std::string & r : Rows()) rows += r + "\n";
   EXPECT_EQ(rows, listed);

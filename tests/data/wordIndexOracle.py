@@ -190,8 +190,8 @@ def main():
         return 0
     path = os.path.join(folder, "ours.search")
     if not os.path.exists(path):
-        print("no index left by the program's test")
-        return 77
+        print("FAILED: no index left by the program's test (WordIndexTest.LeavesAnIndexForPython failed or did not run)")
+        return 1
     with open(path, "rb") as f:
         data = f.read()
     with open(os.path.join(folder, "ours.dump"), encoding="utf-8") as f:

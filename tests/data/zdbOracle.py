@@ -4,7 +4,7 @@ scripts/zar.py.
 
   zdbOracle.py make FOLDER     lays out python.zdb in FOLDER (at build time) for the engine to open
   zdbOracle.py check FOLDER    checks oracle.zdb, which ZDBOracle.LeavesADatabaseForPython left in
-                               FOLDER; exits 77 (skipped) when it is missing
+                               FOLDER; fails when it is missing (the test failed or did not run)
 
 Layout: "-/tables" is a table with the field Name; every table is a folder of record files named
 by row number, a "rowsCount" file (allocated, deleted: big-endian) and a "fields" folder whose
@@ -89,8 +89,9 @@ def expect(what, got, wanted):
 def check(folder_path):
     path = os.path.join(folder_path, "oracle.zdb")
     if not os.path.exists(path):
-        print("no database to check in %s" % folder_path)
-        return 77
+        print("FAILED: no database to check in %s (ZDBOracle.LeavesADatabaseForPython failed or did not run)"
+              % folder_path)
+        return 1
     with open(path, "rb") as f:
         data = f.read()
     archive = zar.check_closed(data)

@@ -18,6 +18,7 @@ set -u
 case_name="$1"; emulator="$2"; tool="$3"; folder="${4:-}"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/startedRun.sh"
+. "$here/../common/endedRun.sh"
 for t in dcmdump storescp echoscu dciodvfy; do
   command -v "$t" >/dev/null 2>&1 || { echo "$t is not installed"; exit 77; }
 done
@@ -73,7 +74,7 @@ write_each() {
       for size in "3 5" "4 6"; do
         file="$work/page.dcm"
         # shellcheck disable=SC2086
-        started_run "$work/tool.txt" "$emulator" "$tool" write "$file" $size $syntax --name "$name" \
+        finished_run dicomtool "$work/tool.txt" "$emulator" "$tool" write "$file" $size $syntax --name "$name" \
           || fail "dicomtool write failed"
         "$1" "$file" "$name" "$set"
       done
@@ -90,7 +91,7 @@ store_each() {
     background=$!
     sleep 1
     names | while IFS='|' read -r name set; do
-      started_run "$work/tool.txt" "$emulator" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3 5 --name "$name" \
+      finished_run dicomtool "$work/tool.txt" "$emulator" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3 5 --name "$name" \
         || fail "dicomtool store failed"
       uid=$(sed -n 's/^SOP Instance UID: //p' "$work/tool.txt" | tr -d '\r')
       [ -f "$work/in/SC.$uid" ] || fail "storescp did not write SC.$uid"
@@ -111,7 +112,7 @@ dciodvfy-store) store_each check_validates ;;
 charsets-find)
   names | while IFS='|' read -r name set; do
     file=$(grep -lxF -- "$name" "$folder"/findIdentifier-*.txt 2>/dev/null | head -n 1)
-    [ -n "$file" ] || { echo "no identifier for $name (CharacterSetTest.FindIdentifiers did not run)"; exit 77; }
+    [ -n "$file" ] || { echo "FAILED: no identifier for $name (CharacterSetTest.FindIdentifiers failed or did not run)"; exit 1; }
     check_name "${file%.txt}.dcm" "$name*" "$set"
   done || exit $?
   ;;

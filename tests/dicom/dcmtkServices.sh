@@ -11,6 +11,7 @@
 set -u
 case_name="$1"; emulator="$2"; tool="$3"; file="${4:-}"
 . "$(dirname "$0")/../common/startedRun.sh"
+. "$(dirname "$0")/../common/endedRun.sh"
 for t in echoscu storescp findscu storescu dcmqrscp dcmodify; do
   command -v "$t" >/dev/null 2>&1 || { echo "$t is not installed"; exit 77; }
 done
@@ -107,7 +108,7 @@ echo-storescp)
   storescp -aet ARCHIVE --output-directory "$work" "$port" >"$work/storescp.txt" 2>&1 &
   background=$!
   sleep 1
-  started_run "$work/tool.txt" "$emulator" "$tool" echo 127.0.0.1 "$port" ARCHIVE SHEETRELAY || fail "our C-Echo failed"
+  finished_run dicomtool "$work/tool.txt" "$emulator" "$tool" echo 127.0.0.1 "$port" ARCHIVE SHEETRELAY || fail "our C-Echo failed"
   grep -q "C-Echo Reply" "$work/tool.txt" || fail "no C-Echo Reply printed"
   ;;
 findscu-listener)
@@ -117,7 +118,7 @@ findscu-listener)
   grep -q "Failed: UnableToProcess" "$work/findscu.txt" || fail "findscu got no failure response"
   ;;
 storescu-listener)
-  [ -f "$file" ] || { echo "no $file"; exit 77; }
+  [ -f "$file" ] || { echo "FAILED: no $file (DicomInteropTest.WritesSecondaryCaptureFiles failed or did not run)"; exit 1; }
   start_listener
   storescu -v -aec SHEETRELAY 127.0.0.1 "$port" "$file" >"$work/storescu.txt" 2>&1
   grep -qiE "Refused: NotAuthorized|Status: 0x0?124" "$work/storescu.txt" || fail "storescu got no refusal status"
@@ -128,7 +129,7 @@ store-storescp-implicit|store-storescp-explicit)
   storescp "$syntax" -aet ARCHIVE --output-directory "$work/in" "$port" >"$work/storescp.txt" 2>&1 &
   background=$!
   sleep 1
-  started_run "$work/tool.txt" "$emulator" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3 5 --count 2 \
+  finished_run dicomtool "$work/tool.txt" "$emulator" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3 5 --count 2 \
     || fail "our C-Store failed"
   [ "$(ls "$work/in" | wc -l)" = 2 ] || fail "storescp did not write two files"
   # The run's own identity, as the tool printed it.
@@ -187,13 +188,13 @@ LINES
   done; done; done >"$work/expected.txt"
   cmp -s "$work/pixels.txt" "$work/expected.txt" || fail "pixel bytes differ"
   # A second run makes a study of its own: nothing of the first is overwritten.
-  started_run "$work/tool2.txt" "$emulator" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3 5 --count 2 \
+  finished_run dicomtool "$work/tool2.txt" "$emulator" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3 5 --count 2 \
     || fail "our second C-Store failed"
   [ "$(ls "$work/in" | wc -l)" = 4 ] || fail "the second run overwrote files of the first"
   tr -d '\r' <"$work/tool2.txt" | grep -qxF "Study UID: $study" && fail "the second run reused the Study UID"
   ;;
 find-dcmqrscp)
-  [ -f "$file" ] || { echo "no $file"; exit 77; }
+  [ -f "$file" ] || { echo "FAILED: no $file (DicomInteropTest.WritesSecondaryCaptureFiles failed or did not run)"; exit 1; }
   mkdir -p "$work/db"
   write_dcmqrscp_config
   i=0
@@ -207,14 +208,14 @@ find-dcmqrscp)
   background=$!
   sleep 1
   storescu -aec ARCHIVE 127.0.0.1 "$port" "$work"/study*.dcm >"$work/storescu.txt" 2>&1 || fail "loading the archive failed"
-  started_run "$work/find.txt" "$emulator" "$tool" find 127.0.0.1 "$port" ARCHIVE SHEETRELAY --last DOE || fail "our C-Find failed"
+  finished_run dicomtool "$work/find.txt" "$emulator" "$tool" find 127.0.0.1 "$port" ARCHIVE SHEETRELAY --last DOE || fail "our C-Find failed"
   [ "$(grep -c '^Study: ' "$work/find.txt")" = 2 ] || fail "expected the two DOE studies"
   grep -q '^Study: DOE^JANE ' "$work/find.txt" && grep -q '^Study: DOE^JOHN ' "$work/find.txt" || fail "wrong studies"
-  started_run "$work/none.txt" "$emulator" "$tool" find 127.0.0.1 "$port" ARCHIVE SHEETRELAY --last NOBODY || fail "our empty C-Find failed"
+  finished_run dicomtool "$work/none.txt" "$emulator" "$tool" find 127.0.0.1 "$port" ARCHIVE SHEETRELAY --last NOBODY || fail "our empty C-Find failed"
   grep -q "^No study found" "$work/none.txt" || fail "no 'No study found' line"
   ;;
 find-dcmqrscp-cyrillic)
-  [ -f "$file" ] || { echo "no $file"; exit 77; }
+  [ -f "$file" ] || { echo "FAILED: no $file (DicomInteropTest.WritesSecondaryCaptureFiles failed or did not run)"; exit 1; }
   command -v dciodvfy >/dev/null 2>&1 || { echo "dciodvfy is not installed"; exit 77; }
   name='Иванов^Иван'
   mkdir -p "$work/db" "$work/in" "$work/rsp"
@@ -232,7 +233,7 @@ find-dcmqrscp-cyrillic)
   (cd "$work/rsp" && findscu -S -X -aec ARCHIVE -k QueryRetrieveLevel=STUDY -k "(0010,0020)=CYR-1" -k "(0010,0010)" \
     127.0.0.1 "$port" >"$work/findscu.txt" 2>&1) || fail "findscu failed"
   dcmdump "$work"/rsp/rsp0001.dcm 2>&1 | grep -q 'ISO_IR 144.*SpecificCharacterSet' || fail "the archive did not answer in ISO_IR 144"
-  started_run "$work/find.txt" "$emulator" "$tool" find 127.0.0.1 "$port" ARCHIVE SHEETRELAY --id CYR-1 || fail "our C-Find failed"
+  finished_run dicomtool "$work/find.txt" "$emulator" "$tool" find 127.0.0.1 "$port" ARCHIVE SHEETRELAY --id CYR-1 || fail "our C-Find failed"
   grep -q "^Study: $name | CYR-1 " "$work/find.txt" || fail "the name was not read as Cyrillic"
   kill "$background"; wait "$background" 2>/dev/null; background=""
   # A page sent under the name read.
@@ -240,7 +241,7 @@ find-dcmqrscp-cyrillic)
   storescp +xe -aet ARCHIVE --output-directory "$work/in" "$port" >"$work/storescp.txt" 2>&1 &
   background=$!
   for i in $(seq 1 100); do echoscu -aec ARCHIVE 127.0.0.1 "$port" >/dev/null 2>&1 && break; sleep 0.1; done
-  started_run "$work/tool.txt" "$emulator" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3 5 --explicit \
+  finished_run dicomtool "$work/tool.txt" "$emulator" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3 5 --explicit \
     --name "$read_name" --id CYR-1 || fail "our C-Store failed"
   received=$(ls "$work"/in/* | head -1)
   [ -f "$received" ] || fail "storescp received nothing"

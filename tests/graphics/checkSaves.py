@@ -4,7 +4,8 @@
 #    "-quality 100 -sampling-factor 2x2" file;
 #  - BMP: ImageMagick counts no differing pixel against the source (compare -metric AE);
 #  - the frame-buffer driver's scene of shapes: no pixel differs from ImageMagick's drawing.
-# Exits 77 (skipped) when the saves or ImageMagick are missing.
+# Exits 77 (skipped) when ImageMagick is missing; fails when the saves are (SavedForTools failed or
+# did not run).
 import os
 import re
 import shutil
@@ -13,9 +14,12 @@ import sys
 
 folder = os.path.join(sys.argv[1], "references")
 C = "/usr/bin/convert"
-if not os.path.exists(C) or not os.path.exists(os.path.join(folder, "saved.png")):
-    print("no saves to check (SavedForTools did not run, or ImageMagick is missing)")
+if not os.path.exists(C):
+    print("ImageMagick is not installed")
     sys.exit(77)
+if not os.path.exists(os.path.join(folder, "saved.png")):
+    print("FAILED: no saves to check (SavedForTools failed or did not run)")
+    sys.exit(1)
 os.chdir(folder)
 failures = []
 

@@ -14,6 +14,7 @@ depth="$1"; emulator="$2"; scene="$3"; tests="$4"; launcher="$5"
 for t in /usr/bin/import /usr/bin/compare /usr/bin/convert Xvfb python3; do
   command -v "$t" >/dev/null 2>&1 || { echo "$t is not installed"; exit 77; }
 done
+. "$(dirname "$0")/../common/endedRun.sh"
 work=$(mktemp -d)
 winwork="Z:$(echo "$work" | tr / '\\')"
 xvfb=""; job=""
@@ -92,5 +93,5 @@ for step in $steps; do
   touch "$work/go$step"
 done
 wait "$job"; code=$?; job=""
-[ "$code" = 0 ] || fail "gdiscene answered $code"
+why=$(ended_on_own_path gdiscene "$work/log.txt" "gdiscene: done" "$code") || fail "$why"
 cat "$work/log.txt"

@@ -73,5 +73,4 @@ if [ -n "${id:-}" ]; then
     "NotifyPushed 0 0 [Send]" "NotifyReleased 0 0 [Send]" "NotifyClicked 0 0 [Send]"
 fi
 stop_tool
-[ "$tool_status" = 0 ] || fail "exit code $tool_status after quit"
 exit $failed

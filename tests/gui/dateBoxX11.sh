@@ -88,5 +88,4 @@ if [ -n "${id:-}" ]; then
   : "$bx" "$by"
 fi
 stop_tool
-[ "$tool_status" = 0 ] || fail "exit code $tool_status after quit"
 exit $failed

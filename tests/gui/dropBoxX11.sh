@@ -79,5 +79,4 @@ if [ -n "${id:-}" ]; then
   expect "Left" "leave Three" "page Two"
 fi
 stop_tool
-[ "$tool_status" = 0 ] || fail "exit code $tool_status after quit"
 exit $failed

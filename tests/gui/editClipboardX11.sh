@@ -88,7 +88,6 @@ open_tool() {
 
 close_tool() {
   stop_tool
-  [ "$tool_status" = 0 ] || fail "exit code $tool_status after quit"
 }
 
 # Each check runs in a tool of its own, so one cannot leave state for the next. Frameless at

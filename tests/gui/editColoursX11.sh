@@ -75,5 +75,4 @@ else
   fail "no window titled $title"
 fi
 stop_tool
-[ "$tool_status" = 0 ] || fail "exit code $tool_status after quit"
 exit $failed

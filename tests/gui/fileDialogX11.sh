@@ -124,5 +124,4 @@ else
     fail "Escape answered: $(lines | grep '^dialog answered' | tail -n 1)"
 fi
 stop_tool
-[ "$tool_status" = 0 ] || fail "exit code $tool_status after quit"
 exit $failed

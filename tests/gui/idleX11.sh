@@ -57,5 +57,4 @@ percent_x10=$((used * 1000 * 1000 / hertz / elapsed_ms))
 echo "idle: $used ticks of 1/$hertz s in $elapsed_ms ms: $((percent_x10 / 10)).$((percent_x10 % 10)) % of a core"
 [ "$percent_x10" -lt 50 ] || fail "an idle program uses $((percent_x10 / 10)).$((percent_x10 % 10)) % of a core"
 stop_tool
-[ "$tool_status" = 0 ] || fail "exit code $tool_status after quit"
 exit $failed

@@ -88,7 +88,6 @@ if [ -n "${id:-}" ]; then
     "OnLeftButtonDown 20 20 mods 10 [$second]" "OnLeftButtonUp 20 20 mods 0 [$second]"
 fi
 stop_tool
-[ "$tool_status" = 0 ] || fail "exit code $tool_status after quit"
 
 # ---- A window manager's close ----
 title="sheetrelay-close-$$"
@@ -110,15 +109,7 @@ EOF
   wait_line "^ended" 30 >/dev/null || fail "the program did not end after WM_DELETE_WINDOW"
   lines | grep -q "^OnClose 0 \[$title\]" || fail "no OnClose"
   lines | grep -q "^OnDestroy \[$title\]" || fail "no OnDestroy"
-  i=0
-  while kill -0 "$tool_pid" 2>/dev/null && [ "$i" -lt 300 ]; do
-    sleep 0.1
-    i=$((i + 1))
-  done
-  wait "$tool_pid"
-  status=$?
-  tool_pid=
-  [ "$status" = 0 ] || fail "exit code $status after WM_DELETE_WINDOW"
+  tool_ended "after WM_DELETE_WINDOW"
 fi
 stop_tool
 exit $failed

@@ -117,5 +117,4 @@ if [ -n "${id:-}" ]; then
   [ "$(ask yeartext '^yeartext')" = "yeartext 1975" ] || fail "the year box shows '$(ask yeartext '^yeartext')'"
 fi
 stop_tool
-[ "$tool_status" = 0 ] || fail "exit code $tool_status after quit"
 exit $failed

@@ -81,13 +81,13 @@ if [ -n "$frame" ]; then
   xdotool key x
   chosen 4 Exit
 fi
-stop_tool >/dev/null
+stop_tool
 
 # ---- A click on File: its pop-up under the bar; at the screen's bottom, above it ----
 screen_h=$(xwininfo -root | awk '/^ *Height:/ {print $2}')
 for place in top bottom; do
   if [ "$place" = top ]; then run_frame 100 160; else run_frame $((screen_h - 60)) 20; fi
-  [ -n "$frame" ] || { stop_tool >/dev/null; continue; }
+  [ -n "$frame" ] || { stop_tool; continue; }
   set -- $(answer bar bar) || true
   if [ "$#" -ne 5 ]; then
     fail "$place: no menu bar place"
@@ -103,7 +103,7 @@ for place in top bottom; do
       { fail "$place: no pop-up at the bar ($bx $by $bw $bh)"; mapped_windows; }
     xdotool key Escape
   fi
-  stop_tool >/dev/null
+  stop_tool
 done
 
 # ---- A resting pointer shows the tool tip 20 pixels below it ----
@@ -119,6 +119,6 @@ if [ -n "$frame" ]; then
       { fail "no tip 20 px below the pointer at $px $py"; mapped_windows; }
   fi
 fi
-stop_tool >/dev/null
+stop_tool
 
 exit "$failed"

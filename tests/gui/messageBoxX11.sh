@@ -27,5 +27,4 @@ if [ -n "${id:-}" ]; then
   lines | grep -q '^box answered 2$' || fail "answer: $(lines | grep '^box answered')"
 fi
 stop_tool
-[ "$tool_status" = 0 ] || fail "exit code $tool_status after quit"
 exit $failed

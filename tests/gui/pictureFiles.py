@@ -10,7 +10,7 @@ each saved picture against ImageMagick:
   box80x60       within 1 per channel of `-filter Box -resize 80x60!` of the source
   sampled100x70  equal to `-define sample:offset=100 -sample 100x70!` of box80x60
   crop_SX_SY     equal to `-crop WxH+SX+SY` of the source, W x H the saved picture's size
-Exits 77 (skipped) without ImageMagick.
+Exits 77 (skipped) without ImageMagick; fails when ImageMagick is there but fails.
 """
 import glob
 import os
@@ -58,8 +58,8 @@ def main(emulator, program):
     source = os.path.join(folder, "source.png")
     made = run("convert", "rose:", "-resize", "160x120!", "-type", "truecolor", source)
     if made.returncode:
-        print("convert failed: " + made.stderr)
-        return 77
+        print("FAILED: convert could not make the source: " + made.stderr)
+        return 1
     environment = dict(os.environ, SHEETRELAY_PICTURE_FOLDER="Z:" + folder.replace("/", "\\"))
     tests = subprocess.run([emulator, program, "--gtest_filter=PictureFiles.*"], capture_output=True, text=True,
                            errors="replace", timeout=300, env=environment)

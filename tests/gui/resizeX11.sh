@@ -53,5 +53,4 @@ if [ -n "${id:-}" ]; then
   done
 fi
 stop_tool
-[ "$tool_status" = 0 ] || fail "exit code $tool_status after quit"
 exit $failed

@@ -34,5 +34,4 @@ if [ -n "${id:-}" ]; then
   expect "Left on the first tab wraps round to the last" "leave One" "page Three"
 fi
 stop_tool
-[ "$tool_status" = 0 ] || fail "exit code $tool_status after quit"
 exit $failed

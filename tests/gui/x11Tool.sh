@@ -7,6 +7,7 @@ for t in xdotool xwininfo timeout; do
 done
 [ -n "${DISPLAY:-}" ] || { echo "no X display"; exit 77; }
 
+. "$(dirname "$0")/../common/endedRun.sh"
 work=$(mktemp -d)
 tool_pid=
 trap 'stop_tool; rm -rf "$work"' EXIT
@@ -167,11 +168,18 @@ geometry() {
                             /^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print x, y, w, h}'
 }
 
-# stop_tool: ends the tool (quit, then its input closed) and prints its exit code; 124 when it
-# had to be killed.
+# stop_tool: ends the tool (quit, then its input closed) and judges its end (tool_ended).
 stop_tool() {
   [ -n "$tool_pid" ] || return 0
   send quit 2>/dev/null
+  tool_ended "after quit"
+}
+
+# tool_ended WHEN: closes the tool's input, waits (bounded) until it has ended and sets tool_status,
+# its exit code (124 when it had to be killed); fails unless it ended with 0 and "ended", the line
+# it prints after its main loop, last.
+tool_ended() {
+  [ -n "$tool_pid" ] || return 0
   exec 3>&-
   i=0
   while kill -0 "$tool_pid" 2>/dev/null && [ "$i" -lt 300 ]; do
@@ -187,5 +195,6 @@ stop_tool() {
     tool_status=$?
   fi
   tool_pid=
+  why=$(ended_on_own_path wintool "$work/out" ended "$tool_status") || fail "$1: $why"
   return 0
 }

@@ -2,8 +2,8 @@
 """Archives made by the independent Python implementation (scripts/zar.py) for the archive tests.
 
   archiveFixtures.py make FOLDER     writes the archives below into FOLDER (at build time)
-  archiveFixtures.py check FOLDER    checks every archive the writer tests left in FOLDER; exits 77
-                                     (skipped) when there is none
+  archiveFixtures.py check FOLDER    checks every archive the writer tests left in FOLDER; fails
+                                     when there is none
 
 Sound archives: raw and compressed entries, a stream larger than its data, nested folders, names
 in mixed case, one appended to 1,000 bytes of other data. Damaged ones: a chain that loops, a
@@ -115,8 +115,8 @@ def make(folder):
 def check(folder):
     names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
     if not names:
-        print("no archive written by the writer tests in %s" % folder)
-        return 77
+        print("FAILED: no archive written by the writer tests in %s (they failed or did not run)" % folder)
+        return 1
     failed = 0
     for name in names:
         with open(os.path.join(folder, name), "rb") as f:

@@ -4,11 +4,14 @@
    implementation to check (ArchiveWriterOracle). */
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "system/archiveFile.h"
+#include "tests/common/slotPatch.h"
+#include "tests/common/waitFor.h"
 #include "tests/system/archiveFixture.h"
 
 using namespace zovra::com;
@@ -366,6 +369,19 @@ TEST_F(ArchiveWriteTest, AProgramGainsAnArchiveAndStillRuns) {
   EXPECT_EQ(output, "found in my own archive");
 }
 
+/* What the host's Lock saw of the waiter in ExclusiveOpens. */
+using LockPatch = testkit::SlotPatch<decltype(File::Lock)>;
+LockPatch::Body originalLock = nullptr;
+std::atomic<bool> lockEntered = false, lockAskedToWait = false, lockReleased = false, lockReturnedHeld = false;
+
+bool SeenLock(Instance * file, FileLock type, uint64 start, uint64 length, bool wait) {
+  lockAskedToWait = wait;
+  lockEntered = true;
+  const bool locked = originalLock(file, type, start, length, wait);
+  if (!lockReleased) lockReturnedHeld = true;
+  return locked;
+}
+
 /* The exclusive lock: a second open fails at once while the first holds it; waitLock waits. */
 TEST_F(ArchiveWriteTest, ExclusiveOpens) {
   constexpr ArchiveOpenFlags exclusive = writable | ArchiveOpenFlag::exclusive;
@@ -386,18 +402,25 @@ TEST_F(ArchiveWriteTest, ExclusiveOpens) {
   OVERLAPPED whole{};
   ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK, 0, 0xFFFFFFFF, 0xFFFFFFFF, &whole));
   EXPECT_EQ(Open(Path("a.zar"), exclusive), nullptr);
+  /* The waiter is seen inside the host's Lock, asked to wait, before the lock is let go; its Lock
+     must not return before. */
+  LockPatch lockSeen(File::_class, File::Lock, SeenLock);
+  originalLock = lockSeen.Original();
   Instance * waited = nullptr;
-  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> returned = false;
   std::thread waiter([&] {
-    SetEvent(started);
     waited = Open(Path("a.zar"), exclusive | ArchiveOpenFlag::waitLock);
+    returned = true;
   });
-  WaitForSingleObject(started, INFINITE);
-  Sleep(50);
+  const bool inside = testkit::WaitFor([] { return lockEntered.load(); });
+  EXPECT_TRUE(inside) << "the waiter never reached the lock";
+  EXPECT_TRUE(lockAskedToWait) << "waitLock did not ask the lock to wait";
+  EXPECT_FALSE(returned) << "the waiter came back while the lock was held";
+  lockReleased = true;
   UnlockFileEx(holder, 0, 0xFFFFFFFF, 0xFFFFFFFF, &whole);
   waiter.join();
-  CloseHandle(started);
   CloseHandle(holder);
+  EXPECT_FALSE(lockReturnedHeld) << "the host's Lock returned while the lock was held";
   EXPECT_NE(waited, nullptr);
   Drop(waited);
   Keep(Path("a.zar"));

@@ -321,12 +321,20 @@ TEST_F(FileTest, ConsoleFileLeavesTheStandardStreamsOpen) {
 }
 
 /* CloseInput of the console closes the standard-input handle (a reader at the other end of a pipe
-   sees its end); the stream object stays. */
+   sees its end); the stream object stays. A process started without one is given a pipe's end
+   first, so the stream must always stand on the handle: the C runtime's stdin in its place is the
+   fault this catches. */
 TEST_F(FileTest, ConsoleCloseInputClosesTheStandardInputHandle) {
+  HANDLE given = GetStdHandle(STD_INPUT_HANDLE), pipeIn = nullptr, pipeOut = nullptr;
+  if (!given || given == INVALID_HANDLE_VALUE) {
+    ASSERT_TRUE(CreatePipe(&pipeIn, &pipeOut, nullptr, 0));
+    ASSERT_TRUE(SetStdHandle(STD_INPUT_HANDLE, pipeIn));
+  }
   FILE * input = GetStandardInput();
+  ASSERT_NE(input, stdin) << "the console's input fell back to the C runtime's stdin";
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(input)));
   DWORD flags = 0;
-  if (input == stdin || !GetHandleInformation(handle, &flags)) GTEST_SKIP() << "no standard-input handle here";
+  ASSERT_TRUE(GetHandleInformation(handle, &flags)) << "the console's input stands on no handle";
   Instance * console = ConsoleFile::New();
   eInstance_IncRef(console);
   File::CloseInput(console);
@@ -334,6 +342,7 @@ TEST_F(FileTest, ConsoleCloseInputClosesTheStandardInputHandle) {
   EXPECT_EQ(File::input.Get(console), input);
   File::CloseInput(console); /* once only */
   eInstance_DecRef(console);
+  if (pipeOut) CloseHandle(pipeOut);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 # Checks a serialised File value with Python's zlib: the stream that FileValuesTest wrote must
-# inflate to the content it wrote beside it. Exits 77 (skipped) when the test has not run.
+# inflate to the content it wrote beside it. Fails when the test wrote nothing: it failed or did
+# not run (run the two together).
 import os
 import sys
 import zlib
@@ -8,8 +9,8 @@ folder = sys.argv[1]
 wire_path = os.path.join(folder, "fileValueWire.bin")
 content_path = os.path.join(folder, "fileValueContent.bin")
 if not (os.path.exists(wire_path) and os.path.exists(content_path)):
-    print("no serialised File value to check (FileValuesTest.ALargeFileRoundTrips did not run)")
-    sys.exit(77)
+    print("FAILED: no serialised File value to check (FileValuesTest.ALargeFileRoundTrips failed or did not run)")
+    sys.exit(1)
 wire = open(wire_path, "rb").read()
 content = open(content_path, "rb").read()
 size = int.from_bytes(wire[0:4], "big")

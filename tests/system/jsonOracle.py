@@ -6,7 +6,7 @@
 #   jsonOracle.py check <folder>  reads json-kinds.json, which JSONRoundTripTest wrote, with Python's
 #                                 json (strict: raw control characters in strings are refused) and
 #                                 with jq, and compares both with the values the test wrote.
-#                                 Exits 77 (skipped) when the test has not run.
+#                                 Fails when the test wrote nothing (it failed or did not run).
 import json
 import os
 import subprocess
@@ -63,8 +63,8 @@ def write(folder):
 def check(folder):
     path = os.path.join(folder, "json-kinds.json")
     if not os.path.exists(path):
-        print("no JSON to check (JSONRoundTripTest did not run)")
-        return 77
+        print("FAILED: no JSON to check (JSONRoundTripTest failed or did not run)")
+        return 1
     with open(path, "rb") as f:
         data = f.read()
     read = json.loads(data.decode("utf-8"))

@@ -2,7 +2,7 @@
 # from U+0000 to U+10FFFF, written by UnicodeTest.DumpEveryCodePoint) against Debian's
 # DerivedGeneralCategory.txt, read here on its own, and against Python's unicodedata for every code
 # point that is assigned in Python's Unicode version (all of them when the versions are the same).
-# Exits 77 (skipped) when the test has not run.
+# Fails when the test wrote nothing (it failed or did not run).
 import os
 import sys
 import unicodedata
@@ -33,8 +33,8 @@ def main():
     folder, source = sys.argv[1], sys.argv[2]
     path = os.path.join(folder, "unicode-categories.bin")
     if not os.path.exists(path):
-        print("no categories to check (UnicodeTest.DumpEveryCodePoint did not run)")
-        return 77
+        print("FAILED: no categories to check (UnicodeTest.DumpEveryCodePoint failed or did not run)")
+        return 1
     dump = open(path, "rb").read()
     if len(dump) != 0x110000:
         print("the dump holds %d code points" % len(dump))

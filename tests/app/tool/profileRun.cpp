@@ -12,7 +12,10 @@
  * one of the shell that starts it; a child inherits its parent's environment as it is. The program
  * runs in a job that ends with profilerun, so a script that kills profilerun also ends the program.
  * The program shares profilerun's standard handles; the exit code is the program's, 125 when it
- * could not be started.
+ * could not be started. Once the program has ended, profilerun prints "profilerun: exit code N",
+ * N the whole code as Windows reports it, as the last line: a script sees that the program ended
+ * and how, and that profilerun was not cut short. With a crash debugger registered a crash ends
+ * with exit code 0, so profilerun then refuses to start.
  */
 #include <windows.h>
 
@@ -51,6 +54,16 @@ int PrintForeground() {
   return 0;
 }
 
+/* Whether Wine would start a crash debugger for an unhandled exception. */
+bool CrashDebuggerRegistered() {
+  wchar_t debugger[512] = L"";
+  DWORD size = sizeof debugger;
+  const LSTATUS read =
+      RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug", L"Debugger",
+                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, debugger, &size);
+  return read == ERROR_MORE_DATA || (read == ERROR_SUCCESS && debugger[0]);
+}
+
 }  // namespace
 
 int main() {
@@ -59,6 +72,10 @@ int main() {
   if (arguments && count == 2 && wcscmp(arguments[1], L"--foreground") == 0) return PrintForeground();
   if (!arguments || count < 3) {
     fputs("usage: profilerun PROFILE PROGRAM [ARGUMENTS...]\n", stderr);
+    return 125;
+  }
+  if (CrashDebuggerRegistered()) {
+    fputs("profilerun: a crash debugger is registered, with which a crash ends with exit code 0\n", stderr);
     return 125;
   }
   if (!SetEnvironmentVariableW(L"USERPROFILE", arguments[1])) return 125;
@@ -92,6 +109,7 @@ int main() {
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 125;
   GetExitCodeProcess(process.hProcess, &code);
+  fprintf(stderr, "profilerun: exit code %lu\n", code);
   LocalFree(arguments);
   return (int)code;
 }

@@ -20,7 +20,8 @@
  *   queuetool write DIR OUT
  *       writes each queued page's data set as the PS3.10 file OUT/<Image UID>.dcm
  *
- * Arguments are read as UTF-8 whatever the code page.
+ * Arguments are read as UTF-8 whatever the code page. Once the queue opened, the last line is
+ * "queuetool: exit code N".
  *
  * Page v of a study has the pixel PagePixel(v, r, c) of tests/app/imageQueueFixture.h (repeated
  * here), so a receiver can check every byte.
@@ -353,5 +354,7 @@ int main(int, char **) {
     result = Write(argv + 2);
   eInstance_DecRef(ds);
   zovra::dicom::DestroyDICOMServicesModuleInstances();
+  /* The last line: the scripts see the tool ended here and not by a way out that also gives 0. */
+  PrintLine("queuetool: exit code %d\n", result);
   return result;
 }

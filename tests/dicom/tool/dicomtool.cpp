@@ -22,7 +22,8 @@
  * sent to one archive never overwrite each other. Arguments are read as UTF-8 whatever the code
  * page.
  *
- * It prints the services' console lines as it goes and one clear line on failure. Every socket
+ * It prints the services' console lines as it goes and one clear line on failure; once the runtime
+ * started, its last line is "dicomtool: exit code N". Every socket
  * is served on this thread (processed alone, tests/system/net/servedAlone.h), so no boxes
  * appear; outcomes come from the socket's recorded responses.
  */
@@ -396,5 +397,7 @@ int main(int, char **) {
   eSystem_SetAllocatorLock(nullptr);
   zovra::sys::Mutex::DeleteBlock(static_cast<Instance *>(lock));
   eInstance_DecRef(app);
+  /* The last line: the scripts see the tool ended here and not by a way out that also gives 0. */
+  PrintLine("dicomtool: exit code %d\n", result);
   return result;
 }

@@ -3,7 +3,8 @@
  *   cliptool save HEX   puts the UTF-8 text given in hexadecimal on the clipboard (SaveClipboard)
  *   cliptool load       prints the clipboard's text as hexadecimal (LoadClipboard), "none" without
  *
- * Exits 0 when the driver answered true, 1 when it answered false, 2 on a usage or start error.
+ * Exits 0 when the driver answered true, 1 when it answered false, 2 on a usage or start error;
+ * once the runtime started, the last line is "cliptool: exit code N".
  */
 #include <cstdio>
 #include <cstring>
@@ -67,5 +68,7 @@ int main(int argc, char ** argv) {
     PrintLine("%s\n", answer ? hex.c_str() : "none");
   }
   Interface::UnloadClipboard(driver, block);
+  /* The last line: the script sees the tool ended here and not by a way out that also gives 0. */
+  PrintLine("cliptool: exit code %d\n", answer ? 0 : 1);
   return answer ? 0 : 1;
 }

@@ -61,5 +61,12 @@ class NetFixture : public RegistryFixture {
     return false;
   }
 
+  /* Whether bytes wait unread on the socket's handle (the socket itself is not asked). */
+  static bool BytesWaiting(zovra::com::Instance * socket) {
+    u_long waiting = 0;
+    const SOCKET handle = (SOCKET)zovra::net::Socket::Of(socket)->handle;
+    return ioctlsocket(handle, FIONREAD, &waiting) == 0 && waiting > 0;
+  }
+
   void * allocatorLock = nullptr;
 };

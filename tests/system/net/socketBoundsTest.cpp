@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "tests/common/waitFor.h"
 #include "tests/system/net/netFixture.h"
 #include "tests/system/net/peer.h"
 #include "tests/system/net/recordingSocket.h"
@@ -136,7 +137,7 @@ TEST_F(SocketBoundsTest, SocketsProcessedAloneAreNotWatched) {
   ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
   /* Data waits on the socket; the network thread must not see it, or it would report activity
      that no dispatch pass ever takes away. */
-  ::Sleep(300);
+  ASSERT_TRUE(testkit::WaitFor([&] { return BytesWaiting(s); })) << "the peer's packet never arrived";
   EXPECT_EQ(zovra::net::network.ns, 0);
   EXPECT_EQ(zovra::net::network.readSet.count, 0u);
   EXPECT_FALSE(zovra::net::network.networkEvent);

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/common/waitFor.h"
 #include "tests/system/net/fullBacklog.h"
 #include "tests/system/net/netFixture.h"
 #include "tests/system/net/peer.h"
@@ -164,17 +165,21 @@ TEST_F(SocketTest, TwoPacketsInOneSegmentArriveOnePerPass) {
 
 TEST_F(SocketTest, APacketSplitOverSegmentsArrivesOnceWhole) {
   const std::string packet = PacketBytes(std::string(300, 'p'));
+  std::atomic<bool> allSent = false;
   Peer peer([&](PeerConnection & c) {
     const size_t cuts[] = {0, 2, 3, 5, 150, packet.size()};
     for (size_t i = 0; i + 1 < std::size(cuts); i++) {
       c.SendAll(packet.data() + cuts[i], cuts[i + 1] - cuts[i]);
       ::Sleep(30);
     }
+    allSent = true;
     c.WaitClosed();
   });
   Instance * s = ConnectAlone(peer.port);
   ASSERT_TRUE(PumpUntil(s, [&] { return record.Packets() >= 1; }));
-  ::Sleep(50);
+  /* Every segment is out and no byte of them is left unread: one more pass delivers nothing. */
+  ASSERT_TRUE(testkit::WaitFor([&] { return allSent.load(); }));
+  EXPECT_FALSE(BytesWaiting(s)) << "bytes of the packet are still unread";
   Socket::ProcessTimeOut(s, 0.1);
   ASSERT_EQ(record.Packets(), 1u);
   EXPECT_EQ(record.packets[0], packet);
