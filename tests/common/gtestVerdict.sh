@@ -36,7 +36,7 @@ declared=${SHEETRELAY_DECLARED_SKIPS:-$here/../declaredSkips.txt}
 verdict() {
   local outcome reason skip name why
   outcome=$(tr -d '\r' <"$1" | awk -v rc="$2" '
-    function name(line) { line = substr(line, 14); sub(/ \([0-9]+ ms\)$/, "", line); return line }
+    function name(line) { line = substr(line, 14); sub(/, where (GetParam\(\)|TypeParam) = .*$/, "", line); sub(/ \([0-9]+ ms\)$/, "", line); return line }
     message { message = 0; if ($0 !~ /^\[/) { why[current] = $0; next } }
     /^\[ RUN      \] / { n++; current = name($0); started[n] = current; next }
     /: Skipped$/ && current != "" { message = 1; next }

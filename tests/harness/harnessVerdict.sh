@@ -48,6 +48,10 @@ for case in OverflowsTheStack Aborts ExitsWithZeroInTheMiddle; do
   fi
 done
 
+bash "$verdict" "$emulator" "$work/twice.log" "$program" --gtest_filter='Harness/HarnessParameter.*' >"$work/out" 2>&1 &&
+  fail "a failing parameterised case was judged passed"
+grep -q '^gtestVerdict: FAILED: a case failed$' "$work/out" || { cat "$work/out"; fail "a failing parameterised case failed without its reason"; }
+
 export HARNESS_MARKER="Z:$(echo "$work/marker" | tr / '\\')"
 if launch FailsOnce; then fail "a failed case was run again until it passed"; fi
 [[ -f $work/marker ]] || { cat "$work/out"; fail "FailsOnce did not run"; }

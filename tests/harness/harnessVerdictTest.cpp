@@ -52,6 +52,11 @@ TEST(Harness, ExitsWithZeroInTheMiddle) {
   std::exit(0);
 }
 
+/* A parameterised case's failure line carries its parameter after the name. */
+class HarnessParameter : public ::testing::TestWithParam<int> {};
+TEST_P(HarnessParameter, Fails) { EXPECT_EQ(GetParam(), 0); }
+INSTANTIATE_TEST_SUITE_P(Harness, HarnessParameter, ::testing::Values(1));
+
 /* Fails when the file HARNESS_MARKER names does not exist yet, and makes it: a second run of the
    same case would pass. */
 TEST(Harness, FailsOnce) {
