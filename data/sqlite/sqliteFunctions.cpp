@@ -16,6 +16,7 @@
 #include "data/dataAccessInternal.h"
 #include "data/sqlite/sqliteDriver.h"
 #include "object/containers/array.h"
+#include "object/registry/registryInternal.h"
 #include "object/types/dataTypes.h"
 #include "object/serialization/serialization.h"
 
@@ -79,7 +80,8 @@ ffi_type * FFIGetType(Class * cls, bool structByValue) {
 
 static Class * StringClass() { return eSystem_FindClass(LibraryModule(), "String"); }
 
-/* The class a prototype token names: '*' stands for String, "void" for none. */
+/* The class a prototype token names: '*' stands for String, "void" for none, a template parameter
+   for the function class's argument. */
 static bool TokenClass(Class * owner, std::string token, Class ** cls) {
   size_t start = token.find_first_not_of(' ');
   token = start == std::string::npos ? "" : token.substr(start);
@@ -91,8 +93,7 @@ static bool TokenClass(Class * owner, std::string token, Class ** cls) {
   token = token.substr(0, token.find(' '));
   if (token == "void") return true;
   if (token.empty() || token == "...") return false;
-  *cls = eSystem_FindClass(owner->module, token.c_str());
-  if (!*cls && owner->module) *cls = eSystem_FindClass(owner->module->module.application, token.c_str());
+  *cls = zovra::com::Class_FindPrototypeType(owner, token.c_str());
   return *cls != nullptr;
 }
 

@@ -99,6 +99,11 @@ Class * Class_Instantiate(Module * module, const char * name);
    class exist (type arguments only, nested a bounded depth). Null for any other name; nothing is
    registered for it. */
 Class * Class_FindOutsideName(Module * module, const char * name);
+/* The class a type word of one of `_class`'s method prototypes names ("int", "NT"): the name of a
+   type parameter of the class's chain stands for the class's argument for it, any other word is
+   looked up in the class's module, then in its application. Null when no class answers. Every
+   reader of prototype words asks it. */
+Class * Class_FindPrototypeType(Class * _class, const char * word);
 /* Recomputes the class's argument array (from the text after "<" in its name, when there is one). */
 void Class_ComputeTemplateArguments(Class * _class);
 /* A fresh array for the parameters of the class's bases, holding the bases' arguments. */

@@ -476,12 +476,12 @@ static void SubstituteParameterNames(Class * c) {
   }
 }
 
-/* The set argument text of the type parameter of `c`'s chain named `name`, or null. */
-static const char * TypeArgumentNamed(Class * c, const char * name) {
+/* The set argument of the type parameter of `c`'s chain named `name`, or null. */
+static ClassTemplateArgument * TypeArgumentNamed(Class * c, const char * name) {
   for (ParamRef ref = FirstParam(Class_LookupClass(c)); ref.param; ref = NextParam(ref))
     if (ref.param->type == TemplateParameterType::type && ref.param->name && !strcmp(ref.param->name, name) &&
         IsSet(c, ref.position))
-      return c->templateArgs[ref.position].dataTypeString;
+      return &c->templateArgs[ref.position];
   return nullptr;
 }
 
@@ -504,7 +504,8 @@ static void ResolveIdentifiers(Class * c, Module * lookup) {
     }
     Class * owner = c;
     if (!classPart.empty()) {
-      if (const char * argumentText = TypeArgumentNamed(c, classPart.c_str())) classPart = argumentText;
+      const ClassTemplateArgument * argument = TypeArgumentNamed(c, classPart.c_str());
+      if (argument && argument->dataTypeString) classPart = argument->dataTypeString;
       owner = FindIn(c->module, classPart.c_str());
       if (!owner) owner = FindIn(lookup, classPart.c_str());
       if (!owner) owner = FindIn(ApplicationOf(c), classPart.c_str());
@@ -548,6 +549,16 @@ void Class_ComputeTemplateArguments(Class * _class) {
   if (!_class) return;
   const char * open = _class->name ? strchr(_class->name, '<') : nullptr;
   ComputeArguments(_class, open ? open + 1 : nullptr, nullptr);
+}
+
+Class * Class_FindPrototypeType(Class * _class, const char * word) {
+  if (!_class || !word || !*word) return nullptr;
+  ClassTemplateArgument * argument = _class->templateArgs ? TypeArgumentNamed(_class, word) : nullptr;
+  if (!argument) return FindType(_class, nullptr, word);
+  /* An argument named before its class was registered is looked up once it is needed. */
+  if (!argument->dataTypeClass && argument->dataTypeString)
+    argument->dataTypeClass = FindType(_class, nullptr, argument->dataTypeString);
+  return argument->dataTypeClass;
 }
 
 /* ---- Instantiation and release ---- */

@@ -20,27 +20,25 @@ using zovra::gui::controls::ListBox;
 
 namespace {
 
-/* A person's name stored as "Last^First^Middle". */
+/* A person's name, stored serialised: the SQL search folds its parts through PNLastName,
+   PNFirstName and PNMiddleName. */
 struct TestPersonName : RuntimeClass<TestPersonName> {
-  static constexpr ClassDeclaration declaration{"TestPersonName", "String", normalClass};
-};
-
-/* PNLastName, PNFirstName and PNMiddleName: the folded part `part` of a stored person name. */
-struct PersonNamePart : RuntimeClass<PersonNamePart> {
-  static constexpr ClassDeclaration declaration{"PersonNamePart", "zda::NoCaseAccent", normalClass};
+  static constexpr ClassDeclaration declaration{"TestPersonName", "", normalClass};
   struct Data {
-    int part;
+    char * lastName;
+    char * firstName;
+    char * middleName;
   };
-  static char * Function(Instance * self, char * text) {
-    std::string value = text ? text : "";
-    for (int i = 0; i < Of(self)->part; i++) {
-      const size_t caret = value.find('^');
-      value = caret == std::string::npos ? std::string() : value.substr(caret + 1);
-    }
-    value = value.substr(0, value.find('^'));
-    return NoCaseAccent_Function(self, value.c_str());
+  static void Destruct(Instance * self) {
+    eSystem_Delete(Of(self)->lastName);
+    eSystem_Delete(Of(self)->firstName);
+    eSystem_Delete(Of(self)->middleName);
   }
-  static void Describe(ClassBuilder<PersonNamePart> & c) { c.Method("String function(String text)", Function); }
+  static void Describe(ClassBuilder<TestPersonName> & c) {
+    c.Member("lastName", "String", &Data::lastName);
+    c.Member("firstName", "String", &Data::firstName);
+    c.Member("middleName", "String", &Data::middleName);
+  }
 };
 
 std::string Join(const std::vector<std::string> & parts) {
@@ -85,7 +83,7 @@ class SQLSearchTest : public TableEditorFixture {
  public:
   void SetUp() override {
     TableEditorFixture::SetUp();
-    ASSERT_TRUE((RegisterRuntimeClasses<TestPersonName, PersonNamePart>(app)));
+    ASSERT_TRUE((RegisterRuntimeClasses<TestPersonName>(app)));
   }
   void TearDown() override {
     /* The connection calls the functions until it closes; then they go, before the application
@@ -189,16 +187,32 @@ TEST_F(SQLSearchTest, ListsWhatTheShellListsForTheSameStatement) {
 TEST_F(SQLSearchTest, PersonNamesMatchTheirFoldedParts) {
   OpenPeople("SQLite", {{"Doe", 1}, {"Doe2", 2}, {"Smith", 3}, {"Strasser", 4}});
   Instance * patient = Field(peopleTable, "Patient", TestPersonName::_class);
-  const char * const names[] = {"Doe^John^Quincy", "D\xC3\xB6" "e^Jane^", "Smith^John^Q", "Stra\xC3\x9F" "er^Hans^"};
+  const char * const names[][3] = {{"Doe", "John", "Quincy"},
+                                   {"D\xC3\xB6" "e", "Jane", nullptr},
+                                   {"Smith", "John", "Q"},
+                                   {"Stra\xC3\x9F" "er", "Hans", ""}};
   Instance * row = NewRow(peopleTable);
   int i = 0;
-  for (bool on = Row_First(row); on; on = Row_Next(row)) ASSERT_TRUE(SetText(row, patient, names[i++]));
+  for (bool on = Row_First(row); on; on = Row_Next(row), i++) {
+    Instance * person = TestPersonName::New();
+    TestPersonName::Of(person)->lastName = zovra::sys::CopyString(names[i][0]);
+    TestPersonName::Of(person)->firstName = zovra::sys::CopyString(names[i][1]);
+    TestPersonName::Of(person)->middleName = zovra::sys::CopyString(names[i][2]);
+    const bool written = Row_SetData(row, patient, {TestPersonName::_class, person});
+    eInstance_Delete(person);
+    ASSERT_TRUE(written);
+  }
   Drop(row);
-  const char * const partNames[] = {"PNLastName", "PNFirstName", "PNMiddleName"};
-  for (int part = 0; part < 3; part++) {
-    Instance * f = PersonNamePart::New();
-    PersonNamePart::Of(f)->part = part;
-    ASSERT_TRUE(CreateFunction(partNames[part], f));
+  const struct {
+    const char * name;
+    const char * function;
+  } parts[] = {{"PNLastName", "zda::GetMemberString<TestPersonName, name = TestPersonName::lastName>"},
+               {"PNFirstName", "zda::GetMemberString<TestPersonName, name = TestPersonName::firstName>"},
+               {"PNMiddleName", "zda::GetMemberString<TestPersonName, name = TestPersonName::middleName>"}};
+  for (const auto & part : parts) {
+    Instance * f = eInstance_New(ClassNamed(part.function));
+    ASSERT_NE(f, nullptr) << part.function;
+    ASSERT_TRUE(CreateFunction(part.name, f)) << part.function;
   }
   BuildForm();
   SearchOver({SearchTable(peopleTable, id, {patient})});

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "data/ui/tableEditor.h"
 #include "object/serialization/serialization.h"
 #include "tests/data/sqliteFixture.h"
 
@@ -407,6 +408,78 @@ TEST_F(SQLiteRowTest, CustomFunctionsAreCalledFromSqlWithTheirDeclaredArguments)
   eInstance_DecRef(ds); /* the connection goes before the function objects */
   ds = nullptr;
   for (Instance * f : {shout, add, halve, refused, date}) eInstance_DecRef(f);
+}
+
+/* A function whose prototype names a class nowhere registered. */
+struct UnknownWord : RuntimeClass<UnknownWord> {
+  static constexpr ClassDeclaration declaration{"UnknownWord", "zda::SQLCustomFunction", normalClass};
+  static int Function(Instance *, void *) { return 0; }
+  static void Describe(ClassBuilder<UnknownWord> & c) { c.Method("int function(Nowhere x)", Function); }
+};
+
+/* A member of a serialised column compared in SQL without case and accents: the function's
+   prototype reads "String function(NT pn)", and NT is the class its instantiation names. */
+TEST_F(SQLiteRowTest, AMemberOfASerialisedColumnIsComparedFolded) {
+  ASSERT_TRUE((RegisterRuntimeClasses<UnknownWord>(app)));
+  Instance * db = nullptr;
+  OutputOf([&] { db = InitSchema(); });
+  ASSERT_NE(db, nullptr);
+  const char * const lastNames[] = {"MULLER", "M\xC3\xBCller", "Mueller", "Schmidt", nullptr, "m\xC3\xBCLLER"};
+  Instance * study = NewRow(studyTable);
+  for (const char * lastName : lastNames) {
+    ASSERT_TRUE(Row_Add(study));
+    Instance * info = StudyInfo::New();
+    StudyInfo::Of(info)->studyUID = zovra::sys::CopyString("1.2");
+    StudyInfo::Of(info)->lastName = zovra::sys::CopyString(lastName);
+    const bool written = Row_SetData(study, studyInfo, {StudyInfo::_class, info});
+    eInstance_Delete(info);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(SetText(study, addedUID, lastName ? lastName : "-"));
+  }
+  Row::tbl.Set(study, nullptr);
+  eInstance_DecRef(study);
+
+  Instance * lastName = eInstance_New(ClassNamed("zda::GetMemberString<StudyInfo, name = StudyInfo::lastName>"));
+  Instance * fold = NoCaseAccent::New();
+  Instance * nowhere = eInstance_New(ClassNamed("zda::GetMemberString<Nowhere>"));
+  Instance * unknown = UnknownWord::New();
+  ASSERT_TRUE(lastName && fold && nowhere && unknown);
+  for (Instance * f : {lastName, fold, nowhere, unknown}) eInstance_IncRef(f);
+  EXPECT_TRUE(Database::CreateCustomFunction(db, "lastname", lastName));
+  EXPECT_TRUE(Database::CreateCustomFunction(db, "fold", fold));
+  /* A type argument naming no class, and a word naming none, are refused. */
+  EXPECT_FALSE(Database::CreateCustomFunction(db, "nowhere", nowhere));
+  EXPECT_FALSE(Database::CreateCustomFunction(db, "unknown", unknown));
+
+  Instance * row = NewRow(studyTable);
+  const auto listed = [&](const char * query, const char * typed) {
+    std::string found;
+    if (!Row_Query(row, query) || !Row_SetQueryParamText(row, 1, typed)) return std::string("(refused)");
+    for (bool on = Row_Next(row); on; on = Row_Next(row))
+      found += std::string(found.empty() ? "" : ",") + Row_GetColumn(row, 0);
+    return found;
+  };
+  const char * const equal = "SELECT \"Added UID\" FROM StudyEntries WHERE lastname(Info) = fold(?) ORDER BY ROWID";
+  const char * const like = "SELECT \"Added UID\" FROM StudyEntries WHERE lastname(Info) LIKE ? ORDER BY ROWID";
+  const struct {
+    const char * query;
+    const char * typed;
+    const char * found;
+  } cases[] = {
+      {equal, "m\xC3\xBCller", "MULLER,M\xC3\xBCller,m\xC3\xBCLLER"},
+      {equal, "MULLER", "MULLER,M\xC3\xBCller,m\xC3\xBCLLER"},
+      {equal, "mueller", "Mueller"},
+      {equal, "", "-"},
+      {like, "%ll%", "MULLER,M\xC3\xBCller,Mueller,m\xC3\xBCLLER"},
+      {like, "%\xC3\xBC%", ""},
+      {"SELECT \"Added UID\" FROM StudyEntries WHERE nowhere(Info) = ?", "x", "(refused)"},
+  };
+  for (const auto & c : cases) EXPECT_EQ(listed(c.query, c.typed), c.found) << c.query << " " << c.typed;
+  Row::tbl.Set(row, nullptr);
+  eInstance_DecRef(row);
+  eInstance_DecRef(ds); /* the connection goes before the function objects */
+  ds = nullptr;
+  for (Instance * f : {lastName, fold, nowhere, unknown}) eInstance_DecRef(f);
 }
 
 }  // namespace

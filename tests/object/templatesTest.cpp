@@ -339,6 +339,46 @@ TEST_F(TemplatesTest, IdentifierArgumentsFindWhatTheyName) {
   EXPECT_EQ(Find("Self<own>")->templateArgs[0].member, own);
 }
 
+/* A word of a method's prototype naming a type parameter stands for the class's argument for it
+   (an instantiation's, the one a derived class took from its base, the template's default); any
+   other word is a class looked up by name, and a word naming no class answers none. */
+TEST_F(TemplatesTest, PrototypeWordsNamingTypeParametersAreTheArguments) {
+  Class * word = Register("Word");
+  Class * number = Register("Number");
+  Class * probe = Register("Probe", nullptr, 4);
+  AddType(probe, "T", "Word");
+  AddIdentifier(probe, "M", TemplateMemberType::dataMember);
+  eClass_DoneAddingTemplateParameters(probe);
+  Class * numbers = Find("Probe<Number>");
+  Class * derived = Register("NumberProbe", "Probe<Number>", 4);
+  Class * later = Find("Probe<Later>");
+  ASSERT_TRUE(numbers && derived && later);
+  const struct {
+    Class * _class;
+    const char * word;
+    Class * expected;
+    const char * what;
+  } cases[] = {
+      {numbers, "T", number, "an instantiation's argument"},
+      {derived, "T", number, "a derived class's argument"},
+      {probe, "T", word, "the template's default"},
+      {numbers, "Word", word, "a class name"},
+      {word, "Number", number, "a class name, no template"},
+      {word, "T", nullptr, "a parameter of another class"},
+      {numbers, "M", nullptr, "an identifier parameter"},
+      {numbers, "Nowhere", nullptr, "no class"},
+      {numbers, "", nullptr, "no word"},
+      {later, "T", nullptr, "an argument naming no class yet"},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Class_FindPrototypeType(c._class, c.word), c.expected);
+  }
+  /* An argument's class registered after the instantiation is found once it is there. */
+  Class * registeredLater = Register("Later");
+  EXPECT_EQ(Class_FindPrototypeType(later, "T"), registeredLater);
+}
+
 TEST_F(TemplatesTest, IsDerivedComparesArguments) {
   Register("Word");
   Register("Number");
