@@ -7,6 +7,7 @@
 #include "app/formHelpers.h"
 #include "app/imageQueue.h"
 #include "app/programBoxes.h"
+#include "app/queueLog.h"
 #include "app/settings.h"
 #include "app/settingsValues.h"
 #include "app/sheetrelay.h"
@@ -73,8 +74,9 @@ bool DICOMConfig_EchoClicked(Instance * self, Instance *, int, int, uint32) {
 }
 
 /* The first field whose value cannot be used, named in a box over the dialog and made active;
-   false when there is none. The port boxes' typed text is read first. */
-bool RefuseUnusableField(Instance * self) {
+   false when there is none. The port boxes' typed text is read first. `titlesOnly`: the AE titles
+   alone, which the C-Echo sends (its port has its own box). */
+bool RefuseUnusableField(Instance * self, bool titlesOnly) {
   auto * d = DICOMConfig::Of(self);
   for (Instance * box : {d->pacsPortBox, d->thisPortBox})
     if (box) zovra::gui::controls::DataBox_SaveData(box);
@@ -82,12 +84,13 @@ bool RefuseUnusableField(Instance * self) {
     const char * name;
     Instance * field;
     std::string fault;
-  } fields[] = {{"PACS Port", d->pacsPortBox, PortFault(d->portValue)},
-                {"PACS AE Title", d->pacsAETitleBox, AETitleFault(TextOf(d->pacsAETitleBox))},
-                {"Port of This Application", d->thisPortBox, PortFault(d->thisPortValue)},
-                {"AE Title of This Application", d->thisAETitleBox, AETitleFault(TextOf(d->thisAETitleBox))}};
+    bool title;
+  } fields[] = {{"PACS Port", d->pacsPortBox, PortFault(d->portValue), false},
+                {"PACS AE Title", d->pacsAETitleBox, AETitleFault(TextOf(d->pacsAETitleBox)), true},
+                {"Port of This Application", d->thisPortBox, PortFault(d->thisPortValue), false},
+                {"AE Title of This Application", d->thisAETitleBox, AETitleFault(TextOf(d->thisAETitleBox)), true}};
   for (const auto & f : fields) {
-    if (f.fault.empty()) continue;
+    if (f.fault.empty() || (titlesOnly && !f.title)) continue;
     const std::string text = std::string(f.name) + ": " + f.fault;
     ShowProgramBox(Window::created.Get(self) ? self : nullptr, "DICOM Configuration", text.c_str());
     if (f.field && Window::created.Get(f.field)) zovra::gui::Window_Activate(f.field);
@@ -98,7 +101,7 @@ bool RefuseUnusableField(Instance * self) {
 
 /* OK closes the dialog only over values the program can use. */
 bool DICOMConfig_OkClicked(Instance * self, Instance * button, int x, int y, uint32 mods) {
-  if (RefuseUnusableField(self)) return true;
+  if (RefuseUnusableField(self, false)) return true;
   return zovra::gui::Window_ButtonCloseDialog(self, button, x, y, mods);
 }
 
@@ -229,6 +232,27 @@ bool RestartListener() {
   return listening;
 }
 
+bool StartQueueOverUsableSettings() {
+  const std::string unusable = UnusableSettings();
+  if (unusable.empty()) {
+    if (imageQueue) ImageQueue::Start(imageQueue);
+    return true;
+  }
+  /* One line of its own in the log, the values named after the status. */
+  std::string faults;
+  for (size_t at = 0, end; at < unusable.size(); at = end) {
+    end = unusable.find('\n', at + 1);
+    if (end == std::string::npos) end = unusable.size();
+    faults += (faults.empty() ? " " : "; ") + unusable.substr(at + 1, end - at - 1);
+  }
+  zovra::sys::DateTime now{};
+  now.GetLocalTime();
+  void * line = Log().AddLine("", "Queue and listener not started", now);
+  Log().SetStatus(line, ("SETTINGS UNUSABLE:" + faults).c_str());
+  Log().MakeCurrent(line);
+  return false;
+}
+
 void ApplyDICOMConfig(Instance * dialog) {
   if (!dialog || !settings) return;
   auto * s = DICOMScanSettings::Of(settings);
@@ -261,6 +285,8 @@ void RunDICOMConfiguration() {
 void EchoTest(Instance * dialog) {
   if (!dialog || !requestSocket) return;
   auto * d = DICOMConfig::Of(dialog);
+  /* Titles OK would refuse are never sent, nor cut to fit. */
+  if (RefuseUnusableField(dialog, true)) return;
   /* The values as typed: a port box still being edited is read first. */
   if (d->pacsPortBox) zovra::gui::controls::DataBox_SaveData(d->pacsPortBox);
   const int port = d->portValue;

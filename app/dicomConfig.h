@@ -50,7 +50,12 @@ void RunDICOMConfiguration();
 /* Restarts the listener on the settings' own port and AE title; a failure shows "Error listening
    on port <n>". False when it does not listen. */
 bool RestartListener();
-/* The C-Echo test with the dialog's values. */
+/* The image queue's start when the program starts: only over settings the program can use. Over
+   others (a first run's dialog cancelled over the values the start named) it stays stopped, and
+   a line of the log names them; so does the listener, which the start leaves stopped over them.
+   False when it did not start so. */
+bool StartQueueOverUsableSettings();
+/* The C-Echo test with the dialog's values; titles OK would refuse are refused the same way. */
 void EchoTest(Instance * dialog);
 
 }  // namespace zovra::app

@@ -100,7 +100,8 @@ void TakeBackQueueLog(Instance * self) {
 
 bool Sheetrelay_OnCreate(Instance * self) {
   LoadSettings();
-  RestartListener();
+  /* Values the start named unusable drive nothing: the dialog's OK starts both over usable ones. */
+  if (UnusableSettings().empty()) RestartListener();
   /* The queue gets its folder and its log before a first run's dialog may restart it. */
   if (imageQueue) {
     if (Instance * ds = QueueDataSource()) {
@@ -110,7 +111,7 @@ bool Sheetrelay_OnCreate(Instance * self) {
     GiveQueueItsLog(self);
   }
   if (firstRun) RunDICOMConfiguration();
-  if (imageQueue) ImageQueue::Start(imageQueue);
+  StartQueueOverUsableSettings();
   return true;
 }
 

@@ -42,8 +42,8 @@ void FillDefaults(Instance * object) {
 
 /* The values read that the program cannot use, a line each ("Port: ..."): the members whose
    values the parser skipped (`skipped`, its ", "-joined list), and ports and AE titles out of
-   their range. Empty when every value read is usable. */
-std::string UnusableValues(Instance * object, const char * skipped) {
+   their range (`titlesOnly`: the AE titles alone). Empty when every value read is usable. */
+std::string UnusableValues(Instance * object, const char * skipped, bool titlesOnly = false) {
   std::string lines;
   auto add = [&lines](std::string key, const std::string & fault) {
     if (fault.empty()) return;
@@ -56,9 +56,9 @@ std::string UnusableValues(Instance * object, const char * skipped) {
     name = end ? end + 2 : nullptr;
   }
   const auto * d = DICOMScanSettings::Of(object);
-  if (d->port != PORT_NOT_READ) add("port", PortFault(d->port));
+  if (d->port != PORT_NOT_READ && !titlesOnly) add("port", PortFault(d->port));
   if (d->aeTitle) add("aeTitle", AETitleFault(d->aeTitle));
-  if (d->thisPort != PORT_NOT_READ) add("thisPort", PortFault(d->thisPort));
+  if (d->thisPort != PORT_NOT_READ && !titlesOnly) add("thisPort", PortFault(d->thisPort));
   if (d->thisAETitle) add("thisAETitle", AETitleFault(d->thisAETitle));
   return lines;
 }
@@ -97,6 +97,8 @@ void SettingsFilePath(char * path) {
   zovra::sys::GetEnvironment("USERPROFILE", path, zovra::sys::MAX_LOCATION);
   zovra::sys::PathCat(path, SETTINGS_FILE);
 }
+
+std::string UnusableSettings(bool titlesOnly) { return settings ? UnusableValues(settings, nullptr, titlesOnly) : ""; }
 
 void ReleaseSettings() {
   if (settings) eInstance_DecRef(settings);

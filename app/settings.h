@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "object/form/runtime.h"
 
@@ -64,6 +65,10 @@ void SettingsFilePath(char * path);
    into the image queue. A file that opens but holds no whole object shows "Error reading settings
    file <path>"; one holding values that cannot be used names them in one box. */
 void LoadSettings();
+/* The values of `settings` the program cannot use, a line each after a line break, as the start
+   names them ("\nAeTitle: longer than 16 characters"); empty when every one can be used.
+   `titlesOnly`: the AE titles alone. */
+std::string UnusableSettings(bool titlesOnly = false);
 /* Writes `settings` to the settings file through a temporary file beside it, renamed over it once
    it is whole on the disk; false when any step failed, the old file then left as it was. */
 bool SaveSettings();

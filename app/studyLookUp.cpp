@@ -63,6 +63,14 @@ void ReleaseAnswerWaitCheck() {
 void LookUp(Instance * mainWindow) {
   if (!requestSocket || !studySelection || !settings) return;
   const DICOMScanSettings::Data * s = DICOMScanSettings::Of(settings);
+  /* Titles the start named unusable (its dialog cancelled) are never sent, nor cut to fit; a port
+     out of range the connect refuses by itself. */
+  const std::string unusable = UnusableSettings(true);
+  if (!unusable.empty()) {
+    ShowProgramBox(nullptr, "Study Look Up", ("The settings hold values that cannot be used:" + unusable).c_str());
+    if (mainWindow) Window::disabled.Set(mainWindow, false);
+    return;
+  }
   if (zovra::dicom::MyDICOMSocket::Connect(requestSocket, zovra::dicom::cFind, Text(s->ipAddress), s->port,
                                            Text(s->aeTitle), Text(s->thisAETitle))) {
     StudySelection::ClearList(studySelection);

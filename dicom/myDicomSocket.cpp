@@ -156,17 +156,27 @@ bool MyDICOMSocket::CheckAnswerWait(Instance * self) {
 
 /* ---- Requesting ---- */
 
+/* Ends what the socket has under way, without a word to the operator: a connect in the background
+   (its request never goes out, its failure is nobody's) or a connection, its association
+   aborted. */
+static void GiveWay(Instance * self) {
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  d->connecting = false;
+  if (d->pendingRequest) eInstance_DecRef(d->pendingRequest);
+  d->pendingRequest = nullptr;
+  if (d->associated) SendAbort(self);
+  StopWaiting(self);
+  DICOMSocket::Of(self)->awaitingResponse = false;
+  Socket::Disconnect(self, zovra::net::remoteClosed);
+}
+
 bool MyDICOMSocket::Connect(Instance * self, int wtd, const char * ipAddress, int port, const char * calledAETitle,
                             const char * callingAETitle) {
   Data * d = Of(self);
-  /* The attempt under way answers for this request too. */
-  if (d->connecting) return true;
+  /* Every request is a new exchange with the address and titles it names: what is under way, a
+     connect still pending or an association made for an earlier request, gives way to it. */
+  if (d->connecting || Socket::connected.Get(self)) GiveWay(self);
   d->whatToDo = wtd;
-  if (Socket::connected.Get(self)) {
-    if (d->associated) return true;
-    /* Connected without an association: no answer to a request is coming, so start over. */
-    Socket::Disconnect(self, zovra::net::remoteClosed);
-  }
   /* A port out of range would be cut to 16 bits and reach another service. */
   if (port < 1 || port > 65535 || !Socket::Connect(self, ipAddress, port)) {
     OperatorPrintf("Connection Failed\n");

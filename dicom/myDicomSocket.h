@@ -91,10 +91,11 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
   /* A connect in the background is under way. */
   static inline PropertyRef<bool32> connecting{"connecting", "bool"};
 
-  /* Opens the TCP connection when needed and requests an association for `wtd`; false only when
-     the connection cannot be made (or, connecting in the background, started). A socket connected
-     but not associated is closed and connected afresh, so that a new request goes out; while a
-     connect in the background is under way, a new Connect changes nothing and answers true. */
+  /* Opens the TCP connection and requests an association for `wtd`; false only when the
+     connection cannot be made (or, connecting in the background, started). Whatever the socket
+     has under way gives way first, without a box: a connect in the background still pending, or a
+     connection (its association aborted), so that the request goes to the address and with the
+     titles it names. */
   static bool Connect(Instance * self, int wtd, const char * ipAddress, int port, const char * calledAETitle,
                       const char * callingAETitle);
   /* Sends an A-RELEASE-RQ and starts waiting for the reply. */

@@ -3,8 +3,11 @@
  * The library reads through a source manager and writes through a destination manager of ours,
  * both with 4096-byte buffers from the library's pools. Every library error, reading or writing,
  * jumps back into Load or Save, which then fail (a full disk makes Save answer false instead of
- * ending the process); the library's messages are not printed. A file cut short ends in an
- * end-of-image marker, so the rows decoded so far remain; the load notes it cut short. Grey and colour pictures decode
+ * ending the process); the library's messages are not printed. A file that ends early is given an
+ * end-of-image marker, so the rows decoded so far remain; the load notes it cut short only when the
+ * picture lacked data after that end (a warning of missing data, or coefficients of a progressive
+ * picture never completed): a file without its end marker alone, as scanners and cameras write
+ * them, loads whole. Grey and colour pictures decode
  * straight into the bitmap's rows in its own layout; CMYK and YCCK pictures are brought to RGB row by row: four samples
  * are never read as three.
  *
@@ -36,15 +39,36 @@ constexpr size_t bufferSize = 4096;
 struct ErrorManager {
   jpeg_error_mgr pub;
   jmp_buf jump;
+  bool endSupplied; /* the file ended and the source gave an end-of-image marker in its place */
+  bool dataMissing; /* after that, the library warned of data it needed and did not have */
 };
 
 void JumpBack(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1); }
 void Silent(j_common_ptr) {}
 
+/* Warnings are not printed; one that comes after the supplied end means the data stopped short. */
+void NoteWarning(j_common_ptr cinfo, int level) {
+  ErrorManager * errors = reinterpret_cast<ErrorManager *>(cinfo->err);
+  if (level < 0 && errors->endSupplied && errors->pub.msg_code != JWRN_JPEG_EOF) errors->dataMissing = true;
+}
+
 void SetUpErrors(ErrorManager * errors) {
   jpeg_std_error(&errors->pub);
   errors->pub.error_exit = JumpBack;
   errors->pub.output_message = Silent;
+  errors->pub.emit_message = NoteWarning;
+  errors->endSupplied = false;
+  errors->dataMissing = false;
+}
+
+/* Whether every coefficient of a progressive picture reached its full precision; a sequential
+   picture has no such record. */
+bool CoefficientsComplete(j_decompress_ptr cinfo) {
+  if (!cinfo->progressive_mode || !cinfo->coef_bits) return true;
+  for (int c = 0; c < cinfo->num_components; c++)
+    for (int k = 0; k < DCTSIZE2; k++)
+      if (cinfo->coef_bits[c][k] != 0) return false;
+  return true;
 }
 
 /* ---- Source manager ---- */
@@ -63,7 +87,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
   int got = File::Read(src->file, src->buffer, 1, (uint)bufferSize);
   if (got <= 0) {
     if (src->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
-    NoteLoadProblem(LoadProblem::cutShort);
+    reinterpret_cast<ErrorManager *>(cinfo->err)->endSupplied = true;
     WARNMS(cinfo, JWRN_JPEG_EOF);
     src->buffer[0] = 0xFF;
     src->buffer[1] = JPEG_EOI;
@@ -233,11 +257,12 @@ bool JPG_Load(Instance * bitmap, Instance * file) {
   else
     DecodeCMYKRows(&cinfo, b);
   const size_t rowsWritten = cinfo.output_scanline < (JDIMENSION)b->height ? cinfo.output_scanline : (size_t)b->height;
-  if (rowsWritten < (size_t)b->height) NoteLoadProblem(LoadProblem::cutShort);
   if (rowsWritten < (size_t)b->height)
     memset(b->picture + rowsWritten * b->stride * sizeof(uint), 0,
            ((size_t)b->height - rowsWritten) * b->stride * sizeof(uint));
   jpeg_finish_decompress(&cinfo);
+  if (rowsWritten < (size_t)b->height || errors.dataMissing || (errors.endSupplied && !CoefficientsComplete(&cinfo)))
+    NoteLoadProblem(LoadProblem::cutShort);
   jpeg_destroy_decompress(&cinfo);
   return true;
 }

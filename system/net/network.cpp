@@ -12,6 +12,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 
@@ -259,6 +260,14 @@ bool ResolveInetAddress(const char * hostName, void * address) {
   freeaddrinfo(result);
   return found;
 }
+
+static std::atomic<Resolver> connectResolver{ResolveInetAddress};
+
+Resolver SetConnectResolver(Resolver resolver) {
+  return connectResolver.exchange(resolver ? resolver : ResolveInetAddress);
+}
+
+Resolver ConnectResolver() { return connectResolver.load(); }
 
 bool GetAddressFromName(const char * hostName, char * inetAddress) {
   Network_Initialize();

@@ -118,6 +118,13 @@ void Network_Unlock();
 /* Resolves `hostName` (a name or a dotted address) to its first IPv4 address, 4 bytes in network
    order. Reentrant: connect threads resolve concurrently. */
 bool ResolveInetAddress(const char * hostName, void * address);
+/* What connect attempts resolve names with: ResolveInetAddress unless replaced. */
+using Resolver = bool (*)(const char * hostName, void * address);
+/* Replaces the resolver of connect attempts (null: ResolveInetAddress again) and answers the one
+   it replaces; tests play a name server with it. */
+Resolver SetConnectResolver(Resolver resolver);
+/* The resolver connect attempts use now. */
+Resolver ConnectResolver();
 /* The dotted form of a 4-byte IPv4 address (network order), into at least 16 bytes. */
 void FormatInetAddress(const void * address, char * text);
 

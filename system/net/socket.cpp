@@ -139,18 +139,38 @@ static bool ConnectsSynchronously(Instance * self) {
   return Socket::OnConnect.BodyOn(self) == Socket::OnConnect.Of(Socket::_class);
 }
 
+/* Whether the socket's last attempt still runs on a thread of its own and has yet to take its
+   last look at the socket. Mutex held. */
+static bool AttemptStillRuns(const Socket::Data * s) {
+  if (!s->connectThread || !zovra::sys::Thread::created.Get(s->connectThread)) return false;
+  const SocketConnectThread::Data * t = SocketConnectThread::Of(s->connectThread);
+  return t->ownsSocket && !t->finished;
+}
+
+/* A disconnected socket's attempt that still runs (waiting for a name server, say) gives way to a
+   new one: it keeps its handle, which leaves the socket and the watch sets, and closes it itself.
+   Mutex held. */
+static void SupersedeAttempt(Socket::Data * s) {
+  SocketConnectThread::Data * t = SocketConnectThread::Of(s->connectThread);
+  t->superseded = 1;
+  if (s->handle != t->handle) return;
+  Unwatch(s->handle);
+  if ((int64)s->handle == network.ns - 1) Network_DetermineMaxSocket();
+  s->handle = INVALID_HANDLE;
+}
+
 /* The connection procedure of Connect and DatagramConnect, for a fresh handle that it owns. */
 static bool StartConnection(Instance * self, SocketHandle handle, const char * address, int port) {
   Socket::Data * s = Socket::Of(self);
   Network_Lock();
-  /* A socket that is connecting or connected already, or whose last attempt still runs, would be
-     linked twice; a shared socket needs room in the watch sets. */
-  bool busy = s->connectState != 0 || (s->connectThread && zovra::sys::Thread::created.Get(s->connectThread));
-  if (busy || (!s->processAlone && !Network_CanWatch())) {
+  /* A socket that is connecting or connected already would be linked twice; a shared socket
+     needs room in the watch sets. An earlier attempt still running is superseded below. */
+  if (s->connectState != 0 || (!s->processAlone && !Network_CanWatch())) {
     Network_Unlock();
     closesocket((SOCKET)handle);
     return false;
   }
+  if (AttemptStillRuns(s)) SupersedeAttempt(s);
   DropOldHandle(s);
   eSystem_Delete(s->address);
   s->destroyed = 0;

@@ -10,7 +10,9 @@
  * Connect is synchronous unless the class (or the instance) overrides OnConnect: then a
  * SocketConnectThread resolves and connects, and OnConnect or OnDisconnect reports the outcome
  * from the dispatch. A peer that never answers the connect (its host gone, a firewall dropping
- * the request) fails it after connectTimeOut seconds, or when the system gives up without one.
+ * the request), or a name server that never answers, fails it after connectTimeOut seconds, or
+ * when the system gives up without one. A Connect after a Disconnect does not wait for the last
+ * attempt's thread to end.
  *
  * Received bytes are outside data: the receive buffer never grows beyond the socket's
  * receiveLimit, and a packet whose size field is below 4 or beyond that limit ends the
@@ -113,7 +115,7 @@ struct Socket : RuntimeClass<Socket> {
     uint queuedBytes;         /* bytes held in outputQueue */
     uint outputQueueSize;     /* allocated size of outputQueue */
     double stalledSince;      /* GetTime of the queue's last progress, or of its start; 0: empty */
-    double connectTimeOut;    /* seconds a connect may wait for the peer's answer; 0: the system's */
+    double connectTimeOut;    /* seconds an attempt may take, resolution and connect; 0: the system's */
   };
 
   /* Virtual operations, in slot order. */
@@ -184,6 +186,9 @@ struct SocketConnectThread : RuntimeClass<SocketConnectThread> {
     void * networkMutex; /* the network mutex of the layer the attempt started in */
     bool32 ownsSocket;   /* running on a thread of its own: holds a reference on the socket */
     bool32 abandoned;    /* the layer shut down without it: it owns its handle, touches nothing */
+    bool32 superseded;   /* a newer attempt took the socket while this one ran: its handle is its
+                            own to close */
+    bool32 finished;     /* its last look at the socket is over: it touches neither again */
     Instance * prev;     /* links in the list of running connect threads */
     Instance * next;
   };

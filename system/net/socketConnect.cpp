@@ -7,6 +7,13 @@
  * short slices and gives up when the socket is disconnected meanwhile, so Disconnect ends a
  * synchronous attempt too, or when the socket's connectTimeOut has passed.
  *
+ * Resolution is bounded by the socket's connectTimeOut as the connect is: a name is resolved on a
+ * thread of its own, which the attempt stops waiting for at the bound (or once it is no longer
+ * wanted); that thread keeps only a block shared with the attempt, freed by whichever of the two
+ * lets go of it last, so an answer after the attempt gave up touches nothing else. A Connect on a
+ * socket whose earlier attempt still runs (a name server that has not answered) supersedes it:
+ * the old thread keeps its handle, closes it itself and leaves the socket's state alone.
+ *
  * The threads of running asynchronous attempts are kept in a list so that the layer's shut-down
  * can wait for them with a bound. A thread still blocked in a system call after that bound (a
  * name server that does not answer) is abandoned: the shut-down takes the handle off its socket,
@@ -16,9 +23,11 @@
  * held.
  */
 #include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "object/memory/memory.h"
 #include "object/registry/registry.h"
@@ -84,6 +93,63 @@ static bool StillWanted(SocketConnectThread::Data * t, Instance * thread) {
   return wanted;
 }
 
+/* A name being resolved, shared by the attempt and the resolving thread; the last to let go frees it. */
+struct Resolution {
+  LONG holders = 2;
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::string name;
+  Resolver resolve = nullptr;
+  in_addr address = {};
+  bool found = false;
+};
+
+static void LetGo(Resolution * r) {
+  if (InterlockedDecrement(&r->holders) != 0) return;
+  if (r->done) CloseHandle(r->done);
+  delete r;
+}
+
+static DWORD WINAPI ResolveMain(void * argument) {
+  Resolution * r = static_cast<Resolution *>(argument);
+  r->found = r->resolve(r->name.c_str(), &r->address);
+  SetEvent(r->done);
+  LetGo(r);
+  return 0;
+}
+
+/* Whether `bound` milliseconds (~0: none) have passed since `start`. */
+static bool Overdue(ULONGLONG start, ULONGLONG bound) { return GetTickCount64() - start >= bound; }
+
+/* Resolves the attempt's address into `address`: a dotted address at once, a name on a thread of
+   its own, waited for in slices until it answers, the attempt is no longer wanted or the bound
+   passes. False when the name did not resolve in time. */
+static bool ResolveInTime(SocketConnectThread::Data * t, Instance * thread, in_addr * address, ULONGLONG start,
+                          ULONGLONG bound) {
+  if (t->address && inet_pton(AF_INET, t->address, address) == 1) return true;
+  if (!t->address) return false;
+  Resolution * r = new Resolution;
+  r->name = t->address;
+  r->resolve = ConnectResolver();
+  HANDLE worker = r->done ? CreateThread(nullptr, 0, ResolveMain, r, 0, nullptr) : nullptr;
+  if (!worker) {
+    r->holders = 1;
+    LetGo(r);
+    return false;
+  }
+  CloseHandle(worker);
+  bool found = false;
+  for (;;) {
+    if (WaitForSingleObject(r->done, 50) == WAIT_OBJECT_0) {
+      found = r->found;
+      if (found) *address = r->address;
+      break;
+    }
+    if (Overdue(start, bound) || !StillWanted(t, thread)) break;
+  }
+  LetGo(r);
+  return found;
+}
+
 /* Looks once, without waiting, at a pending connect: 1 connected, -1 failed, 0 still pending.
    Waits of zero only: Wine's server mishandles a select time-out that lists one handle in two
    sets. */
@@ -105,20 +171,19 @@ static int ConnectOutcome(SOCKET handle) {
 
 /* Connects the attempt's handle without blocking in the system: the handle is non-blocking while
    the connect is pending, and the wait goes in short slices, giving up when the socket is
-   disconnected (a blocking connect to a host that never answers outlasts any shutdown) or after
-   `timeOut` seconds (0: as long as the system tries). The handle is blocking again after. */
+   disconnected (a blocking connect to a host that never answers outlasts any shutdown) or once
+   `bound` milliseconds have passed since `start` (~0: as long as the system tries). The handle is
+   blocking again after. */
 static bool ConnectUnlessDisconnected(SocketConnectThread::Data * t, Instance * thread, const sockaddr_in & peer,
-                                      double timeOut) {
+                                      ULONGLONG start, ULONGLONG bound) {
   const SOCKET handle = (SOCKET)t->handle;
   u_long nonBlocking = 1;
   if (ioctlsocket(handle, FIONBIO, &nonBlocking) != 0) return false;
   int outcome = connect(handle, (const sockaddr *)&peer, sizeof peer) == 0 ? 1 : -1;
   if (outcome < 0 && WSAGetLastError() == WSAEWOULDBLOCK) {
     DWORD pause = 1;
-    const ULONGLONG start = GetTickCount64();
-    const ULONGLONG bound = timeOut > 0 ? (ULONGLONG)(timeOut * 1000) : ~0ULL;
     while ((outcome = ConnectOutcome(handle)) == 0 && StillWanted(t, thread)) {
-      if (GetTickCount64() - start >= bound) {
+      if (Overdue(start, bound)) {
         outcome = -1;
         break;
       }
@@ -135,8 +200,12 @@ zovra::com::uint SocketConnectThread_Run(Instance * thread) {
   SocketConnectThread::Data * t = SocketConnectThread::Of(thread);
   Instance * self = t->socket;
   Socket::Data * s = Socket::Of(self);
+  /* One bound for the whole attempt, resolution and connect; set before Connect, read once. */
+  const ULONGLONG start = GetTickCount64();
+  const double timeOut = s->connectTimeOut;
+  const ULONGLONG bound = timeOut > 0 ? (ULONGLONG)(timeOut * 1000) : ~0ULL;
   sockaddr_in peer = {};
-  bool resolved = ResolveInetAddress(t->address, &peer.sin_addr);
+  bool resolved = ResolveInTime(t, thread, &peer.sin_addr, start, bound);
 
   bool entered = Enter(t);
   bool current = entered && Current(t, thread);
@@ -153,9 +222,8 @@ zovra::com::uint SocketConnectThread_Run(Instance * thread) {
   }
   if (entered && current && s->connectState == -2) {
     bool udp = s->type == (int32_t)SocketType::udp;
-    const double timeOut = s->connectTimeOut;
     Leave(t);
-    bool connected = udp || ConnectUnlessDisconnected(t, thread, peer, timeOut);
+    bool connected = udp || ConnectUnlessDisconnected(t, thread, peer, start, bound);
     entered = Enter(t);
     current = entered && Current(t, thread);
     if (current && !connected) Fail(s, connectFailed);
@@ -173,6 +241,8 @@ zovra::com::uint SocketConnectThread_Run(Instance * thread) {
     }
   }
   if (entered) {
+    if (t->superseded) closesocket((SOCKET)t->handle);
+    t->finished = 1;
     network.connectEvent = 1;
     zovra::sys::SignalSystemEvent();
     Leave(t);
@@ -224,7 +294,8 @@ bool SocketConnectThread_WaitAll() {
   for (Instance * i = (Instance *)running.first; i; i = SocketConnectThread::Of(i)->next) {
     SocketConnectThread::Data * t = SocketConnectThread::Of(i);
     t->abandoned = 1;
-    Socket::Of(t->socket)->handle = INVALID_HANDLE;
+    /* A superseded attempt's handle is no longer the socket's. */
+    if (!t->superseded) Socket::Of(t->socket)->handle = INVALID_HANDLE;
   }
   running.Clear();
   ReleaseSRWLockExclusive(&gate);
@@ -247,6 +318,8 @@ void SocketConnectThread::Describe(ClassBuilder<SocketConnectThread> & c) {
   c.Member("networkMutex", "zovra::sys::Mutex", &Data::networkMutex, privateAccess);
   c.Member("ownsSocket", "bool", &Data::ownsSocket, privateAccess);
   c.Member("abandoned", "bool", &Data::abandoned, privateAccess);
+  c.Member("superseded", "bool", &Data::superseded, privateAccess);
+  c.Member("finished", "bool", &Data::finished, privateAccess);
   c.Member("prev", "thisclass", &Data::prev, privateAccess);
   c.Member("next", "thisclass", &Data::next, privateAccess);
   c.Override(zovra::sys::Thread::Main, SocketConnectThread_Main);

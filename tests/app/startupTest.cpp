@@ -18,8 +18,10 @@
 #include "app/mainWindow.h"
 #include "app/programBoxes.h"
 #include "app/queueDatabase.h"
+#include "app/queueStatus.h"
 #include "app/settings.h"
 #include "app/sheetrelay.h"
+#include "app/studyLookUp.h"
 #include "data/dataAccess.h"
 #include "data/library.h"
 #include "dicom/dicomServices.h"
@@ -30,6 +32,7 @@
 #include "gui/controls/dataBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/label.h"
+#include "gui/controls/listBox.h"
 #include "gui/controls/picture.h"
 #include "gui/core/guiApplication.h"
 #include "gui/core/keyCodes.h"
@@ -38,6 +41,7 @@
 #include "object/modules/module.h"
 #include "runtime/runtimeLibrary.h"
 #include "system/net/service.h"
+#include "system/thread.h"
 #include "tests/gui/testInterface.h"
 #include "tests/app/programFixture.h"
 #include "tests/common/dialogRunnerPatch.h"
@@ -467,6 +471,80 @@ TEST_F(ProgramStartupTest, TheMainWindowRunsTheDialogOnAFirstRunAndSavesOnlyWhat
     EXPECT_EQ(ReadFileBytes(file) != "<missing>" && ReadFileBytes(file) != (c.before ? c.before : ""), c.rewritten)
         << ReadFileBytes(file);
     zovra::net::Service::Stop(zovra::dicom::dicomListener);
+  }
+}
+
+/* Settings the start named unusable drive nothing when its dialog is cancelled: neither the queue
+   nor the listener starts, a line of the log names the values, Look Up refuses them with a box,
+   and the file stays as it was. */
+TEST_F(ProgramStartupTest, ACancelOverUnusableSettingsStartsNothingWithThem) {
+  StartProgram();
+  ASSERT_TRUE(Init());
+  testkit::DialogRunnerPatch cancelling(CancelDialog);
+  const std::string file = scratch + "\\sheetrelay.ini";
+  const struct {
+    const char * text;
+    const char * fault;
+  } cases[] = {
+      {"{\"AeTitle\": \"ABCDEFGHIJKLMNOPQ\", \"ThisPort\": 47106}", "AeTitle: longer than 16 characters"},
+      {"{\"AeTitle\": \"MY\\\\PACS\", \"ThisPort\": 47106}", "AeTitle: holds \"\\\""},
+      {"{\"ThisAETitle\": \"ABCDEFGHIJKLMNOPQ\", \"ThisPort\": 47106}", "ThisAETitle: longer than 16 characters"},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.text);
+    zovra::net::Service::Stop(zovra::dicom::dicomListener);
+    ResetSettingsState();
+    ASSERT_TRUE(WriteFileBytes(file, c.text));
+    dialogRuns = 0;
+    ASSERT_TRUE(Window::Create(mainWindow));
+    EXPECT_EQ(dialogRuns, 1);
+    EXPECT_FALSE(zovra::sys::Thread::created.Get(imageQueue));
+    EXPECT_EQ(zovra::net::Service::Of(zovra::dicom::dicomListener)->handle, zovra::net::INVALID_HANDLE);
+    std::vector<std::string> statuses;
+    Instance * log = Sheetrelay::Of(mainWindow)->queueLog;
+    for (Instance * row = zovra::gui::controls::ListBox::firstRow.Get(QueueStatus::Of(log)->list); row;
+         row = zovra::gui::controls::DataRow::Of(row)->next) {
+      const char * status = QueueStatus::Status(log, row);
+      statuses.push_back(status ? status : "");
+    }
+    /* The log window keeps the rows of the main windows before. */
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), std::string("SETTINGS UNUSABLE: ") + c.fault);
+    Boxes().clear();
+    LookUp(mainWindow);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{std::string("Study Look Up | The settings hold values that cannot be "
+                                                            "used:\n") +
+                                                c.fault});
+    EXPECT_FALSE(zovra::net::Socket::connected.Get(requestSocket));
+    Window::Destroy(mainWindow, 0);
+    EXPECT_EQ(ReadFileBytes(file), c.text);
+  }
+  zovra::net::Service::Stop(zovra::dicom::dicomListener);
+}
+
+/* C-Echo checks the AE titles as OK does, with the same box, and sends nothing. */
+TEST_F(ProgramStartupTest, CEchoRefusesTheTitlesOkRefuses) {
+  StartProgram();
+  LoadSettings();
+  auto * d = DICOMConfig::Of(dicomConfig);
+  const struct {
+    const char *aeTitle, *thisAETitle;
+    const char * box;
+  } cases[] = {{"ABCDEFGHIJKLMNOPQ", "ME", "PACS AE Title: longer than 16 characters"},
+               {"MY\\PACS", "ME", "PACS AE Title: holds \"\\\""},
+               {"PACS", "ABCDEFGHIJKLMNOPQ", "AE Title of This Application: longer than 16 characters"}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.box);
+    Boxes().clear();
+    LoadDICOMConfig(dicomConfig);
+    zovra::gui::controls::EditBox::contents.Set(d->pacsAddressBox, "127.0.0.1");
+    zovra::gui::controls::EditBox::contents.Set(d->pacsAETitleBox, c.aeTitle);
+    zovra::gui::controls::EditBox::contents.Set(d->thisAETitleBox, c.thisAETitle);
+    d->portValue = 104;
+    EchoTest(dicomConfig);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{std::string("DICOM Configuration | ") + c.box});
+    EXPECT_FALSE(zovra::dicom::MyDICOMSocket::connecting.Get(requestSocket));
+    EXPECT_FALSE(zovra::net::Socket::connected.Get(requestSocket));
   }
 }
 

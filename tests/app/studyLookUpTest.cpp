@@ -41,6 +41,7 @@
 #include "tests/dicom/dicomPeerScript.h"
 #include "tests/gui/testInterface.h"
 #include "tests/system/net/fullBacklog.h"
+#include "tests/system/net/stalledResolver.h"
 
 using namespace zovra::com;
 using namespace zovra::app;
@@ -498,6 +499,61 @@ TEST_F(StudyLookUpTest, AHostThatDropsTheConnectHoldsNeitherTheWindowNorTheOpera
     EXPECT_FALSE(Window::disabled.Get(mainWindow));
   }
   Window::OnRedraw.SetOn(mainWindow, previousRedraw);
+}
+
+/* A request made while an earlier one still connects replaces it: a C-Echo to a host that drops
+   the connect, or to a name nobody resolves, then (the address corrected) a C-Echo or a Look Up:
+   the second goes to the live peer with its own job and titles, and no box speaks of the first. */
+TEST_F(StudyLookUpTest, ARequestWhileAnotherConnectsGoesToItsOwnAddress) {
+  FullBacklog silent;
+  ASSERT_TRUE(silent.Full());
+  StalledResolver stalled;
+  const struct {
+    const char * what;
+    const char * firstAddress;
+    int firstPort;
+    bool lookUp; /* else a second C-Echo */
+  } cases[] = {{"a dropped connect, then C-Echo", "127.0.0.1", silent.Port(), false},
+               {"a dropped connect, then Look Up", "127.0.0.1", silent.Port(), true},
+               {"a name nobody resolves, then C-Echo", "pacs.example", 104, false}};
+  auto * d = DICOMConfig::Of(dicomConfig);
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    LoadDICOMConfig(dicomConfig);
+    zovra::gui::controls::EditBox::contents.Set(d->pacsAddressBox, c.firstAddress);
+    zovra::gui::controls::EditBox::contents.Set(d->pacsAETitleBox, "FIRST");
+    d->portValue = c.firstPort;
+    EchoTest(dicomConfig);
+    ASSERT_TRUE(zovra::dicom::MyDICOMSocket::connecting.Get(requestSocket));
+
+    zovra::gui::controls::EditBox::contents.Set(d->pacsAddressBox, "127.0.0.1");
+    zovra::gui::controls::EditBox::contents.Set(d->pacsAETitleBox, "SECOND");
+    d->portValue = peer.port;
+    DICOMScanSettings::Of(settings)->port = peer.port;
+    if (c.lookUp)
+      LookUp(mainWindow);
+    else
+      EchoTest(dicomConfig);
+    AwaitConnected();
+    Finish(peer);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    const auto pdus = SplitPDUs(wire);
+    ASSERT_FALSE(pdus.empty());
+    const Bytes & request = pdus[0];
+    ASSERT_GT(request.size(), 26u);
+    EXPECT_EQ(request[0], 1); /* A-ASSOCIATE-RQ */
+    const std::string called(request.begin() + 10, request.begin() + 26);
+    EXPECT_EQ(called, c.lookUp ? "PACS            " : "SECOND          ");
+    const std::string all(request.begin(), request.end());
+    EXPECT_NE(all.find(c.lookUp ? FIND : "1.2.840.10008.1.1"), std::string::npos);
+    if (Window::created.Get(studySelection)) {
+      StudySelection::Of(studySelection)->lookUpInProgress = false;
+      Window::Destroy(studySelection, 0);
+    }
+  }
 }
 
 /* Choosing a row, by OK or a double click, fills the form and closes the list; an answer without

@@ -83,6 +83,47 @@ TEST_F(ReferenceFilesTest, PixelsEqualImageMagicksDecoding) {
   EXPECT_GE(files, 29);
 }
 
+/* JPEGs that end early, made from ImageMagick's files: one that lacks only its end marker loads
+   whole, as scanners and cameras write them; one cut inside its data, or a progressive one cut
+   before its last scan, is cut short. */
+TEST_F(ReferenceFilesTest, AJPEGWithoutItsEndMarkerLoadsAndOneMissingDataIsCutShort) {
+  for (const char * name : {"grey.jpg", "rgb.jpg", "progressive.jpg", "cmyk.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::string whole = ReadFileBytes(Reference(name));
+    ASSERT_GT(whole.size(), 4u);
+    ASSERT_EQ(whole.substr(whole.size() - 2), "\xFF\xD9");
+    const size_t lastScan = whole.rfind("\xFF\xDA");
+    ASSERT_NE(lastScan, std::string::npos);
+    Instance * reference = NewBitmap();
+    ASSERT_TRUE(Bitmap_Load(reference, Reference(name).c_str(), nullptr, nullptr));
+    ASSERT_EQ(Bitmap_LastLoadProblem(), LoadProblem::none);
+    const std::string pixels = RGBAOf(reference);
+
+    struct Case {
+      const char * what;
+      std::string bytes;
+      LoadProblem problem;
+    };
+    std::vector<Case> cases = {
+        {"no end marker", whole.substr(0, whole.size() - 2), LoadProblem::none},
+        {"cut inside the last scan", whole.substr(0, lastScan + (whole.size() - lastScan) / 2), LoadProblem::cutShort},
+    };
+    /* Every row has some data, but not all of its precision. */
+    if (std::string(name) == "progressive.jpg")
+      cases.push_back({"cut before the last scan", whole.substr(0, lastScan), LoadProblem::cutShort});
+    for (const auto & c : cases) {
+      SCOPED_TRACE(c.what);
+      ASSERT_TRUE(WriteFileBytes("ending.jpg", c.bytes));
+      Instance * b = NewBitmap();
+      EXPECT_TRUE(Bitmap_Load(b, "ending.jpg", nullptr, nullptr));
+      EXPECT_EQ(Bitmap_LastLoadProblem(), c.problem);
+      if (c.problem == LoadProblem::none) {
+        EXPECT_EQ(RGBAOf(b), pixels);
+      }
+    }
+  }
+}
+
 /* What the tools check afterwards (checkSaves.py): our PNG, JPEG and BMP saves of references. */
 class SavedForTools : public ReferenceFilesTest {};
 

@@ -195,16 +195,24 @@ TEST_F(SocketBoundsTest, DisconnectWhileConnectingLeavesTheSocketFreeToConnectAg
   Socket::Disconnect(s, zovra::net::remoteClosed);
   ASSERT_EQ(record.disconnects.size(), 1u);
   EXPECT_EQ(record.disconnects[0], zovra::net::remoteClosed);
-  /* The attempt still runs: a new one waits for it to end. */
-  EXPECT_FALSE(Socket::Connect(s, "127.0.0.1", peer.port));
+  /* The attempt still runs: a new one does not wait for it. */
   Instance * thread = Socket::Of(s)->connectThread;
   eInstance_IncRef(thread);
+  const zovra::net::SocketHandle oldHandle = Socket::Of(s)->handle;
+  ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
+  EXPECT_NE(Socket::Of(s)->connectThread, thread);
+  EXPECT_NE(Socket::Of(s)->handle, oldHandle);
   SetEvent(letGo);
   zovra::sys::Thread::Wait(thread);
   eInstance_DecRef(thread);
-  /* The finished attempt did not mark the disconnected socket as failed or connected. */
-  EXPECT_EQ(Socket::Of(s)->connectState, 0);
-  EXPECT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
+  /* The superseded attempt, ended, marked the socket neither failed nor connected: the new one
+     owns it and connects. */
+  Instance * current = Socket::Of(s)->connectThread;
+  ASSERT_NE(current, nullptr);
+  eInstance_IncRef(current);
+  zovra::sys::Thread::Wait(current);
+  eInstance_DecRef(current);
+  EXPECT_EQ(Socket::Of(s)->connectState, 1);
   EXPECT_TRUE(Socket::connected.Get(s));
   Socket::Disconnect(s, zovra::net::remoteClosed);
   EXPECT_EQ(record.disconnects.size(), 2u);

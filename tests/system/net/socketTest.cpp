@@ -16,6 +16,7 @@
 #include "tests/system/net/netFixture.h"
 #include "tests/system/net/peer.h"
 #include "tests/system/net/recordingSocket.h"
+#include "tests/system/net/stalledResolver.h"
 
 using namespace zovra::com;
 using zovra::net::Socket;
@@ -144,6 +145,23 @@ TEST_F(SocketTest, AConnectNobodyAnswersFailsAfterItsTimeOut) {
   EXPECT_FALSE(connected);
   EXPECT_FALSE(Socket::connected.Get(s));
   eInstance_DecRef(s);
+}
+
+/* A name server that does not answer is bounded by the connect time-out too: the attempt fails
+   as an unknown name while the resolution still waits, and its late end touches nothing. */
+TEST_F(SocketTest, ANameNobodyResolvesFailsAfterTheConnectTimeOut) {
+  StalledResolver stalled;
+  const int asked = StalledResolver::Asked();
+  Instance * s = RecordingSocket::Make(record);
+  Socket::processAlone.Set(s, 1);
+  Socket::connectTimeOut.Set(s, 0.5);
+  EXPECT_FALSE(Socket::Connect(s, "pacs.example", 104));
+  EXPECT_EQ(StalledResolver::Asked(), asked + 1);
+  EXPECT_EQ(StalledResolver::Waiting(), 1) << "the connect waited for the resolution to end";
+  EXPECT_FALSE(Socket::connected.Get(s));
+  eInstance_DecRef(s);
+  ASSERT_EQ(record.disconnects.size(), 1u);
+  EXPECT_EQ(record.disconnects[0], zovra::net::resolveFailed);
 }
 
 TEST_F(SocketTest, TwoPacketsInOneSegmentArriveOnePerPass) {
