@@ -1,6 +1,7 @@
 /* The main window's form: its boxes' texts, the values still being typed, a record shown in it. */
 #include "app/formFields.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,13 @@ bool ReadTypedValue(Instance * mainWindow, Instance * box) {
   Instance * typedInto = eClass_IsDerived(editor->_class, DropBox::_class) ? DropBox::editBox.Get(editor) : editor;
   if (!typedInto || !Window::modifiedDocument.Get(typedInto)) return true;
   const std::string typed = TextOf(typedInto);
-  /* A text emptied is no value. */
+  /* A text emptied is no value; a text typed that reads as none (the time type's answer to an hour
+     out of range) is refused. */
   if (typed.find_first_not_of(" \t") != std::string::npos) {
     if (b->type->typeSize <= 0) return false;
     std::vector<unsigned char> value((size_t)b->type->typeSize);
     if (!zovra::com::CallOnGetDataFromString(b->type, value.data(), typed.c_str()) ||
+        std::all_of(value.begin(), value.end(), [](unsigned char byte) { return !byte; }) ||
         !KeepsTypedValue(mainWindow, box, value.data()))
       return false;
   }

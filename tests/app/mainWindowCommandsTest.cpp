@@ -526,6 +526,14 @@ TEST_F(MainWindowCommandsTest, ATypedValueTheFormRefusesStopsSendNamingTheField)
     EXPECT_EQ(PageCount(d->images), 1);
     EXPECT_EQ(d->lastStudy, nullptr);
   }
+  /* The answers queued for questions that never came go first. */
+  {
+    std::lock_guard<std::recursive_mutex> guard(zovra::gui::testing::TestDriver().lock);
+    zovra::gui::testing::TestDriver().input.clear();
+  }
+  Sheetrelay::OnClear(mainWindow);
+  Type(d->lastNameBox, "Doe");
+  Type(d->patientIDBox, "P-1");
   Instance * edit = typedInto(d->studyDateBox);
   Type(edit, "2/29/2024");
   Window::modifiedDocument.Set(edit, true);
