@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/formFields.h"
 #include "app/formHelpers.h"
 #include "app/imageQueue.h"
 #include "app/programBoxes.h"
@@ -52,15 +53,6 @@ Instance * NewPortBox(Instance * parent, int32_t * value, int x, int y) {
   DataBox::Of(box)->type = eSystem_FindClass(parent->_class->module, "int");
   DataBox::Of(box)->data = value;
   return box;
-}
-
-const char * TextOf(Instance * editBox) {
-  const char * text = editBox ? EditBox::contents.Get(editBox) : nullptr;
-  return text ? text : "";
-}
-
-void SetTextOf(Instance * editBox, const char * text) {
-  if (editBox) EditBox::contents.Set(editBox, text ? text : "");
 }
 
 void Replace(char ** text, const char * value) {

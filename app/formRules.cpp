@@ -1,9 +1,12 @@
-/* The form's field rules: the checks, the edit boxes' refusal as they are typed into, the date
-   boxes' refusal when they read a date, and Send's last check. */
+/* The form's field rules: the checks, the edit boxes' refusal before what is typed goes in, the
+   date boxes' refusal when they read a date, and Send's last check. */
 #include "app/formRules.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "app/formFields.h"
 #include "app/mainWindow.h"
 #include "gui/controls/dataBox.h"
 #include "gui/controls/dropBox.h"
@@ -18,11 +21,6 @@ using zovra::gui::controls::BufferLocation;
 using zovra::gui::controls::DataBox;
 using zovra::gui::controls::DropBox;
 using zovra::gui::controls::EditBox;
-
-const char * TextOf(Instance * box) {
-  const char * text = box ? EditBox::contents.Get(box) : nullptr;
-  return text ? text : "";
-}
 
 /* Characters of valid UTF-8 `text`; -1 when it is not. */
 int Characters(const char * text) {
@@ -45,25 +43,24 @@ const FieldRule * RuleOf(Instance * mainWindow, Instance * box) {
   return nullptr;
 }
 
-/* What was just typed or pasted goes again when the text no longer keeps the box's rule. */
-bool Form_NotifyCharsAdded(Instance * mainWindow, Instance * box, BufferLocation before, BufferLocation after, bool) {
+/* What is typed or pasted goes in only when the box's text keeps its rule with it: refused, nothing
+   goes in, so there is nothing to take out again (and nothing for Undo to replay). The boxes hold
+   one line. */
+bool Form_NotifyCharsAdding(Instance * mainWindow, Instance * box, BufferLocation start, BufferLocation end,
+                            const char * text, bool) {
   const FieldRule * rule = box ? RuleOf(mainWindow, box) : nullptr;
-  if (rule && !KeepsRule(TextOf(box), *rule))
-    zovra::gui::controls::EditBox_Delete(box, before.line, before.y, before.x, after.line, after.y, after.x);
-  return true;
+  if (!rule) return true;
+  const std::string now = TextOf(box);
+  const size_t from = std::min((size_t)std::max(start.x, 0), now.size());
+  const size_t to = std::max(from, std::min((size_t)std::max(end.x, 0), now.size()));
+  return KeepsRule((now.substr(0, from) + (text ? text : "") + now.substr(to)).c_str(), *rule);
 }
 
-/* A date box that read a date out of range shows none instead. */
+/* A date box that read a value the form does not keep (a year out of range) shows none instead. */
 bool Form_NotifyChanged(Instance * mainWindow, Instance * box, bool) {
-  Sheetrelay::Data * d = Sheetrelay::Of(mainWindow);
-  if (box == d->studyDateBox && !IsFormDate(d->studyDate)) {
-    d->studyDate = {};
-    zovra::gui::controls::DataBox_Refresh(box);
-  } else if (box == d->bdYearBox && (d->bdYear < 0 || d->bdYear > 9999)) {
-    d->bdYear = 0;
-    zovra::gui::controls::DataBox_Refresh(box);
-  } else if (box == d->studyTimeBox && !IsFormTime(d->studyTime)) {
-    d->studyTime = {};
+  DataBox::Data * b = DataBox::Of(box);
+  if (b->data && b->type && b->type->typeSize > 0 && !KeepsTypedValue(mainWindow, box, b->data)) {
+    memset(b->data, 0, (size_t)b->type->typeSize);
     zovra::gui::controls::DataBox_Refresh(box);
   }
   return true;
@@ -109,11 +106,29 @@ bool IsValidUID(const std::string & uid) {
   }
 }
 
+bool KeepsTypedValue(Instance * mainWindow, Instance * box, const void * value) {
+  const Sheetrelay::Data * d = Sheetrelay::Of(mainWindow);
+  if (box == d->studyDateBox) return IsFormDate(*static_cast<const zovra::sys::Date *>(value));
+  if (box == d->studyTimeBox) return IsFormTime(*static_cast<const zovra::sys::DateTime *>(value));
+  if (box == d->bdYearBox) {
+    const int32_t year = *static_cast<const int32_t *>(value);
+    return year >= 0 && year <= 9999;
+  }
+  return true;
+}
+
+const char * TypedFieldName(Instance * mainWindow, Instance * box) {
+  const Sheetrelay::Data * d = Sheetrelay::Of(mainWindow);
+  if (box == d->studyDateBox) return "Study Date";
+  if (box == d->studyTimeBox) return "Study Time";
+  return "Birth Date";
+}
+
 void LimitFormFields(Instance * mainWindow) {
   Sheetrelay::Data * d = Sheetrelay::Of(mainWindow);
   for (Instance * box :
        {d->lastNameBox, d->firstNameBox, d->middleNameBox, d->patientIDBox, d->accessionNumberBox, d->descriptionBox})
-    if (box) EditBox::NotifyCharsAdded.SetOn(box, &Form_NotifyCharsAdded);
+    if (box) EditBox::NotifyCharsAdding.SetOn(box, &Form_NotifyCharsAdding);
   for (Instance * box : {d->studyDateBox, d->bdYearBox, d->studyTimeBox})
     if (box) DataBox::NotifyChanged.SetOn(box, &Form_NotifyChanged);
 }

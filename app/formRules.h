@@ -6,7 +6,8 @@
  * calendar dates with a year 1-9999 (DA has four digits of year) and the study time a time of
  * the day. The edit boxes refuse what breaks their rule as it is typed or pasted; the date boxes
  * refuse a date out of range when they read it; Send names the first field that still does not
- * fit. A looked-up study's UID is used only when it is a valid UID.
+ * fit, or whose typed text could not be read. A looked-up study's UID is used only when it is a
+ * valid UID.
  */
 #pragma once
 
@@ -46,8 +47,14 @@ bool IsFormTime(const zovra::sys::DateTime & time);
    leading zero but "0" itself. */
 bool IsValidUID(const std::string & uid);
 
-/* Makes the main window's text boxes refuse what breaks their rules, and its date boxes a date
-   out of range (on creation of the form). */
+/* Whether the form keeps `value`, read from the text typed into its data box `box` (a value of the
+   box's type): a date of the years 1-9999, a time of the day, a birth year of four digits at most. */
+bool KeepsTypedValue(Instance * mainWindow, Instance * box, const void * value);
+/* The field of a data box of the form, as the operator knows it ("Study Date"). */
+const char * TypedFieldName(Instance * mainWindow, Instance * box);
+
+/* Makes the main window's text boxes refuse what breaks their rules before it goes in, and its
+   date boxes a date out of range (on creation of the form). */
 void LimitFormFields(Instance * mainWindow);
 
 /* The name of the first field of the form that does not fit its element; null when all fit. */

@@ -5,6 +5,7 @@
 
 #include "app/dicomConfig.h"
 #include "app/fieldTypes.h"
+#include "app/formFields.h"
 #include "app/formHelpers.h"
 #include "app/formRules.h"
 #include "app/imageQueue.h"
@@ -13,6 +14,7 @@
 #include "app/settings.h"
 #include "app/sheetrelay.h"
 #include "app/studyInfo.h"
+#include "app/studySelection.h"
 #include "data/dataAccess.h"
 #include "dicom/dicomServices.h"
 #include "gui/controls/button.h"
@@ -217,45 +219,10 @@ Instance * NewButton(Instance * self, const zovra::gui::Anchor & anchor, const c
 constexpr const char * modalities[] = {"CR", "CT", "DR", "DX", "MG", "MR", "NM",
                                        "OT", "PR", "RF", "RG", "US", "XA"};
 
-const char * TextOf(Instance * editBox) {
-  const char * text = editBox ? EditBox::contents.Get(editBox) : nullptr;
-  return text ? text : "";
-}
-
-void SetTextOf(Instance * editBox, const char * text) {
-  if (editBox) EditBox::contents.Set(editBox, text ? text : "");
-}
-
 void Replace(char ** text, const char * value) {
   char * copy = value ? zovra::sys::CopyString(value) : nullptr;
   eSystem_Delete(*text);
   *text = copy;
-}
-
-/* Letters compared without their case (the modalities are ASCII). */
-bool EqualIgnoringCase(const char * a, const char * b) {
-  for (; *a && *b; a++, b++) {
-    const char x = (*a >= 'a' && *a <= 'z') ? (char)(*a - 32) : *a;
-    const char y = (*b >= 'a' && *b <= 'z') ? (char)(*b - 32) : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
-
-void RefreshBox(Instance * box) {
-  if (box) zovra::gui::controls::DataBox_Refresh(box);
-}
-
-/* A value typed into a data box still being edited is read before the form is, as the box reads
-   it when left (a refused text shows the value again): a hot key does not take the activation
-   away from the box. */
-void SaveTypedValue(Instance * box) {
-  Instance * editor = box ? DataBox::Of(box)->editor : nullptr;
-  if (!editor) return;
-  /* A drop-down editor (the date's) is typed into through its own edit box. */
-  Instance * typedInto = eClass_IsDerived(editor->_class, DropBox::_class) ? DropBox::editBox.Get(editor) : editor;
-  if (typedInto && Window::modifiedDocument.Get(typedInto) && !zovra::gui::controls::DataBox_SaveData(box))
-    zovra::gui::controls::DataBox_Refresh(box);
 }
 
 /* ---- About ---- */
@@ -498,32 +465,10 @@ void Sheetrelay::Describe(ClassBuilder<Sheetrelay> & c) {
 
 /* ---- Clear, Last Study and the form's record ---- */
 
-void Sheetrelay::OnClear(Instance * self) {
-  Data * d = Of(self);
-  for (Instance * box : {d->lastNameBox, d->firstNameBox, d->middleNameBox, d->accessionNumberBox, d->patientIDBox})
-    SetTextOf(box, "");
-  ForgetStudy(self);
-  SetTextOf(d->descriptionBox, "");
-  if (d->modalityBox) DropBox::SelectRow(d->modalityBox, nullptr);
-  if (d->sexBox) DropBox::SelectRow(d->sexBox, nullptr);
-  d->studyDate = {};
-  RefreshBox(d->studyDateBox);
-  d->studyTime = {};
-  RefreshBox(d->studyTimeBox);
-  d->bdYear = d->bdMonth = d->bdDay = 0;
-  RefreshBox(d->bdYearBox);
-  RefreshBox(d->bdMonthBox);
-  RefreshBox(d->bdDayBox);
-}
+void Sheetrelay::OnClear(Instance * self) { FillForm(self, ChosenStudy{}); }
 
 void Sheetrelay::OnLastStudy(Instance * self) {
   if (Of(self)->lastStudy) StudyInfoToForm(self, Of(self)->lastStudy);
-}
-
-void Sheetrelay::ReadTypedValues(Instance * self) {
-  Data * d = Of(self);
-  for (Instance * box : {d->bdMonthBox, d->bdDayBox, d->bdYearBox, d->studyDateBox, d->studyTimeBox})
-    SaveTypedValue(box);
 }
 
 void Sheetrelay::ChooseStudy(Instance * self, const char * uid) {
@@ -560,47 +505,6 @@ void Sheetrelay::FormToStudyInfo(Instance * self, Instance * info) {
   s->bdMonth = d->bdMonth;
   s->bdDay = d->bdDay;
   s->sex = d->sexBox ? (char)DropBox::GetTag(d->sexBox) : 0;
-}
-
-void Sheetrelay::StudyInfoToForm(Instance * self, Instance * info) {
-  if (!info) return;
-  Data * d = Of(self);
-  const StudyInfo::Data * s = StudyInfo::Of(info);
-  SetTextOf(d->lastNameBox, s->lastName);
-  SetTextOf(d->firstNameBox, s->firstName);
-  SetTextOf(d->middleNameBox, s->middleName);
-  SetTextOf(d->accessionNumberBox, s->accessionNumber);
-  SetTextOf(d->patientIDBox, s->patientID);
-  SetTextOf(d->descriptionBox, s->description);
-  if (Instance * box = d->modalityBox) {
-    if (!s->modality) {
-      DropBox::SelectRow(box, nullptr);
-    } else {
-      for (Instance * row = DropBox::firstRow.Get(box); row; row = DataRow::Of(row)->next) {
-        const char * text = DataRow::Of(row)->noneRow ? nullptr : DataRow::string.Get(row);
-        if (text && EqualIgnoringCase(text, s->modality)) {
-          DropBox::SelectRow(box, row);
-          break;
-        }
-      }
-    }
-  }
-  if (d->sexBox) DropBox::SelectRow(d->sexBox, s->sex ? DropBox::FindRow(d->sexBox, s->sex) : nullptr);
-  d->studyDate = {s->year, (zovra::sys::Month)s->month, s->day};
-  RefreshBox(d->studyDateBox);
-  d->studyTime = {};
-  d->studyTime.day = 1;
-  d->studyTime.hour = s->hour;
-  d->studyTime.minute = s->minute;
-  d->studyTime.second = s->second;
-  RefreshBox(d->studyTimeBox);
-  d->bdYear = s->bdYear;
-  d->bdMonth = s->bdMonth;
-  d->bdDay = s->bdDay;
-  RefreshBox(d->bdYearBox);
-  RefreshBox(d->bdMonthBox);
-  RefreshBox(d->bdDayBox);
-  ChooseStudy(self, s->studyUID);
 }
 
 bool AboutSheetrelay::Construct(Instance * self) {

@@ -119,16 +119,18 @@ struct Sheetrelay : RuntimeClass<Sheetrelay> {
   /* The study of `uid` (a look-up's or the last one) is the form's, for the patient the form shows
      now: editing that patient lets go of it. An invalid UID, or none, chooses no study. */
   static void ChooseStudy(Instance * self, const char * uid);
-  /* The values typed into the date and time boxes still being edited, read as leaving them does. */
-  static void ReadTypedValues(Instance * self);
+  /* The values typed into the date and time boxes still being edited, read as leaving them does
+     (formFields.cpp): the name of the first field whose text its type or the form refuses (its box
+     keeps the text), null when every one was read. */
+  static const char * ReadTypedValues(Instance * self);
   /* No study is chosen: Send makes a new one. */
   static void ForgetStudy(Instance * self);
 
   /* The form as a study record: `info`'s members replaced by the form's values (texts copied); the
      chosen study's UID only while the form shows the patient it was chosen for. */
   static void FormToStudyInfo(Instance * self, Instance * info);
-  /* The record shown in the form. A modality no row has leaves the shown one; a sex no row has
-     shows none. */
+  /* The record shown in the form, as a chosen study is (formFields.cpp): a modality or a sex no
+     row has shows none. */
   static void StudyInfoToForm(Instance * self, Instance * info);
 
   static bool Construct(Instance * self);

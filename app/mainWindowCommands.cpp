@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/formFields.h"
 #include "app/formRules.h"
 #include "app/imageQueue.h"
 #include "app/pages.h"
@@ -35,7 +36,6 @@ using zovra::gui::DialogResult;
 using zovra::gui::Window;
 using zovra::gui::controls::Button;
 using zovra::gui::controls::DataRow;
-using zovra::gui::controls::EditBox;
 using zovra::gui::controls::ListBox;
 using zovra::gui::dialogs::MessageBoxType;
 
@@ -44,11 +44,6 @@ namespace {
 PageControls PagesOf(Instance * self) {
   Sheetrelay::Data * d = Sheetrelay::Of(self);
   return {self, d->images, &d->currentImage, d->preview, d->pageLabel, d->previousImageButton, d->nextImageButton};
-}
-
-bool Empty(Instance * editBox) {
-  const char * text = editBox ? EditBox::contents.Get(editBox) : nullptr;
-  return !text || !*text;
 }
 
 /* The log's list box, or null. */
@@ -81,9 +76,17 @@ void Sheetrelay::OnScan(Instance * self) {
 void Sheetrelay::OnSend(Instance * self) {
   Data * d = Of(self);
   if (PageTransferRunning()) return;
-  if (Empty(d->lastNameBox) || Empty(d->patientIDBox) || PageCount(d->images) == 0) return;
-  ReadTypedValues(self);
-  if (const char * field = FieldThatDoesNotFit(self)) {
+  if (PageCount(d->images) == 0) return;
+  /* The operator who pressed Send hears why nothing went: a field missing, a typed value that could
+     not be read, a value that breaks its element. */
+  const char * missing = !*TextOf(d->lastNameBox) ? "Last Name" : !*TextOf(d->patientIDBox) ? "Patient ID" : nullptr;
+  if (missing) {
+    ShowProgramBox(self, "Send Image", (std::string("This value is needed to send: ") + missing).c_str());
+    return;
+  }
+  const char * field = ReadTypedValues(self);
+  if (!field) field = FieldThatDoesNotFit(self);
+  if (field) {
     ShowProgramBox(self, "Send Image", (std::string("This value cannot be sent: ") + field).c_str());
     return;
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/formFields.h"
 #include "app/mainWindow.h"
 #include "app/pages.h"
 #include "app/programBoxes.h"
@@ -94,41 +95,13 @@ namespace zovra::app {
 
 namespace {
 
-using zovra::gui::controls::DataBox;
 using zovra::gui::controls::DataRow;
 using zovra::gui::controls::DropBox;
-using zovra::gui::controls::EditBox;
-
-std::string TextOf(Instance * editBox) {
-  const char * text = editBox ? EditBox::contents.Get(editBox) : nullptr;
-  return text ? text : "";
-}
-
-void SetTextOf(Instance * editBox, const std::string & text) {
-  if (editBox) EditBox::contents.Set(editBox, text.c_str());
-}
-
-void RefreshBox(Instance * box) {
-  if (box) zovra::gui::controls::DataBox_Refresh(box);
-}
-
-/* Enter in a data box still being edited starts the look-up: the typed value is read first. */
-void SaveTypedValue(Instance * box) {
-  Instance * editor = box ? DataBox::Of(box)->editor : nullptr;
-  if (editor && Window::modifiedDocument.Get(editor)) zovra::gui::controls::DataBox_SaveData(box);
-}
 
 std::string DateText(int year, int month, int day) {
   char text[32];
   snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
   return text;
-}
-
-bool SameIgnoringCase(const char * a, const std::string & b) {
-  size_t i = 0;
-  for (; a[i] && i < b.size(); i++)
-    if (toupper((unsigned char)a[i]) != toupper((unsigned char)b[i])) return false;
-  return !a[i] && i == b.size();
 }
 
 }  // namespace
@@ -138,8 +111,7 @@ zovra::dicom::StudyQuery LookUpFieldsOf(Instance * mainWindow) {
   q.useCircumflexForCFind = UseCircumflexForCFind();
   if (!mainWindow) return q;
   Sheetrelay::Data * d = Sheetrelay::Of(mainWindow);
-  for (Instance * box : {d->bdMonthBox, d->bdDayBox, d->bdYearBox, d->studyDateBox, d->studyTimeBox})
-    SaveTypedValue(box);
+  Sheetrelay::ReadTypedValues(mainWindow);
   const zovra::sys::Date & date = d->studyDate;
   if (date.year && date.day) q.studyDate = DateText(date.year, (int)date.month + 1, date.day);
   const zovra::sys::DateTime & time = d->studyTime;
@@ -165,51 +137,16 @@ zovra::dicom::StudyQuery LookUpFieldsOf(Instance * mainWindow) {
   return q;
 }
 
-void FillForm(Instance * mainWindow, const ChosenStudy & s) {
-  if (!mainWindow) return;
-  Sheetrelay::Data * d = Sheetrelay::Of(mainWindow);
-  /* Every field is the answer's: one it lacks is emptied, so that nothing of the patient shown
-     before goes out with this one. */
-  SetTextOf(d->lastNameBox, s.lastName);
-  SetTextOf(d->firstNameBox, s.firstName);
-  SetTextOf(d->middleNameBox, s.middleName);
-  SetTextOf(d->accessionNumberBox, s.accessionNumber);
-  SetTextOf(d->patientIDBox, s.patientID);
-  SetTextOf(d->descriptionBox, s.description);
-  if (d->modalityBox) {
-    Instance * chosen = nullptr;
-    for (Instance * row = DropBox::firstRow.Get(d->modalityBox); row && !s.modality.empty() && !chosen;
-         row = DataRow::Of(row)->next) {
-      const char * text = DataRow::Of(row)->noneRow ? nullptr : DataRow::string.Get(row);
-      if (text && SameIgnoringCase(text, s.modality)) chosen = row;
-    }
-    DropBox::SelectRow(d->modalityBox, chosen);
-  }
-  if (d->sexBox) DropBox::SelectRow(d->sexBox, s.sex ? DropBox::FindRow(d->sexBox, s.sex) : nullptr);
-  d->studyDate = s.hasDate ? zovra::sys::Date{s.year, (zovra::sys::Month)s.month, s.day} : zovra::sys::Date{};
-  RefreshBox(d->studyDateBox);
-  d->studyTime = {};
-  if (s.hasTime) {
-    d->studyTime.day = 1;
-    d->studyTime.hour = s.hour;
-    d->studyTime.minute = s.minute;
-    d->studyTime.second = s.second;
-  }
-  RefreshBox(d->studyTimeBox);
-  d->bdYear = s.hasBirthDate ? s.bdYear : 0;
-  d->bdMonth = s.hasBirthDate ? s.bdMonth : 0;
-  d->bdDay = s.hasBirthDate ? s.bdDay : 0;
-  RefreshBox(d->bdYearBox);
-  RefreshBox(d->bdMonthBox);
-  RefreshBox(d->bdDayBox);
-  /* Once the patient is shown: editing that patient lets go of the study. */
-  Sheetrelay::ChooseStudy(mainWindow, s.hasUID ? s.uid.c_str() : nullptr);
-}
-
 /* Look Up, from its button (the form's default one: Enter in the form); nothing while a scan's
    transfer runs, as for every command of the window. */
 void Sheetrelay::OnLookUp(Instance * self) {
-  if (!PageTransferRunning()) LookUp(self);
+  if (PageTransferRunning()) return;
+  /* A typed value the request could not take is named, not left out of it. */
+  if (const char * field = ReadTypedValues(self)) {
+    ShowProgramBox(self, "Study Look Up", (std::string("This value cannot be looked up: ") + field).c_str());
+    return;
+  }
+  LookUp(self);
 }
 
 }  // namespace zovra::app

@@ -50,12 +50,13 @@ const Column columns[] = {
     {&StudySelection::Data::descriptionField, "Description", 100, &StudyRow::description},
 };
 
-const char * RowTag(Instance * row) { return reinterpret_cast<const char *>((intptr_t)DataRow::Of(row)->tag); }
+/* A row's tag: its answer as it came (the UID, and what its character set left unread). */
+const StudyRow * RowTag(Instance * row) { return reinterpret_cast<const StudyRow *>((intptr_t)DataRow::Of(row)->tag); }
 
 void FreeTags(Instance * list) {
   if (!list) return;
   for (Instance * row = ListBox::firstRow.Get(list); row; row = DataRow::Of(row)->next) {
-    eSystem_Delete(const_cast<char *>(RowTag(row)));
+    delete RowTag(row);
     DataRow::Of(row)->tag = 0;
   }
 }
@@ -122,6 +123,30 @@ std::string TrimmedBlanks(const std::string & text) {
   return text.substr(first, last - first);
 }
 
+/* The group of a name the form takes: the alphabetic one (before any "="), or when it holds no
+   name the ideographic one, else the phonetic one. */
+std::string NameGroup(const std::string & name) {
+  std::vector<std::string> groups;
+  for (size_t at = 0; groups.size() < 3;) {
+    const size_t end = name.find('=', at);
+    groups.push_back(name.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  for (const std::string & group : groups)
+    if (group.find_first_not_of(" \t^") != std::string::npos) return group;
+  return groups[0];
+}
+
+/* The box's text naming the fields an answer's character set could not decode, and the set. */
+std::string UnreadText(const ChosenStudy & s) {
+  std::string text = s.unread.size() > 1 ? "These values cannot be read in character set " :
+                                           "This value cannot be read in character set ";
+  text += s.characterSet.empty() ? "(none)" : s.characterSet;
+  for (size_t i = 0; i < s.unread.size(); i++) text += (i ? ", " : ": ") + std::string(s.unread[i]);
+  return text;
+}
+
 /* Last, first and middle name of a name cell. */
 std::vector<std::string> NameParts(const std::string & name, bool circumflex) {
   std::vector<std::string> parts;
@@ -158,12 +183,10 @@ ChosenStudy ReadChosenStudy(const StudyRow & row, bool useCircumflexForCFind) {
   const std::string uid = TrimmedBlanks(row.tag);
   s.hasUID = row.hasTag && IsValidUID(uid);
   if (s.hasUID) s.uid = uid;
-  /* The name's component groups: the alphabetic one is the form's (the ideographic and phonetic
-     ones follow "="). */
-  const std::string alphabetic = row.name.substr(0, row.name.find('='));
-  if (!alphabetic.empty()) {
+  const std::string group = NameGroup(row.name);
+  if (!group.empty()) {
     s.hasName = true;
-    const std::vector<std::string> parts = NameParts(alphabetic, useCircumflexForCFind);
+    const std::vector<std::string> parts = NameParts(group, useCircumflexForCFind);
     s.lastName = Kept(parts[0], NAME_PART_RULE);
     s.firstName = Kept(parts[1], NAME_PART_RULE);
     s.middleName = Kept(parts[2], NAME_PART_RULE);
@@ -180,6 +203,16 @@ ChosenStudy ReadChosenStudy(const StudyRow & row, bool useCircumflexForCFind) {
   }
   s.hasTime = ReadTime(row.time, &s.hour, &s.minute, &s.second);
   s.hasBirthDate = ReadDate(row.birthDate, &s.bdYear, &s.bdMonth, &s.bdDay);
+  s.characterSet = row.characterSet;
+  const struct {
+    bool unread;
+    const char * field;
+  } texts[] = {{row.unreadName, NAME_PART_RULE.name},
+               {row.unreadPatientID, PATIENT_ID_RULE.name},
+               {row.unreadAccessionNumber, ACCESSION_NUMBER_RULE.name},
+               {row.unreadDescription, DESCRIPTION_RULE.name}};
+  for (const auto & t : texts)
+    if (t.unread) s.unread.push_back(t.field);
   return s;
 }
 
@@ -197,7 +230,7 @@ Instance * StudySelection::AddStudyRow(Instance * self, const StudyRow & cells) 
   Data * d = Of(self);
   Instance * row = d->studyList ? ListBox::AddRow(d->studyList) : nullptr;
   if (!row) return nullptr;
-  if (cells.hasTag) DataRow::Of(row)->tag = (int64)(intptr_t)zovra::sys::CopyString(cells.tag.c_str());
+  DataRow::Of(row)->tag = (int64)(intptr_t) new StudyRow(cells);
   for (const Column & c : columns) DataRow::SetData(row, d->*c.field, (cells.*c.cell).c_str());
   return row;
 }
@@ -220,9 +253,14 @@ StudyRow StudySelection::CellsOf(Instance * self, Instance * row) {
   Data * d = Of(self);
   StudyRow cells;
   if (!row) return cells;
-  if (const char * tag = RowTag(row)) {
-    cells.tag = tag;
-    cells.hasTag = true;
+  if (const StudyRow * answer = RowTag(row)) {
+    cells.tag = answer->tag;
+    cells.hasTag = answer->hasTag;
+    cells.characterSet = answer->characterSet;
+    cells.unreadName = answer->unreadName;
+    cells.unreadPatientID = answer->unreadPatientID;
+    cells.unreadAccessionNumber = answer->unreadAccessionNumber;
+    cells.unreadDescription = answer->unreadDescription;
   }
   for (const Column & c : columns) {
     const char * text = static_cast<const char *>(DataRow::GetData(row, d->*c.field));
@@ -238,6 +276,8 @@ void StudySelection::Choose(Instance * self) {
   const ChosenStudy study = ReadChosenStudy(CellsOf(self, row), UseCircumflexForCFind());
   if (mainWindow) FillForm(mainWindow, study);
   Window::Destroy(self, 0);
+  /* A value left empty is named, or the operator would take the empty field for the archive's. */
+  if (!study.unread.empty()) ShowProgramBox(mainWindow, "Study Look Up", UnreadText(study).c_str());
 }
 
 bool StudySelection::Construct(Instance * self) {

@@ -2,14 +2,16 @@
  * row puts into the main window's form.
  *
  * Each answer of the PACS is one row of `studyList`; its tag is the window's own copy of the
- * study's Instance UID. While `lookUpInProgress` is set the window refuses to close. A chosen row
+ * answer (the study's Instance UID among it). While `lookUpInProgress` is set the window refuses to close. A chosen row
  * is outside data: its cells are read by ReadChosenStudy, which takes a value only when it is
  * valid for its field, so a PACS's malformed value never reaches the form; the form then holds
- * the answer's fields only, those it lacks emptied.
+ * the answer's fields only, those it lacks emptied, and a box names the texts the answer's
+ * character set could not decode.
  */
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dicom/operatorSeam.h"
 #include "object/form/runtime.h"
@@ -35,7 +37,7 @@ struct StudySelection : RuntimeClass<StudySelection> {
 
   /* Frees every row's tag, then empties the list. */
   static void ClearList(Instance * self);
-  /* Adds one answer as a row; its tag a copy of the UID when the answer had one. */
+  /* Adds one answer as a row; its tag a copy of the answer (its UID and what went unread). */
   static Instance * AddStudyRow(Instance * self, const zovra::dicom::StudyRow & row);
   static int RowCount(Instance * self);
   /* Newest first: by time, then by date, both descending; equal rows keep their order. */
@@ -66,17 +68,20 @@ struct ChosenStudy {
   int hour = 0, minute = 0, second = 0;
   bool hasBirthDate = false;
   int bdYear = 0, bdMonth = 0, bdDay = 0; /* bdMonth 1-12 */
+  /* The fields the answer's character set could not decode (formRules.h's names), and the set. */
+  std::vector<const char *> unread;
+  std::string characterSet;
 };
 
-/* Reads a chosen row. The name's alphabetic group (before any "=") splits at "^" (each part
-   trimmed of blanks) with the switch on, at blanks and "^" (empty parts skipped) with it off;
-   three parts at most. A text that breaks its field's rule (formRules.h) is empty. Dates are
+/* Reads a chosen row. The name's alphabetic group (before any "="; when it holds no name the
+   ideographic one, else the phonetic one) splits at "^" (each part trimmed of blanks) with the
+   switch on, at blanks and "^" (empty parts skipped) with it off; three parts at most. A text that breaks its field's rule (formRules.h) is empty. Dates are
    taken only as 8 digits of a real date of the years 1-9999, the time only as 6 digits of a time
    of day, the UID only when it is a valid UID. */
 ChosenStudy ReadChosenStudy(const zovra::dicom::StudyRow & row, bool useCircumflexForCFind);
 
 /* Puts a chosen study into the main window's form, every patient and study field replaced (those
-   the study lacks emptied), refreshes its boxes and chooses its study (studyLookUp.cpp). */
+   the study lacks emptied), refreshes its boxes and chooses its study (formFields.cpp). */
 void FillForm(Instance * mainWindow, const ChosenStudy & study);
 
 /* The switch of the settings in use; false without settings. */

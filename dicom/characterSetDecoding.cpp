@@ -248,7 +248,15 @@ bool Decode(const std::string & specificCharacterSet, const std::string & bytes,
   /* A set we do not know still carries plain ASCII the same way. */
   if (!t) t = &terms[0];
   if (bytes.find('\x1B') != std::string::npos) return false;
-  return Reader(Set{Kind::ascii}, t->g0 ? Set{} : t->set, false, personName).Read(bytes, utf8);
+  Set g1 = t->g0 ? Set{} : t->set;
+  /* Archives very often label Windows text "ISO_IR 100": its quotes and dashes of 0x80-0x9F are
+     read as that code page's, which is Latin-1 from 0xA0 on. The five bytes it leaves undefined
+     stay unreadable. */
+  if (t->set.codePage == 28591) {
+    if (bytes.find_first_of("\x81\x8D\x8F\x90\x9D") != std::string::npos) return false;
+    g1 = Set{Kind::single, CODE_PAGE_WESTERN, 0x80, 0xFF};
+  }
+  return Reader(Set{Kind::ascii}, g1, false, personName).Read(bytes, utf8);
 }
 
 }  // namespace

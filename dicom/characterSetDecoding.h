@@ -4,7 +4,8 @@
  * extensions (ISO_IR 100 ... ISO_IR 203, ISO_IR 13, ISO_IR 166, ISO_IR 192, GB18030, GBK), or
  * ISO 2022 with escape sequences that switch G0 and G1 within a value (single-byte sets, and
  * JIS X 0208, JIS X 0212, KS X 1001 and GB 2312 as ISO 2022 IR 87, 159, 149, 58). Every set is
- * read by the platform's code page for it (system/codePages.h).
+ * read by the platform's code page for it (system/codePages.h); ISO_IR 100 without code extensions
+ * by the Windows code page that fills its 0x80-0x9F, since archives label such text ISO_IR 100.
  *
  * A text is decoded whole or not at all: a byte its set does not define, an escape sequence we do
  * not know, or a set the platform lacks fails it, so that a name is shown as nothing rather than

@@ -233,17 +233,20 @@ static std::string AnswerText(Instance * dataSet, uint16 group, uint16 element) 
 }
 
 /* The texts of an answer are read whole, by its own Specific Character Set; one that cannot be
-   read is empty rather than wrong, one too long for its field is refused by the form. */
+   read is empty rather than wrong, and marked so that the operator hears of it; one too long for
+   its field is refused by the form. */
 static void AddStudyRow(Instance * dataSet) {
   StudyRow row;
   const std::string charset = AnswerText(dataSet, 0x0008, 0x0005);
+  row.characterSet = charset;
   row.birthDate = DateText(DICOMObject::GetDA(dataSet, 0x0010, 0x0030));
-  row.name = ReceivedText(charset, AnswerText(dataSet, 0x0010, 0x0010), true);
-  row.accessionNumber = ReceivedText(charset, AnswerText(dataSet, 0x0008, 0x0050), false);
+  row.unreadName = !DecodeReceivedText(charset, AnswerText(dataSet, 0x0010, 0x0010), true, &row.name);
+  row.unreadAccessionNumber =
+      !DecodeReceivedText(charset, AnswerText(dataSet, 0x0008, 0x0050), false, &row.accessionNumber);
   row.date = DateText(DICOMObject::GetDA(dataSet, 0x0008, 0x0020));
-  row.description = ReceivedText(charset, AnswerText(dataSet, 0x0008, 0x1030), false);
+  row.unreadDescription = !DecodeReceivedText(charset, AnswerText(dataSet, 0x0008, 0x1030), false, &row.description);
   row.modality = Take(DICOMObject::GetCS(dataSet, 0x0008, 0x0061));
-  row.patientID = ReceivedText(charset, AnswerText(dataSet, 0x0010, 0x0020), false);
+  row.unreadPatientID = !DecodeReceivedText(charset, AnswerText(dataSet, 0x0010, 0x0020), false, &row.patientID);
   /* Only a study time that is there and not empty gives a time text. */
   if (!Take(DICOMObject::GetCS(dataSet, 0x0008, 0x0030)).empty()) {
     const zovra::sys::DateTime time = DICOMObject::GetTM(dataSet, 0x0008, 0x0030);

@@ -18,6 +18,9 @@ struct StudyRow {
   std::string tag; /* the Study Instance UID; empty when the answer had none */
   bool hasTag = false;
   std::string name, patientID, birthDate, sex, accessionNumber, modality, date, time, description;
+  /* The answer's Specific Character Set, and its texts that set could not decode (left empty). */
+  std::string characterSet;
+  bool unreadName = false, unreadPatientID = false, unreadAccessionNumber = false, unreadDescription = false;
 };
 
 /* The main window's look-up fields. Dates are "YYYYMMDD" texts, empty when not set. */

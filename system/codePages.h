@@ -15,6 +15,8 @@ constexpr unsigned CODE_PAGE_SHIFT_JIS = 932;
 constexpr unsigned CODE_PAGE_GBK = 936;
 constexpr unsigned CODE_PAGE_KOREAN = 949;
 constexpr unsigned CODE_PAGE_THAI = 874;
+/* ISO 8859-1 with letters and signs (quotes, dashes, the euro) in 0x80-0x9F. */
+constexpr unsigned CODE_PAGE_WESTERN = 1252;
 constexpr unsigned CODE_PAGE_EUC_JP = 20932;
 constexpr unsigned CODE_PAGE_GB18030 = 54936;
 constexpr unsigned CODE_PAGE_UTF8 = 65001;

@@ -291,6 +291,7 @@ void EditBox::Describe(ClassBuilder<EditBox> & c) {
   c.Virtual(NotifyCharsDeleted);
   c.Virtual(NotifyDropped);
   c.Virtual(NotifyUnsetModified);
+  c.Virtual(NotifyCharsAdding);
   c.Override(Window::OnLoadGraphics, EditBox_OnLoadGraphics);
   c.Override(Window::OnUnloadGraphics, EditBox_OnUnloadGraphics);
   c.Override(Window::OnActivate, EditBox_OnActivate);

@@ -242,6 +242,15 @@ struct EditBox : RuntimeClass<EditBox> {
       "bool zovra::gui::Window::NotifyDropped(zovra::gui::controls::EditBox editBox, int x, int y)"};
   static inline VirtualMethod<bool(Instance *, Instance *)> NotifyUnsetModified{
       "bool zovra::gui::Window::NotifyUnsetModified(zovra::gui::controls::EditBox editBox)"};
+  /* Asked before text typed or inserted goes in at `start`, replacing the text up to `end` (the
+     selection, or the character typed over): false refuses it and nothing changes. `text` is what
+     the lines would get: carriage returns dropped, in a single-line box up to the first line feed.
+     Not asked while a step is replayed or recording is suspended (the whole text replaced). */
+  static inline VirtualMethod<bool(Instance *, Instance *, BufferLocation, BufferLocation, const char *, bool)>
+      NotifyCharsAdding{
+          "bool zovra::gui::Window::NotifyCharsAdding(zovra::gui::controls::EditBox editBox, "
+          "zovra::gui::controls::BufferLocation start, zovra::gui::controls::BufferLocation end, char * text, "
+          "bool pasteOperation)"};
 
   /* ORDER EditBox properties */
   static inline PropertyRef<bool> textHorzScroll{"textHorzScroll", "bool"};
@@ -291,8 +300,8 @@ struct EditBox : RuntimeClass<EditBox> {
 };
 
 /* The history's own operations: Record keeps a step (or destroys it while recording is
-   suspended or a redo runs), dropping the redo tail; Undo and Redo replay one step with recording
-   suspended. The box's Record, Undo and Redo add the menu and saved-state bookkeeping. */
+   suspended or a step is replayed), dropping the redo tail; Undo and Redo replay one step with
+   recording suspended. The box's Record, Undo and Redo add the menu and saved-state bookkeeping. */
 void UndoBuffer_Record(Instance * self, void * action);
 void UndoBuffer_Undo(Instance * self);
 void UndoBuffer_Redo(Instance * self);

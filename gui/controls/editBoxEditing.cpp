@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "gui/controls/editBoxInternal.h"
 #include "object/memory/memory.h"
@@ -71,6 +72,29 @@ UndoStep * ReplaceStep(Instance * self, bool placeAfter) {
 
 int HistoryResets(Instance * self) { return UndoBuffer::Of(D(self)->undoBuffer)->resets; }
 
+/* The selection from its earlier to its later end; both the caret without one. */
+void OrderedSelection(Instance * self, BufferLocation & start, BufferLocation & end) {
+  Model * d = D(self);
+  start = {d->selLine, d->selY, d->selX}, end = {d->line, d->y, d->x};
+  if (!HasSelection(self)) start = end;
+  if (end.y < start.y || (end.y == start.y && end.x < start.x)) std::swap(start, end);
+}
+
+/* The master lets `text` replace the text from `start` to `end`. Only an edit that is recorded
+   asks: a replayed step or a replaced whole text puts back what the box held or was given. */
+bool MasterAccepts(Instance * self, BufferLocation start, BufferLocation end, const char * text, bool paste) {
+  return !Recording(self) || NotifyMaster(EditBox::NotifyCharsAdding, self, start, end, text, paste);
+}
+
+/* What the lines get of an inserted string: carriage returns dropped, in a single-line box the
+   text before the first line feed. */
+std::string LinesText(Instance * self, const char * string) {
+  std::string text;
+  for (const char * p = string; *p && !(*p == '\n' && !Has(self, Bits::multiLine)); p++)
+    if (*p != '\r') text += *p;
+  return text;
+}
+
 /* A replacement that deleted the selection but inserted nothing is recorded as the deletion. */
 void RecordReplacement(Instance * self, UndoStep * step, bool inserted) {
   Model * d = D(self);
@@ -97,6 +121,10 @@ bool PutCharacter(Instance * self, unichar ch, bool selectionPlaceAfter, bool ov
   if (!n) return false;
 
   bool selection = HasSelection(self);
+  BufferLocation start, end;
+  OrderedSelection(self, start, end);
+  if (overwriteChar && !selection) end.x += CharLength(d->line, d->x);
+  if (!MasterAccepts(self, start, end, bytes, false)) return false;
   int resets = HistoryResets(self);
   UndoStep * step = nullptr;
   if (Recording(self)) {
@@ -178,8 +206,12 @@ int JoinedBefore(const EditLine * line, int x, UndoStep * step) {
 bool InsertText(Instance * self, const char * string) {
   Model * d = D(self);
   if (!d->line || !string) return false;
-  d->pasteOperation = true;
   if (Has(self, Bits::stuckCaret)) CaretToEnd(self);
+  BufferLocation start, end;
+  OrderedSelection(self, start, end);
+  if ((*string || HasSelection(self)) && !MasterAccepts(self, start, end, LinesText(self, string).c_str(), true))
+    return false;
+  d->pasteOperation = true;
   bool multi = Has(self, Bits::multiLine);
   size_t recorded = multi ? strlen(string) : strcspn(string, "\n");
   bool selection = HasSelection(self);

@@ -138,7 +138,7 @@ void NotifyAdded(Instance * self, BufferLocation before, BufferLocation after) {
   Model * d = D(self);
   auto * history = UndoBuffer::Of(d->undoBuffer);
   int suspended = history->dontRecord;
-  history->dontRecord = 0; /* what the master edits in answer is recorded */
+  history->dontRecord = 0; /* what the master edits in answer is recorded (but not during a replay) */
   NotifyMaster(EditBox::NotifyCharsAdded, self, before, after, (bool)d->pasteOperation);
   history->dontRecord = suspended;
 }

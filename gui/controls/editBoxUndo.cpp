@@ -68,11 +68,13 @@ bool ResizeActions(UndoBuffer::Data * h, int slots) {
 }  // namespace
 
 /* Keeps a step: the redo tail goes, the array grows by half when full and shrinks when a half of
-   it would be spare. While recording is suspended or a redo runs the step is destroyed. */
+   it would be spare. While recording is suspended or a step is replayed the step is destroyed:
+   what a master edits in answer to a replay is not history, and the tail it would drop holds the
+   step being replayed. */
 void UndoBuffer_Record(Instance * self, void * action) {
   if (!self || !action) return;
   UndoBuffer::Data * h = UndoBuffer::Of(self);
-  if (h->dontRecord || h->insideRedo) {
+  if (h->dontRecord || h->insideRedo || h->replaying) {
     UndoAction_Delete(action);
     return;
   }

@@ -22,6 +22,7 @@
 #include "data/dataAccess.h"
 #include "data/library.h"
 #include "graphics/bitmap.h"
+#include "gui/controls/dataBox.h"
 #include "gui/controls/dropBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/listBox.h"
@@ -172,16 +173,20 @@ class MainWindowCommandsTest : public ScratchFolderFixture {
   std::vector<std::string> asked;
 };
 
-TEST_F(MainWindowCommandsTest, SendWithoutNameIDOrPageShowsNothing) {
+/* Send without a page does nothing; without the name or the ID the operator who pressed it is told
+   which field is missing, and nothing is queued. */
+TEST_F(MainWindowCommandsTest, SendWithoutNameOrIDSaysWhichIsMissing) {
   const struct {
     const char * what;
     const char * lastName;
     const char * patientID;
     bool page;
+    std::vector<std::string> boxes;
   } cases[] = {
-      {"no last name", "", "123", true},
-      {"no patient ID", "Doe", "", true},
-      {"no page", "Doe", "123", false},
+      {"no last name", "", "123", true, {"Send Image|This value is needed to send: Last Name"}},
+      {"no patient ID", "Doe", "", true, {"Send Image|This value is needed to send: Patient ID"}},
+      {"neither", "", "", true, {"Send Image|This value is needed to send: Last Name"}},
+      {"no page", "Doe", "123", false, {}},
   };
   for (const auto & c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,11 +195,12 @@ TEST_F(MainWindowCommandsTest, SendWithoutNameIDOrPageShowsNothing) {
     Type(d->lastNameBox, c.lastName);
     Type(d->patientIDBox, c.patientID);
     asked.clear();
-    AnswerBox(DialogResult::ok); /* would answer a box, were one shown */
+    shownBoxes.clear();
+    AnswerBox(DialogResult::ok); /* would answer the question, were it asked */
     Sheetrelay::OnSend(mainWindow);
     zovra::gui::testing::QueueInput([] {});
     EXPECT_TRUE(asked.empty());
-    EXPECT_TRUE(shownBoxes.empty());
+    EXPECT_EQ(shownBoxes, c.boxes);
     EXPECT_EQ(PageCount(d->images), c.page ? 1 : 0);
     EXPECT_EQ(LogLines(), 0);
     EXPECT_EQ(d->lastStudy, nullptr);
@@ -473,4 +479,70 @@ TEST_F(MainWindowCommandsTest, SendRefusesValuesThatDoNotFitWithABoxNamingTheFie
     EXPECT_EQ(PageCount(d->images), 1);
     EXPECT_EQ(d->lastStudy, nullptr);
   }
+}
+
+/* A date or a time typed and not yet read (Send's hot key leaves the box active) that its type or
+   the form refuses stops Send with the box naming the field; the typed text stays for the operator
+   to mend, and nothing is queued. Mended, it goes out. */
+TEST_F(MainWindowCommandsTest, ATypedValueTheFormRefusesStopsSendNamingTheField) {
+  using zovra::gui::controls::DataBox;
+  using zovra::gui::controls::DropBox;
+  /* The edit box the operator types into: a drop-down editor's own. */
+  const auto typedInto = [](Instance * box) {
+    Instance * editor = DataBox::Of(box)->editor;
+    return editor && eClass_IsDerived(editor->_class, DropBox::_class) ? DropBox::editBox.Get(editor) : editor;
+  };
+  const struct {
+    const char * what;
+    Instance * Sheetrelay::Data::*box;
+    const char * typed;
+    const char * shown; /* the box */
+  } cases[] = {
+      {"30 February", &Sheetrelay::Data::studyDateBox, "2024-02-30", "Send Image|This value cannot be sent: Study Date"},
+      {"no date at all", &Sheetrelay::Data::studyDateBox, "someday", "Send Image|This value cannot be sent: Study Date"},
+      {"a year of five digits", &Sheetrelay::Data::studyDateBox, "7/4/20224",
+       "Send Image|This value cannot be sent: Study Date"},
+      {"hour 25", &Sheetrelay::Data::studyTimeBox, "25:10:00", "Send Image|This value cannot be sent: Study Time"},
+      {"a birth year of five digits", &Sheetrelay::Data::bdYearBox, "19700",
+       "Send Image|This value cannot be sent: Birth Date"},
+  };
+  AddPage(8, 6);
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    Sheetrelay::OnClear(mainWindow);
+    Type(d->lastNameBox, "Doe");
+    Type(d->patientIDBox, "P-1");
+    Instance * edit = typedInto(d->*c.box);
+    ASSERT_NE(edit, nullptr);
+    Type(edit, c.typed);
+    Window::modifiedDocument.Set(edit, true);
+    shownBoxes.clear();
+    asked.clear();
+    AnswerBox(DialogResult::cancel);
+    Sheetrelay::OnSend(mainWindow);
+    EXPECT_EQ(shownBoxes, std::vector<std::string>{c.shown});
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(Text(typedInto(d->*c.box)), c.typed);
+    EXPECT_EQ(PageCount(d->images), 1);
+    EXPECT_EQ(d->lastStudy, nullptr);
+  }
+  /* The answers queued for questions that never came go first. */
+  {
+    std::lock_guard<std::recursive_mutex> guard(zovra::gui::testing::TestDriver().lock);
+    zovra::gui::testing::TestDriver().input.clear();
+  }
+  Sheetrelay::OnClear(mainWindow);
+  Type(d->lastNameBox, "Doe");
+  Type(d->patientIDBox, "P-1");
+  Instance * edit = typedInto(d->studyDateBox);
+  Type(edit, "2/29/2024");
+  Window::modifiedDocument.Set(edit, true);
+  shownBoxes.clear();
+  AnswerBox(DialogResult::ok);
+  Sheetrelay::OnSend(mainWindow);
+  EXPECT_TRUE(shownBoxes.empty());
+  ASSERT_NE(d->lastStudy, nullptr);
+  EXPECT_EQ(StudyInfo::Of(d->lastStudy)->year, 2024);
+  EXPECT_EQ(StudyInfo::Of(d->lastStudy)->month, (int)zovra::sys::february);
+  EXPECT_EQ(StudyInfo::Of(d->lastStudy)->day, 29);
 }

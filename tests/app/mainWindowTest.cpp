@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -467,7 +468,8 @@ const FormRoundTrip formRoundTrips[] = {
     {"Modality", "CT", 'F', "CT", "CT"},
     {"ModalityIgnoringCase", "us", 'M', "US", "US"},
     {"NoModality", nullptr, 0, "(none)", nullptr},
-    {"ModalityNoRowHas", "SM", 'M', "MR", "MR"},
+    /* as a chosen study's: nothing of the study shown before stays */
+    {"ModalityNoRowHas", "SM", 'M', "(none)", nullptr},
 };
 
 class MainWindowRoundTripTest : public MainWindowTest, public testing::WithParamInterface<FormRoundTrip> {};
@@ -646,6 +648,46 @@ TEST_F(MainWindowTest, TextBoxesRefuseWhatBreaksTheirElement) {
     zovra::gui::controls::EditBox_End(box);
     for (char ch : c.added) zovra::gui::controls::EditBox_AddCh(box, (unichar)(unsigned char)ch);
     EXPECT_EQ(Text(box), c.typed);
+  }
+}
+
+/* A keystroke or a paste the field refuses never goes in: Ctrl+Z then undoes the last edit the
+   field took, and each further Ctrl+Z the one before it; a refused paste over a selection leaves
+   the text and the selection as they were. */
+TEST_F(MainWindowTest, ARefusedKeystrokeOrPasteLeavesUndoToTheLastAcceptedEdit) {
+  const std::string seventy(70, '7');
+  const struct {
+    const char * what;
+    Instance * Sheetrelay::Data::*box;
+    const char * typed;  /* key by key, each taken */
+    bool selectAll;      /* before the refused edit */
+    std::string refused; /* one key, or a paste */
+    const char * afterUndo, *afterSecondUndo;
+  } cases[] = {
+      {"a value delimiter typed", &Sheetrelay::Data::lastNameBox, "Smit", false, "\\", "Smi", "Sm"},
+      {"a 17th character", &Sheetrelay::Data::accessionNumberBox, "1234567890123456", false, "7", "123456789012345",
+       "12345678901234"},
+      {"70 characters pasted", &Sheetrelay::Data::patientIDBox, "P1", false, seventy, "P", ""},
+      {"70 characters pasted over a selection", &Sheetrelay::Data::lastNameBox, "Smith", true, seventy, "Smit", "Smi"},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    Instance * box = d->*c.box;
+    EditBox::contents.Set(box, "");
+    for (const char * p = c.typed; *p; p++) Window::OnKeyHit(box, 0, (unichar)*p);
+    ASSERT_EQ(Text(box), c.typed);
+    if (c.selectAll) zovra::gui::controls::EditBox_SelectAll(box);
+    if (c.refused.size() == 1)
+      Window::OnKeyHit(box, 0, (unichar)c.refused[0]);
+    else
+      zovra::gui::controls::EditBox_PutS(box, c.refused.c_str());
+    EXPECT_EQ(Text(box), c.typed);
+    const auto * e = EditBox::Of(box);
+    EXPECT_EQ(std::make_pair(e->selX, e->x), std::make_pair(c.selectAll ? 0 : (int)strlen(c.typed), (int)strlen(c.typed)));
+    Window::OnKeyHit(box, PredefinedKey::ctrlZ, 0);
+    EXPECT_EQ(Text(box), c.afterUndo);
+    Window::OnKeyHit(box, PredefinedKey::ctrlZ, 0);
+    EXPECT_EQ(Text(box), c.afterSecondUndo);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "data/library.h"
 #include "dicom/dicomServices.h"
 #include "gui/controls/button.h"
+#include "gui/controls/dataBox.h"
 #include "gui/controls/dropBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/listBox.h"
@@ -145,6 +146,14 @@ TEST(ChosenStudyTest, RowsAreReadAsOutsideData) {
       {"only separators", NameRow("^^^"), true, Names("", "", "")},
       {"only separators, switch off", NameRow("^ ^"), false, Names("", "", "")},
       {"an empty name leaves the boxes", NameRow(""), true, ChosenStudy{}},
+      {"no alphabetic group: the ideographic one",
+       NameRow("=\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E=\xE3\x82\x84\xE3\x81\xBE\xE3\x81\xA0^"
+               "\xE3\x81\x9F\xE3\x82\x8D\xE3\x81\x86"),
+       true, Names("\xE5\xB1\xB1\xE7\x94\xB0", "\xE5\xA4\xAA\xE9\x83\x8E", "")},
+      {"only a phonetic group", NameRow("^==\xE3\x82\x84\xE3\x81\xBE\xE3\x81\xA0^\xE3\x81\x9F"), false,
+       Names("\xE3\x82\x84\xE3\x81\xBE\xE3\x81\xA0", "\xE3\x81\x9F", "")},
+      {"an alphabetic group goes first", NameRow("Yamada^Tarou=\xE5\xB1\xB1\xE7\x94\xB0"), true,
+       Names("Yamada", "Tarou", "")},
       {"sex upper-cased", sexed, true, female},
       {"tag and modality", tagged, true, withUID},
       {"valid dates and time", DatesRow("20240315", "143005", "19700101"), true,
@@ -709,6 +718,72 @@ TEST_F(StudyLookUpTest, AnAnswerReachesTheFormOnlyAsValidValues) {
     EXPECT_EQ(form->bdYear, c.bdYear);
     Finish(peer);
   }
+}
+
+/* Texts the answer's character set cannot decode stay empty, and choosing the row names them and
+   the set in a box; Windows text labelled ISO_IR 100, as archives send it, reads whole. */
+TEST_F(StudyLookUpTest, ValuesTheCharacterSetCannotReadAreNamedWhenChosen) {
+  auto * form = Sheetrelay::Of(mainWindow);
+  const auto text = [](Instance * box) {
+    const char * t = zovra::gui::controls::EditBox::contents.Get(box);
+    return std::string(t ? t : "");
+  };
+  const struct {
+    const char * what;
+    const char * charset;
+    std::string description, name, patientID;
+    const char *last, *id, *shownDescription;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"Windows text labelled ISO_IR 100", "ISO_IR 100", "Chest \x96 PA", "O\x92" "Brien^Ren\xE9" "e", "P1",
+       "O\xE2\x80\x99" "Brien", "P1", "Chest \xE2\x80\x93 PA", {}},
+      {"a name and a description that are not UTF-8", "ISO_IR 192", "Chest\xFF", "Doe\xC3^Jane", "P2", "", "P2", "",
+       {"Study Look Up | These values cannot be read in character set ISO_IR 192: Patient's Name, Study Description"}},
+      {"a byte the code page leaves undefined", "ISO_IR 100", "Chest", "Doe", "P\x81", "Doe", "", "Chest",
+       {"Study Look Up | This value cannot be read in character set ISO_IR 100: Patient ID"}},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    LookUpAt(peer);
+    Answer({{0x0008, 0x0005, "CS", c.charset},
+            {0x0008, 0x1030, "LO", c.description},
+            {0x0010, 0x0010, "PN", c.name},
+            {0x0010, 0x0020, "LO", c.patientID}});
+    Feed(requestSocket, Response(0x0000, false));
+    Instance * list = StudySelection::Of(studySelection)->studyList;
+    ListBox::SelectRow(list, ListBox::firstRow.Get(list));
+    boxes.clear();
+    StudySelection::Choose(studySelection);
+    EXPECT_FALSE(Window::created.Get(studySelection));
+    EXPECT_EQ(boxes, c.boxes);
+    EXPECT_EQ(text(form->lastNameBox), c.last);
+    EXPECT_EQ(text(form->patientIDBox), c.id);
+    EXPECT_EQ(text(form->descriptionBox), c.shownDescription);
+    Finish(peer);
+  }
+}
+
+/* Look Up reads a date still being typed into the date box's own edit box as Send does: one it
+   can read goes into the request, one it cannot stops the look-up with a box naming the field. */
+TEST_F(StudyLookUpTest, ADateStillBeingTypedIsReadAsSendReadsIt) {
+  auto * form = Sheetrelay::Of(mainWindow);
+  const auto typeDate = [form](const char * typed) {
+    Instance * editor = zovra::gui::controls::DataBox::Of(form->studyDateBox)->editor;
+    ASSERT_NE(editor, nullptr);
+    Instance * edit = zovra::gui::controls::DropBox::editBox.Get(editor);
+    ASSERT_NE(edit, nullptr);
+    zovra::gui::controls::EditBox::contents.Set(edit, typed);
+    Window::modifiedDocument.Set(edit, true);
+  };
+  typeDate("7/4/2021");
+  EXPECT_EQ(LookUpFieldsOf(mainWindow).studyDate, "20210704");
+  typeDate("2024-02-30");
+  Sheetrelay::OnLookUp(mainWindow);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Study Look Up | This value cannot be looked up: Study Date"});
+  EXPECT_FALSE(Window::created.Get(studySelection));
+  EXPECT_EQ(form->studyDate.year, 2021);
 }
 
 /* The form's fields make the identifier: typed names with the switch, the sex tag, both dates. */

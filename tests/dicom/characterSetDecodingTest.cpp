@@ -283,9 +283,13 @@ const struct DecodeCase {
      "",
      true, false, ""},
     {"ISO_IR 100",
-     "Doe\x85"
+     "Doe\x81"
      "",
      true, false, ""},
+    {"ISO_IR 100", "Doe\x9D", true, false, ""},
+    /* Windows text labelled ISO_IR 100, as archives send it. */
+    {"ISO_IR 100", "O\x92" "Brien^Ren\xE9" "e", true, true, "O\u2019Brien^Renée"},
+    {"ISO_IR 100", "Chest \x96 PA \x84" "view\x93 \x80" "5", false, true, "Chest \u2013 PA \u201Eview\u201C \u20AC" "5"},
     {"ISO_IR 999",
      "M\xFC"
      "ller",

@@ -479,4 +479,68 @@ TEST_F(EditBoxTest, InsertionsAndDeletionsAreReportedToTheMaster) {
   eInstance_DecRef(master);
 }
 
+/* A master that lets a single line hold five bytes at most and no "\", asked before the text goes
+   in: with the range the text replaces and the text the line would get. */
+std::vector<std::string> asked;
+bool FiveWithoutBackslash(Instance *, Instance * box, BufferLocation start, BufferLocation end, const char * text,
+                          bool paste) {
+  asked.push_back(std::to_string(start.x) + "-" + std::to_string(end.x) + " '" + text + "'" + (paste ? " paste" : ""));
+  const std::string line = EditBox::contents.Get(box);
+  const std::string after = line.substr(0, (size_t)start.x) + text + line.substr((size_t)end.x);
+  return after.size() <= 5 && after.find('\\') == std::string::npos;
+}
+
+/* What the master refuses never goes in: the text, the selection and the history stay as they
+   were. A replayed step and a replaced whole text are not asked about. */
+TEST_F(EditBoxTest, AMasterRefusesTextBeforeItGoesIn) {
+  Instance * box = NewBox(Single());
+  Instance * master = Window::New();
+  eInstance_IncRef(master);
+  Window::master.Set(box, master);
+  EditBox::NotifyCharsAdding.SetOn(box, FiveWithoutBackslash);
+  const struct {
+    const char * what;
+    std::function<void(Instance *)> edit;
+    std::vector<std::string> asked;
+    const char * text;
+    std::pair<int, int> anchor, caret;
+    int steps;
+  } steps[] = {
+      {"a paste", [](Instance * b) { EditBox_PutS(b, "abc"); }, {"0-0 'abc' paste"}, "abc", {0, 3}, {0, 3}, 1},
+      {"a refused character", [](Instance * b) { EditBox_PutCh(b, '\\'); }, {"3-3 '\\'"}, "abc", {0, 3}, {0, 3}, 1},
+      {"a paste of lines, as one line takes it",
+       [](Instance * b) { EditBox_PutS(b, "d\r\nxyz"); }, {"3-3 'd' paste"}, "abcd", {0, 4}, {0, 4}, 2},
+      {"a refused paste over a selection",
+       [](Instance * b) {
+         SelectRange(b, 0, 1, 0, 3);
+         EditBox_PutS(b, "12345");
+       },
+       {"1-3 '12345' paste"}, "abcd", {0, 1}, {0, 3}, 2},
+      {"a character over the selection", [](Instance * b) { EditBox_PutCh(b, 'x'); }, {"1-3 'x'"}, "axd", {0, 2},
+       {0, 2}, 3},
+      {"a refused character typed over one", [](Instance * b) {
+         GoTo(b, 0, 1);
+         D(b)->overwrite = true;
+         EditBox_PutCh(b, '\\');
+         D(b)->overwrite = false;
+       },
+       {"1-2 '\\'"}, "axd", {0, 1}, {0, 1}, 3},
+      {"an undone step", [](Instance * b) { EditBox_Undo(b); }, {}, "abcd", {0, 1}, {0, 3}, 3},
+      {"a replaced whole text", [](Instance * b) { EditBox::contents.Set(b, "long \\ text"); }, {}, "long \\ text",
+       {0, 0}, {0, 0}, 0},
+  };
+  for (const auto & step : steps) {
+    SCOPED_TRACE(step.what);
+    asked.clear();
+    step.edit(box);
+    EXPECT_EQ(asked, step.asked);
+    EXPECT_EQ(Text(box), step.text);
+    EXPECT_EQ(Anchor(box), step.anchor);
+    EXPECT_EQ(Caret(box), step.caret);
+    EXPECT_EQ(History(box)->count, step.steps);
+  }
+  Window::master.Set(box, nullptr);
+  eInstance_DecRef(master);
+}
+
 }  // namespace

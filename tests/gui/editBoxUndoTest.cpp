@@ -226,4 +226,43 @@ TEST_F(EditBoxUndoTest, FourByteCharactersAreUndoneWhole) {
   EXPECT_EQ(Text(box), "ab");
 }
 
+/* A master that takes out again every "\" the box reports added, as a form refusing a character
+   after the fact would. */
+bool TakeOutBackslashes(Instance *, Instance * box, BufferLocation before, BufferLocation after, bool) {
+  const EditLine * line = before.line;
+  if (!line || before.y != after.y) return true;
+  for (int x = after.x - 1; x >= before.x; x--)
+    if (line->buffer[x] == '\\') EditBox_Delete(box, before.line, before.y, x, before.line, before.y, x + 1);
+  return true;
+}
+
+/* What a master edits in answer to a replayed step is no step of its own: the redo tail, which
+   holds the step being replayed, stays whole, and every Undo and Redo moves one step. */
+TEST_F(EditBoxUndoTest, AMasterEditingDuringAReplayLeavesTheHistoryWhole) {
+  Instance * box = NewBox();
+  Instance * master = Window::New();
+  eInstance_IncRef(master);
+  Window::master.Set(box, master);
+  EditBox::NotifyCharsAdded.SetOn(box, TakeOutBackslashes);
+  EditBox_PutCh(box, 'a');
+  EditBox_PutCh(box, '\\');
+  EditBox_PutS(box, "b\\c");
+  EXPECT_EQ(Text(box), "abc");
+  const int steps = History(box)->count;
+  ASSERT_GT(steps, 3) << "the master's deletions are steps of their own";
+  for (int applied = steps - 1; applied >= 0; applied--) {
+    EditBox_Undo(box);
+    EXPECT_EQ(History(box)->count, steps);
+    EXPECT_EQ(History(box)->curAction, applied);
+  }
+  EXPECT_EQ(Text(box), "");
+  for (int applied = 1; applied <= steps; applied++) {
+    EditBox_Redo(box);
+    EXPECT_EQ(History(box)->count, steps);
+    EXPECT_EQ(History(box)->curAction, applied);
+  }
+  Window::master.Set(box, nullptr);
+  eInstance_DecRef(master);
+}
+
 }  // namespace
