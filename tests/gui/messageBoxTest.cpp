@@ -47,6 +47,14 @@ class MessageBoxTest : public PaintFixture {
     return box;
   }
   static Size Client(Instance * box) { return Window::Of(box)->clientSize; }
+  /* The window's client area as drawn. */
+  static std::vector<uint> ClientPixels(Instance * window) {
+    Instance * bitmap = zovra::gfx::Bitmap::New();
+    EXPECT_TRUE(zovra::gui::Grab(window, bitmap, nullptr, false));
+    std::vector<uint> pixels = PixelsOf(bitmap);
+    eInstance_DecRef(bitmap);
+    return pixels;
+  }
   /* The box's own buttons: its decorations' close box is no answer. */
   static int Buttons(Instance * box) {
     int n = 0;
@@ -132,6 +140,59 @@ TEST_F(MessageBoxTest, ABoxsWidthNeverShrinks) {
   Window::clientSize.Set(box, {1, 1});
   EXPECT_EQ(Client(box).w, 325);
   EXPECT_EQ(Client(box).h, 90);
+}
+
+/* Each button 64 wide and a line + 8 (18) high, its bottom 7 pixels above the client area's,
+   centred on the middle line with its type's offset: x = cw / 2 + offset - 32. The golden is a
+   borderless root of the box's client size in its colour, holding buttons of the same captions
+   and states at those places; the box's client area must equal it pixel for pixel. */
+TEST_F(MessageBoxTest, TheButtonsSitOnTheCentreLineAtTheirOffsets) {
+  struct Expected {
+    const char * caption;
+    int offset;
+  };
+  const struct {
+    MessageBoxType type;
+    Size asked;
+    std::vector<Expected> buttons; /* in the order they are created */
+  } cases[] = {
+      {MessageBoxType::ok, {1, 1}, {{"OK", 0}}},
+      {MessageBoxType::yesNo, {1, 1}, {{"No", 40}, {"Yes", -40}}},
+      {MessageBoxType::okCancel, {1, 1}, {{"Cancel", 40}, {"OK", -40}}},
+      {MessageBoxType::yesNoCancel, {1, 1}, {{"No", 0}, {"Cancel", 72}, {"Yes", -72}}},
+      {MessageBoxType::okCancel, {301, 120}, {{"Cancel", 40}, {"OK", -40}}},
+      {MessageBoxType::yesNoCancel, {255, 91}, {{"No", 0}, {"Cancel", 72}, {"Yes", -72}}},
+  };
+  constexpr int width = 64, height = 10 + 8, bottom = 7;
+  for (const auto & c : cases) {
+    SCOPED_TRACE(std::to_string((int)c.type) + " in " + std::to_string(c.asked.w));
+    Instance * box = Box(c.type, "Send Image(s)?", c.asked.w, c.asked.h);
+    const Size client = Client(box);
+    std::vector<Instance *> made;
+    for (Instance * b = static_cast<Instance *>(Window::Of(box)->children.first); b; b = Window::Of(b)->next)
+      if (eClass_IsDerived(b->_class, zovra::gui::controls::Button::_class) && b != Window::Of(box)->closeButton)
+        made.push_back(b);
+    ASSERT_EQ(made.size(), c.buttons.size());
+    Instance * golden = BorderlessRoot(client.w, client.h, 0xE5EAF5);
+    for (size_t i = 0; i < made.size(); i++) {
+      SCOPED_TRACE(c.buttons[i].caption);
+      const Point at{client.w / 2 + c.buttons[i].offset - width / 2, client.h - bottom - height};
+      EXPECT_STREQ(Window::text.Get(made[i]), c.buttons[i].caption);
+      EXPECT_EQ(Window::Of(made[i])->position.x, at.x);
+      EXPECT_EQ(Window::Of(made[i])->position.y, at.y);
+      EXPECT_EQ(Window::Of(made[i])->size.w, width);
+      EXPECT_EQ(Window::Of(made[i])->size.h, height);
+      Instance * twin =
+          Live(zovra::gui::controls::Button::_class, golden, c.buttons[i].caption, at.x, at.y, width, height);
+      Window::isDefault.Set(twin, Window::isDefault.Get(made[i]));
+      if (Window::Of(box)->activeChild == made[i]) Window_Activate(twin);
+    }
+    FullRepaint(box);
+    const std::vector<uint> drawn = ClientPixels(box);
+    FullRepaint(golden);
+    EXPECT_EQ(FirstDifference(drawn, ClientPixels(golden), client.w), "");
+    Window::Destroy(golden, 0);
+  }
 }
 
 TEST_F(MessageBoxTest, OnlyTheFourTypesHaveButtons) {
