@@ -138,14 +138,16 @@ TEST_F(WindowPaintTest, ElevenStaleBoxesMergeIntoOne) {
 /* A control draws its disabled look from its own flag or an ancestor's: setting either redraws it
    at the next repaint, with no mouse move, and clearing it brings the first picture back. */
 TEST_F(WindowPaintTest, ADisabledChangeRepaintsTheWindowAndItsChildren) {
+  /* A check box: its well turns grey when disabled. */
   Instance * button = Live(zovra::gui::controls::Button::_class, child, "OK", 5, 5, 64, 24);
+  zovra::gui::controls::Button::isCheckbox.Set(button, true);
   Repaint();
   const std::vector<uint> enabled = Pixels();
   ASSERT_EQ(FirstDifference(enabled, FullRender(), 200), "");
   const struct {
     const char * what;
     Instance * disabled;
-  } cases[] = {{"the button", button}, {"its parent", child}};
+  } cases[] = {{"the check box", button}, {"its parent", child}};
   for (const auto & c : cases) {
     SCOPED_TRACE(c.what);
     Window::disabled.Set(c.disabled, true);
