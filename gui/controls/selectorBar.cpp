@@ -215,6 +215,11 @@ bool Editable_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
   return CallBase(Button::_class, Window::OnLeftButtonDown, self, Editable_OnLeftButtonDown, x, y, mods);
 }
 
+/* No hand-over to the focus holder: the clicked button keeps the focus, so F2 reaches it. */
+bool Editable_OnLeftButtonUp(Instance * self, int x, int y, uint32 mods) {
+  return CallBase(Button::_class, Window::OnLeftButtonUp, self, Editable_OnLeftButtonUp, x, y, mods);
+}
+
 bool Editable_OnKeyDown(Instance * self, uint32 key, uint32 ch) {
   if ((key & 0xFFFFu) == KeyCode::f2 && !EditableSelectorButton::Of(self)->editBox) {
     HeldInstance hold(self);
@@ -334,6 +339,7 @@ void EditableSelectorButton::Describe(ClassBuilder<EditableSelectorButton> & c) 
   c.Member("renameable", "bool", &Data::renameable, privateAccess);
   c.Virtual(OnRename);
   c.Override(Window::OnLeftButtonDown, Editable_OnLeftButtonDown);
+  c.Override(Window::OnLeftButtonUp, Editable_OnLeftButtonUp);
   c.Override(Window::OnKeyDown, Editable_OnKeyDown);
   c.Property<SetRenameable, GetRenameable>(renameable);
   c.Property<nullptr, GetEditBox>(editBox);

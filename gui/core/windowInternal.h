@@ -23,6 +23,8 @@ void Window_SetHotKey(Instance * self, uint32 value);
 uint32 Window_GetHotKey(Instance * self);
 void Window_SetBackground(Instance * self, uint32 value);
 uint32 Window_GetBackground(Instance * self);
+void Window_SetDisabled(Instance * self, bool value);
+bool Window_GetDisabled(Instance * self);
 void Window_SetOpacity(Instance * self, float value);
 float Window_GetOpacity(Instance * self);
 void Window_SetBorderStyle(Instance * self, BorderStyle value);

@@ -205,7 +205,7 @@ void Window::Describe(ClassBuilder<Window> & c) {
   c.Property<nullptr, Window_GetInitSize>(initSize);
   c.Property<Window_SetAnchor, Window_GetAnchor>(anchor).Category("Layout").IsSet(Window_AnchorIsSet);
   c.Property<Window_SetPosition, Window_GetPosition>(position).Category("Layout");
-  c.Property<&Data::stateFlags, StateFlags::disabled>(disabled).Category("Behavior");
+  c.Property<Window_SetDisabled, Window_GetDisabled>(disabled).Category("Behavior");
   c.Property<nullptr, Window_GetIsEnabled>(isEnabled);
   c.Property<Window_SetState, Window_GetState>(state).Category("Behavior");
   c.Property<Window_SetVisible, Window_GetVisible>(visible).Category("Behavior");

@@ -164,6 +164,15 @@ void Window_SetBackground(Instance * self, uint32 value) {
 }
 uint32 Window_GetBackground(Instance * self) { return Window::Of(self)->background & 0xFFFFFFu; }
 
+/* Every control draws its disabled look from the flag (or an ancestor's): a change redraws the
+   window whole, its children with it, without waiting for the mouse to pass. */
+void Window_SetDisabled(Instance * self, bool value) {
+  if (Window::State(self, StateFlags::disabled) == value) return;
+  Window::SetState(self, StateFlags::disabled, value);
+  Window_Update(self, nullptr);
+}
+bool Window_GetDisabled(Instance * self) { return Window::State(self, StateFlags::disabled); }
+
 void Window_SetOpacity(Instance * self, float value) {
   auto * w = Window::Of(self);
   /* NaN and values below 0 give 0; 255 and above stay 255. */

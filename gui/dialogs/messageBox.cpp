@@ -115,7 +115,8 @@ bool MessageBox_OnPostCreate(Instance * self) {
     SizeAnchor size{{buttonWidth, 0}, false, false};
     Window::sizeAnchor.Set(button, size);
     Anchor anchor{};
-    anchor.horz.type = AnchorValueType::offset;
+    /* Centred: without a left or right edge the distance is taken from the middle. */
+    anchor.horz.type = AnchorValueType::none;
     anchor.horz.distance = b.offset;
     anchor.bottom = {AnchorValueType::offset, {buttonBottom}};
     Window::anchor.Set(button, anchor);

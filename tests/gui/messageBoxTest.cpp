@@ -47,6 +47,14 @@ class MessageBoxTest : public PaintFixture {
     return box;
   }
   static Size Client(Instance * box) { return Window::Of(box)->clientSize; }
+  /* The window's client area as drawn. */
+  static std::vector<uint> ClientPixels(Instance * window) {
+    Instance * bitmap = zovra::gfx::Bitmap::New();
+    EXPECT_TRUE(zovra::gui::Grab(window, bitmap, nullptr, false));
+    std::vector<uint> pixels = PixelsOf(bitmap);
+    eInstance_DecRef(bitmap);
+    return pixels;
+  }
   /* The box's own buttons: its decorations' close box is no answer. */
   static int Buttons(Instance * box) {
     int n = 0;
@@ -132,6 +140,70 @@ TEST_F(MessageBoxTest, ABoxsWidthNeverShrinks) {
   Window::clientSize.Set(box, {1, 1});
   EXPECT_EQ(Client(box).w, 325);
   EXPECT_EQ(Client(box).h, 90);
+}
+
+/* Each button 64 wide and a line + 8 (18) high, its bottom 7 pixels above the client area's,
+   centred on the middle line with its type's offset: x = cw / 2 + offset - 32. The golden is the
+   client area in the box's colour outside those rectangles (the Test display draws no text), and
+   each rectangle's side columns drawn by its button. */
+TEST_F(MessageBoxTest, TheButtonsSitOnTheCentreLineAtTheirOffsets) {
+  struct Expected {
+    const char * caption;
+    int offset;
+  };
+  const struct {
+    MessageBoxType type;
+    Size asked;
+    std::vector<Expected> buttons; /* in the order they are created */
+  } cases[] = {
+      {MessageBoxType::ok, {1, 1}, {{"OK", 0}}},
+      {MessageBoxType::yesNo, {1, 1}, {{"No", 40}, {"Yes", -40}}},
+      {MessageBoxType::okCancel, {1, 1}, {{"Cancel", 40}, {"OK", -40}}},
+      {MessageBoxType::yesNoCancel, {1, 1}, {{"No", 0}, {"Cancel", 72}, {"Yes", -72}}},
+      {MessageBoxType::okCancel, {301, 120}, {{"Cancel", 40}, {"OK", -40}}},
+      {MessageBoxType::yesNoCancel, {255, 91}, {{"No", 0}, {"Cancel", 72}, {"Yes", -72}}},
+  };
+  constexpr int width = 64, height = 10 + 8, bottom = 7;
+  constexpr uint background = 0xFFE5EAF5u;
+  for (const auto & c : cases) {
+    SCOPED_TRACE(std::to_string((int)c.type) + " in " + std::to_string(c.asked.w));
+    Instance * box = Box(c.type, "Send Image(s)?", c.asked.w, c.asked.h);
+    const Size client = Client(box);
+    std::vector<Instance *> made;
+    for (Instance * b = static_cast<Instance *>(Window::Of(box)->children.first); b; b = Window::Of(b)->next)
+      if (eClass_IsDerived(b->_class, zovra::gui::controls::Button::_class) && b != Window::Of(box)->closeButton)
+        made.push_back(b);
+    ASSERT_EQ(made.size(), c.buttons.size());
+    std::vector<zovra::sys::Box> places;
+    for (size_t i = 0; i < made.size(); i++) {
+      SCOPED_TRACE(c.buttons[i].caption);
+      const int x = client.w / 2 + c.buttons[i].offset - width / 2, y = client.h - bottom - height;
+      places.push_back({x, y, x + width - 1, y + height - 1});
+      EXPECT_STREQ(Window::text.Get(made[i]), c.buttons[i].caption);
+      EXPECT_EQ(Window::Of(made[i])->position.x, x);
+      EXPECT_EQ(Window::Of(made[i])->position.y, y);
+      EXPECT_EQ(Window::Of(made[i])->size.w, width);
+      EXPECT_EQ(Window::Of(made[i])->size.h, height);
+    }
+    FullRepaint(box);
+    const std::vector<uint> drawn = ClientPixels(box);
+    ASSERT_EQ(drawn.size(), (size_t)client.w * client.h);
+    auto at = [&](int x, int y) { return drawn[(size_t)y * client.w + x]; };
+    int outside = 0;
+    for (int y = 0; y < client.h; y++)
+      for (int x = 0; x < client.w; x++) {
+        bool in = false;
+        for (const zovra::sys::Box & p : places)
+          in = in || (x >= p.left && x <= p.right && y >= p.top && y <= p.bottom);
+        if (!in && at(x, y) != background && outside++ == 0)
+          ADD_FAILURE() << "drawn outside the buttons at " << x << "," << y;
+      }
+    for (const zovra::sys::Box & p : places) {
+      const int middle = (p.top + p.bottom) / 2;
+      EXPECT_NE(at(p.left, middle), background) << "left side at " << p.left;
+      EXPECT_NE(at(p.right, middle), background) << "right side at " << p.right;
+    }
+  }
 }
 
 TEST_F(MessageBoxTest, OnlyTheFourTypesHaveButtons) {

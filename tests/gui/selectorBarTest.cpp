@@ -416,3 +416,31 @@ TEST_F(SelectorBarTest, AClickSelectingAButtonActivatesTheFocusHolder) {
 }
 
 }  // namespace
+
+namespace {
+
+/* An editable button keeps the focus on a click that selects it, focus holder or not: F2 then
+   reaches it and opens the editor. */
+TEST_F(SelectorBarTest, AClickedEditableButtonKeepsTheFocusForF2) {
+  Instance * holder = Window::New();
+  Window::parent.Set(holder, root);
+  Window::position.Set(holder, {0, 100});
+  Window::size.Set(holder, {100, 50});
+  ASSERT_TRUE(Window::Create(holder));
+  MakeBar(2, true);
+  for (Instance * b : buttons) SelectorButton::Of(b)->focusHolder = holder;
+  SelectorBar::Select(bar, buttons[0]);
+  Click(buttons[1]);
+  ASSERT_EQ(SelectorBar::selectedButton.Get(bar), buttons[1]);
+  EXPECT_NE(Window::Of(root)->activeChild, holder);
+  EXPECT_EQ(EditableSelectorButton::editBox.Get(buttons[1]), nullptr) << "a click on an unselected button selects";
+  Press(KeyCode::f2);
+  Instance * editor = EditableSelectorButton::editBox.Get(buttons[1]);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_STREQ(EditBox::contents.Get(editor), "Two");
+  Press(KeyCode::escape);
+  EXPECT_EQ(EditableSelectorButton::editBox.Get(buttons[1]), nullptr);
+  EXPECT_EQ(Window::Of(root)->activeChild, holder) << "the closed editor hands the focus over";
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/button.h"
 #include "tests/common/slotPatch.h"
 #include "tests/gui/paintFixture.h"
 
@@ -132,6 +133,32 @@ TEST_F(WindowPaintTest, ElevenStaleBoxesMergeIntoOne) {
   ASSERT_NE(staleBack.first, nullptr);
   EXPECT_EQ(staleBack.first, staleBack.last);
   EXPECT_EQ(Text(static_cast<BoxItem *>(staleBack.first)->box), "{15,10,168,113}");
+}
+
+/* A control draws its disabled look from its own flag or an ancestor's: setting either redraws it
+   at the next repaint, with no mouse move, and clearing it brings the first picture back. */
+TEST_F(WindowPaintTest, ADisabledChangeRepaintsTheWindowAndItsChildren) {
+  /* A check box: its well turns grey when disabled. */
+  Instance * button = Live(zovra::gui::controls::Button::_class, child, "OK", 5, 5, 64, 24);
+  zovra::gui::controls::Button::isCheckbox.Set(button, true);
+  Repaint();
+  const std::vector<uint> enabled = Pixels();
+  ASSERT_EQ(FirstDifference(enabled, FullRender(), 200), "");
+  const struct {
+    const char * what;
+    Instance * disabled;
+  } cases[] = {{"the check box", button}, {"its parent", child}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    Window::disabled.Set(c.disabled, true);
+    Repaint();
+    const std::vector<uint> disabled = Pixels();
+    EXPECT_NE(FirstDifference(disabled, enabled, 200), "") << "the disabled look";
+    EXPECT_EQ(FirstDifference(disabled, FullRender(), 200), "");
+    Window::disabled.Set(c.disabled, false);
+    Repaint();
+    EXPECT_EQ(FirstDifference(Pixels(), enabled, 200), "");
+  }
 }
 
 /* Exposed boxes come from the system: any box, far outside included. Random invalidations, hides,

@@ -24,8 +24,9 @@
  *                                         scroll position, its client size and its place on the
  *                                         screen
  *   msgbox TITLE                          runs a yes/no message box titled TITLE over the first root
- *                                         modally; answers "box client W H" (its GetClientRect) once
- *                                         it is active, then "box answered N" (Modal's result)
+ *                                         modally; answers "box client W H" (its GetClientRect) and
+ *                                         "box origin X Y" (the client area's corner on the screen)
+ *                                         once it is active, then "box answered N" (Modal's result)
  *   tabs                                  lays out under the first root a tab control at 10,10 of
  *                                         280 x 150, tabs on top, with pages "One", "Two" and
  *                                         "Three", printing "leave NAME" when a page is asked to
@@ -508,6 +509,9 @@ bool Box_OnActivate(Instance * self, bool active, Instance *, bool *, bool) {
   if (active && !told && GetClientRect(static_cast<HWND>(Window::Of(self)->systemHandle), &client)) {
     told = true;
     PrintLine("box client %ld %ld\n", client.right - client.left, client.bottom - client.top);
+    POINT origin{0, 0};
+    if (ClientToScreen(static_cast<HWND>(Window::Of(self)->systemHandle), &origin))
+      PrintLine("box origin %ld %ld\n", origin.x, origin.y);
   }
   return true;
 }
