@@ -22,9 +22,6 @@ using zovra::sys::OldLink;
 
 namespace {
 
-bool Created(Instance * w) { return Window::State(w, StateFlags::created); }
-bool Destroyed(Instance * w) { return Window::State(w, StateFlags::destroyed); }
-
 /* A document child counts with a number; numbers freed by closed documents come back first. */
 int MarkedUntitledNumber(Instance * parent) {
   std::vector<bool> marked(256, false);
