@@ -190,8 +190,7 @@ bool SavingDataBox_OnActivate(Instance * self, bool active, Instance * previous,
   if (const auto base = Window::OnActivate.Of(DataBox::_class)) base(self, active, previous, goOn, direct);
   Instance * editor = DataBox::Of(self)->editor;
   /* A dialog the editor opened (a picker) takes the focus without ending the edit. */
-  if (!active && editor && !Window::Of(editor)->modalSlave && Live(self))
-    SaveOrRefresh(self);
+  if (!active && editor && !Window::Of(editor)->modalSlave && Live(self)) SaveOrRefresh(self);
   return true;
 }
 

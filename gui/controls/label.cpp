@@ -92,8 +92,7 @@ bool Label_OnResizing(Instance * self, int * width, int * height) {
 
 bool Label_OnLeftButtonDown(Instance * self, int, int, uint32) {
   Instance * named = Label::Of(self)->labeledWindow;
-  if (named && Window::visible.Get(named) && Created(named) &&
-      !Window::State(named, StateFlags::disabled))
+  if (named && Window::visible.Get(named) && Created(named) && !Window::State(named, StateFlags::disabled))
     Window_Activate(named);
   return Label::Of(self)->isGroupBox;
 }

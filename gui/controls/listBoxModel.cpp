@@ -595,8 +595,7 @@ void listbox::SetParent(Instance * row, Instance * parent) {
   } else {
     UpdateScrollArea(list);
   }
-  if (Created(list))
-    ListBox::Sort(list, d->sortField, d->sortField ? F(d->sortField)->sortOrder : 1);
+  if (Created(list)) ListBox::Sort(list, d->sortField, d->sortField ? F(d->sortField)->sortOrder : 1);
   ScrollCurrentIntoView(list);
   Redraw(list);
 }
@@ -935,8 +934,7 @@ void Window_FillWindowListBox(Instance * window, Instance * listBox) {
        c = Window::Of(c)->next, steps++) {
     /* one being destroyed is no window to go to */
     if (!Window::Of(c)->cycleItem || Window::Flag(c, WindowBits::nonClient) ||
-        !Window::Flag(c, WindowBits::isActiveClient) || !Window::visible.Get(c) ||
-        Destroyed(c))
+        !Window::Flag(c, WindowBits::isActiveClient) || !Window::visible.Get(c) || Destroyed(c))
       continue;
     Instance * row = ListBox::AddRow(listBox);
     if (!row) return;

@@ -29,9 +29,7 @@ bool Click(Instance * self, int x, int y, uint32 mods) { return NotifyMaster(But
 
 /* A button that can no longer be clicked (destroyed, disabled or hidden while held) ends its
    hold instead: the window core does not tell it that its capture went. */
-bool Clickable(Instance * self) {
-  return !Destroyed(self) && Window::IsEnabled(self) && Window::visible.Get(self);
-}
+bool Clickable(Instance * self) { return !Destroyed(self) && Window::IsEnabled(self) && Window::visible.Get(self); }
 void EndUnclickableHold(Instance * self) {
   if (Button::Press(self, ButtonPress::captured)) {
     Button::SetPress(self, ButtonPress::captured, false);

@@ -172,8 +172,7 @@ bool Stepping(ScrollBarAction action) { return action == ScrollBarAction::up || 
    arrow still holds its press. */
 bool PressGoesOn(Instance * self) {
   auto * d = ScrollBar::Of(self);
-  if (Destroyed(self) || !Window::IsEnabled(self) || !Window::visible.Get(self))
-    return false;
+  if (Destroyed(self) || !Window::IsEnabled(self) || !Window::visible.Get(self)) return false;
   if (d->pressedAction == ScrollBarAction::up) return d->upBtn && Button::Press(d->upBtn, ButtonPress::pressed);
   if (d->pressedAction == ScrollBarAction::down) return d->downBtn && Button::Press(d->downBtn, ButtonPress::pressed);
   return true;

@@ -75,8 +75,7 @@ struct Snapshot {
 };
 
 bool Placed(Instance * child) {
-  return !Window::Flag(child, WindowBits::nonClient) && Window::visible.Get(child) &&
-         !Destroyed(child);
+  return !Window::Flag(child, WindowBits::nonClient) && Window::visible.Get(child) && !Destroyed(child);
 }
 
 AnchorValue Offset(int distance) {
@@ -117,8 +116,7 @@ void UpdateEndButtons(Instance * self) {
   const int scroll = Along(w->scroll, h);
   HeldInstance hold(self);
   Disable(d->previousButton, scroll == 0);
-  if (!Destroyed(self))
-    Disable(d->nextButton, scroll + Along(w->clientSize, h) >= Along(w->scrollArea, h));
+  if (!Destroyed(self)) Disable(d->nextButton, scroll + Along(w->clientSize, h) >= Along(w->scrollArea, h));
 }
 
 void ShowEndButtons(Instance * self, bool show) {
@@ -301,12 +299,9 @@ void Stacker_OnChildAddedOrRemoved(Instance * self, Instance * child, bool remov
   if (!d->controls) return;
   const bool stackerGoing = Destroyed(self);
   if (removed) {
-    if ((Destroyed(child) && !stackerGoing) || Window::Of(child)->parent != self)
-      Unstack(self, child);
-  } else if (IndexOf(self, child) < 0 && Window::Of(child)->parent == self &&
-             !Destroyed(child) &&
-             (Created(child) ||
-              (!Created(self) && Window::State(child, StateFlags::autoCreate)))) {
+    if ((Destroyed(child) && !stackerGoing) || Window::Of(child)->parent != self) Unstack(self, child);
+  } else if (IndexOf(self, child) < 0 && Window::Of(child)->parent == self && !Destroyed(child) &&
+             (Created(child) || (!Created(self) && Window::State(child, StateFlags::autoCreate)))) {
     eInstance_IncRef(child);
     zovra::com::Array_Add(d->controls, zovra::com::Element_FromPointer(child));
   }
@@ -436,8 +431,7 @@ Instance * Stacker::GetNextStackedItem(Instance * self, Instance * current, bool
   const int n = Count(self);
   for (int i = 0; i < n; i++) {
     Instance * c = Items(self)[i];
-    if (Window::Flag(c, WindowBits::nonClient) || !Created(c) || !Window::visible.Get(c))
-      continue;
+    if (Window::Flag(c, WindowBits::nonClient) || !Created(c) || !Window::visible.Get(c)) continue;
     if (filter && !eClass_IsDerived(c->_class, filter)) continue;
     eligible.push_back(c);
   }
@@ -485,9 +479,7 @@ void Stacker::DestroyChildren(Instance * self) {
       const int n = Count(self);
       for (int i = 0; i < n && !next; i++) {
         Instance * c = Items(self)[i];
-        if (Live(c) &&
-            std::find(asked.begin(), asked.end(), c) == asked.end())
-          next = c;
+        if (Live(c) && std::find(asked.begin(), asked.end(), c) == asked.end()) next = c;
       }
       if (!next) break;
       asked.push_back(next);

@@ -79,8 +79,7 @@ bool Image_Clicked(Instance * dataBox, Instance * button, int, int, uint32);
 Instance * SideButtonOf(Instance * dataBox, ClickBody clicked) {
   if (!dataBox || !Button::_class) return nullptr;
   for (auto * c = static_cast<Instance *>(Window::Of(dataBox)->children.first); c; c = Window::Of(c)->next)
-    if (eClass_IsDerived(c->_class, Button::_class) && !Destroyed(c) &&
-        Button::NotifyClicked.BodyOn(c) == clicked)
+    if (eClass_IsDerived(c->_class, Button::_class) && !Destroyed(c) && Button::NotifyClicked.BodyOn(c) == clicked)
       return c;
   return nullptr;
 }

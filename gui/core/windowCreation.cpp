@@ -119,8 +119,10 @@ bool CreateLive(Instance * self, bool wasVisible) {
   SetupSystemChildren(self);
   MergeMenus(self, nullptr);
   ApplyStateLayout(self, w->state);
-  /* A created child moves up among its siblings (above the last one not staying on top), so the
-     walk starts again from the first after each child, each child tried once. */
+  /* A created child moves up among its siblings (above the last one not staying on top), and its
+     creation may free siblings (the parent holds no reference on its children, and an uncreated
+     child may have none to take), so no place in the list outlives a creation: the walk starts
+     again from the first after each child, each child tried once. */
   std::vector<Instance *> tried;
   for (bool again = true; again;) {
     again = false;

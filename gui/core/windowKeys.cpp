@@ -247,7 +247,8 @@ bool Route(Instance * self, Instance * receiver, const Window::KeyHandler & meth
       if (result && !Destroyed(self) && &method == &Window::OnKeyDown) result = Window::OnKeyHit(receiver, key, ch);
       if (result && !Destroyed(self) && RouteScrollKeys(self, receiver, method, key)) result = false;
     }
-    if (result && !Destroyed(self) && w->menuBar && !Minimized(self)) result = Window::KeyMessage(w->menuBar, method, key, ch);
+    if (result && !Destroyed(self) && w->menuBar && !Minimized(self))
+      result = Window::KeyMessage(w->menuBar, method, key, ch);
   }
 
   if (result && Has(self, WindowBits::interim) && masterRoot && masterRoot != self)

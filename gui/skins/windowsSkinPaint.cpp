@@ -22,9 +22,7 @@ void Outline(Instance * surface, Color color, int x1, int y1, int x2, int y2) {
   Surface_Rectangle(surface, x1, y1, x2, y2);
 }
 
-bool ScrollBarShown(Instance * bar) {
-  return bar && !Window::Flag(bar, WindowBits::hidden) && Created(bar);
-}
+bool ScrollBarShown(Instance * bar) { return bar && !Window::Flag(bar, WindowBits::hidden) && Created(bar); }
 
 }  // namespace
 

@@ -321,7 +321,12 @@ TEST_F(SelectorBarTest, RenamingThroughTheEditBox) {
 
 TEST_F(SelectorBarTest, FuzzedClicksKeysRenamesAddsAndRemoves) {
   MakeBar(3, true);
+  /* The count the run comes back to, taken in the state it ends in (the bar emptied, no editor
+     open), after a first set of buttons made once what buttons make once (fonts, class data). */
+  SelectorBar::Clear(bar);
   const int liveBefore = LivePooledBlocks();
+  for (const char * name : {"One", "Two", "Three"}) AddButton(name, true);
+  ASSERT_EQ(Stacker::Count(bar), 3);
   fuzz::Run(60, [&](fuzz::Rng & rng, uint64_t) {
     for (int step = 0; step < 25; step++) {
       const int n = Stacker::Count(bar);
@@ -378,7 +383,7 @@ TEST_F(SelectorBarTest, FuzzedClicksKeysRenamesAddsAndRemoves) {
     clicked = clicked || n.rfind("clicked ", 0) == 0;
   }
   EXPECT_TRUE(renamed && clicked) << "the run reached the editor and the master";
-  /* Back to three plain buttons with no editor open: the blocks of the run are given back. */
+  /* Back to the emptied bar with no editor open: the blocks of the run are given back. */
   Press(KeyCode::escape);
   SelectorBar::Clear(bar);
   EXPECT_EQ(Stacker::Count(bar), 0);
