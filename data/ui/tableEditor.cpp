@@ -31,6 +31,7 @@
 
 namespace zda {
 
+using zovra::gui::Created;
 using zovra::gui::DialogResult;
 using zovra::gui::Window;
 using zovra::gui::controls::DataRow;

@@ -13,6 +13,7 @@ using gui::Anchor;
 using gui::AnchorValue;
 using gui::AnchorValueType;
 using gui::GuiApplication;
+using gui::NotifyMaster;
 using gui::SystemCursor;
 using gui::Window;
 using gui::controls::ScrollDirection;

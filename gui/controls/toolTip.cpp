@@ -14,6 +14,9 @@
 
 namespace zovra {
 
+using gui::Created;
+using gui::Destroyed;
+using gui::Live;
 using gui::StateFlags;
 using gui::Timer;
 using gui::Window;

@@ -8,6 +8,7 @@
 #include "gui/controls/dataBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/typeHooks.h"
+#include "gui/core/control.h"
 #include "gui/core/dialogRunner.h"
 #include "gui/core/keyCodes.h"
 #include "gui/dialogs/fileDialog.h"

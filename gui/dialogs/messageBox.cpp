@@ -16,6 +16,7 @@
 #include "graphics/graphicsResources.h"
 #include "graphics/surface.h"
 #include "gui/controls/button.h"
+#include "gui/core/control.h"
 #include "gui/core/keyCodes.h"
 #include "gui/core/windowControls.h"
 #include "gui/core/windowModal.h"
