@@ -139,8 +139,8 @@ void Sheetrelay::OnCancelStudy(Instance * self) {
   if (PageTransferRunning()) return;
   Instance * list = LogList(self);
   if (!list) return;
-  ListBox::NotifyKeyDown.Through(list, Window::Of(list)->master, list, ListBox::currentRow.Get(list),
-                                 (uint32)zovra::gui::KeyCode::del, (unichar)0);
+  zovra::gui::NotifyMaster(ListBox::NotifyKeyDown, list, ListBox::currentRow.Get(list),
+                           (uint32)zovra::gui::KeyCode::del, (unichar)0);
 }
 
 void Sheetrelay::OnCancelAll(Instance * self) {

@@ -31,6 +31,7 @@
 
 namespace zda {
 
+using zovra::gui::Created;
 using zovra::gui::DialogResult;
 using zovra::gui::Window;
 using zovra::gui::controls::DataRow;
@@ -236,7 +237,7 @@ void SetSearchString(Instance * self, const char * value) {
   char * copy = value ? zovra::sys::CopyString(value) : nullptr;
   eSystem_Delete(e->searchString);
   e->searchString = copy;
-  if (Window::State(self, zovra::gui::StateFlags::created) && e->initialized) TableEditor_Enumerate(self);
+  if (Created(self) && e->initialized) TableEditor_Enumerate(self);
 }
 
 void SetDynamicLookupEditors(Instance * self, Instance * value) { TableEditor::Of(self)->dynamicLookupEditors = value; }

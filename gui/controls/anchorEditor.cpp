@@ -187,7 +187,7 @@ Instance * AnchorDropBox_OnDropDown(Instance * self) {
 
 void AnchorDropBox_OnCloseDropDown(Instance * self, Instance * pullDown) {
   if (Instance * master = Window::Of(self)->master)
-    if (!Window::State(master, StateFlags::destroyed)) Window_Update(master, nullptr);
+    if (!Destroyed(master)) Window_Update(master, nullptr);
   if (pullDown && Live(pullDown)) Window::Destroy(pullDown, 0);
   ReleaseButtons(self);
 }

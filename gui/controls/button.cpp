@@ -39,7 +39,7 @@ bool Inside(Instance * self, int x, int y) {
    button is not drawn again. */
 
 void Redraw(Instance * self) {
-  if (!Window::State(self, StateFlags::destroyed)) Window_Update(self, nullptr);
+  if (!Destroyed(self)) Window_Update(self, nullptr);
 }
 
 bool Button_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
@@ -304,7 +304,7 @@ bool MoveByArrow(Instance * self, bool forward) {
       Button::Bit(next, ButtonBits::bevelOver) && Button::Bit(next, ButtonBits::radio)) {
     HeldInstance heldNext(next);
     Window::OnLeftButtonDown(next, 0, 0, 0);
-    if (!Window::State(next, StateFlags::destroyed)) Window::OnLeftButtonUp(next, 0, 0, 0);
+    if (!Destroyed(next)) Window::OnLeftButtonUp(next, 0, 0, 0);
   }
   return false;
 }
@@ -445,12 +445,11 @@ bool GetChecked(Instance * self) {
 
 /* A new picture drops every per-state one; its greyed copy is made for the disabled state. */
 void SetBitmap(Instance * self, Instance * value) {
-  if (value) eInstance_IncRef(value); /* it may be one of those dropped below */
+  HeldInstance held(value); /* it may be one of those dropped below */
   HoldPicture(self, (int)ButtonState::up, value);
   for (int i = 1; i < buttonStateCount; i++) HoldPicture(self, i, nullptr);
   /* A picture brings its greyed copy; no picture, none. */
   if (value) HoldNewPicture(self, (int)ButtonState::disabled, BitmapResource::Of(value)->fileName, true);
-  if (value) eInstance_DecRef(value);
 }
 Instance * GetBitmap(Instance * self) { return Button::Of(self)->bitmaps[(int)ButtonState::up]; }
 

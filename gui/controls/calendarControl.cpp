@@ -66,10 +66,7 @@ void ActivateGrid(Instance * self) {
   if (Live(grid)) Window_Activate(grid);
 }
 
-void Notify(Instance * self, bool close) {
-  Instance * master = Window::Of(self)->master;
-  if (master) CalendarControl::NotifyChanged.Through(self, master, self, close);
-}
+void Notify(Instance * self, bool close) { NotifyMaster(CalendarControl::NotifyChanged, self, close); }
 
 int ClampYear(int year) { return std::clamp(year, calendarFirstYear, calendarLastYear); }
 

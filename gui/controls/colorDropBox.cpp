@@ -164,7 +164,7 @@ Instance * ColorDropBox_OnDropDown(Instance * self) {
 
 void ColorDropBox_OnCloseDropDown(Instance * self, Instance * pullDown) {
   if (Instance * master = Window::Of(self)->master)
-    if (!Window::State(master, StateFlags::destroyed)) Window_Update(master, nullptr);
+    if (!Destroyed(master)) Window_Update(master, nullptr);
   if (Live(pullDown)) Window::Destroy(pullDown, 0);
 }
 

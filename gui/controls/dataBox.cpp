@@ -35,8 +35,7 @@ void * ValueOf(DataBox::Data * d) {
 }
 
 void NotifyChanged(Instance * self, bool closingDropDown) {
-  Instance * master = Window::Of(self)->master;
-  if (master) DataBox::NotifyChanged.Through(self, master, self, closingDropDown);
+  NotifyMaster(DataBox::NotifyChanged, self, closingDropDown);
 }
 
 void DataBox_SetData(Instance * self, void * newData, bool closingDropDown) {
@@ -191,8 +190,7 @@ bool SavingDataBox_OnActivate(Instance * self, bool active, Instance * previous,
   if (const auto base = Window::OnActivate.Of(DataBox::_class)) base(self, active, previous, goOn, direct);
   Instance * editor = DataBox::Of(self)->editor;
   /* A dialog the editor opened (a picker) takes the focus without ending the edit. */
-  if (!active && editor && !Window::Of(editor)->modalSlave && Live(self) && !Window::State(self, StateFlags::destroyed))
-    SaveOrRefresh(self);
+  if (!active && editor && !Window::Of(editor)->modalSlave && Live(self)) SaveOrRefresh(self);
   return true;
 }
 
@@ -212,7 +210,7 @@ bool SavingDataBox_OnResizing(Instance * self, int * width, int * height) {
 
 void DataBox_Modified(Instance * self) {
   if (!self) return;
-  if (Instance * master = Window::Of(self)->master) DataBox::NotifyModified.Through(self, master);
+  NotifyMaster(DataBox::NotifyModified, self);
 }
 
 void DataBox_Refresh(Instance * self) {

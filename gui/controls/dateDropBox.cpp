@@ -100,7 +100,7 @@ void ShowOnCalendar(Instance * self, const Date & date) {
   c->dateValue = date;
   c->shownMonth = date.month;
   c->shownYear = date.year;
-  if (Destroyed(calendar) || !Window::State(calendar, StateFlags::created)) return;
+  if (Destroyed(calendar) || !Created(calendar)) return;
   for (Instance * box : {c->monthBox, c->yearBox})
     if (!Destroyed(box)) DataBox_Refresh(box);
   Window_Update(calendar, nullptr);
@@ -152,12 +152,11 @@ Instance * DateDropBox_OnDropDown(Instance * self) {
   Instance * edit = DropBox::Of(self)->editBox;
   if (edit && !Destroyed(edit)) Window_Activate(edit);
   const std::string text = TextOf(self);
-  Instance * master = Window::Of(self)->master;
-  if (!text.empty() && master) DropBox::NotifyTextEntry.Through(self, master, self, text.c_str(), true);
+  if (!text.empty()) NotifyMaster(DropBox::NotifyTextEntry, self, text.c_str(), true);
   Instance * calendar = d->calendar;
   if (Destroyed(self) || !calendar) return nullptr;
   d->changed = false;
-  if (!Window::State(calendar, StateFlags::created) && !Window::Create(calendar)) return nullptr;
+  if (!Created(calendar) && !Window::Create(calendar)) return nullptr;
   return !Destroyed(self) ? calendar : nullptr;
 }
 
@@ -196,8 +195,7 @@ bool DateDropBox_OnKeyDown(Instance * self, uint32 key, uint32 ch) {
   const std::string text = TextOf(self);
   Date typed{};
   const bool emptied = d->changed && ReadDate(text.c_str(), typed) && IsZero(typed);
-  Instance * master = Window::Of(self)->master;
-  if (master) DropBox::NotifyTextEntry.Through(self, master, self, text.c_str(), true);
+  NotifyMaster(DropBox::NotifyTextEntry, self, text.c_str(), true);
   if (!Destroyed(self)) {
     StoreInto(dataBox, emptied ? Date{} : CalendarDate(self));
     if (!Destroyed(self)) CloseQuietly(self);
@@ -235,8 +233,7 @@ bool Calendar_NotifyChanged(Instance * self, Instance *, bool close) {
       d->changed = true;
     }
   } else {
-    Instance * master = Window::Of(self)->master;
-    if (master) DropBox::NotifyTextEntry.Through(self, master, self, nullptr, false);
+    NotifyMaster(DropBox::NotifyTextEntry, self, nullptr, false);
     d->changed = false;
   }
   if (close && !Destroyed(self)) {
@@ -263,8 +260,7 @@ bool Calendar_OnActivate(Instance * calendar, bool active, Instance *, bool * go
   const bool typed = D(self)->changed;
   const std::string text = TextOf(self);
   CloseQuietly(self);
-  Instance * master = Window::Of(self)->master;
-  if (typed && master && !Destroyed(self)) DropBox::NotifyTextEntry.Through(self, master, self, text.c_str(), true);
+  if (typed && !Destroyed(self)) NotifyMaster(DropBox::NotifyTextEntry, self, text.c_str(), true);
   if (dataBox && !Destroyed(dataBox)) DataBox_Refresh(dataBox);
   if (goOn) *goOn = false;
   return true;

@@ -49,8 +49,7 @@ void SendText(Instance * self, bool confirmed) {
   HeldInstance held(edit);
   ClearModified(self);
   const char * text = EditBox::contents.Get(edit);
-  Instance * master = Master(self);
-  if (master) DropBox::NotifyTextEntry.Through(self, master, self, text ? text : "", confirmed);
+  NotifyMaster(DropBox::NotifyTextEntry, self, text ? text : "", confirmed);
 }
 
 void SendTextIfModified(Instance * self, bool confirmed) {
@@ -269,7 +268,7 @@ void SetEditText(Instance * self, bool value) {
   if (!value) {
     if (Instance * edit = d->editBox) {
       d->editBox = nullptr;
-      if (Window::State(edit, StateFlags::created)) Window::Destroy(edit, 0);
+      if (Created(edit)) Window::Destroy(edit, 0);
       Window::parent.Set(edit, nullptr);
       eInstance_DecRef(edit);
     }
@@ -289,7 +288,7 @@ void SetEditText(Instance * self, bool value) {
       anchor.bottom = {AnchorValueType::offset, {0}};
       Window::anchor.Set(edit, anchor);
       CopyColors(self, edit);
-      if (Window::State(self, StateFlags::created)) Window::Create(edit);
+      if (Created(self)) Window::Create(edit);
       if (d->button) Window::inactive.Set(d->button, false);
     }
   }
@@ -481,7 +480,7 @@ Instance * DropBox_OnDropDown(Instance * self) {
   auto * d = D(self);
   Instance * list = d->listBox;
   if (!list) return nullptr;
-  if (Window::State(list, StateFlags::created)) Window::Destroy(list, 0);
+  if (Created(list)) Window::Destroy(list, 0);
   int shown = ListBox::Of(list)->rowCount;
   if (shown > d->maxShown) shown = d->maxShown;
   if (shown < 0) shown = 0;

@@ -40,7 +40,7 @@ bool Toggle(Instance * self, Key code) {
     if (editText && !Destroyed(self)) {
       SendTextIfModified(self, false);
       if (Instance * edit = d->editBox)
-        if (Window::State(edit, StateFlags::created)) Window_Activate(edit);
+        if (Created(edit)) Window_Activate(edit);
     }
   } else {
     Open(self, true, false);

@@ -237,7 +237,7 @@ void SetNoCaret(Instance * self, bool value) {
 
 void SetWrap(Instance * self, bool value) {
   EditBox::SetBit(self, EditBoxBits::wrap, value);
-  if (Window::State(self, StateFlags::created)) Window_Update(self, nullptr);
+  if (Created(self)) Window_Update(self, nullptr);
 }
 
 int GetNumLines(Instance * self) { return D(self)->lineCount; }

@@ -343,7 +343,7 @@ char * FormatText(const char * format, va_list args) {
   char * text = (char *)eSystem_New((size_t)length + 1);
   if (!text) return nullptr;
   vsnprintf(text, (size_t)length + 1, format, args);
-  text[CutOnWholeCharacter(text, (size_t)length, 1024)] = 0;
+  text[CutOnCharacter(text, (size_t)length, 1024)] = 0;
   return text;
 }
 

@@ -90,7 +90,7 @@ EditBoxFindResult EditBox_FindInSelection(Instance * self, const char * text, bo
 
 void CopySearchString(char (&buffer)[searchStringSize], const char * text) {
   if (!text) text = "";
-  const size_t n = CutOnWholeCharacter(text, strlen(text), searchStringSize - 1);
+  const size_t n = CutOnCharacter(text, strlen(text), searchStringSize - 1);
   memcpy(buffer, text, n);
   buffer[n] = '\0';
 }

@@ -17,7 +17,7 @@ namespace {
 int FittingCount(Instance * self, const EditLine * line, int at, int gap, const char * text, int count,
                  bool lineFeedFollows) {
   Model * d = D(self);
-  if (Has(self, Bits::hScroll) || !Window::State(self, StateFlags::created)) return count;
+  if (Has(self, Bits::hScroll) || !Created(self)) return count;
   int clientWidth = Window::Of(self)->clientSize.w;
   int tabWidth = TabSize(self) * (d->space.w > 0 ? d->space.w : 1);
   int restCount = lineFeedFollows ? 0 : line->count - at;
@@ -54,7 +54,7 @@ int FittingCount(Instance * self, const EditLine * line, int at, int gap, const 
   }
   eSystem_Delete(picture.buffer);
   if (fitting <= 0) return 0;
-  return (int)CutOnWholeCharacter(text, (size_t)count, (size_t)fitting);
+  return (int)CutOnCharacter(text, (size_t)count, (size_t)fitting);
 }
 
 /* Whether the point between `left` and `right` falls inside a character once they stand side by
@@ -125,8 +125,7 @@ bool FirstLineCanGo(Instance * self) {
    screen, the new row must fit its client height. A replay goes back to a text the box held. */
 bool RowFits(Instance * self, int lines) {
   Model * d = D(self);
-  if (!d->line || Replaying(self) || Has(self, Bits::vScroll) || !Window::State(self, StateFlags::created))
-    return true;
+  if (!d->line || Replaying(self) || Has(self, Bits::vScroll) || !Created(self)) return true;
   auto * w = Window::Of(self);
   int row = d->space.h > 0 ? d->space.h : 1;
   bool canGrow =

@@ -256,9 +256,6 @@ char * CopyRange(Instance * self, int y1, int x1, int y2, int x2);
 
 /* Notices on the master go through NotifyMaster (gui/core/control.h). */
 
-/* A copy of `text` of at most `limit` bytes, cut back to whole characters. */
-size_t CutOnWholeCharacter(const char * text, size_t length, size_t limit);
-
 /* ---- editBoxKeys.cpp, editBoxMouse.cpp, editBoxMenus.cpp: keys, mouse, menus ---- */
 
 /* Do caret and anchor differ? */

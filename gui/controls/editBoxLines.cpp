@@ -123,16 +123,4 @@ bool NeedsSyntaxUpdate(const EditLine * line) {
   return false;
 }
 
-size_t CutOnWholeCharacter(const char * text, size_t length, size_t limit) {
-  if (length <= limit) return length;
-  size_t pos = 0;
-  while (pos < limit) {
-    int n = 0;
-    if (!zovra::sys::UTF8GetChar(text + pos, &n) || n < 1) n = 1;
-    if (pos + (size_t)n > limit) break;
-    pos += (size_t)n;
-  }
-  return pos;
-}
-
 }  // namespace zovra::gui::controls::edit

@@ -533,7 +533,7 @@ void EditBox_SetViewToCursor(Instance * self, bool setCaret) {
   if (!self) return;
   Model * d = D(self);
   ClampPositions(self);
-  if (!Window::State(self, StateFlags::created) || Window::State(self, StateFlags::destroyed)) {
+  if (!Live(self)) {
     UpdateDirty(self);
     NotifyMaster(EditBox::NotifyCaretMove, self, d->y + 1, d->x + 1);
     return;

@@ -26,7 +26,7 @@ bool HasText(Instance * window) {
 Instance * CaptionSource(Instance * self) { return HasText(self) ? self : Label::Of(self)->labeledWindow; }
 
 void Redraw(Instance * self) {
-  if (!Window::State(self, StateFlags::destroyed)) Window_Update(self, nullptr);
+  if (!Destroyed(self)) Window_Update(self, nullptr);
 }
 
 /* The two-pixel frame of Surface_Bevel with a gap in its top edges for a caption tw wide. */
@@ -92,8 +92,7 @@ bool Label_OnResizing(Instance * self, int * width, int * height) {
 
 bool Label_OnLeftButtonDown(Instance * self, int, int, uint32) {
   Instance * named = Label::Of(self)->labeledWindow;
-  if (named && Window::visible.Get(named) && Window::State(named, StateFlags::created) &&
-      !Window::State(named, StateFlags::disabled))
+  if (named && Window::visible.Get(named) && Created(named) && !Window::State(named, StateFlags::disabled))
     Window_Activate(named);
   return Label::Of(self)->isGroupBox;
 }

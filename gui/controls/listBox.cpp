@@ -82,7 +82,7 @@ void MakeHeaderButton(Instance * list, Instance * field) {
   Button::ellipsis.Set(button, true);
   Button::alignment.Set(button, F(field)->alignment);
   Window::caption.Set(button, F(field)->header);
-  if (Window::State(list, StateFlags::created)) Window::Create(button);
+  if (Created(list)) Window::Create(button);
 }
 
 }  // namespace listbox
@@ -176,7 +176,7 @@ void SetHasHeader(Instance * self, bool value) {
     if (d->headerFiller) {
       Window::size.Set(d->headerFiller, Size{0, d->rowHeight});
       Window::visible.Set(d->headerFiller, false);
-      if (Window::State(self, StateFlags::created)) Window::Create(d->headerFiller);
+      if (Created(self)) Window::Create(d->headerFiller);
     }
   }
   /* Columns added while the list had no header get their buttons now, as AddField gives them. */

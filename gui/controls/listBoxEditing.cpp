@@ -165,7 +165,7 @@ void StartEditing(Instance * list, Instance * field, bool quiet) {
   if (!d->editData) {
     d->editData = NewEditor(list);
     if (!d->editData) return;
-  } else if (Window::State(d->editData, StateFlags::created)) {
+  } else if (Created(d->editData)) {
     Window::Destroy(d->editData, 0);
   }
   Instance * box = d->editData;
@@ -177,7 +177,7 @@ void StartEditing(Instance * list, Instance * field, bool quiet) {
   Window::borderStyle.Set(box, ListBox::Bit(list, ListBoxBits::alwaysEdit) ? BorderStyle::none : BorderStyle::deep);
   Window::visible.Set(box, false);
   if (!quiet) NotifyMaster(ListBox::NotifyEditing, list, d->currentRow);
-  if (d->editData != box || !Window::State(list, StateFlags::created)) return;
+  if (d->editData != box || !Created(list)) return;
   PlaceOver(list, box, cell);
   if (!Window::Create(box) || !Live(box)) return; /* a type without an editor */
   PlaceOver(list, box, cell);

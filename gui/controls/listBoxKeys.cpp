@@ -330,7 +330,7 @@ bool ListBox_OnKeyHit(Instance * self, uint32 key, uint32 ch) {
 
 bool ListBox_OnActivate(Instance * self, bool active, Instance * previous, bool *, bool) {
   HeldInstance held(self);
-  const bool fromModal = previous && Window::State(previous, StateFlags::created) && Window::isModal.Get(previous);
+  const bool fromModal = previous && Created(previous) && Window::isModal.Get(previous);
   if (!active) {
     Redraw(self);
     if (!fromModal) EndEditing(self, true, true, false);

@@ -505,7 +505,7 @@ void ListBox::Clear(Instance * self) {
   if (!self) return;
   auto * d = L(self);
   EndEditing(self, false, true, false);
-  if (d->editData && Window::State(d->editData, StateFlags::created)) Window::Destroy(d->editData, 0);
+  if (d->editData && Created(d->editData)) Window::Destroy(d->editData, 0);
   d->currentRow = d->firstRowShown = d->selectionAnchor = nullptr;
   d->reclickRow = d->dragRow = nullptr;
   while (auto * row = static_cast<Instance *>(d->rows.first)) {
@@ -595,8 +595,7 @@ void listbox::SetParent(Instance * row, Instance * parent) {
   } else {
     UpdateScrollArea(list);
   }
-  if (Window::State(list, StateFlags::created))
-    ListBox::Sort(list, d->sortField, d->sortField ? F(d->sortField)->sortOrder : 1);
+  if (Created(list)) ListBox::Sort(list, d->sortField, d->sortField ? F(d->sortField)->sortOrder : 1);
   ScrollCurrentIntoView(list);
   Redraw(list);
 }
@@ -935,8 +934,7 @@ void Window_FillWindowListBox(Instance * window, Instance * listBox) {
        c = Window::Of(c)->next, steps++) {
     /* one being destroyed is no window to go to */
     if (!Window::Of(c)->cycleItem || Window::Flag(c, WindowBits::nonClient) ||
-        !Window::Flag(c, WindowBits::isActiveClient) || !Window::visible.Get(c) ||
-        Window::State(c, StateFlags::destroyed))
+        !Window::Flag(c, WindowBits::isActiveClient) || !Window::visible.Get(c) || Destroyed(c))
       continue;
     Instance * row = ListBox::AddRow(listBox);
     if (!row) return;

@@ -352,7 +352,7 @@ bool ListBox_OnButtonDown(Instance * self, int x, int y, uint32 mods, bool left)
     }
   }
 
-  if (Window::State(self, StateFlags::destroyed)) return answer;
+  if (Destroyed(self)) return answer;
   if (!Has(self, ListBoxBits::noDragging)) {
     d->mouseHeld = true;
     Window::Capture(self);

@@ -66,10 +66,9 @@ Instance * FindItemIn(Instance * menu, Menu::NotifySelectBody handler, uint64 id
 void MenuItem_SetParent(Instance * self, Instance * menu) {
   Instance * current = MenuItem::Of(self)->menu;
   if (menu == current) return;
-  eInstance_IncRef(self); /* the old menu may hold the last reference */
+  HeldInstance held(self); /* the old menu may hold the last reference */
   if (current) Menu::RemoveItem(current, self);
   if (menu) Menu::AddItem(menu, self);
-  eInstance_DecRef(self);
 }
 
 /* The accelerator's name after a tab: "Ctrl+", "Alt+", "Shift+" and the key, at most 49 bytes. */

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "gui/core/control.h"
 #include "gui/core/cursor.h"
 #include "gui/core/guiApplication.h"
 
@@ -12,6 +13,7 @@ using gui::Anchor;
 using gui::AnchorValue;
 using gui::AnchorValueType;
 using gui::GuiApplication;
+using gui::NotifyMaster;
 using gui::SystemCursor;
 using gui::Window;
 using gui::controls::ScrollDirection;
@@ -139,9 +141,7 @@ int GetToolSize(Instance * self) { return PaneSplitter::Of(self)->toolSize; }
 void SetToolGap(Instance * self, int value) { PaneSplitter::Of(self)->toolGap = value; }
 int GetToolGap(Instance * self) { return PaneSplitter::Of(self)->toolGap; }
 
-void Notify(Instance * self) {
-  if (Instance * master = Window::Of(self)->master) PaneSplitter::NotifyResized.Through(self, master, self);
-}
+void Notify(Instance * self) { NotifyMaster(PaneSplitter::NotifyResized, self); }
 
 void ParentCursor(Instance * self, Instance * cursor) {
   if (Instance * parent = Window::Of(self)->parent) Window::cursor.Set(parent, cursor);

@@ -152,14 +152,10 @@ Instance * DirectoriesBoxOf(Instance * self) {
 
 void TellDirectoriesBox(Instance * self) {
   Instance * box = DirectoriesBoxOf(self);
-  if (!box) return;
-  if (Instance * master = Window::Of(box)->master)
-    DirectoriesBox::NotifyPathBoxModified.Through(box, master, box, self);
+  if (box) NotifyMaster(DirectoriesBox::NotifyPathBoxModified, box, self);
 }
 
-void TellMaster(Instance * self) {
-  if (Instance * master = Window::Of(self)->master) PathBox::NotifyModified.Through(self, master, self);
-}
+void TellMaster(Instance * self) { NotifyMaster(PathBox::NotifyModified, self); }
 
 /* A dialog still titled as made takes "Select <text>..." (cut on a character at the title's
    limit); a dialog given its own title keeps it. */
@@ -447,7 +443,7 @@ void PathBox_Browse(Instance * self) {
   CopyCut(fd->currentDirectory, sizeof(fd->currentDirectory), current);
   Window::master.Set(dialog, Window::rootWindow.Get(self));
 
-  eInstance_IncRef(self);
+  HeldInstance held(self);
   eInstance_IncRef(dialog);
   if (dirsBox) D(dirsBox)->browsing = true;
   const int64 result = RunDialog(dialog);
@@ -471,7 +467,6 @@ void PathBox_Browse(Instance * self) {
   }
   if (dirsBox) D(dirsBox)->browsing = false;
   eInstance_DecRef(dialog);
-  eInstance_DecRef(self);
 }
 
 bool PathBox::Construct(Instance * self) {
@@ -784,7 +779,7 @@ bool DirectoriesBox_OnActivate(Instance * self, bool active, Instance *, bool *,
   if (active || d->browsing || !d->list) return true;
   ListBox::StopEditing(d->list, true);
   if (Window::modifiedDocument.Get(d->list)) {
-    if (Instance * master = Window::Of(self)->master) DirectoriesBox::NotifyModified.Through(self, master, self);
+    NotifyMaster(DirectoriesBox::NotifyModified, self);
     Window::modifiedDocument.Set(d->list, false);
     Window::modifiedDocument.Set(self, true);
   }

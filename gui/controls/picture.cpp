@@ -39,7 +39,7 @@ void ForgetDrawn(Instance * self) {
 }
 
 void Redraw(Instance * self) {
-  if (!Window::State(self, StateFlags::destroyed)) Window_Update(self, nullptr);
+  if (!Destroyed(self)) Window_Update(self, nullptr);
 }
 
 /* The picture's own copy of `source`: at full size for scrolling, else drawn once, filtered, at the

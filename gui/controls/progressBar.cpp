@@ -43,7 +43,7 @@ bool ProgressBar_OnResizing(Instance *, int * width, int * height) {
 }
 
 void Redraw(Instance * self) {
-  if (!Window::State(self, StateFlags::destroyed)) Window_Update(self, nullptr);
+  if (!Destroyed(self)) Window_Update(self, nullptr);
 }
 
 void SetProgress(Instance * self, uint32 value) {

@@ -25,16 +25,11 @@ void EndHold(Instance * self) {
   StopTimers(self);
 }
 
-bool Click(Instance * self, int x, int y, uint32 mods) {
-  Instance * master = Window::Of(self)->master;
-  return master ? Button::NotifyClicked.Through(self, master, self, x, y, mods) : true;
-}
+bool Click(Instance * self, int x, int y, uint32 mods) { return NotifyMaster(Button::NotifyClicked, self, x, y, mods); }
 
 /* A button that can no longer be clicked (destroyed, disabled or hidden while held) ends its
    hold instead: the window core does not tell it that its capture went. */
-bool Clickable(Instance * self) {
-  return !Window::State(self, StateFlags::destroyed) && Window::IsEnabled(self) && Window::visible.Get(self);
-}
+bool Clickable(Instance * self) { return !Destroyed(self) && Window::IsEnabled(self) && Window::visible.Get(self); }
 void EndUnclickableHold(Instance * self) {
   if (Button::Press(self, ButtonPress::captured)) {
     Button::SetPress(self, ButtonPress::captured, false);
@@ -91,7 +86,7 @@ bool RepButton_NotifyReleased(Instance * master, Instance * button, int, int, ui
 
 bool RepButton_NotifyMouseOver(Instance *, Instance * button, int, int, uint32) {
   auto * d = RepButton::Of(button);
-  if (d->pressing && d->timer2 && !Window::State(button, StateFlags::destroyed)) Timer::Start(d->timer2);
+  if (d->pressing && d->timer2 && !Destroyed(button)) Timer::Start(d->timer2);
   return true;
 }
 
@@ -106,13 +101,11 @@ void RepButton_OnMouseCaptureLost(Instance * self) {
 
 bool RepButton_OnKeyDown(Instance * self, uint32 key, uint32) {
   if (key != KeyCode::hotKey) return true;
-  Instance * master = Window::Of(self)->master;
-  return master ? Button::NotifyPushed.Through(self, master, self, 0, 0, 0u) : true;
+  return NotifyMaster(Button::NotifyPushed, self, 0, 0, 0u);
 }
 bool RepButton_OnKeyUp(Instance * self, uint32 key, uint32) {
   if (key != KeyCode::hotKey) return true;
-  Instance * master = Window::Of(self)->master;
-  return master ? Button::NotifyReleased.Through(self, master, self, 0, 0, 0u) : true;
+  return NotifyMaster(Button::NotifyReleased, self, 0, 0, 0u);
 }
 bool RepButton_OnKeyHit(Instance * self, uint32 key, uint32) {
   if (key != KeyCode::hotKey) return true;

@@ -147,7 +147,7 @@ int GetThumbPosition(Instance * self) { return ScrollBar::Of(self)->scrollPos; }
 Key MouseKey(uint32 mods) { return MakeKey(0, mods); }
 
 void Repaint(Instance * self) {
-  if (!Window::State(self, StateFlags::destroyed)) Window_Update(self, nullptr);
+  if (!Destroyed(self)) Window_Update(self, nullptr);
 }
 
 void StartTimer(Instance * timer) {
@@ -172,8 +172,7 @@ bool Stepping(ScrollBarAction action) { return action == ScrollBarAction::up || 
    arrow still holds its press. */
 bool PressGoesOn(Instance * self) {
   auto * d = ScrollBar::Of(self);
-  if (Window::State(self, StateFlags::destroyed) || !Window::IsEnabled(self) || !Window::visible.Get(self))
-    return false;
+  if (Destroyed(self) || !Window::IsEnabled(self) || !Window::visible.Get(self)) return false;
   if (d->pressedAction == ScrollBarAction::up) return d->upBtn && Button::Press(d->upBtn, ButtonPress::pressed);
   if (d->pressedAction == ScrollBarAction::down) return d->downBtn && Button::Press(d->downBtn, ButtonPress::pressed);
   return true;
@@ -220,7 +219,7 @@ bool Arrow_NotifyPushed(Instance * self, Instance * button, int, int, uint32 mod
   auto * d = ScrollBar::Of(self);
   d->pressedAction = button == d->upBtn ? ScrollBarAction::up : ScrollBarAction::down;
   ScrollBar::Action(self, d->pressedAction, 0, MouseKey(mods));
-  if (!Window::State(self, StateFlags::destroyed)) StartTimer(d->delayTimer);
+  if (!Destroyed(self)) StartTimer(d->delayTimer);
   return true;
 }
 bool Arrow_NotifyMouseLeave(Instance * self, Instance *, uint32) {
@@ -314,7 +313,7 @@ bool ScrollBar_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
   HeldInstance held(self);
   d->pressedAction = along < d->thumbOffset ? ScrollBarAction::pageUp : ScrollBarAction::pageDown;
   ScrollBar::Action(self, d->pressedAction, 0, MouseKey(mods));
-  if (Window::State(self, StateFlags::destroyed)) return true;
+  if (Destroyed(self)) return true;
   StartTimer(d->delayTimer);
   Repaint(self);
   return true;
@@ -486,8 +485,7 @@ bool ScrollBar::Action(Instance * self, ScrollBarAction action, int newPosition,
     position += d->lineStep - position % d->lineStep;
   d->scrollPos = (int)std::clamp<int64>(position, 0, d->range - 1);
   PlaceThumb(self);
-  if (Instance * master = Window::Of(self)->master)
-    NotifyScrolling.Through(self, master, self, action, d->scrollPos, key);
+  NotifyMaster(NotifyScrolling, self, action, d->scrollPos, key);
   return d->scrollPos != old;
 }
 

@@ -25,14 +25,9 @@ Result CallBase(Class * base, const VirtualMethod<Result(Instance *, Args...)> &
   return body(self, args...);
 }
 
-bool Gone(Instance * w) { return Window::State(w, StateFlags::destroyed); }
-
 bool IsA(Instance * object, Class * cls) { return object && cls && eInstance_IsDerived(object, cls); }
 
-bool Click(Instance * button) {
-  Instance * master = Window::Of(button)->master;
-  return master ? Button::NotifyClicked.Through(button, master, button, 0, 0, 0u) : true;
-}
+bool Click(Instance * button) { return NotifyMaster(Button::NotifyClicked, button, 0, 0, 0u); }
 
 AnchorValue Offset(int distance) {
   AnchorValue v{};
@@ -54,14 +49,14 @@ void ActivateFocusHolder(Instance * button) {
 
 bool SelectorBar_OnCreate(Instance * self) {
   const bool ok = CallBase(Stacker::_class, Window::OnCreate, self, SelectorBar_OnCreate);
-  if (!ok || Gone(self)) return ok;
+  if (!ok || Destroyed(self)) return ok;
   /* Laid out at once: the stacker would wait for the end of the creation. */
   auto * d = Stacker::Of(self);
   const uint32 bits = d->bits;
   d->bits = (uint32)StackerBits::holdChildMonitoring.Set(d->bits, false);
   Size client = Window::Of(self)->clientSize;
   Window::OnResize(self, client.w, client.h);
-  if (!Gone(self))
+  if (!Destroyed(self))
     d->bits = (uint32)StackerBits::holdChildMonitoring.Set(d->bits, StackerBits::holdChildMonitoring.Get(bits));
   return ok;
 }
@@ -106,10 +101,10 @@ void SelectorButton_CheckedSet(Instance * self) {
       Window::font.Set(self, bold);
     }
   }
-  if (Gone(bar)) return;
+  if (Destroyed(bar)) return;
   Size client = Window::Of(bar)->clientSize;
   Window::OnResize(bar, client.w, client.h);
-  if (!Gone(bar)) Stacker::MakeControlVisible(bar, self);
+  if (!Destroyed(bar)) Stacker::MakeControlVisible(bar, self);
 }
 
 bool SelectorButton_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
@@ -125,7 +120,7 @@ bool SelectorButton_OnLeftButtonUp(Instance * self, int x, int y, uint32 mods) {
   HeldInstance hold(self);
   const bool wasChecked = Button::checked.Get(self);
   const bool result = CallBase(Button::_class, Window::OnLeftButtonUp, self, SelectorButton_OnLeftButtonUp, x, y, mods);
-  if (!Gone(self) && !wasChecked && Button::checked.Get(self)) ActivateFocusHolder(self);
+  if (!Destroyed(self) && !wasChecked && Button::checked.Get(self)) ActivateFocusHolder(self);
   return result;
 }
 
@@ -151,17 +146,15 @@ bool Editor_NotifyModified(Instance * button, Instance * editor) {
   char * oldName = zovra::sys::CopyString(caption ? caption : "");
   char * newName = zovra::sys::CopyString(typed ? typed : "");
   if (oldName && newName) {
-    Instance * master = Window::Of(button)->master;
-    const bool accepted =
-        master ? EditableSelectorButton::OnRename.Through(button, master, button, &oldName, &newName) : true;
-    if (accepted && !Gone(button)) {
+    const bool accepted = NotifyMaster(EditableSelectorButton::OnRename, button, &oldName, &newName);
+    if (accepted && !Destroyed(button)) {
       Window::caption.Set(button, newName);
       if (Instance * bar = BarOf(button)) Stacker::MakeControlVisible(bar, button);
     }
   }
   eSystem_Delete(oldName);
   eSystem_Delete(newName);
-  if (!Gone(button)) ActivateFocusHolder(button);
+  if (!Destroyed(button)) ActivateFocusHolder(button);
   return true;
 }
 
@@ -169,7 +162,7 @@ bool Editor_OnActivate(Instance * editor, bool active, Instance * previous, bool
   HeldInstance hold(editor);
   const bool result =
       CallBase(EditBox::_class, Window::OnActivate, editor, Editor_OnActivate, active, previous, goOn, direct);
-  if (active || Gone(editor)) return result;
+  if (active || Destroyed(editor)) return result;
   Instance * button = Window::Of(editor)->parent;
   if (!IsA(button, EditableSelectorButton::_class) || EditableSelectorButton::Of(button)->editBox != editor)
     return result;
@@ -199,10 +192,10 @@ void OpenEditor(Instance * self) {
   Window::OnKeyDown.SetOn(editor, Editor_OnKeyDown);
   EditBox::NotifyModified.SetOn(editor, Editor_NotifyModified);
   Window::OnActivate.SetOn(editor, Editor_OnActivate);
-  if (Window::State(self, StateFlags::created) && !Window::State(editor, StateFlags::created)) Window::Create(editor);
-  if (EditableSelectorButton::Of(self)->editBox == editor && !Gone(editor)) {
+  if (Created(self) && !Created(editor)) Window::Create(editor);
+  if (EditableSelectorButton::Of(self)->editBox == editor && !Destroyed(editor)) {
     Window_Activate(editor);
-    if (!Gone(editor)) EditBox_SelectAll(editor);
+    if (!Destroyed(editor)) EditBox_SelectAll(editor);
   }
 }
 
@@ -210,8 +203,8 @@ bool Editable_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
   HeldInstance hold(self);
   Window_Activate(self);
   auto * d = EditableSelectorButton::Of(self);
-  if (!Gone(self) && d->renameable && Button::checked.Get(self) && !d->editBox) OpenEditor(self);
-  if (Gone(self)) return false;
+  if (!Destroyed(self) && d->renameable && Button::checked.Get(self) && !d->editBox) OpenEditor(self);
+  if (Destroyed(self)) return false;
   return CallBase(Button::_class, Window::OnLeftButtonDown, self, Editable_OnLeftButtonDown, x, y, mods);
 }
 
@@ -227,7 +220,7 @@ bool Editable_OnKeyDown(Instance * self, uint32 key, uint32 ch) {
       Button::checked.Set(self, true);
       Click(self);
     }
-    if (!Gone(self)) Window::OnLeftButtonDown(self, 0, 0, 0u);
+    if (!Destroyed(self)) Window::OnLeftButtonDown(self, 0, 0, 0u);
     return false;
   }
   return CallBase(Button::_class, Window::OnKeyDown, self, Editable_OnKeyDown, key, ch);
@@ -241,8 +234,8 @@ Instance * GetSelectedButton(Instance * self) { return SelectorBar::SelectedButt
 }  // namespace
 
 void SelectorBar::AddButton(Instance * self, Instance * button) {
-  if (!button || !Window::State(self, StateFlags::created) || Gone(self)) return;
-  if (!Window::State(button, StateFlags::created) && !Gone(button)) Window::Create(button);
+  if (!button || !Live(self)) return;
+  if (!Created(button) && !Destroyed(button)) Window::Create(button);
 }
 
 void SelectorBar::RemoveButton(Instance * self, Instance * button) {
@@ -256,18 +249,18 @@ void SelectorBar::RemoveButton(Instance * self, Instance * button) {
   if (IsA(neighbour, Button::_class)) {
     HeldInstance hold(neighbour);
     Button::checked.Set(neighbour, true);
-    if (!Gone(neighbour)) Click(neighbour);
+    if (!Destroyed(neighbour)) Click(neighbour);
   }
-  if (!Gone(button)) Window::Destroy(button, 0);
+  if (!Destroyed(button)) Window::Destroy(button, 0);
 }
 
 void SelectorBar::Select(Instance * self, Instance * button) {
   if (!button) return;
   HeldInstance holdSelf(self), holdButton(button);
   Button::checked.Set(button, true);
-  if (Window::State(button, StateFlags::created) && !Gone(button)) Window_Activate(button);
-  if (!Gone(button)) Click(button);
-  if (!Gone(self) && !Gone(button)) Stacker::MakeControlVisible(self, button);
+  if (Live(button)) Window_Activate(button);
+  if (!Destroyed(button)) Click(button);
+  if (!Destroyed(self) && !Destroyed(button)) Stacker::MakeControlVisible(self, button);
 }
 
 Instance * SelectorBar::FindButtonByID(Instance * self, int64 id) {

@@ -75,8 +75,7 @@ struct Snapshot {
 };
 
 bool Placed(Instance * child) {
-  return !Window::Flag(child, WindowBits::nonClient) && Window::visible.Get(child) &&
-         !Window::State(child, StateFlags::destroyed);
+  return !Window::Flag(child, WindowBits::nonClient) && Window::visible.Get(child) && !Destroyed(child);
 }
 
 AnchorValue Offset(int distance) {
@@ -117,8 +116,7 @@ void UpdateEndButtons(Instance * self) {
   const int scroll = Along(w->scroll, h);
   HeldInstance hold(self);
   Disable(d->previousButton, scroll == 0);
-  if (!Window::State(self, StateFlags::destroyed))
-    Disable(d->nextButton, scroll + Along(w->clientSize, h) >= Along(w->scrollArea, h));
+  if (!Destroyed(self)) Disable(d->nextButton, scroll + Along(w->clientSize, h) >= Along(w->scrollArea, h));
 }
 
 void ShowEndButtons(Instance * self, bool show) {
@@ -128,7 +126,7 @@ void ShowEndButtons(Instance * self, bool show) {
 }
 
 void Layout(Instance * self, int width, int height) {
-  if (!Window::State(self, StateFlags::created) || Window::State(self, StateFlags::destroyed)) return;
+  if (!Live(self)) return;
   HeldInstance hold(self);
   auto * d = Stacker::Of(self);
   const bool h = Horizontal(self);
@@ -158,7 +156,7 @@ void Layout(Instance * self, int width, int height) {
   if (flipped && Stacker::Bit(self, StackerBits::flipSpring) && Placed(flipper))
     AnchorEdge(flipper, h, !reverse, pos);
 
-  if (Window::State(self, StateFlags::destroyed)) return;
+  if (Destroyed(self)) return;
   if (!flipped && Stacker::Bit(self, StackerBits::autoSize)) {
     auto * w = Window::Of(self);
     Size size = w->size;
@@ -177,7 +175,7 @@ void Layout(Instance * self, int width, int height) {
     ShowEndButtons(self, false);
     Window::scrollArea.Set(self, Size{0, 0});
   }
-  if (scrollable && !Window::State(self, StateFlags::destroyed)) {
+  if (scrollable && !Destroyed(self)) {
     for (Instance * child : c)
       if (Placed(child) && Window::Of(child)->parent == self) Window::anchor.Set(child, Window::Of(child)->anchor);
     UpdateEndButtons(self);
@@ -209,7 +207,7 @@ bool PreviousClicked(Instance * self, Instance *, int, int, uint32) {
   HeldInstance hold(self);
   auto * d = Stacker::Of(self);
   Step(self, -scrollStep);
-  if (Window::State(self, StateFlags::destroyed)) return false;
+  if (Destroyed(self)) return false;
   if (Along(Window::Of(self)->scroll, Horizontal(self)) <= 0) Disable(d->previousButton, true);
   Disable(d->nextButton, false);
   Relayout(self);
@@ -219,7 +217,7 @@ bool NextClicked(Instance * self, Instance *, int, int, uint32) {
   HeldInstance hold(self);
   auto * d = Stacker::Of(self);
   Step(self, scrollStep);
-  if (Window::State(self, StateFlags::destroyed)) return false;
+  if (Destroyed(self)) return false;
   auto * w = Window::Of(self);
   const bool h = Horizontal(self);
   if (Along(w->scroll, h) + Along(w->clientSize, h) >= Along(w->scrollArea, h)) Disable(d->nextButton, true);
@@ -290,7 +288,7 @@ bool Stacker_OnPostCreate(Instance * self) {
   SetBit(self, StackerBits::holdChildMonitoring, false);
   Size client = Window::Of(self)->clientSize;
   Stacker_OnResize(self, client.w, client.h);
-  if (!Window::State(self, StateFlags::destroyed)) DressEndButtons(self);
+  if (!Destroyed(self)) DressEndButtons(self);
   return ok;
 }
 
@@ -299,14 +297,11 @@ void Stacker_OnChildAddedOrRemoved(Instance * self, Instance * child, bool remov
   if (!child || Window::Flag(child, WindowBits::nonClient)) return;
   auto * d = Stacker::Of(self);
   if (!d->controls) return;
-  const bool stackerGoing = Window::State(self, StateFlags::destroyed);
+  const bool stackerGoing = Destroyed(self);
   if (removed) {
-    if ((Window::State(child, StateFlags::destroyed) && !stackerGoing) || Window::Of(child)->parent != self)
-      Unstack(self, child);
-  } else if (IndexOf(self, child) < 0 && Window::Of(child)->parent == self &&
-             !Window::State(child, StateFlags::destroyed) &&
-             (Window::State(child, StateFlags::created) ||
-              (!Window::State(self, StateFlags::created) && Window::State(child, StateFlags::autoCreate)))) {
+    if ((Destroyed(child) && !stackerGoing) || Window::Of(child)->parent != self) Unstack(self, child);
+  } else if (IndexOf(self, child) < 0 && Window::Of(child)->parent == self && !Destroyed(child) &&
+             (Created(child) || (!Created(self) && Window::State(child, StateFlags::autoCreate)))) {
     eInstance_IncRef(child);
     zovra::com::Array_Add(d->controls, zovra::com::Element_FromPointer(child));
   }
@@ -436,8 +431,7 @@ Instance * Stacker::GetNextStackedItem(Instance * self, Instance * current, bool
   const int n = Count(self);
   for (int i = 0; i < n; i++) {
     Instance * c = Items(self)[i];
-    if (Window::Flag(c, WindowBits::nonClient) || !Window::State(c, StateFlags::created) || !Window::visible.Get(c))
-      continue;
+    if (Window::Flag(c, WindowBits::nonClient) || !Created(c) || !Window::visible.Get(c)) continue;
     if (filter && !eClass_IsDerived(c->_class, filter)) continue;
     eligible.push_back(c);
   }
@@ -472,12 +466,12 @@ void Stacker::MakeControlVisible(Instance * self, Instance * control) {
   (h ? scroll.x : scroll.y) = std::max(0, target);
   HeldInstance hold(self);
   Window::scroll.Set(self, scroll);
-  if (!Window::State(self, StateFlags::destroyed)) Relayout(self);
+  if (!Destroyed(self)) Relayout(self);
 }
 
 void Stacker::DestroyChildren(Instance * self) {
   HeldInstance hold(self);
-  if (Window::State(self, StateFlags::created) && !Window::State(self, StateFlags::destroyed)) {
+  if (Live(self)) {
     /* Each child is asked once: one whose OnClose refuses stays stacked, and the walk goes on. */
     std::vector<Instance *> asked;
     for (;;) {
@@ -485,15 +479,13 @@ void Stacker::DestroyChildren(Instance * self) {
       const int n = Count(self);
       for (int i = 0; i < n && !next; i++) {
         Instance * c = Items(self)[i];
-        if (Window::State(c, StateFlags::created) && !Window::State(c, StateFlags::destroyed) &&
-            std::find(asked.begin(), asked.end(), c) == asked.end())
-          next = c;
+        if (Live(c) && std::find(asked.begin(), asked.end(), c) == asked.end()) next = c;
       }
       if (!next) break;
       asked.push_back(next);
       eInstance_IncRef(next);
       Window::Destroy(next, 0);
-      if (Window::State(self, StateFlags::destroyed)) break;
+      if (Destroyed(self)) break;
     }
     for (Instance * c : asked) eInstance_DecRef(c);
     return;

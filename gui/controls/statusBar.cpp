@@ -32,7 +32,7 @@ int64 RowWidth(Instance * field) { return (int64)StatusField::Of(field)->width +
 int Clamp64(int64 value) { return (int)std::clamp<int64>(value, INT32_MIN, INT32_MAX); }
 
 void Repaint(Instance * bar) {
-  if (bar && !Window::State(bar, StateFlags::destroyed)) Window_Update(bar, nullptr);
+  if (bar && !Destroyed(bar)) Window_Update(bar, nullptr);
 }
 
 Instance * FirstField(Instance * bar) { return static_cast<Instance *>(StatusBar::Of(bar)->fields.first); }
@@ -45,11 +45,10 @@ void ReplaceText(Instance * field, char * copy) {
 }
 
 void SetStatusBar(Instance * self, Instance * bar) {
-  eInstance_IncRef(self); /* the old bar's reference may be the last */
+  HeldInstance held(self); /* the old bar's reference may be the last */
   if (Instance * current = StatusField::Of(self)->statusBar) StatusBar::RemoveField(current, self);
   if (bar) StatusBar::AddField(bar, self);
   StatusField::Of(self)->statusBar = bar;
-  eInstance_DecRef(self);
 }
 
 void SetColor(Instance * self, uint32 value) {

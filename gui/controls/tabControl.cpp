@@ -35,7 +35,7 @@ AnchorValue Offset(int distance) {
 int Distance(const AnchorValue & value) { return value.type == AnchorValueType::offset ? value.distance : 0; }
 
 void Redraw(Instance * w) {
-  if (w && !Window::State(w, StateFlags::destroyed)) Window_Update(w, nullptr);
+  if (w && !Destroyed(w)) Window_Update(w, nullptr);
 }
 
 Instance * PageOf(Instance * button) { return IsTabButton(button) ? TabButton::Of(button)->tab : nullptr; }
@@ -117,7 +117,7 @@ bool SwitchTo(Instance * self, Instance * button, int, int, uint32) {
   if (Live(oldButton)) Window_Activate(oldButton);
   if (Instance * oldPage = d->curTab)
     if (!Window::Destroy(oldPage, 0)) return false;
-  if (Window::State(self, StateFlags::destroyed)) return true;
+  if (Destroyed(self)) return true;
   if (oldButton) Button::checked.Set(oldButton, false);
   Button::checked.Set(button, true);
   d->curTab = page;
@@ -477,7 +477,7 @@ bool TabButton_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
   auto down = Window::OnLeftButtonDown.Of(Button::_class);
   auto up = Window::OnLeftButtonUp.Of(Button::_class);
   if (down) down(self, x, y, mods);
-  if (up && !Window::State(self, StateFlags::destroyed)) up(self, x, y, mods);
+  if (up && !Destroyed(self)) up(self, x, y, mods);
   return true;
 }
 

@@ -41,10 +41,8 @@ void ToolBar_MasterSet(Instance * self) {
 bool ToolButton_NotifyClicked(Instance * master, Instance * button, int, int, uint32) {
   Instance * item = ToolButton::MenuItemOf(button);
   if (!item) return false;
-  eInstance_IncRef(item);
-  const bool result = MenuItem::NotifySelect.Through(item, master, item, 0u);
-  eInstance_DecRef(item);
-  return result;
+  HeldInstance held(item);
+  return MenuItem::NotifySelect.Through(item, master, item, 0u);
 }
 
 void ToolButton_MasterSet(Instance * self) {

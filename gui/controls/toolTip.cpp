@@ -14,6 +14,9 @@
 
 namespace zovra {
 
+using gui::Created;
+using gui::Destroyed;
+using gui::Live;
 using gui::StateFlags;
 using gui::Timer;
 using gui::Window;
@@ -77,10 +80,8 @@ Instance * TipOf(Instance * control) {
   return nullptr;
 }
 
-bool Shown(Instance * tip) { return Window::State(tip, StateFlags::created); }
-
 void Hide(Instance * tip) {
-  if (Shown(tip) && !Window::State(tip, StateFlags::destroyed)) Window::DestroyTree(tip, 0);
+  if (Live(tip)) Window::DestroyTree(tip, 0);
 }
 
 bool RootActive(Instance * control) {
@@ -93,7 +94,7 @@ void Pointed(Instance * control, Instance * tip, int x, int y, uint32 mods, bool
   d->mouseX = x;
   d->mouseY = y;
   Timer::Stop(d->hideTimer);
-  if (!(mods & gui::ModifierFlag::isSideEffect) && !Shown(tip) && RootActive(control)) {
+  if (!(mods & gui::ModifierFlag::isSideEffect) && !Created(tip) && RootActive(control)) {
     if (restart) Timer::Stop(d->showTimer);
     Timer::Start(d->showTimer);
   }
@@ -205,7 +206,7 @@ bool ShowExpired(Instance * self) {
   HeldInstance hold(self);
   Timer::Stop(d->showTimer);
   Instance * control = d->control;
-  if (!control || Window::State(control, StateFlags::destroyed) || Shown(self)) return true;
+  if (!control || Destroyed(control) || Created(self)) return true;
   auto * c = Window::Of(control);
   int x = c->absPosition.x + c->clientStart.x + d->mouseX + d->xOffset;
   int y = c->absPosition.y + c->clientStart.y + d->mouseY + d->yOffset;

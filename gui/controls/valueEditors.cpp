@@ -8,6 +8,7 @@
 #include "gui/controls/dataBox.h"
 #include "gui/controls/editBox.h"
 #include "gui/controls/typeHooks.h"
+#include "gui/core/control.h"
 #include "gui/core/dialogRunner.h"
 #include "gui/core/keyCodes.h"
 #include "gui/dialogs/fileDialog.h"
@@ -79,8 +80,7 @@ bool Image_Clicked(Instance * dataBox, Instance * button, int, int, uint32);
 Instance * SideButtonOf(Instance * dataBox, ClickBody clicked) {
   if (!dataBox || !Button::_class) return nullptr;
   for (auto * c = static_cast<Instance *>(Window::Of(dataBox)->children.first); c; c = Window::Of(c)->next)
-    if (eClass_IsDerived(c->_class, Button::_class) && !Window::State(c, StateFlags::destroyed) &&
-        Button::NotifyClicked.BodyOn(c) == clicked)
+    if (eClass_IsDerived(c->_class, Button::_class) && !Destroyed(c) && Button::NotifyClicked.BodyOn(c) == clicked)
       return c;
   return nullptr;
 }

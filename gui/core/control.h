@@ -63,19 +63,29 @@ __attribute__((format(printf, 2, 0))) void FormatOnCharacter(char * buffer, cons
 
 /* A window's life, as code holding it across a notice asks of it. Live: created and not being
    destroyed. Destroyed: null, or destroyed or being destroyed. A window set up but not created yet
-   is neither (it may still be created). */
+   is neither (it may still be created). Created: its creation has run (it stays so while it is
+   destroyed). */
+inline bool Created(Instance * window) { return Window::State(window, StateFlags::created); }
 inline bool Live(Instance * window) {
   return window && Window::State(window, StateFlags::created) && !Window::State(window, StateFlags::destroyed);
 }
 inline bool Destroyed(Instance * window) { return !window || Window::State(window, StateFlags::destroyed); }
 
 /* A control's notice to its master: the slot's body in the control's own table runs on the
-   master, the control first among its arguments. Without a master nobody refuses: a bool notice
-   answers true, any other the result's zero. */
+   master, the control first among its arguments (a notice that names no control, such as the
+   master's own NotifyModified, gets the arguments alone). Without a master nobody refuses: a bool
+   notice answers true, any other the result's zero. */
 template <typename Slot, typename... Args>
 auto NotifyMaster(const Slot & slot, Instance * self, Args... args) {
   Instance * master = Window::Of(self)->master;
-  using Result = decltype(slot.Through(self, master, self, args...));
+  constexpr bool namesControl = requires { slot.Through(self, master, self, args...); };
+  auto call = [&] {
+    if constexpr (namesControl)
+      return slot.Through(self, master, self, args...);
+    else
+      return slot.Through(self, master, args...);
+  };
+  using Result = decltype(call());
   if (!master) {
     if constexpr (std::is_same_v<Result, bool>)
       return true;
@@ -84,7 +94,7 @@ auto NotifyMaster(const Slot & slot, Instance * self, Args... args) {
     else
       return;
   }
-  return slot.Through(self, master, self, args...);
+  return call();
 }
 
 /* Pops up the system menu at the desktop point (x, y) (windowSysMenu.cpp). */

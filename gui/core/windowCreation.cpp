@@ -22,9 +22,6 @@ using zovra::sys::OldLink;
 
 namespace {
 
-bool Created(Instance * w) { return Window::State(w, StateFlags::created); }
-bool Destroyed(Instance * w) { return Window::State(w, StateFlags::destroyed); }
-
 /* A document child counts with a number; numbers freed by closed documents come back first. */
 int MarkedUntitledNumber(Instance * parent) {
   std::vector<bool> marked(256, false);
@@ -122,8 +119,10 @@ bool CreateLive(Instance * self, bool wasVisible) {
   SetupSystemChildren(self);
   MergeMenus(self, nullptr);
   ApplyStateLayout(self, w->state);
-  /* A created child moves up among its siblings (above the last one not staying on top), so the
-     walk starts again from the first after each child, each child tried once. */
+  /* A created child moves up among its siblings (above the last one not staying on top), and its
+     creation may free siblings (the parent holds no reference on its children, and an uncreated
+     child may have none to take), so no place in the list outlives a creation: the walk starts
+     again from the first after each child, each child tried once. */
   std::vector<Instance *> tried;
   for (bool again = true; again;) {
     again = false;

@@ -191,7 +191,6 @@ bool Route(Instance * self, Instance * receiver, const Window::KeyHandler & meth
            Instance * masterRoot) {
   auto * app = GuiApplication::Of(guiApp);
   auto * w = Window::Of(self);
-  auto live = [&] { return !Is(self, StateFlags::destroyed); };
   Instance * blocker = Window::GetModalBlocker(receiver);
 
   const Window::KeyHandler & hook = &method == &Window::OnKeyDown  ? Window::OnSysKeyDown
@@ -200,39 +199,39 @@ bool Route(Instance * self, Instance * receiver, const Window::KeyHandler & meth
   if (!hook(receiver, key, ch)) return true;
 
   bool result = true;
-  if (live() && w->menuBar && !Minimized(self) && RouteToMenuBar(w->menuBar, method, key, ch)) result = false;
-  if (result && live() && RouteMoveKeys(self, receiver, method, key)) result = false;
+  if (!Destroyed(self) && w->menuBar && !Minimized(self) && RouteToMenuBar(w->menuBar, method, key, ch)) result = false;
+  if (result && !Destroyed(self) && RouteMoveKeys(self, receiver, method, key)) result = false;
 
-  if (result && live() && !Minimized(self)) {
+  if (result && !Destroyed(self) && !Minimized(self)) {
     Instance * child = w->activeChild;
     if (child && !Is(child, StateFlags::disabled)) result = Window::KeyMessage(child, method, key, ch);
     Instance * client = w->activeClient;
     Key code = KeyCodeOf(key);
-    if (result && live() && client && client != w->activeChild && !Is(client, StateFlags::disabled) &&
+    if (result && !Destroyed(self) && client && client != w->activeChild && !Is(client, StateFlags::disabled) &&
         (key & (KeyModifier::alt | KeyModifier::ctrl)) && code != KeyCode::up && code != KeyCode::left &&
         code != KeyCode::right && code != KeyCode::down)
       result = Window::KeyMessage(client, method, key, ch);
-    if (result && live() && &method == &Window::OnKeyDown && IsPlainEnter(key) && w->defaultControl &&
+    if (result && !Destroyed(self) && &method == &Window::OnKeyDown && IsPlainEnter(key) && w->defaultControl &&
         !Is(w->defaultControl, StateFlags::disabled)) {
       PressDefaultControl(self, receiver, method, ch);
       result = false;
     }
   }
 
-  if (result && live() && (!blocker || receiver == DesktopWindow())) {
+  if (result && !Destroyed(self) && (!blocker || receiver == DesktopWindow())) {
     bool stop = false;
     if (RouteCycling(self, receiver, method, key, &stop)) result = false;
     if (stop) return true;
   }
 
-  if (result && live()) {
+  if (result && !Destroyed(self)) {
     if (Minimized(self)) return true;
     if (&method == &Window::OnKeyUp && IsPlainEnter(key) && w->defaultControl && w->savedActiveChild) {
       Instance * saved = w->savedActiveChild;
-      if (Window::KeyMessage(w->defaultControl, Window::OnKeyUp, key, ch) && live() &&
+      if (Window::KeyMessage(w->defaultControl, Window::OnKeyUp, key, ch) && !Destroyed(self) &&
           !Is(saved, StateFlags::destroyed))
         ChangeActivation(saved, true, false, false, true, nullptr, nullptr);
-      if (live() && w->savedActiveChild == saved) {
+      if (!Destroyed(self) && w->savedActiveChild == saved) {
         w->savedActiveChild = nullptr;
         eInstance_DecRef(saved);
       }
@@ -240,15 +239,16 @@ bool Route(Instance * self, Instance * receiver, const Window::KeyHandler & meth
     }
   }
 
-  if (result && live()) result = Window::ProcessHotKeys(receiver, method, key, ch);
+  if (result && !Destroyed(self)) result = Window::ProcessHotKeys(receiver, method, key, ch);
 
   if (result) {
-    if (live() && !blocker) {
+    if (!Destroyed(self) && !blocker) {
       result = method(receiver, key, ch);
-      if (result && live() && &method == &Window::OnKeyDown) result = Window::OnKeyHit(receiver, key, ch);
-      if (result && live() && RouteScrollKeys(self, receiver, method, key)) result = false;
+      if (result && !Destroyed(self) && &method == &Window::OnKeyDown) result = Window::OnKeyHit(receiver, key, ch);
+      if (result && !Destroyed(self) && RouteScrollKeys(self, receiver, method, key)) result = false;
     }
-    if (result && live() && w->menuBar && !Minimized(self)) result = Window::KeyMessage(w->menuBar, method, key, ch);
+    if (result && !Destroyed(self) && w->menuBar && !Minimized(self))
+      result = Window::KeyMessage(w->menuBar, method, key, ch);
   }
 
   if (result && Has(self, WindowBits::interim) && masterRoot && masterRoot != self)

@@ -25,7 +25,6 @@ namespace {
 constexpr int unplacedMarker = INT32_MIN; /* scrolledPosition.x before the first layout in a new parent */
 constexpr int maxLayoutDepth = 256;       /* nesting of children laid out again; deeper ones keep their place */
 
-bool Created(Instance * self) { return Window::State(self, StateFlags::created); }
 bool Framed(Instance * self) { return Window::Flag(self, BorderBitsClass::fixed); }
 bool TextMode() { return guiApp && GuiApplication::Of(guiApp)->textMode; }
 

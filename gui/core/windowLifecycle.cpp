@@ -65,10 +65,9 @@ void Window::Destruct(Instance * self) {
     if (p->activeChild == self) p->activeChild = nullptr;
     if (p->activeClient == self) p->activeClient = nullptr;
   }
-  /* The destructor holds the window while it destroys it, so that the tree's release of its own
-     reference does not delete it a second time. */
+  /* A created window holds a reference on itself, which the tree gives back; the deletion's count
+     took its place, so it is taken again first and the count comes back to the deletion's. */
   if (!State(self, StateFlags::destroyed) && State(self, StateFlags::created)) {
-    eInstance_IncRef(self);
     eInstance_IncRef(self);
     DestroyTree(self, 0);
   }
@@ -109,7 +108,6 @@ void Window::Destruct(Instance * self) {
     w->slaves.Delete(link);
   }
   if (!State(self, StateFlags::destroyed) && State(self, StateFlags::created)) {
-    eInstance_IncRef(self);
     eInstance_IncRef(self);
     DestroyTree(self, 0);
   }

@@ -39,8 +39,6 @@ void ReplaceText(char ** field, const char * text) {
   *field = copy;
 }
 
-bool Created(Instance * self) { return Window::State(self, StateFlags::created); }
-
 /* Relays out a window whose decorations changed (borderStyle and the decoration flags). */
 void RedoDecorations(Instance * self) {
   if (!Created(self)) return;

@@ -13,7 +13,6 @@ namespace zovra::gui {
 
 namespace {
 
-bool Created(Instance * self) { return Window::State(self, StateFlags::created); }
 bool TextMode() { return guiApp && GuiApplication::Of(guiApp)->textMode; }
 bool VisibleClient(Instance * w) {
   return Window::Flag(w, WindowBits::isActiveClient) && !Window::Flag(w, WindowBits::hidden);

@@ -447,20 +447,17 @@ bool OkClicked(Instance * self, Instance * button, int, int, uint32) {
     text = FirstLine(d->fileNameBox);
   }
   Instance * giver = from == FileDialogSelectFrom::fromListBox ? d->fileList : d->fileNameBox;
-  eInstance_IncRef(self);
+  HeldInstance held(self);
   const bool open = FileDialog_SelectFile(self, text.c_str(), from, Window::id.Get(button) == (int64)DialogResult::ok);
-  if (open && d->type == FileDialogType::selectDir && giver && !Window::State(self, StateFlags::destroyed))
-    Window_Activate(giver);
-  eInstance_DecRef(self);
+  if (open && d->type == FileDialogType::selectDir && giver && !Destroyed(self)) Window_Activate(giver);
   return true;
 }
 
 bool ListDoubleClicked(Instance * self, Instance *, int, int, uint32) {
   std::string names;
   if (!FileDialog_GetSelectedNames(self, &names)) return true;
-  eInstance_IncRef(self); /* a chosen file ends the dialog under the list's notification */
+  HeldInstance held(self); /* a chosen file ends the dialog under the list's notification */
   FileDialog_SelectFile(self, names.c_str(), FileDialogSelectFrom::fromEditBox, false);
-  eInstance_DecRef(self);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "graphics/graphicsResources.h"
 #include "graphics/surface.h"
 #include "gui/controls/button.h"
+#include "gui/core/control.h"
 #include "gui/core/keyCodes.h"
 #include "gui/core/windowControls.h"
 #include "gui/core/windowModal.h"
@@ -96,7 +97,7 @@ void SetType(Instance * self, MessageBoxType type) { MessageBox::Of(self)->type 
 
 /* The button that takes or loses the focus becomes the box's default one. */
 bool MessageBox_NotifyActivate(Instance *, Instance * button, bool, Instance *) {
-  if (!Window::State(button, StateFlags::destroyed)) Window::isDefault.Set(button, true);
+  if (!Destroyed(button)) Window::isDefault.Set(button, true);
   return true;
 }
 

@@ -165,7 +165,7 @@ bool SearchClicked(Instance * self, Instance * button, int, int, uint32) {
   const Settings s = Read(self);
   Instance * box = d->editBox;
   if (!box) return true;
-  eInstance_IncRef(self);
+  HeldInstance held(self);
   const bool replacing = Window::Of(button)->id == replaceId;
   if (!d->continued) {
     d->wrapCount = d->foundCount = d->replacedCount = 0;
@@ -206,7 +206,6 @@ bool SearchClicked(Instance * self, Instance * button, int, int, uint32) {
     EndRun(self);
     MakeDefault(d->findNextButton);
   }
-  eInstance_DecRef(self);
   return true;
 }
 
@@ -229,7 +228,7 @@ bool ReplaceAllClicked(Instance * self, Instance *, int, int, uint32) {
   const Settings s = Read(self);
   Instance * box = d->editBox;
   if (!box) return true;
-  eInstance_IncRef(self);
+  HeldInstance held(self);
   Selection original{};
   if (!d->continued) {
     d->wrapCount = d->foundCount = d->replacedCount = 0;
@@ -262,7 +261,6 @@ bool ReplaceAllClicked(Instance * self, Instance *, int, int, uint32) {
     if (from.line && to.line) controls::EditBox_Select(box, to.line, to.y, to.x, from.line, from.y, from.x);
   }
   MakeDefault(d->findNextButton);
-  eInstance_DecRef(self);
   return true;
 }
 

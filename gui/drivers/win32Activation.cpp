@@ -106,7 +106,7 @@ LRESULT Win32NonClientActivate(HWND hwnd, Instance * window, WPARAM wParam, LPAR
   if (win32.reorderPending) {
     Restack();
     win32.reorderPending = false;
-  } else if (!Window::State(window, StateFlags::destroyed)) {
+  } else if (!Destroyed(window)) {
     wParam = Window::State(window, StateFlags::active);
   }
   return DefWindowProcW(hwnd, WM_NCACTIVATE, wParam, lParam);

@@ -105,7 +105,7 @@ LRESULT Win32KeyboardMessage(HWND hwnd, Instance * window, UINT message, WPARAM 
   const bool keyMessage =
       message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
   if (keyMessage && Window::State(window, StateFlags::composing)) return 0;
-  eInstance_IncRef(window);
+  HeldInstance held(window);
   unichar ch = 0;
   if (message == WM_CHAR)
     ch = (unichar)wParam;
@@ -118,7 +118,6 @@ LRESULT Win32KeyboardMessage(HWND hwnd, Instance * window, UINT message, WPARAM 
   if (message == WM_CHAR && Window::State(window, StateFlags::composing) && guiApp &&
       GuiApplication::Of(guiApp)->caretOwner)
     PlaceComposition(hwnd, window, false);
-  eInstance_DecRef(window);
   return 0;
 }
 

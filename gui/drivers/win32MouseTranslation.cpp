@@ -7,6 +7,7 @@
  */
 #include <windowsx.h>
 
+#include "gui/core/control.h"
 #include "gui/core/window.h"
 #include "gui/drivers/win32Internal.h"
 
@@ -78,14 +79,13 @@ LRESULT Win32MouseMessage(HWND, Instance * window, UINT message, WPARAM wParam, 
     consequential = win32.lastMouseMove.x == x && win32.lastMouseMove.y == y;
     win32.lastMouseMove = POINT{x, y};
   }
-  eInstance_IncRef(window);
+  HeldInstance held(window);
   Modifiers given = mods;
   const bool notConsumed = Window::MouseMessage(window, *row->method, x, y, &given, consequential, row->activate);
-  if (notConsumed && row->pressAfter && !Window::State(window, StateFlags::destroyed)) {
+  if (notConsumed && row->pressAfter && !Destroyed(window)) {
     given = mods;
     Window::MouseMessage(window, *row->pressAfter, x, y, &given, false, true);
   }
-  eInstance_DecRef(window);
   return 0;
 }
 

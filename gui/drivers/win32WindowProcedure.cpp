@@ -163,7 +163,7 @@ LRESULT CALLBACK Win32WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LP
   Instance * window = WindowOfHandle(hwnd);
   /* A Window neither live nor being created holds no reference on itself that the handling could
      lean on: the system handles its messages. */
-  if (!window || !(Window::State(window, StateFlags::created) || Window::State(window, StateFlags::createRequested)))
+  if (!window || !(Created(window) || Window::State(window, StateFlags::createRequested)))
     return DefWindowProcW(hwnd, message, wParam, lParam);
   switch (message) {
   case WM_MOVE: SnapToSystemRectangle(hwnd, window); return 0;

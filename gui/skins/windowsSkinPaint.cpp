@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "graphics/surface.h"
+#include "gui/core/control.h"
 #include "gui/core/window.h"
 #include "gui/skins/windowsSkin.h"
 
@@ -21,9 +22,7 @@ void Outline(Instance * surface, Color color, int x1, int y1, int x2, int y2) {
   Surface_Rectangle(surface, x1, y1, x2, y2);
 }
 
-bool ScrollBarShown(Instance * bar) {
-  return bar && !Window::Flag(bar, WindowBits::hidden) && Window::State(bar, StateFlags::created);
-}
+bool ScrollBarShown(Instance * bar) { return bar && !Window::Flag(bar, WindowBits::hidden) && Created(bar); }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
  */
 #include <cstring>
 
+#include "object/core/diagnostics.h"
 #include "object/memory/memory.h"
 #include "object/registry/registry.h"
 #include "object/registry/registryInternal.h"
@@ -164,6 +165,11 @@ static bool EndsDestruction(Class * c) { return !c->base || c->base->type == sys
    notifies) never brings it to 0 and deletes it a second time from inside its own deletion. */
 static constexpr int32_t deletingCount = 0x40000000;
 
+/* An instance freed while a reference taken during its deletion is still held (class, references). Here rather than
+   with the other messages: only this file can break the rule. */
+static constexpr char referenceKeptThroughDeletion[] =
+    "fatal: an instance of class %s is freed with %d reference(s) taken during its deletion still held\n";
+
 void eInstance_Delete(Instance * instance) {
   if (!instance) return;
   __atomic_store_n(&instance->_refCount, deletingCount, __ATOMIC_SEQ_CST);
@@ -180,6 +186,11 @@ void eInstance_Delete(Instance * instance) {
     if (own->Destructor) own->Destructor(instance);
     c = last ? nullptr : base;
   }
+  /* A reference taken during the deletion and kept would point at freed memory: stop on it here,
+     while the class (and its name) is still there. */
+  int32_t left = __atomic_load_n(&instance->_refCount, __ATOMIC_SEQ_CST) - deletingCount;
+  ZOVRA_CHECK(left == 0, referenceKeptThroughDeletion, instance->_class ? instance->_class->fullName : "?",
+              static_cast<int>(left));
 
   /* The base is read before a class may be released: releasing clears its derivatives' bases. */
   for (Class * c = instance->_class; c;) {

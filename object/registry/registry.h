@@ -81,10 +81,10 @@ void eInstance_IncRef(Instance * instance);
 void eInstance_DecRef(Instance * instance);
 void eInstance_Delete(Instance * instance);
 
-/* One reference held for a scope: across a call that may release the last other one (a handler
-   destroying its own window). Null holds nothing, and so does an instance nobody holds yet (one
-   being set up, or one whose destruction is under way): taking and dropping its only reference
-   would delete it under its owner. */
+/* One reference held for a scope: across a call that may release the last other one (a handler destroying its own
+   window). Null holds nothing, and so does an instance nobody holds yet (one being set up): dropping its only reference
+   would delete it under its owner. One being deleted is held and given back without a second deletion (its count stays
+   far above any hold during the deletion); a reference still held when its block is freed stops debug builds. */
 struct HeldInstance {
   Instance * instance;
   explicit HeldInstance(Instance * held) : instance(held && held->_refCount > 0 ? held : nullptr) {

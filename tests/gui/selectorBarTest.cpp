@@ -320,9 +320,7 @@ TEST_F(SelectorBarTest, RenamingThroughTheEditBox) {
 }
 
 TEST_F(SelectorBarTest, FuzzedClicksKeysRenamesAddsAndRemoves) {
-  MakeBar(3, true);
-  const int liveBefore = LivePooledBlocks();
-  fuzz::Run(60, [&](fuzz::Rng & rng, uint64_t) {
+  const auto steps = [&](fuzz::Rng & rng, uint64_t) {
     for (int step = 0; step < 25; step++) {
       const int n = Stacker::Count(bar);
       Instance * some = n ? Stacker::At(bar, (int)rng.Below((uint64_t)n)) : nullptr;
@@ -371,14 +369,26 @@ TEST_F(SelectorBarTest, FuzzedClicksKeysRenamesAddsAndRemoves) {
         if (Button::checked.Get(Stacker::At(bar, i))) checked++;
       ASSERT_LE(checked, 1);
     }
-  });
+  };
+  /* A first run makes once what runs make once (an editor's, the clipboard's); the count the
+     second run comes back to is taken after it, in the state both end in: the bar emptied, no
+     editor open. */
+  MakeBar(3, true);
+  fuzz::Run(60, steps);
+  Press(KeyCode::escape);
+  SelectorBar::Clear(bar);
+  const int liveBefore = LivePooledBlocks();
+  for (const char * name : {"One", "Two", "Three"}) AddButton(name, true);
+  ASSERT_EQ(Stacker::Count(bar), 3);
+  notices.clear();
+  fuzz::Run(60, steps);
   bool renamed = false, clicked = false;
   for (const std::string & n : notices) {
     renamed = renamed || n.rfind("rename ", 0) == 0;
     clicked = clicked || n.rfind("clicked ", 0) == 0;
   }
   EXPECT_TRUE(renamed && clicked) << "the run reached the editor and the master";
-  /* Back to three plain buttons with no editor open: the blocks of the run are given back. */
+  /* Back to the emptied bar with no editor open: the blocks of the run are given back. */
   Press(KeyCode::escape);
   SelectorBar::Clear(bar);
   EXPECT_EQ(Stacker::Count(bar), 0);

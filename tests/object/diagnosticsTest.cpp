@@ -1,6 +1,7 @@
 /* Broken invariants of the allocator and the registry stop debug builds with their message: a
    block freed twice, a damaged block header, a class whose data is misplaced, a virtual method
-   whose slot lies outside its table. Each case runs in a death-test child. */
+   whose slot lies outside its table, an instance freed with a reference kept from its deletion.
+   Each case runs in a death-test child. */
 #include <gtest/gtest.h>
 
 #include <io.h>
@@ -122,6 +123,30 @@ TEST_F(DiagnosticsRegistry, ASlotOutsideTheTableStopsTheFixUp) {
         eProperty_Watchable(label);
       },
       "fatal: virtual method Press of class check::Button has slot \\d* outside its table");
+}
+
+/* A destructor that takes a reference to its own instance and keeps it (a watcher, a cache...). */
+void KeepSelf(void * instance) { eInstance_IncRef(static_cast<Instance *>(instance)); }
+/* One that takes a reference and gives it back: the scoped hold a destructor may need. */
+void HoldAndRelease(void * instance) { HeldInstance held(static_cast<Instance *>(instance)); }
+
+TEST_F(DiagnosticsRegistry, AReferenceKeptThroughADeletionStops) {
+  SKIP_UNLESS_CHECKED();
+  Class * keeper = eSystem_RegisterClass(normalClass, "check::Keeper", nullptr, 8, 0, nullptr, KeepSelf, app,
+                                         publicAccess, publicAccess);
+  Class * holder = eSystem_RegisterClass(normalClass, "check::Holder", nullptr, 8, 0, nullptr, HoldAndRelease, app,
+                                         publicAccess, publicAccess);
+  Instance * held = eInstance_New(holder);
+  eInstance_IncRef(held);
+  eInstance_DecRef(held); /* given back during the deletion: nothing to say */
+
+  EXPECT_STOPS_WITH(
+      {
+        Instance * kept = eInstance_New(keeper);
+        eInstance_IncRef(kept);
+        eInstance_DecRef(kept);
+      },
+      "fatal: an instance of class check::Keeper is freed with 1 reference\\(s\\) taken during its deletion");
 }
 
 }  // namespace
