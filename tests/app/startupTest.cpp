@@ -19,6 +19,7 @@
 #include "app/programBoxes.h"
 #include "app/queueDatabase.h"
 #include "app/queueStatus.h"
+#include "app/scanner.h"
 #include "app/settings.h"
 #include "app/sheetrelay.h"
 #include "app/studyLookUp.h"
@@ -47,6 +48,13 @@
 #include "tests/common/dialogRunnerPatch.h"
 #include "tests/system/fileFixture.h"
 
+/* Last: the system headers it brings define names the tree uses. */
+#include "tests/app/fakeScanner.h"
+
+#ifdef MessageBox
+#undef MessageBox
+#endif
+
 using namespace zovra::com;
 using namespace zovra::app;
 using zovra::gui::Window;
@@ -58,15 +66,24 @@ void RecordStep(const char * step) { startupSteps.push_back(step); }
 
 class ProgramStartupTest : public ProgramFixture {
  protected:
+  /* The main window asks for a scanner when it is shown: a fake with none, so that what the
+     machine's own scanner service answers (or fails to, on a loaded machine) is no part of these
+     tests. */
   void SetUp() override {
     ProgramFixture::SetUp();
     startupSteps.clear();
     SetProgramTrace(RecordStep);
+    noScanner.select = WIA_S_NO_DEVICE_AVAILABLE;
+    fake::current = &noScanner;
+    zovra::app::SetDeviceManagerCreator(fake::CreateManager);
   }
   void TearDown() override {
     SetProgramTrace(nullptr);
     ProgramFixture::TearDown();
+    zovra::app::SetDeviceManagerCreator(nullptr);
+    fake::current = nullptr;
   }
+  fake::Device noScanner;
   bool Init() { return zovra::gui::GuiApplication::Init(app); }
 };
 
