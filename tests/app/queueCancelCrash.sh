@@ -21,7 +21,7 @@ while [ $round -lt "$rounds" ]; do
   round=$((round + 1))
   random 40; tenths=$(( 5 + r )); random 5; studies=$(( 2 + r )); random 100000; churn_seed=$r
   run_killed $tenths QUEUED churn "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY \
-    --studies $studies --pages $pages --rows 600 --cols 501 --seed "$churn_seed"
+    --studies $studies --pages $pages --rows 600 --cols 501 --seed "$churn_seed" || fail "queuetool churn ended before its kill"
   queued_some
   check
 done

@@ -17,11 +17,12 @@ round=0
 while [ $round -lt "$rounds" ]; do
   round=$((round + 1))
   random 25; tenths=$(( 2 + r )); random 6; studies=$(( 1 + r ))
-  run_killed $tenths QUEUED add "$winqueue" --studies $studies --pages $pages --rows 600 --cols 501
+  run_killed $tenths QUEUED add "$winqueue" --studies $studies --pages $pages --rows 600 --cols 501 || fail "queuetool add ended before its kill"
   queued_some
   check
   random 30
-  run_killed $(( 2 + r )) PENDING send "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY
+  run_killed $(( 2 + r )) PENDING send "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY ||
+    fail "queuetool send ended before its kill"
   check
 done
 last_send

@@ -34,6 +34,7 @@ sleep 1
 
 # queuetool run, and killed a while after it printed a given line: run_killed TENTHS MARK ARGUMENTS.
 . "$(dirname "$0")/../common/startedRun.sh"
+. "$(dirname "$0")/../common/endedRun.sh"
 . "$(dirname "$0")/killedRun.sh"
 # Fails unless the last run queued at least one study: a round that queues nothing checks nothing.
 queued_some() {
@@ -49,7 +50,8 @@ check() {
   done
   [ "$result" = ok ] || fail "integrity check: $result"
   rm -rf "$work/written"; mkdir "$work/written"
-  "$emulator" "$tool" write "$winqueue" "Z:$(echo "$work/written" | tr / '\\')" >"$work/write.txt" 2>&1 \
+  # A torn page file could overflow the stack, which Wine ends with 0: the tool's last line tells.
+  finished_run queuetool "$work/write.txt" "$emulator" "$tool" write "$winqueue" "Z:$(echo "$work/written" | tr / '\\')" \
     || { cat "$work/write.txt"; fail "the queue does not open whole"; }
 }
 
@@ -57,11 +59,12 @@ check() {
 # its log rather than at ctest's time-out.
 last_send() {
   round=last
-  timeout 60 "$emulator" "$tool" send "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY --until-empty >>"$work/log.txt" 2>&1
+  started_run "$work/last.txt" timeout 60 "$emulator" "$tool" send "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY --until-empty
   status=$?
+  cat "$work/last.txt" >>"$work/log.txt"
   [ $status -eq 124 ] && fail "the last send did not empty the queue within 60 s: $(sqlite3 "$queue/queue.sqlite" \
     'SELECT COUNT(*) FROM StudyEntries; SELECT COUNT(*) FROM ImageEntries;' 2>&1 | tr '\n' ' ')rows left"
-  [ $status -eq 0 ] || fail "the last send failed"
+  ended_on_own_path queuetool "$work/last.txt" "queuetool: exit code 0" $status || fail "the last send failed"
   [ "$(sqlite3 "$queue/queue.sqlite" 'SELECT COUNT(*) FROM StudyEntries; SELECT COUNT(*) FROM ImageEntries;' | tr '\n' ' ')" = "0 0 " ] \
     || fail "rows left"
   sleep 1

@@ -12,15 +12,16 @@ case_name="$1"; emulator="$2"; tool="$3"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/startedRun.sh"
 . "$here/../common/endedRun.sh"
+. "$here/../common/backgroundRun.sh"
 for t in storescp dcmdump dciodvfy sqlite3 python3; do
   command -v "$t" >/dev/null 2>&1 || { echo "$t is not installed"; exit 77; }
 done
 work=$(mktemp -d)
 queue="$work/queue"; mkdir -p "$queue" "$work/in"
 winqueue="Z:$(echo "$queue" | tr / '\\')"
-scp=""; sender=""
+scp=""
 finish() {
-  [ -n "$sender" ] && kill "$sender" 2>/dev/null && wait "$sender" 2>/dev/null
+  stop_background
   [ -n "$scp" ] && kill "$scp" 2>/dev/null && wait "$scp" 2>/dev/null
   rm -rf "$work"
 }
@@ -40,8 +41,7 @@ start_storescp() {
   sleep 1
 }
 start_sender() {
-  "$emulator" "$tool" send "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY "$@" >"$work/send.txt" 2>&1 &
-  sender=$!
+  in_background queuetool "$work/send.txt" "$emulator" "$tool" send "$winqueue" 127.0.0.1 "$port" ARCHIVE SHEETRELAY "$@"
 }
 # Waits (at most 60 s) until send.txt has COUNT lines matching PATTERN.
 wait_for() {
@@ -51,8 +51,12 @@ wait_for() {
   done
   fail "no $2 lines of $1"
 }
-# The sender holds the database while it runs: it is stopped before the shell reads it.
-stop_sender() { kill "$sender" 2>/dev/null; wait "$sender" 2>/dev/null; sender=""; sleep 0.5; }
+# The sender holds the database while it runs: it is asked to end, and judged, before the shell
+# reads it. It must have run until then.
+stop_sender() {
+  still_running || fail "the sender: $background_why"
+  ended_in_background || fail "the sender: $background_why"
+}
 rows_left() { sqlite3 "$queue/queue.sqlite" "SELECT (SELECT COUNT(*) FROM StudyEntries) || '/' || (SELECT COUNT(*) FROM ImageEntries);"; }
 
 case "$case_name" in
@@ -115,8 +119,7 @@ peer-down)
   grep -q "^PENDING " "$work/send.txt" || fail "no PENDING before ERRCONN"
   start_storescp
   wait_for "^SUCCESS " 1
-  wait "$sender" || fail "the sender did not end"
-  sender=""
+  awaited_in_background || fail "the sender: $background_why"
   [ "$(ls "$work/in" | wc -l)" = 2 ] || fail "not both pages delivered"
   [ "$(rows_left)" = "0/0" ] || fail "rows left"
   ;;

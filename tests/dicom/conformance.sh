@@ -19,14 +19,16 @@ case_name="$1"; emulator="$2"; tool="$3"; folder="${4:-}"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/startedRun.sh"
 . "$here/../common/endedRun.sh"
+. "$here/../common/backgroundRun.sh"
 for t in dcmdump storescp echoscu dciodvfy; do
   command -v "$t" >/dev/null 2>&1 || { echo "$t is not installed"; exit 77; }
 done
 /usr/bin/python3 -c "import pydicom" 2>/dev/null || { echo "python3-pydicom is not installed"; exit 77; }
 work=$(mktemp -d)
-background=""
+peer=""
 finish() {
-  [ -n "$background" ] && kill "$background" 2>/dev/null && wait "$background" 2>/dev/null
+  stop_background
+  [ -n "$peer" ] && kill "$peer" 2>/dev/null && wait "$peer" 2>/dev/null
   rm -rf "$work"
 }
 trap finish EXIT
@@ -88,7 +90,7 @@ store_each() {
   for syntax in +xi +xe; do
     mkdir -p "$work/in"
     storescp "$syntax" -aet ARCHIVE --output-directory "$work/in" "$port" >"$work/storescp.txt" 2>&1 &
-    background=$!
+    peer=$!
     sleep 1
     names | while IFS='|' read -r name set; do
       finished_run dicomtool "$work/tool.txt" "$emulator" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3 5 --name "$name" \
@@ -97,7 +99,7 @@ store_each() {
       [ -f "$work/in/SC.$uid" ] || fail "storescp did not write SC.$uid"
       "$1" "$work/in/SC.$uid" "$name" "$set"
     done || exit 1
-    kill "$background" 2>/dev/null; wait "$background" 2>/dev/null; background=""
+    kill "$peer" 2>/dev/null; wait "$peer" 2>/dev/null; peer=""
     port=$((port + 1))
   done
 }
@@ -117,10 +119,10 @@ charsets-find)
   done || exit $?
   ;;
 unexpected-pdus)
-  "$emulator" "$tool" listen "$port" SHEETRELAY 120 >"$work/listener.txt" 2>&1 &
-  background=$!
+  in_background dicomtool "$work/listener.txt" "$emulator" "$tool" listen "$port" SHEETRELAY 120
   for i in $(seq 1 200); do
     grep -q "Listening on port" "$work/listener.txt" 2>/dev/null && break
+    still_running || fail "the listener did not start: $background_why"
     sleep 0.1
   done
   for pdu in ac rj pdata release-rq release-rp second-rq; do
@@ -172,6 +174,9 @@ PY
     echoscu -aec SHEETRELAY 127.0.0.1 "$port" >"$work/echoscu.txt" 2>&1 || fail "echoscu failed after $pdu"
   done
   grep -q "Unexpected A-ASSOCIATE-AC; Association Abort" "$work/listener.txt" || fail "no console line"
+  # A listener that died after its last answer would have passed the peers' checks.
+  still_running || fail "the listener: $background_why"
+  ended_in_background || fail "the listener: $background_why"
   ;;
 *) echo "unknown case $case_name"; exit 2 ;;
 esac

@@ -12,31 +12,41 @@ set -u
 case_name="$1"; emulator="$2"; tool="$3"; file="${4:-}"
 . "$(dirname "$0")/../common/startedRun.sh"
 . "$(dirname "$0")/../common/endedRun.sh"
+. "$(dirname "$0")/../common/backgroundRun.sh"
 for t in echoscu storescp findscu storescu dcmqrscp dcmodify; do
   command -v "$t" >/dev/null 2>&1 || { echo "$t is not installed"; exit 77; }
 done
 work=$(mktemp -d)
 background=""
+peer=""
 finish() {
-  [ -n "$background" ] && kill "$background" 2>/dev/null && wait "$background" 2>/dev/null
+  stop_background
+  [ -n "$peer" ] && kill "$peer" 2>/dev/null && wait "$peer" 2>/dev/null
   rm -rf "$work"
 }
 trap finish EXIT
 port=$(( 20000 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 30000 ))
 
+fail() { cat "$work"/*.txt 2>/dev/null; echo "$1"; exit 1; }
+
 # Starts our listener as SHEETRELAY (served alone, or by the main loop with "listen-loop"), with
 # an answer time-out ($2) and for a time ($3, 60 s), and waits (bounded) until it listens.
 start_listener() {
-  "$emulator" "$tool" "${1:-listen}" "$port" SHEETRELAY "${3:-60}" ${2:+--time-out "$2"} >"$work/listener.txt" 2>&1 &
-  background=$!
+  in_background dicomtool "$work/listener.txt" "$emulator" "$tool" "${1:-listen}" "$port" SHEETRELAY "${3:-60}" \
+    ${2:+--time-out "$2"}
   for i in $(seq 1 200); do
     grep -q "Listening on port" "$work/listener.txt" 2>/dev/null && return 0
+    still_running || fail "the listener did not start: $background_why"
     sleep 0.1
   done
-  cat "$work/listener.txt"; echo "the listener did not start"; exit 1
+  fail "the listener did not start"
 }
 
-fail() { cat "$work"/*.txt 2>/dev/null; echo "$1"; exit 1; }
+# The peers' checks are over: the listener must still run, then end on its own path when asked.
+listener_ends() {
+  still_running || fail "the listener: $background_why"
+  ended_in_background || fail "the listener: $background_why"
+}
 
 # write_dcmqrscp_config: a dcmqrscp of one archive "ARCHIVE" in $work/db on $port, any peer.
 write_dcmqrscp_config() {
@@ -60,6 +70,7 @@ echoscu-listener)
   echoscu -v -aec SHEETRELAY 127.0.0.1 "$port" >"$work/echoscu.txt" 2>&1 || fail "echoscu failed"
   sleep 0.5
   grep -q "C-Echo Request" "$work/listener.txt" || fail "the listener printed no C-Echo Request"
+  listener_ends
   ;;
 echoscu-main-loop)
   start_listener listen-loop
@@ -67,6 +78,7 @@ echoscu-main-loop)
   echoscu -v -aec SHEETRELAY 127.0.0.1 "$port" >"$work/echoscu2.txt" 2>&1 || fail "a second echoscu failed"
   sleep 0.5
   [ "$(grep -c "C-Echo Request" "$work/listener.txt")" = 2 ] || fail "the listener did not print two C-Echo Requests"
+  listener_ends
   ;;
 silent-main-loop)
   # A connection that never associates is closed by the loop's time-out check (1 s here).
@@ -82,6 +94,7 @@ except (socket.timeout, ConnectionResetError):
     closed = False
 sys.exit(0 if closed and time.time() - start < 15 else 1)
 PY
+  listener_ends
   ;;
 flood-main-loop)
   # A peer that sends C-ECHO-RQs and never reads: the loop answers echoscu meanwhile and closes
@@ -91,22 +104,25 @@ flood-main-loop)
   python3 "$(dirname "$0")/peerFaults.py" flood "$port" 5 >"$work/peer.txt" 2>&1 || fail "$(cat "$work/peer.txt")"
   grep -q "Association Idle" "$work/listener.txt" && fail "the listener took the peer for idle"
   grep -qE "The Peer Does Not Read|Disconnected \(remoteLost\)" "$work/listener.txt" || fail "the listener did not say why it closed"
+  listener_ends
   ;;
 idle-main-loop)
   # 100 peers associate and go silent: 32 held, the rest closed at once, the held ones released
   # after the time-out (15 s here), and echoscu answered after.
   start_listener listen-loop 15 110
   python3 "$(dirname "$0")/peerFaults.py" idle "$port" 15 32 >"$work/peer.txt" 2>&1 || fail "$(cat "$work/peer.txt")"
+  listener_ends
   ;;
 echoscu-wrong-title)
   start_listener
   echoscu -v -aec OTHER 127.0.0.1 "$port" >"$work/echoscu.txt" 2>&1 && fail "echoscu succeeded with a wrong title"
   grep -qi "rejected" "$work/echoscu.txt" || fail "echoscu saw no rejection"
   grep -qi "Called AE Title Not Recognized" "$work/echoscu.txt" || fail "echoscu saw another reason"
+  listener_ends
   ;;
 echo-storescp)
   storescp -aet ARCHIVE --output-directory "$work" "$port" >"$work/storescp.txt" 2>&1 &
-  background=$!
+  peer=$!
   sleep 1
   finished_run dicomtool "$work/tool.txt" "$emulator" "$tool" echo 127.0.0.1 "$port" ARCHIVE SHEETRELAY || fail "our C-Echo failed"
   grep -q "C-Echo Reply" "$work/tool.txt" || fail "no C-Echo Reply printed"
@@ -116,18 +132,20 @@ findscu-listener)
   findscu -v -S -aec SHEETRELAY -k QueryRetrieveLevel=STUDY -k PatientName=DOE* 127.0.0.1 "$port" \
     >"$work/findscu.txt" 2>&1
   grep -q "Failed: UnableToProcess" "$work/findscu.txt" || fail "findscu got no failure response"
+  listener_ends
   ;;
 storescu-listener)
   [ -f "$file" ] || { echo "FAILED: no $file (DicomInteropTest.WritesSecondaryCaptureFiles failed or did not run)"; exit 1; }
   start_listener
   storescu -v -aec SHEETRELAY 127.0.0.1 "$port" "$file" >"$work/storescu.txt" 2>&1
   grep -qiE "Refused: NotAuthorized|Status: 0x0?124" "$work/storescu.txt" || fail "storescu got no refusal status"
+  listener_ends
   ;;
 store-storescp-implicit|store-storescp-explicit)
   syntax=+xi; [ "$case_name" = store-storescp-explicit ] && syntax=+xe
   mkdir -p "$work/in"
   storescp "$syntax" -aet ARCHIVE --output-directory "$work/in" "$port" >"$work/storescp.txt" 2>&1 &
-  background=$!
+  peer=$!
   sleep 1
   finished_run dicomtool "$work/tool.txt" "$emulator" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3 5 --count 2 \
     || fail "our C-Store failed"
@@ -205,7 +223,7 @@ find-dcmqrscp)
       -m "(0008,0018)=1.2.826.0.1.3680043.9.7133.1.$i" "$work/study$i.dcm" >/dev/null 2>&1 || fail "dcmodify failed"
   done
   dcmqrscp -c "$work/dcmqrscp.cfg" >"$work/dcmqrscp.txt" 2>&1 &
-  background=$!
+  peer=$!
   sleep 1
   storescu -aec ARCHIVE 127.0.0.1 "$port" "$work"/study*.dcm >"$work/storescu.txt" 2>&1 || fail "loading the archive failed"
   finished_run dicomtool "$work/find.txt" "$emulator" "$tool" find 127.0.0.1 "$port" ARCHIVE SHEETRELAY --last DOE || fail "our C-Find failed"
@@ -226,7 +244,7 @@ find-dcmqrscp-cyrillic)
     "$work/study.dcm" >/dev/null 2>&1 || fail "dcmodify failed"
   # The archive answers every look-up in ISO_IR 144, whatever the stored set.
   dcmqrscp -Cr +C "ISO_IR 144" -c "$work/dcmqrscp.cfg" >"$work/dcmqrscp.txt" 2>&1 &
-  background=$!
+  peer=$!
   for i in $(seq 1 100); do echoscu -aec ARCHIVE 127.0.0.1 "$port" >/dev/null 2>&1 && break; sleep 0.1; done
   storescu -aec ARCHIVE 127.0.0.1 "$port" "$work/study.dcm" >"$work/storescu.txt" 2>&1 || fail "loading the archive failed"
   # What the archive answers: ISO_IR 144 indeed.
@@ -235,11 +253,11 @@ find-dcmqrscp-cyrillic)
   dcmdump "$work"/rsp/rsp0001.dcm 2>&1 | grep -q 'ISO_IR 144.*SpecificCharacterSet' || fail "the archive did not answer in ISO_IR 144"
   finished_run dicomtool "$work/find.txt" "$emulator" "$tool" find 127.0.0.1 "$port" ARCHIVE SHEETRELAY --id CYR-1 || fail "our C-Find failed"
   grep -q "^Study: $name | CYR-1 " "$work/find.txt" || fail "the name was not read as Cyrillic"
-  kill "$background"; wait "$background" 2>/dev/null; background=""
+  kill "$peer"; wait "$peer" 2>/dev/null; peer=""
   # A page sent under the name read.
   read_name=$(sed -n 's/^Study: \([^|]*\) | CYR-1 .*/\1/p' "$work/find.txt" | head -1)
   storescp +xe -aet ARCHIVE --output-directory "$work/in" "$port" >"$work/storescp.txt" 2>&1 &
-  background=$!
+  peer=$!
   for i in $(seq 1 100); do echoscu -aec ARCHIVE 127.0.0.1 "$port" >/dev/null 2>&1 && break; sleep 0.1; done
   finished_run dicomtool "$work/tool.txt" "$emulator" "$tool" store 127.0.0.1 "$port" ARCHIVE SHEETRELAY 3 5 --explicit \
     --name "$read_name" --id CYR-1 || fail "our C-Store failed"

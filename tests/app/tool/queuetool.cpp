@@ -8,7 +8,8 @@
  *       stood at T, written as an "Added UID" ends: <yyyymmdd>.<hhmmss as a number>.<count>
  *   queuetool send DIR HOST PORT CALLED CALLING [--until-empty]
  *       runs the sender on the queue of DIR, printing each status change as "<status> <uid>";
- *       with --until-empty it stops once both tables are empty, else it runs until killed; then
+ *       with --until-empty it stops once both tables are empty, else it runs until killed or until
+ *       the file SHEETRELAY_STOP_FILE names exists (tests/common/backgroundRun.sh); then
  *       it prints "SEND SECONDS <s>", the time from starting the sender to its end (the
  *       association released), and "PEAK WORKING SET <KiB>", the process's own peak (the
  *       benchmark's figures)
@@ -150,6 +151,19 @@ static std::string QueueStudy(Instance * queue, const std::string & name, int pa
   return uid;
 }
 
+/* Whether the script that started this run asked it to end. */
+static bool StopAsked() {
+  const char * file = getenv("SHEETRELAY_STOP_FILE");
+  return file && *file && GetFileAttributesA(file) != INVALID_FILE_ATTRIBUTES;
+}
+
+/* A fault the harness's own tests plant (SHEETRELAY_TOOL_FAULT), to see the scripts' verdict
+   refuse a run that ended by itself in the middle; no other test sets it. */
+static bool Planted(const char * fault) {
+  const char * planted = getenv("SHEETRELAY_TOOL_FAULT");
+  return planted && !strcmp(planted, fault);
+}
+
 /* The moment of --clock. */
 static UIDTime standingClock;
 static UIDTime StandingClock() { return standingClock; }
@@ -207,9 +221,9 @@ static int Send(int argc, char ** argv) {
   for (;;) {
     UnlockApplication();
     Sleep(5);
-    const bool empty = untilEmpty && QueuedRows(queue) == 0;
+    const bool done = untilEmpty ? QueuedRows(queue) == 0 : StopAsked();
     LockApplication();
-    if (empty) break;
+    if (done) break;
   }
   ImageQueue::Stop(queue);
   QueryPerformanceCounter(&end);
@@ -264,6 +278,7 @@ static int Churn(int argc, char ** argv) {
     LockApplication();
     if (s % 2 == 0 && !uid.empty()) {
       PrintLine("CANCELLING %s\n", uid.c_str());
+      if (Planted("abort-after-cancelling")) abort();
       ImageQueue::CancelStudy(queue, ImageQueue::FindLogRow(queue, uid.c_str()));
     }
   }
@@ -303,6 +318,7 @@ static int Write(char ** argv) {
       page.instanceUID = uid;
       const std::string out = std::string(argv[1]) + "\\" + uid + ".dcm";
       if (!dicomtool::WritePartTen(out.c_str(), page, dataSet)) result = 1;
+      if (Planted("exit-in-write")) exit(0);
       eInstance_DecRef(dataSet);
     } else {
       PrintLine("queuetool: page %s cannot be read\n", uid ? uid : "?");

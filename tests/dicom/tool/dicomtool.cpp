@@ -22,6 +22,9 @@
  * sent to one archive never overwrite each other. Arguments are read as UTF-8 whatever the code
  * page.
  *
+ * listen and listen-loop also end, as when their time is up, once the file SHEETRELAY_STOP_FILE
+ * names exists: a script asks its background listener to end so (tests/common/backgroundRun.sh).
+ *
  * It prints the services' console lines as it goes and one clear line on failure; once the runtime
  * started, its last line is "dicomtool: exit code N". Every socket
  * is served on this thread (processed alone, tests/system/net/servedAlone.h), so no boxes
@@ -101,6 +104,19 @@ static void Serve(Instance * s) {
     ProcessWhenReadable(s, 0.2);
     MyDICOMSocket::CheckAnswerWait(s);
   }
+}
+
+/* Whether the script that started this run asked it to end. */
+static bool StopAsked() {
+  const char * file = getenv("SHEETRELAY_STOP_FILE");
+  return file && *file && GetFileAttributesA(file) != INVALID_FILE_ATTRIBUTES;
+}
+
+/* A fault the harness's own tests plant (SHEETRELAY_TOOL_FAULT), to see the scripts' verdict
+   refuse a listener that dies after it accepted a connection; no other test sets it. */
+static void AbortIfPlantedAfterAccept(Instance * service) {
+  const char * fault = getenv("SHEETRELAY_TOOL_FAULT");
+  if (fault && !strcmp(fault, "abort-after-accept") && zovra::net::Service::Of(service)->clients.count) abort();
 }
 
 static Instance * NewRequester() {
@@ -285,8 +301,10 @@ static int Listen(int argc, char ** argv) {
   }
   PrintLine("Listening on port %s as %s\n", argv[0], argv[1]);
   fflush(stdout);
-  for (const double end = zovra::sys::GetTime() + seconds; zovra::sys::GetTime() < end;)
+  for (const double end = zovra::sys::GetTime() + seconds; zovra::sys::GetTime() < end && !StopAsked();) {
     DICOMService::Serve(service, 0.1);
+    AbortIfPlantedAfterAccept(service);
+  }
   zovra::net::Service::Stop(service);
   eInstance_DecRef(service);
   return 0;
@@ -307,6 +325,27 @@ struct EndOfRunTimer : RuntimeClass<EndOfRunTimer> {
   }
 };
 
+/* Looks, ten times a second, whether the script asked listen-loop to end; its window then goes. */
+static Instance * loopService;
+static bool StopWatch_DelayExpired(Instance * window) {
+  AbortIfPlantedAfterAccept(loopService);
+  static bool stopped;
+  if (!stopped && StopAsked()) {
+    stopped = true;
+    zovra::gui::Window::Destroy(window, 0);
+  }
+  return true;
+}
+
+struct StopWatchTimer : RuntimeClass<StopWatchTimer> {
+  static constexpr ClassDeclaration declaration{"dicomtool::StopWatchTimer", "zovra::gui::Timer", normalClass,
+                                                publicAccess};
+  struct Data {};
+  static void Describe(ClassBuilder<StopWatchTimer> & c) {
+    c.Override(zovra::gui::Timer::DelayExpired, StopWatch_DelayExpired);
+  }
+};
+
 /* The listener as the program will run it: shared with the GUI thread, served by the main loop
    alone. The application becomes a GuiApplication on the Test driver; one window keeps the loop
    running until a timer destroys it. */
@@ -319,7 +358,9 @@ static int ListenLoop(Application ** app, int argc, char ** argv) {
     else
       seconds = atof(argv[i]);
   }
-  if (!testing::RegisterTestInterface(*app) || !RegisterRuntimeClass<EndOfRunTimer>(*app)) return 2;
+  if (!testing::RegisterTestInterface(*app) || !RegisterRuntimeClass<EndOfRunTimer>(*app) ||
+      !RegisterRuntimeClass<StopWatchTimer>(*app))
+    return 2;
   testing::UseTestDriver();
   testing::TestDriver().waitBoundMs = 54;
   Instance * instance = *app;
@@ -343,7 +384,13 @@ static int ListenLoop(Application ** app, int argc, char ** argv) {
     Timer::userData.Set(timer, window);
     Timer::delay.Set(timer, seconds);
     Timer::Start(timer);
+    loopService = service;
+    Instance * watch = StopWatchTimer::New();
+    Timer::userData.Set(watch, window);
+    Timer::delay.Set(watch, 0.1);
+    Timer::Start(watch);
     GuiApplication::Main(*app);
+    Timer::Stop(watch);
     Timer::Stop(timer);
     zovra::net::Service::Stop(service);
   }
