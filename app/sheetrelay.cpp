@@ -391,6 +391,9 @@ int RunSheetrelay() {
   }
   /* Releasing the application unloads every module, the runtime last. */
   eInstance_DecRef(app);
+  /* The last line of an orderly end: an ExitProcess or a crash on the way out ends with a code too,
+     but never reaches it. */
+  PrintProgramLine(("Sheetrelay: exit code " + std::to_string(exitCode) + "\n").c_str());
   return exitCode;
 }
 

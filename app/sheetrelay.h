@@ -69,7 +69,7 @@ void DestroyProgramInstances();
 using ProgramTrace = void (*)(const char * step);
 void SetProgramTrace(ProgramTrace trace);
 
-/* The whole program, WinMain's body: answers the exit code. */
+/* The whole program, WinMain's body: answers the exit code, printed last as "Sheetrelay: exit code N". */
 int RunSheetrelay();
 
 }  // namespace zovra::app

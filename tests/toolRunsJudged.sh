@@ -5,12 +5,14 @@
 # program under the emulator must be
 # - a finished_run (run in the foreground) or an in_background (tests/common/backgroundRun.sh), or
 # - followed, within its next six lines, by the ended_on_own_path that judges it.
-# The judges themselves (tests/common/, the crash kit's run_killed) are not read. Prints every
-# command that breaks the rule, and fails when there is one.
+# The judges themselves (tests/common/, the crash kit's run_killed) are not read, nor the tests of
+# the verdict, which plant such runs (tests/harness/, this guard's self-test). Prints every command
+# that breaks the rule, and fails when there is one.
 #   toolRunsJudged.sh SOURCE_ROOT
 root=${1:?the source tree}
 cd "$root" || exit 2
-files=$(find tests -path tests/common -prune -o -name '*.sh' ! -path tests/app/killedRun.sh -print 2>/dev/null |
+files=$(find tests \( -path tests/common -o -path tests/harness \) -prune -o -name '*.sh' ! -path tests/app/killedRun.sh \
+  ! -name 'toolRunsJudged*.sh' -print 2>/dev/null |
   xargs -r grep -liE 'dicomtool|queuetool|cliptool' | sort)
 [ -n "$files" ] || exit 0
 bad=$(for file in $files; do

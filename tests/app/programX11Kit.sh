@@ -72,13 +72,20 @@ wait_program() {
 }
 
 # program_ends PID CODE [SECONDS]: waits (wait_program) until the program ends; answers 0 when it
-# ended on its own path with exit code CODE, as profilerun's last line gives it whole; else says why.
-# Not inside $(...): only this shell can wait for the program.
+# ended on its own path with exit code CODE, as profilerun's last line gives it whole, and the
+# program's own last line before it says so; else says why. profilerun prints its line however the
+# program ended (an ExitProcess(0) on the way out, or a stack overflow Wine ends with 0, gives
+# "profilerun: exit code 0" too): only the end of the program's orderly path prints "Sheetrelay:
+# exit code N". Not inside $(...): only this shell can wait for the program.
 program_ends() {
-  local out
+  local out own
   wait_program "$1" "${3:-60}" || { echo "the program did not end within ${3:-60} s"; return 1; }
   out=$(awk -v pid="$1" '$1 == pid {print $2}' "$work/outputs")
-  ended_on_own_path sheetrelay "$out" "profilerun: exit code $2" "$program_status" "$2"
+  ended_on_own_path sheetrelay "$out" "profilerun: exit code $2" "$program_status" "$2" || return 1
+  own=$(tr -d '\r' <"$out" | tail -n 2 | head -n 1)
+  [ "$own" = "Sheetrelay: exit code $2" ] && return 0
+  echo "sheetrelay ended with exit code $2, but its own last line is \"$own\", not \"Sheetrelay: exit code $2\": its orderly end never ran"
+  return 1
 }
 
 # running PID: the program has not ended.
