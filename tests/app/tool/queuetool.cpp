@@ -278,7 +278,7 @@ static int Churn(int argc, char ** argv) {
     LockApplication();
     if (s % 2 == 0 && !uid.empty()) {
       PrintLine("CANCELLING %s\n", uid.c_str());
-      if (Planted("abort-after-cancelling")) abort();
+      if (Planted("abort-after-cancelling")) std::abort();
       ImageQueue::CancelStudy(queue, ImageQueue::FindLogRow(queue, uid.c_str()));
     }
   }

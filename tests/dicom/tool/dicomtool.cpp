@@ -116,7 +116,7 @@ static bool StopAsked() {
    refuse a listener that dies after it accepted a connection; no other test sets it. */
 static void AbortIfPlantedAfterAccept(Instance * service) {
   const char * fault = getenv("SHEETRELAY_TOOL_FAULT");
-  if (fault && !strcmp(fault, "abort-after-accept") && zovra::net::Service::Of(service)->clients.count) abort();
+  if (fault && !strcmp(fault, "abort-after-accept") && zovra::net::Service::Of(service)->clients.count) std::abort();
 }
 
 static Instance * NewRequester() {
