@@ -212,15 +212,16 @@ grep -q '^harness_verdict_cases.exe --gtest_filter=Harness.Passes:Harness.DISABL
 CI=true launch 'Passes:Harness.DISABLED_Fails' && { cat "$work/out"; fail "a run with a disabled case passed under CI"; }
 grep -q '^gtestVerdict: FAILED: 1 disabled case(s) among those asked for: .*under CI a disabled case fails' "$work/out" ||
   { cat "$work/out"; fail "a disabled case under CI failed without its reason"; }
+# (CMake's discovery names the case without its DISABLED_ and gives it ctest's DISABLED property.)
 ctest_project "$work/disabled" 'Harness.Passes:Harness.DISABLED_Fails'
-got=$(status "$work/disabled" Harness.DISABLED_Fails)
+got=$(status "$work/disabled" Harness.Fails)
 [[ $got == disabled ]] || { cat "$work/disabled/out"; fail "ctest's status of a disabled case is '$got', not disabled"; }
 disabledReport() { python3 "$common/skipReport.py" "$work/disabled/results.xml" "$work/disabled/TestsSkipped.log" "$work/declared" >"$work/report" 2>&1; }
-printf 'Harness.DISABLED_Fails declared, yet no environment disables a case\n' >>"$work/declared"
+printf 'Harness.Fails declared, yet no environment disables a case\n' >>"$work/declared"
 disabledReport || { cat "$work/report"; fail "the skips' report failed a disabled case outside CI"; }
-grep -q '^Harness.DISABLED_Fails: disabled, never run' "$work/report" || { cat "$work/report"; fail "the skips' report does not list a disabled case"; }
+grep -q '^Harness.Fails: disabled, never run' "$work/report" || { cat "$work/report"; fail "the skips' report does not list a disabled case"; }
 CI=true disabledReport && { cat "$work/report"; fail "the skips' report passed a disabled case under CI, declared or not"; }
-grep -q '^error: under CI .*Harness.DISABLED_Fails' "$work/report" || { cat "$work/report"; fail "the skips' report under CI does not name the disabled case"; }
+grep -q '^error: under CI .*Harness.Fails' "$work/report" || { cat "$work/report"; fail "the skips' report under CI does not name the disabled case"; }
 
 # The settings of how many times a test runs and of its seed: a value that is not a number fails
 # the test, naming the setting; under CI a count may only raise the test's own (two in both cases).
@@ -232,7 +233,7 @@ while read -r case ci setting want; do
     [[ $code -ne 0 && $code -ne 77 ]] && grep -q "$name=.*refused" "$work/out" ||
       { cat "$work/out"; fail "$case with $setting (CI=$ci) was not refused, naming the setting (exit code $code)"; }
   else
-    [[ $code -eq 0 ]] && grep -q "^$want\$" "$work/out" || { cat "$work/out"; fail "$case with $setting (CI=$ci) did not pass having $want"; }
+    [[ $code -eq 0 ]] && tr -d '\r' <"$work/out" | grep -q "^$want\$" || { cat "$work/out"; fail "$case with $setting (CI=$ci) did not pass having $want"; }
   fi
 done <<'SETTINGS'
 Fuzzes - SHEETRELAY_FUZZ_ITERATIONS= ran 2
