@@ -10,14 +10,23 @@ emulator="$1"; tool="$2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# A shell loop, not awk: awk may read its input a block at a time and hold the tool's answers.
 cat >"$work/staleScroll" <<STANDIN
 #!/bin/sh
-"$emulator" "\$@" | awk '
-  /^scrolled / {
-    if (\$2 != 0 || \$3 != 0) { awayX = \$2; awayY = \$3 }
-    else if (awayX != "") { \$2 = awayX; \$3 = awayY }
-  }
-  { print; fflush() }'
+"$emulator" "\$@" | while IFS= read -r line; do
+  case "\$line" in
+  "scrolled "*)
+    set -- \$line
+    if [ "\$2" != 0 ] || [ "\$3" != 0 ]; then
+      awayX=\$2 awayY=\$3
+    elif [ -n "\${awayX:-}" ]; then
+      shift 3
+      line="scrolled \$awayX \$awayY \$*"
+    fi
+    ;;
+  esac
+  printf '%s\n' "\$line"
+done
 STANDIN
 chmod +x "$work/staleScroll"
 
