@@ -5,7 +5,7 @@
 # On a failure the work folder (the queue, what storescp received, the whole log in log.txt) is
 # kept, and its place printed.
 
-rounds="${SHEETRELAY_STRESS_RUNS:-3}"; seed="${SHEETRELAY_STRESS_SEED:-$default_seed}"
+. "$(dirname "$0")/../common/runCount.sh"; run_count rounds SHEETRELAY_STRESS_RUNS 3 && setting_number seed SHEETRELAY_STRESS_SEED "$default_seed" || exit 1
 pages=3
 work=$(mktemp -d)
 queue="$work/queue"; mkdir -p "$queue" "$work/in"

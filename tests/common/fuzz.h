@@ -5,8 +5,10 @@
  * read back). Every input comes from a seed, so a failing run can be repeated exactly:
  *
  *   SHEETRELAY_FUZZ_ITERATIONS=N   inputs per fuzz test (default: the test's own small count, a
- *                                  few seconds at most, which is what CI runs)
+ *                                  few seconds at most, which is what CI runs; under CI, N may
+ *                                  only raise it)
  *   SHEETRELAY_FUZZ_SEED=S         the run's seed (default: fixed, taken from the test's name)
+ * Both are decimal numbers: any other value fails the test (tests/common/runCount.h).
  *
  * fuzz::Run prints the seed and the count before the first input and the number of the input
  * that failed, and stops at the first failure. Input i draws from a generator of its own, seeded
@@ -22,6 +24,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include "tests/common/runCount.h"
 
 #include <cinttypes>
 #include <cstdint>
@@ -55,23 +59,14 @@ class Rng {
   uint64_t state_;
 };
 
-/* A number from the environment; `fallback` when unset or not a number. */
-inline uint64_t EnvironmentNumber(const char * name, uint64_t fallback) {
-  const char * text = std::getenv(name);
-  if (!text || !*text) return fallback;
-  char * end = nullptr;
-  const unsigned long long value = std::strtoull(text, &end, 0);
-  return end && !*end ? (uint64_t)value : fallback;
-}
-
 /* Inputs per fuzz test: SHEETRELAY_FUZZ_ITERATIONS, or the test's CI count. */
-inline uint64_t Iterations(uint64_t ciCount) { return EnvironmentNumber("SHEETRELAY_FUZZ_ITERATIONS", ciCount); }
+inline uint64_t Iterations(uint64_t ciCount) { return runCount::Runs("SHEETRELAY_FUZZ_ITERATIONS", ciCount); }
 
 /* The run's seed: SHEETRELAY_FUZZ_SEED, or a hash of `name` (so each test has its own fixed one). */
 inline uint64_t Seed(const std::string & name) {
   uint64_t hash = 0xCBF29CE484222325ull; /* FNV-1a */
   for (unsigned char c : name) hash = (hash ^ c) * 0x100000001B3ull;
-  return EnvironmentNumber("SHEETRELAY_FUZZ_SEED", hash);
+  return runCount::Setting("SHEETRELAY_FUZZ_SEED", hash);
 }
 
 /* Values that make readers of counts, lengths and indexes take their edge paths. */

@@ -15,6 +15,10 @@
 # beside RUNS_LOG, for ./test to list; under CI (CI=true) a skip that tests/declaredSkips.txt (or
 # the file SHEETRELAY_DECLARED_SKIPS names) does not declare fails.
 #
+# A disabled case (DISABLED_ in its name) never runs and GoogleTest only counts it ("YOU HAVE n
+# DISABLED TESTS"): a failing case renamed so would pass unseen. Under CI a run that counts one
+# fails; elsewhere the count is written to TestsSkipped.log, as a skip no declaration covers.
+#
 # A listing (--gtest_list_tests, as ctest's discovery asks) passes only when it ended with exit code
 # 0 and names at least one case in GoogleTest's form: a program that ended while it started (an
 # exit() or a stack overflow in a static constructor ends with 0 under Wine) fails the discovery,
@@ -44,6 +48,7 @@ verdict() {
     /^\[  SKIPPED \] / { ended[name($0)] = 1; skipped[name($0)] = 1 }
     /^\[  PASSED  \] / { passed = 1 }
     /^\[  FAILED  \] / { ended[name($0)] = 1; failed = 1 }
+    /^  YOU HAVE [0-9]+ DISABLED TESTS?$/ { disabled = $3 }
     END {
       for (i = 1; i <= n; i++)
         if (!(started[i] in ended)) { print "fail " started[i] " started but never ended (exit code " rc "): the program crashed, aborted, overflowed its stack, exited or was cut short there"; exit }
@@ -52,9 +57,20 @@ verdict() {
       if (!passed) { print "fail no final [  PASSED  ] summary: the program ended before GoogleTest did"; exit }
       if (rc != 0) { print "fail exit code " rc " after every case ended"; exit }
       for (i = 1; i <= n; i++) if (started[i] in skipped) { print "skip " started[i] " " why[started[i]]; skips++ }
+      if (disabled) print "disabled " disabled
       print (skips == n ? "all skipped" : "ran")
     }')
   reason=$(sed -n 's/^fail //p' <<<"$outcome")
+  disabled=$(sed -n 's/^disabled //p' <<<"$outcome")
+  if [[ -z $reason && -n $disabled ]]; then
+    disabled="$disabled disabled case(s) among those asked for: GoogleTest counts them and never runs them"
+    if [[ ${CI:-} == true ]]; then
+      reason="$disabled; under CI a disabled case fails: mend it and enable it, or remove it"
+    else
+      mkdir -p "$(dirname "$runsLog")"
+      printf '%s: %s\n' "$(basename "${program:-$1}") $arguments" "$disabled" >>"$(dirname "$runsLog")/TestsSkipped.log"
+    fi
+  fi
   if [[ -z $reason ]]; then
     while read -r skip name why; do
       [[ $skip == skip ]] || continue
@@ -101,6 +117,7 @@ listing_verdict() {
 
 emulator=$1 runsLog=$2
 shift 2
+arguments=
 if [[ ${1:-} == --check ]]; then
   verdict "$2" "$3"
   exit
@@ -112,6 +129,7 @@ if [[ ${1:-} == --hide=* ]]; then
 fi
 program=$1
 shift
+arguments=$*
 
 listing=false
 for argument in "$@"; do [[ $argument == --gtest_list_tests ]] && listing=true; done

@@ -16,13 +16,13 @@ fail() { echo "FAILED: $*"; failed=1; }
 
 convert rose: -resize '400x300!' -type truecolor "$work/source.png" || { echo "FAILED: convert could not make the source"; exit 1; }
 
-asked=0
 # shown_equals_crop: prints the scroll position; the client area on the screen equals the source
-# cropped there, retried while Wine and the X server finish drawing.
+# cropped there, retried while Wine and the X server finish drawing. Called inside $(...): the
+# answers asked for are counted by count_up, each read being the answer to its own question.
 shown_equals_crop() {
   tries=0
   while [ "$tries" -lt 20 ]; do
-    asked=$((asked + 1))
+    asked=$(count_up scrolled)
     send scrolled
     wait_count '^scrolled ' "$asked" 30 >/dev/null || { echo "no answer to scrolled"; return 1; }
     set -- $(lines | grep -E '^scrolled ' | sed -n "${asked}p")

@@ -13,13 +13,13 @@ done
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
-grabs=0
 # screen_equals_grab: the client area on the screen equals Grab's picture; retried while Wine and
-# the X server finish drawing.
+# the X server finish drawing. Called inside $(...) too: the grabs asked for are counted by
+# count_up, each read being the answer to its own request and its own file.
 screen_equals_grab() {
   tries=0
   while [ "$tries" -lt 20 ]; do
-    grabs=$((grabs + 1))
+    grabs=$(count_up grabs)
     send "grab $work/grab$grabs.png"
     wait_count '^(grabbed|grab failed)' "$grabs" 30 >/dev/null || { echo "no answer to grab"; return 1; }
     set -- $(lines | grep -E '^(grabbed|grab failed)' | sed -n "${grabs}p")

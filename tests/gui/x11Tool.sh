@@ -48,13 +48,19 @@ wait_count() {
 # wait_line PATTERN [SECONDS]: waits until a line of the tool's output matches.
 wait_line() { wait_count "$1" 1 "${2:-30}"; }
 
+# count_up NAME: adds one to the count NAME and prints it. A script counts the answers it asked for
+# with it: the count lives in a file, so a call inside $(...) advances it too, where a variable
+# changed there is lost, and a number used twice would match an old answer and read stale lines.
+count_up() {
+  counted=$(($(cat "$work/$1.count" 2>/dev/null || echo 0) + 1))
+  echo "$counted" >"$work/$1.count"
+  echo "$counted"
+}
+
 # sync_tool: every command sent so far has run (the tool answers a numbered ping after them).
-# The count lives in a file, so a sync inside $(...) advances it too: a number used twice
-# would match the old answer at once and read stale lines.
 pings=0
 sync_tool() {
-  pings=$(($(cat "$work/pings" 2>/dev/null || echo 0) + 1))
-  echo "$pings" >"$work/pings"
+  pings=$(count_up pings)
   send "ping $pings"
   wait_line "^pong $pings\$" 30
 }

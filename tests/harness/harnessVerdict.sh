@@ -17,13 +17,16 @@
 # - a script whose cases all skipped does not pass (fullDisk.sh);
 # - the queue's crash kit runs a program again only after a start failure, and lists it;
 # - under CI a skip that is not declared fails, in the launcher and in ./test's report;
+# - under CI a disabled case fails, in the launcher and in ./test's report;
+# - a count or seed setting that is not a number fails the test that reads it, and under CI a count
+#   below the test's own does too, in the C++ tests and in the scripts;
 # - ./test refuses new goldens under CI.
 set -u
 verdict=$1 emulator=$2 program=$3 discovery=$4 caseProperties=$5
 common=$(cd "$(dirname "$verdict")" && pwd)
 root=$(cd "$common/../.." && pwd)
 # CI and the declared skips are set below where a check asks for them, whatever the run has.
-unset CI SHEETRELAY_DECLARED_SKIPS
+unset CI SHEETRELAY_DECLARED_SKIPS SHEETRELAY_FUZZ_ITERATIONS SHEETRELAY_FUZZ_SEED SHEETRELAY_STRESS_RUNS SHEETRELAY_STRESS_SEED
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -199,6 +202,76 @@ grep -q '^ScriptSkips: no peer here (NOT DECLARED' "$work/report" && grep -q '^H
 CI=true report && { cat "$work/report"; fail "the skips' report passed an undeclared skip under CI"; }
 CI=true report "$work/declared" || { cat "$work/report"; fail "the skips' report failed declared skips under CI"; }
 grep -q '^ScriptSkips: the harness has no peer$' "$work/report" || { cat "$work/report"; fail "a declared skip is listed without its reason"; }
+
+# A disabled case never runs: under CI the launcher fails a run that counts one, and ./test's
+# report fails one ctest did not run for it; elsewhere both list it.
+: >"$work/TestsSkipped.log"
+launch 'Passes:Harness.DISABLED_Fails' || { cat "$work/out"; fail "a run with a disabled case failed outside CI"; }
+grep -q '^harness_verdict_cases.exe --gtest_filter=Harness.Passes:Harness.DISABLED_Fails: 1 disabled case' "$work/TestsSkipped.log" ||
+  { cat "$work/TestsSkipped.log"; fail "a disabled case outside CI is not in the list of skips"; }
+CI=true launch 'Passes:Harness.DISABLED_Fails' && { cat "$work/out"; fail "a run with a disabled case passed under CI"; }
+grep -q '^gtestVerdict: FAILED: 1 disabled case(s) among those asked for: .*under CI a disabled case fails' "$work/out" ||
+  { cat "$work/out"; fail "a disabled case under CI failed without its reason"; }
+# (CMake's discovery names the case without its DISABLED_ and gives it ctest's DISABLED property.)
+ctest_project "$work/disabled" 'Harness.Passes:Harness.DISABLED_Fails'
+got=$(status "$work/disabled" Harness.Fails)
+[[ $got == disabled ]] || { cat "$work/disabled/out"; fail "ctest's status of a disabled case is '$got', not disabled"; }
+disabledReport() { python3 "$common/skipReport.py" "$work/disabled/results.xml" "$work/disabled/TestsSkipped.log" "$work/declared" >"$work/report" 2>&1; }
+printf 'Harness.Fails declared, yet no environment disables a case\n' >>"$work/declared"
+disabledReport || { cat "$work/report"; fail "the skips' report failed a disabled case outside CI"; }
+grep -q '^Harness.Fails: disabled, never run' "$work/report" || { cat "$work/report"; fail "the skips' report does not list a disabled case"; }
+CI=true disabledReport && { cat "$work/report"; fail "the skips' report passed a disabled case under CI, declared or not"; }
+grep -q '^error: under CI .*Harness.Fails' "$work/report" || { cat "$work/report"; fail "the skips' report under CI does not name the disabled case"; }
+
+# The settings of how many times a test runs and of its seed: a value that is not a number fails
+# the test, naming the setting; under CI a count may only raise the test's own (two in both cases).
+# Each line: the case, CI or not, the setting, and "ran N" or "refused".
+while read -r case ci setting want; do
+  env CI="${ci#-}" "$setting" bash "$verdict" "$emulator" "$work/twice.log" "$program" --gtest_filter="Harness.$case" >"$work/out" 2>&1
+  code=$? name=${setting%%=*}
+  if [[ $want == refused ]]; then
+    [[ $code -ne 0 && $code -ne 77 ]] && grep -q "$name=.*refused" "$work/out" ||
+      { cat "$work/out"; fail "$case with $setting (CI=$ci) was not refused, naming the setting (exit code $code)"; }
+  else
+    [[ $code -eq 0 ]] && tr -d '\r' <"$work/out" | grep -q "^$want\$" || { cat "$work/out"; fail "$case with $setting (CI=$ci) did not pass having $want"; }
+  fi
+done <<'SETTINGS'
+Fuzzes - SHEETRELAY_FUZZ_ITERATIONS= ran 2
+Fuzzes - SHEETRELAY_FUZZ_ITERATIONS=1 ran 1
+Fuzzes true SHEETRELAY_FUZZ_ITERATIONS=5 ran 5
+Fuzzes true SHEETRELAY_FUZZ_ITERATIONS=0 refused
+Fuzzes - SHEETRELAY_FUZZ_ITERATIONS=abc refused
+Fuzzes true SHEETRELAY_FUZZ_ITERATIONS=2x refused
+Fuzzes - SHEETRELAY_FUZZ_ITERATIONS=-1 refused
+Fuzzes - SHEETRELAY_FUZZ_SEED=0x1F refused
+Repeats true SHEETRELAY_STRESS_RUNS=1 refused
+Repeats - SHEETRELAY_STRESS_RUNS=three refused
+Repeats true SHEETRELAY_STRESS_RUNS=3 ran 3
+SETTINGS
+
+# The scripts' reader (common/runCount.sh), by the same table, and the queue's crash kit through it.
+. "$common/runCount.sh"
+while read -r ci setting want; do
+  got=$(export "$setting"; [[ $ci == true ]] && export CI=true; run_count rounds "${setting%%=*}" 2 && echo "ran $rounds")
+  if [[ $want == refused ]]; then
+    [[ $got == "${setting%%=*}="*refused* ]] || fail "run_count took $setting (CI=$ci): $got"
+  else
+    [[ $got == "$want" ]] || fail "run_count with $setting (CI=$ci) gave '$got', not $want"
+  fi
+done <<'SETTINGS'
+- SHEETRELAY_STRESS_RUNS= ran 2
+- SHEETRELAY_STRESS_RUNS=1 ran 1
+true SHEETRELAY_STRESS_RUNS=3 ran 3
+true SHEETRELAY_STRESS_RUNS=0 refused
+- SHEETRELAY_STRESS_RUNS=abc refused
+- SHEETRELAY_STRESS_RUNS=-1 refused
+true SHEETRELAY_STRESS_RUNS=0x10 refused
+SETTINGS
+SHEETRELAY_STRESS_RUNS=abc sh "$root/tests/app/queueCrash.sh" "$emulator" "$work/no-queuetool" >"$work/out" 2>&1
+code=$?
+grep -q 'is not installed' "$work/out" ||
+  { [[ $code -ne 0 && $code -ne 77 ]] && grep -q '^SHEETRELAY_STRESS_RUNS="abc" is not a number: refused$' "$work/out"; } ||
+  { cat "$work/out"; fail "the queue's crash kit ran with SHEETRELAY_STRESS_RUNS=abc (exit code $code)"; }
 
 # The queue's crash kit runs a program in the background, killed after a line: run again only
 # after a start failure, and listed; a program that printed its failure, once.

@@ -1,13 +1,18 @@
-/* Cases that end a test program the ways a broken test does, and that skip, for harnessVerdict.sh,
- * which runs each through the launcher of the test programs (tests/common/gtestVerdict.sh) and
- * ctest, and checks how each is judged. They are not ctest tests of their own: most would fail.
+/* Cases that end a test program the ways a broken test does, that skip, that are disabled, and
+ * that run as many times as a setting says, for harnessVerdict.sh, which runs each through the
+ * launcher of the test programs (tests/common/gtestVerdict.sh) and ctest, and checks how each is
+ * judged. They are not ctest tests of their own: most would fail.
  */
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "tests/common/fuzz.h"
+#include "tests/common/runCount.h"
 
 namespace {
 
@@ -56,6 +61,26 @@ TEST(Harness, ExitsWithZeroInTheMiddle) {
 class HarnessParameter : public ::testing::TestWithParam<int> {};
 TEST_P(HarnessParameter, Fails) { EXPECT_EQ(GetParam(), 0); }
 INSTANTIATE_TEST_SUITE_P(Harness, HarnessParameter, ::testing::Values(1));
+
+/* A failing case renamed to be disabled: GoogleTest neither runs it nor calls it failed. */
+TEST(Harness, DISABLED_Fails) { FAIL() << "a disabled case ran"; }
+
+/* A fuzz loop of two inputs of its own, SHEETRELAY_FUZZ_ITERATIONS changing how many; prints how
+   many ran. */
+TEST(Harness, Fuzzes) {
+  uint64_t ran = 0;
+  fuzz::Run(2, [&](fuzz::Rng &, uint64_t) { ran++; });
+  std::printf("ran %" PRIu64 "\n", ran);
+}
+
+/* A leak loop of two rounds of its own, SHEETRELAY_STRESS_RUNS changing how many; prints how many
+   ran. */
+TEST(Harness, Repeats) {
+  const uint64_t runs = runCount::Runs("SHEETRELAY_STRESS_RUNS", 2);
+  uint64_t ran = 0;
+  for (uint64_t i = 0; i < runs; i++) ran++;
+  std::printf("ran %" PRIu64 "\n", ran);
+}
 
 /* Fails when the file HARNESS_MARKER names does not exist yet, and makes it: a second run of the
    same case would pass. */

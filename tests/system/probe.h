@@ -1,9 +1,9 @@
 /* Where pipeProbe.exe is: built next to the test program. */
 #pragma once
 
-#include <cstdlib>
 #include <string>
 
+#include "tests/common/runCount.h"
 #include "tests/system/fileFixture.h"
 
 /* The probe's full path, UTF-8. */
@@ -16,10 +16,7 @@ inline std::string ProbePath() {
 }
 
 /* How many times a leak test repeats: SHEETRELAY_STRESS_RUNS, or `count`. */
-inline int StressRuns(int count) {
-  const char * text = std::getenv("SHEETRELAY_STRESS_RUNS");
-  return text && *text ? std::atoi(text) : count;
-}
+inline int StressRuns(int count) { return (int)runCount::Runs("SHEETRELAY_STRESS_RUNS", (uint64_t)count); }
 
 /* Text with the carriage returns of the C runtime's text mode dropped. */
 inline std::string WithoutCR(const std::string & text) {

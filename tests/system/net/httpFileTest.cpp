@@ -11,6 +11,7 @@
 #include "system/fileOpen.h"
 #include "system/net/httpFile.h"
 #include "tests/common/fuzz.h"
+#include "tests/common/runCount.h"
 #include "tests/system/fileFixture.h"
 #include "tests/system/net/netFixture.h"
 
@@ -278,8 +279,7 @@ TEST_F(HTTPFileTest, ARefusedConnectionOpensNothing) {
 }
 
 TEST_F(HTTPFileTest, AThousandFetchesLeaveNothingBehind) {
-  const char * text = std::getenv("SHEETRELAY_STRESS_RUNS");
-  const int runs = text && *text ? std::atoi(text) : 300; /* about 50 ms each under Wine */
+  const int runs = (int)runCount::Runs("SHEETRELAY_STRESS_RUNS", 300); /* about 50 ms each under Wine */
   EXPECT_EQ(Fetch(Peer("/length")), "hello world");
   DWORD handlesBefore = 0, handlesAfter = 0;
   ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &handlesBefore));
