@@ -64,8 +64,11 @@ struct ProgramSeam : zovra::dicom::OperatorSeam {
   void SortStudyRows() override {
     if (studySelection) StudySelection::SortRows(studySelection);
   }
+  /* The program closes the list itself only once the look-up is over: no cancel goes out for it. */
   void DestroyStudyWindow() override {
-    if (StudyWindowCreated()) Window::Destroy(studySelection, 0);
+    if (!StudyWindowCreated()) return;
+    StudySelection::Of(studySelection)->lookUpInProgress = false;
+    Window::Destroy(studySelection, 0);
   }
   void SetLookUpFlag(bool on) override {
     if (studySelection) StudySelection::Of(studySelection)->lookUpInProgress = on;
