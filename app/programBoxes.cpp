@@ -64,11 +64,10 @@ struct ProgramSeam : zovra::dicom::OperatorSeam {
   void SortStudyRows() override {
     if (studySelection) StudySelection::SortRows(studySelection);
   }
-  /* The program closes the list itself only once the look-up is over: no cancel goes out for it. */
+  /* The program closes the list only once the look-up is marked over: closing it while the
+     look-up runs is the operator's cancel. */
   void DestroyStudyWindow() override {
-    if (!StudyWindowCreated()) return;
-    StudySelection::Of(studySelection)->lookUpInProgress = false;
-    Window::Destroy(studySelection, 0);
+    if (StudyWindowCreated() && !StudySelection::Of(studySelection)->lookUpInProgress) Window::Destroy(studySelection, 0);
   }
   void SetLookUpFlag(bool on) override {
     if (studySelection) StudySelection::Of(studySelection)->lookUpInProgress = on;
