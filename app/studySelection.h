@@ -79,8 +79,9 @@ struct ChosenStudy {
 /* Reads a chosen row. The name's alphabetic group (before any "="; when it holds no name the
    ideographic one, else the phonetic one) splits at "^" (each part trimmed of blanks) with the
    switch on, at blanks and "^" (empty parts skipped) with it off; three parts at most. A text that
-   breaks its field's rule (formRules.h) is empty, its field named in `refused`. Dates are taken only as 8 digits of a real date of the years 1-9999, the time only as 6 digits of a time
-   of day, the UID only when it is a valid UID. */
+   breaks its field's rule (formRules.h) is empty, its field named in `refused`. Dates are taken
+   only as 8 digits of a real date of the years 1-9999, the time only as 6 digits of a time of day,
+   the UID only when it is a valid UID. */
 ChosenStudy ReadChosenStudy(const zovra::dicom::StudyRow & row, bool useCircumflexForCFind);
 
 /* Puts a chosen study into the main window's form, every patient and study field replaced (those
