@@ -64,8 +64,10 @@ struct ProgramSeam : zovra::dicom::OperatorSeam {
   void SortStudyRows() override {
     if (studySelection) StudySelection::SortRows(studySelection);
   }
+  /* The program closes the list only once the look-up is marked over: closing it while the
+     look-up runs is the operator's cancel. */
   void DestroyStudyWindow() override {
-    if (StudyWindowCreated()) Window::Destroy(studySelection, 0);
+    if (StudyWindowCreated() && !StudySelection::Of(studySelection)->lookUpInProgress) Window::Destroy(studySelection, 0);
   }
   void SetLookUpFlag(bool on) override {
     if (studySelection) StudySelection::Of(studySelection)->lookUpInProgress = on;

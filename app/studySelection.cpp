@@ -1,6 +1,7 @@
 /* The study selection window: its list of answers, choosing a row and reading the chosen cells. */
 #include "app/studySelection.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/programBoxes.h"
 #include "app/settings.h"
 #include "app/sheetrelay.h"
+#include "dicom/dicomServices.h"
 #include "gui/controls/button.h"
 #include "gui/controls/listBox.h"
 #include "gui/core/anchor.h"
@@ -61,7 +63,16 @@ void FreeTags(Instance * list) {
   }
 }
 
-bool StudySelection_OnClose(Instance * self, bool) { return !StudySelection::Of(self)->lookUpInProgress; }
+/* Closing the window (Escape, its close box, the main window closing) gives up a look-up still
+   running: the archive is asked to stop, and aborted when it does not. */
+bool StudySelection_OnClose(Instance * self, bool) {
+  StudySelection::Data * d = StudySelection::Of(self);
+  if (d->lookUpInProgress) {
+    d->lookUpInProgress = false;
+    zovra::dicom::CancelStudyLookUp(requestSocket);
+  }
+  return true;
+}
 
 bool StudySelection_OnPostCreate(Instance * self) {
   if (Instance * list = StudySelection::Of(self)->studyList) zovra::gui::Window_Activate(list);
@@ -138,12 +149,25 @@ std::string NameGroup(const std::string & name) {
   return groups[0];
 }
 
-/* The box's text naming the fields an answer's character set could not decode, and the set. */
-std::string UnreadText(const ChosenStudy & s) {
-  std::string text = s.unread.size() > 1 ? "These values cannot be read in character set " :
-                                           "This value cannot be read in character set ";
-  text += s.characterSet.empty() ? "(none)" : s.characterSet;
-  for (size_t i = 0; i < s.unread.size(); i++) text += (i ? ", " : ": ") + std::string(s.unread[i]);
+/* The box's text naming the fields left empty: those the answer's character set could not decode
+   (with the set), then those whose value breaks the field's rule. */
+std::string LeftOutText(const ChosenStudy & s) {
+  const auto names = [](const std::vector<const char *> & fields) {
+    std::string text;
+    for (size_t i = 0; i < fields.size(); i++) text += (i ? ", " : ": ") + std::string(fields[i]);
+    return text;
+  };
+  std::string text;
+  if (!s.unread.empty()) {
+    text = s.unread.size() > 1 ? "These values cannot be read in character set " :
+                                 "This value cannot be read in character set ";
+    text += (s.characterSet.empty() ? "(none)" : s.characterSet) + names(s.unread);
+  }
+  if (!s.refused.empty()) {
+    if (!text.empty()) text += "\n";
+    text += (s.refused.size() > 1 ? "These values do not fit their fields" : "This value does not fit its field") +
+            names(s.refused);
+  }
   return text;
 }
 
@@ -173,9 +197,12 @@ std::vector<std::string> NameParts(const std::string & name, bool circumflex) {
 
 /* ---- Reading a chosen row ---- */
 
-/* A text cell as its field may hold it; empty when it breaks the field's rule. */
-static std::string Kept(const std::string & text, const FieldRule & rule) {
-  return KeepsRule(text.c_str(), rule) ? text : "";
+/* A text cell as its field may hold it; empty when it breaks the field's rule, the field then
+   named in `refused` (once). */
+static std::string Kept(const std::string & text, const FieldRule & rule, std::vector<const char *> * refused) {
+  if (KeepsRule(text.c_str(), rule)) return text;
+  if (std::find(refused->begin(), refused->end(), rule.name) == refused->end()) refused->push_back(rule.name);
+  return "";
 }
 
 ChosenStudy ReadChosenStudy(const StudyRow & row, bool useCircumflexForCFind) {
@@ -187,13 +214,13 @@ ChosenStudy ReadChosenStudy(const StudyRow & row, bool useCircumflexForCFind) {
   if (!group.empty()) {
     s.hasName = true;
     const std::vector<std::string> parts = NameParts(group, useCircumflexForCFind);
-    s.lastName = Kept(parts[0], NAME_PART_RULE);
-    s.firstName = Kept(parts[1], NAME_PART_RULE);
-    s.middleName = Kept(parts[2], NAME_PART_RULE);
+    s.lastName = Kept(parts[0], NAME_PART_RULE, &s.refused);
+    s.firstName = Kept(parts[1], NAME_PART_RULE, &s.refused);
+    s.middleName = Kept(parts[2], NAME_PART_RULE, &s.refused);
   }
-  s.accessionNumber = Kept(row.accessionNumber, ACCESSION_NUMBER_RULE);
-  s.patientID = Kept(row.patientID, PATIENT_ID_RULE);
-  s.description = Kept(row.description, DESCRIPTION_RULE);
+  s.patientID = Kept(row.patientID, PATIENT_ID_RULE, &s.refused);
+  s.accessionNumber = Kept(row.accessionNumber, ACCESSION_NUMBER_RULE, &s.refused);
+  s.description = Kept(row.description, DESCRIPTION_RULE, &s.refused);
   s.modality = row.modality;
   if (!row.sex.empty()) s.sex = (char)toupper((unsigned char)row.sex[0]);
   int month = 0;
@@ -275,9 +302,11 @@ void StudySelection::Choose(Instance * self) {
   if (!row) return;
   const ChosenStudy study = ReadChosenStudy(CellsOf(self, row), UseCircumflexForCFind());
   if (mainWindow) FillForm(mainWindow, study);
-  Window::Destroy(self, 0);
+  /* The list stays while answers may still come. */
+  if (!d->lookUpInProgress) Window::Destroy(self, 0);
   /* A value left empty is named, or the operator would take the empty field for the archive's. */
-  if (!study.unread.empty()) ShowProgramBox(mainWindow, "Study Look Up", UnreadText(study).c_str());
+  if (!study.unread.empty() || !study.refused.empty())
+    ShowProgramBox(mainWindow, "Study Look Up", LeftOutText(study).c_str());
 }
 
 bool StudySelection::Construct(Instance * self) {

@@ -2,7 +2,8 @@
  * row puts into the main window's form.
  *
  * Each answer of the PACS is one row of `studyList`; its tag is the window's own copy of the
- * answer (the study's Instance UID among it). While `lookUpInProgress` is set the window refuses to close. A chosen row
+ * answer (the study's Instance UID among it). Closing the window while `lookUpInProgress` is set
+ * cancels the look-up; choosing a row meanwhile leaves the window open. A chosen row
  * is outside data: its cells are read by ReadChosenStudy, which takes a value only when it is
  * valid for its field, so a PACS's malformed value never reaches the form; the form then holds
  * the answer's fields only, those it lacks emptied, and a box names the texts the answer's
@@ -30,7 +31,7 @@ struct StudySelection : RuntimeClass<StudySelection> {
     Instance * dateField;
     Instance * timeField;
     Instance * descriptionField;
-    int32_t lookUpInProgress; /* a look-up runs: the window refuses to close */
+    int32_t lookUpInProgress; /* a look-up runs: closing the window cancels it */
     Instance * studyList;     /* ListBox; one reference */
     Instance * okButton;      /* Button; one reference */
   };
@@ -44,8 +45,8 @@ struct StudySelection : RuntimeClass<StudySelection> {
   static void SortRows(Instance * self);
   /* The cells and the tag of a row of the list. */
   static zovra::dicom::StudyRow CellsOf(Instance * self, Instance * row);
-  /* Chooses the current row: fills the main window's form, then closes (refused while the
-     look-up runs). Nothing without a current row. */
+  /* Chooses the current row: fills the main window's form, then closes (not while the look-up
+     runs). Nothing without a current row. */
   static void Choose(Instance * self);
 
   static bool Construct(Instance * self);
@@ -70,14 +71,17 @@ struct ChosenStudy {
   int bdYear = 0, bdMonth = 0, bdDay = 0; /* bdMonth 1-12 */
   /* The fields the answer's character set could not decode (formRules.h's names), and the set. */
   std::vector<const char *> unread;
+  /* The fields whose value broke their rule and were left empty (formRules.h's names). */
+  std::vector<const char *> refused;
   std::string characterSet;
 };
 
 /* Reads a chosen row. The name's alphabetic group (before any "="; when it holds no name the
    ideographic one, else the phonetic one) splits at "^" (each part trimmed of blanks) with the
-   switch on, at blanks and "^" (empty parts skipped) with it off; three parts at most. A text that breaks its field's rule (formRules.h) is empty. Dates are
-   taken only as 8 digits of a real date of the years 1-9999, the time only as 6 digits of a time
-   of day, the UID only when it is a valid UID. */
+   switch on, at blanks and "^" (empty parts skipped) with it off; three parts at most. A text that
+   breaks its field's rule (formRules.h) is empty, its field named in `refused`. Dates are taken
+   only as 8 digits of a real date of the years 1-9999, the time only as 6 digits of a time of day,
+   the UID only when it is a valid UID. */
 ChosenStudy ReadChosenStudy(const zovra::dicom::StudyRow & row, bool useCircumflexForCFind);
 
 /* Puts a chosen study into the main window's form, every patient and study field replaced (those

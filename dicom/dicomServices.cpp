@@ -18,6 +18,7 @@
 #include "object/containers/container.h"
 #include "object/memory/memory.h"
 #include "object/text/textConversion.h"
+#include "system/clock.h"
 #include "system/unicode.h"
 
 namespace zovra::dicom {
@@ -102,6 +103,12 @@ static void DiagnosticPrint(Instance * command) {
   OperatorPrintf("Status: 0x%04x\n", DICOMObject::GetUS(command, 0x0000, 0x0900));
 }
 
+/* A-ABORT from our side (the service user), for a look-up the archive does not end. */
+static void SendUserAbort(Instance * socket) {
+  const byte pdu[10] = {abort, 0, 0, 0, 0, 4, 0, 0, 0, 0};
+  zovra::net::Socket::Send(socket, pdu, sizeof pdu);
+}
+
 static void RecordResponse(Instance * socket, Instance * command) {
   MyDICOMSocket::Data * d = MyDICOMSocket::Of(socket);
   d->lastStatus = DICOMObject::GetUS(command, 0x0000, 0x0900);
@@ -154,6 +161,43 @@ static void RefuseQuery(Instance * socket) {
   SendResponse(socket, STUDY_ROOT_FIND_UID, C_FIND_RSP, d->lastMsgID, STATUS_UNABLE_TO_PROCESS, nullptr);
 }
 
+static bool LookUpCancelled(Instance * socket) { return MyDICOMSocket::Of(socket)->lookUpCancel != notCancelled; }
+
+/* C-CANCEL-RQ for the look-up under way. The archive then has the answer time-out to end it,
+   however many pending answers it still sends: those make no rows and restart no wait. */
+static void SendLookUpCancel(Instance * socket, int why) {
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(socket);
+  d->lookUpCancel = why;
+  d->cancelWaitEnds = zovra::sys::GetTimeMonotonic() + d->answerTimeOut;
+  d->answerDeadline = 0; /* the cancel's own wait replaces the wait for the next answer */
+  OperatorPrintf("C-Find Cancel Request\n");
+  Instance * command = DICOMObject::Make(true, false);
+  if (!command) return;
+  DICOMObject::AddUS(command, 0x0000, 0x0100, C_CANCEL_RQ);
+  DICOMObject::AddUS(command, 0x0000, 0x0120, DICOMSocket::Of(socket)->requestMessageID);
+  DICOMObject::AddUS(command, 0x0000, 0x0800, NO_DATA_SET);
+  DICOMSocket::TransferData(socket, command, d->contextID);
+}
+
+/* The end of a look-up cut short: one the operator cancelled ends without a word (its window is
+   gone); otherwise the rows so far stay, sorted, and a box says the list is not whole. */
+static void EndCutLookUp(Instance * socket, int why) {
+  OperatorSeam & op = Operator();
+  op.SetLookUpFlag(false);
+  if (why == cancelledByOperator) return;
+  const bool boxes = ShowsBoxes(socket);
+  if (op.StudyRowCount() == 0) {
+    op.DestroyStudyWindow();
+    if (boxes) ShowTranslatedMessage("Study Look Up", "Error Retrieving Studies", false);
+    return;
+  }
+  op.SortStudyRows();
+  const char * text = why == cancelledAtCap ? "The look-up found more studies than the list holds: the list was cut."
+                                            : "The look-up took too long: the list was cut.";
+  OperatorPrintf("%s\n", text);
+  if (boxes) ShowTranslatedMessage("Study Look Up", text, false);
+}
+
 static void CFind_ProcessObject(Instance * command, Instance * socket) {
   const uint16 field = DICOMObject::GetUS(command, 0x0000, 0x0100);
   if (field == C_FIND_RQ) {
@@ -174,9 +218,14 @@ static void CFind_ProcessObject(Instance * command, Instance * socket) {
   /* Answers belong to the operator's own look-up only. */
   if (!Requester(socket)) return;
   const uint16 status = MyDICOMSocket::Of(socket)->lastStatus;
-  /* Each answer restarts the wait for the next one. */
+  /* Each answer restarts the wait for the next one, within the look-up's own limits. */
   if (status == STATUS_PENDING || status == STATUS_PENDING_WARNING) {
-    AwaitAnswer(socket);
+    if (!LookUpCancelled(socket)) AwaitAnswer(socket);
+    return;
+  }
+  if (LookUpCancelled(socket)) {
+    MyDICOMSocket::Release(socket);
+    EndCutLookUp(socket, MyDICOMSocket::Of(socket)->lookUpCancel);
     return;
   }
   OperatorSeam & op = Operator();
@@ -196,6 +245,47 @@ static void CFind_ProcessObject(Instance * command, Instance * socket) {
     op.DestroyStudyWindow();
     if (boxes) ShowTranslatedMessage("Study Look Up", "Error Retrieving Studies", false);
   }
+}
+
+void CancelStudyLookUp(Instance * self) {
+  if (!self) return;
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  if (d->acceptor || d->whatToDo != cFind) return;
+  if (d->associated && DICOMSocket::Of(self)->awaitingResponse) {
+    if (LookUpCancelled(self))
+      d->lookUpCancel = cancelledByOperator;
+    else
+      SendLookUpCancel(self, cancelledByOperator);
+    return;
+  }
+  /* Before its request went out there is nothing to cancel but the connection under way. */
+  if (d->associated) return;
+  if (!d->connecting && !zovra::net::Socket::connected.Get(self)) return;
+  OperatorPrintf("Look-Up Given Up\n");
+  if (!d->connecting) SendUserAbort(self);
+  zovra::net::Socket::Disconnect(self, zovra::net::remoteClosed);
+}
+
+bool EndOverdueLookUp(Instance * self) {
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  if (d->acceptor || d->whatToDo != cFind || !d->associated || !d->lookUpEnds ||
+      !DICOMSocket::Of(self)->awaitingResponse)
+    return false;
+  const double now = zovra::sys::GetTimeMonotonic();
+  const bool pastLimit = now >= d->lookUpEnds;
+  const bool cancelUnanswered = LookUpCancelled(self) && now >= d->cancelWaitEnds;
+  if (!pastLimit && !cancelUnanswered) return false;
+  /* The archive hears why before the association goes. */
+  if (!LookUpCancelled(self)) SendLookUpCancel(self, cancelledAtTimeLimit);
+  const int why = d->lookUpCancel;
+  OperatorPrintf("C-Find Not Ended in Time; Association Abort\n");
+  DICOMSocket::Of(self)->awaitingResponse = false;
+  d->answerDeadline = 0;
+  d->associated = false;
+  SendUserAbort(self);
+  zovra::net::Socket::Disconnect(self, zovra::net::remoteLost);
+  EndCutLookUp(self, why);
+  return true;
 }
 
 /* ---- Study rows ---- */
@@ -260,6 +350,14 @@ static void AddStudyRow(Instance * dataSet) {
     row.hasTag = true;
   }
   Operator().AddStudyRow(row);
+}
+
+/* One answer's identifier becomes a row; the answer that fills the list cancels the look-up. */
+static void TakeStudyAnswer(Instance * socket, Instance * identifier) {
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(socket);
+  if (d->lookUpCancel != notCancelled) return;
+  AddStudyRow(identifier);
+  if (++d->lookUpAnswers >= MAX_LOOK_UP_ANSWERS) SendLookUpCancel(socket, cancelledAtCap);
 }
 
 /* ---- Dispatch ---- */
@@ -334,7 +432,7 @@ void MyDICOMSocket_OnDataTransfer(Instance * self, Instance * object) {
     MyDICOMSocket::Release(self);
   } else if (d->whatToDo == cFind) {
     if (Requester(self))
-      AddStudyRow(object);
+      TakeStudyAnswer(self, object);
     else
       RefuseQuery(self);
   }
@@ -372,6 +470,9 @@ bool SendStudyLookUp(Instance * self) {
   DICOMObject::AddUS(command, 0x0000, 0x0110, findMessageID++);
   DICOMObject::AddUS(command, 0x0000, 0x0700, 2);
   DICOMObject::AddUS(command, 0x0000, 0x0800, DATA_SET_FOLLOWS);
+  d->lookUpAnswers = 0;
+  d->lookUpCancel = notCancelled;
+  d->lookUpEnds = zovra::sys::GetTimeMonotonic() + d->lookUpTimeLimit;
 
   /* The operator's texts travel in the one character set that carries all of them. */
   const std::string nameKey = NameKey(q);

@@ -23,12 +23,19 @@ constexpr uint16 STATUS_PENDING = 0xFF00;
 constexpr uint16 STATUS_PENDING_WARNING = 0xFF01;
 constexpr uint16 STATUS_REFUSED_NOT_AUTHORIZED = 0x0124;
 constexpr uint16 STATUS_UNABLE_TO_PROCESS = 0xC000;
+constexpr uint16 STATUS_CANCEL = 0xFE00;
 
 /* Command fields. */
 constexpr uint16 C_STORE_RQ = 0x0001, C_STORE_RSP = 0x8001;
 constexpr uint16 C_FIND_RQ = 0x0020, C_FIND_RSP = 0x8020;
 constexpr uint16 C_ECHO_RQ = 0x0030, C_ECHO_RSP = 0x8030;
+constexpr uint16 C_CANCEL_RQ = 0x0FFF;
 constexpr uint16 NO_DATA_SET = 0x0101, DATA_SET_FOLLOWS = 0x0001;
+
+/* A study look-up ends whatever the archive does: past this many answers it is cancelled and the
+   list keeps the rows so far; past MyDICOMSocket's lookUpTimeLimit (LOOK_UP_TIME_LIMIT) it is
+   aborted. A cancel the archive does not answer within the answer time-out is aborted too. */
+constexpr int MAX_LOOK_UP_ANSWERS = 1000;
 
 /* The handler of one SOP class; the derived classes below override ProcessObject and name
    themselves in the class property `name`. */
@@ -69,8 +76,17 @@ Class * FindServiceClass(const char * sopClassUID);
 /* MyDICOMSocket's OnDataTransfer: the dispatch of every whole object received. */
 void MyDICOMSocket_OnDataTransfer(Instance * self, Instance * object);
 
-/* Sends the C-FIND-RQ and its identifier, built from the operator's look-up fields. */
+/* Sends the C-FIND-RQ and its identifier, built from the operator's look-up fields; the look-up's
+   time limit starts. */
 bool SendStudyLookUp(Instance * self);
+/* The operator gave up the look-up (the study window closed): C-CANCEL-RQ, and the archive's
+   final answer ends it without a box; before the request went out, the connection is given up.
+   Nothing when no look-up runs on the socket. */
+void CancelStudyLookUp(Instance * self);
+/* Ends a look-up past its time limit, or whose cancel the archive left unanswered: A-ABORT, the
+   connection closed, the rows so far kept with a box that says the list was cut. True when it
+   ended one. Called from MyDICOMSocket::CheckAnswerWait. */
+bool EndOverdueLookUp(Instance * self);
 
 /* The Patient's Name key of a study look-up. */
 std::string NameKey(const StudyQuery & query);

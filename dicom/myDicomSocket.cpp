@@ -119,6 +119,8 @@ bool MyDICOMSocket::CheckAnswerWait(Instance * self) {
   Data * d = Of(self);
   const double now = zovra::sys::GetTime();
   if (!Socket::connected.Get(self)) return false;
+  /* A look-up's own limits hold however often the archive answers. */
+  if (EndOverdueLookUp(self)) return true;
   if (zovra::net::Socket_OutputOverdue(self)) {
     AbortOverdue(self, "The Peer Does Not Read");
     return true;
@@ -555,6 +557,7 @@ static double MyDICOMSocket_GetAnswerTimeOut(Instance * self) { return MyDICOMSo
 
 bool MyDICOMSocket::Construct(Instance * self) {
   MyDICOMSocket_SetAnswerTimeOut(self, DEFAULT_ANSWER_TIME_OUT);
+  Of(self)->lookUpTimeLimit = LOOK_UP_TIME_LIMIT;
   return true;
 }
 
@@ -596,6 +599,11 @@ void MyDICOMSocket::Describe(ClassBuilder<MyDICOMSocket> & c) {
   c.Member("dropDataSet", "bool", &Data::dropDataSet);
   c.Member("pendingRequest", "PDUObject", &Data::pendingRequest);
   c.Member("connecting", "bool", &Data::connecting);
+  c.Member("lookUpTimeLimit", "double", &Data::lookUpTimeLimit);
+  c.Member("lookUpEnds", "double", &Data::lookUpEnds);
+  c.Member("lookUpAnswers", "int", &Data::lookUpAnswers);
+  c.Member("lookUpCancel", "int", &Data::lookUpCancel);
+  c.Member("cancelWaitEnds", "double", &Data::cancelWaitEnds);
   c.Override(Socket::OnReceive, OnReceive);
   c.Override(Socket::OnDisconnect, MyDICOMSocket_OnDisconnect);
   c.Override(DICOMSocket::OnAssociationRequest, MyDICOMSocket_OnAssociationRequest);
@@ -613,6 +621,7 @@ void MyDICOMSocket::Describe(ClassBuilder<MyDICOMSocket> & c) {
   c.Property<MyDICOMSocket_SetOwnAETitle, MyDICOMSocket_GetOwnAETitle>(ownAETitle);
   c.Property<MyDICOMSocket_SetConnectInBackground, MyDICOMSocket_GetConnectInBackground>(connectInBackground);
   c.Property<nullptr, MyDICOMSocket_GetConnecting>(connecting);
+  c.Property<&Data::lookUpTimeLimit>(lookUpTimeLimit);
   c.Method("bool Connect(WhatToDo wtd, char * ipAddress, int port, char * calledAETitle, char * callingAETitle)",
            Connect);
 }

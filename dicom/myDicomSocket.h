@@ -17,6 +17,9 @@
 
 namespace zovra::dicom {
 
+/* Why a study look-up was cancelled. */
+enum LookUpCancel : int { notCancelled = 0, cancelledAtCap = 1, cancelledByOperator = 2, cancelledAtTimeLimit = 3 };
+
 /* ORDER WhatToDo: what an association is for. */
 enum WhatToDo : int { cEcho = 0, cStore = 1, cFind = 2 };
 
@@ -35,6 +38,8 @@ constexpr const char * DEFAULT_AE_TITLE = "SHEETRELAY";
 /* How long an association answer or a release reply may take, like the ARTIM timer; also how
    long a send may make no progress, and how long a listener's association may stay idle. */
 constexpr double DEFAULT_ANSWER_TIME_OUT = 30;
+/* The longest a study look-up may run, however the archive paces its answers. */
+constexpr double LOOK_UP_TIME_LIMIT = 90;
 /* The most connections the listener holds at once; one more is accepted and closed at once. Well
    below the 64 handles a watch set holds, which every shared socket of the program shares. */
 constexpr int DEFAULT_MAX_LISTENER_CLIENTS = 32;
@@ -74,6 +79,12 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
     Instance * pendingRequest; /* the A-ASSOCIATE-RQ a connect in the background sends once
                                   connected; owned */
     bool32 connecting;         /* a connect in the background is under way */
+    /* The study look-up under way (dicomServices.cpp). */
+    double lookUpTimeLimit;    /* seconds a look-up may run, from its request */
+    double lookUpEnds;         /* GetTimeMonotonic by which it must be over; 0: none sent */
+    int32_t lookUpAnswers;     /* answers taken as rows */
+    int32_t lookUpCancel;      /* LookUpCancel: why it was cancelled */
+    double cancelWaitEnds;     /* GetTimeMonotonic by which the archive must end a cancelled one */
   };
 
   static inline PropertyRef<bool32> associated{"associated", "bool"};
@@ -90,6 +101,7 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
   static inline PropertyRef<bool32> connectInBackground{"connectInBackground", "bool"};
   /* A connect in the background is under way. */
   static inline PropertyRef<bool32> connecting{"connecting", "bool"};
+  static inline PropertyRef<double> lookUpTimeLimit{"lookUpTimeLimit", "double"};
 
   /* Opens the TCP connection and requests an association for `wtd`; false only when the
      connection cannot be made (or, connecting in the background, started). Whatever the socket
@@ -109,7 +121,8 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
      True when it ended or released something. Called by whoever serves the socket, between its
      waits. An operator's echo or look-up whose response does not come in time is aborted the
      same way and told as its own failure: the echo as an abort, the look-up as an error
-     retrieving studies, its list closed. */
+     retrieving studies, its list closed. A look-up past its time limit, or whose cancel goes
+     unanswered, ends first (EndOverdueLookUp, dicomServices.h). */
   static bool CheckAnswerWait(Instance * self);
   /* Whether the operator started this socket's exchanges (boxes are shown for them only). */
   static bool OperatorStarted(Instance * self);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/dicomConfig.h"
+#include "app/formRules.h"
 #include "app/mainWindow.h"
 #include "app/programBoxes.h"
 #include "app/queueDatabase.h"
@@ -106,6 +107,9 @@ void ExpectSame(const ChosenStudy & a, const ChosenStudy & b) {
   EXPECT_EQ(a.lastName, b.lastName);
   EXPECT_EQ(a.firstName, b.firstName);
   EXPECT_EQ(a.middleName, b.middleName);
+  EXPECT_EQ(a.patientID, b.patientID);
+  EXPECT_EQ(a.accessionNumber, b.accessionNumber);
+  EXPECT_EQ(a.description, b.description);
   EXPECT_EQ(a.sex, b.sex);
   EXPECT_EQ(a.modality, b.modality);
   EXPECT_EQ(a.hasDate, b.hasDate);
@@ -120,6 +124,13 @@ void ExpectSame(const ChosenStudy & a, const ChosenStudy & b) {
   EXPECT_EQ(a.bdYear, b.bdYear);
   EXPECT_EQ(a.bdMonth, b.bdMonth);
   EXPECT_EQ(a.bdDay, b.bdDay);
+  EXPECT_EQ(std::vector<std::string>(a.refused.begin(), a.refused.end()),
+            std::vector<std::string>(b.refused.begin(), b.refused.end()));
+}
+
+ChosenStudy Refusing(ChosenStudy s, std::vector<const char *> fields) {
+  s.refused = std::move(fields);
+  return s;
 }
 
 TEST(ChosenStudyTest, RowsAreReadAsOutsideData) {
@@ -135,7 +146,19 @@ TEST(ChosenStudyTest, RowsAreReadAsOutsideData) {
   withUID.hasUID = true;
   withUID.uid = "1.2.3";
   withUID.modality = "ct";
+  StudyRow longID;
+  longID.patientID = std::string(70, '7');
+  StudyRow longTexts;
+  longTexts.description = std::string(DESCRIPTION_RULE.maxCharacters + 1, 'd');
+  longTexts.accessionNumber = std::string(ACCESSION_NUMBER_RULE.maxCharacters, 'a');
+  ChosenStudy keptAccession;
+  keptAccession.accessionNumber = longTexts.accessionNumber;
   const ChosenCase cases[] = {
+      {"a Patient ID too long for its field", longID, true, Refusing({}, {"Patient ID"})},
+      {"the longest accession number kept, a description too long", longTexts, true,
+       Refusing(keptAccession, {"Study Description"})},
+      {"two name parts holding delimiters: one field named", NameRow("Sm\\ith^Jo\\hn^Q"), true,
+       Refusing(Names("", "", "Q"), {"Patient's Name"})},
       {"four components, switch on", NameRow("Doe^John^Q^Dr"), true, Names("Doe", "John", "Q")},
       {"four components, switch off", NameRow("Doe^John^Q^Dr"), false, Names("Doe", "John", "Q")},
       {"blanks around components", NameRow("  Doe ^ John\t^ Q "), true, Names("Doe", "John", "Q")},
@@ -326,9 +349,9 @@ TEST_F(StudyLookUpTest, TheWindowHoldsTheListAndItsColumns) {
   EXPECT_TRUE(Window::isDefault.Get(d->okButton));
 }
 
-/* A whole look-up: answers become rows while the window refuses to close; the final answer sorts
-   them newest first, equal ones in arrival order; then Escape closes it. */
-TEST_F(StudyLookUpTest, AnswersFillTheListWhichClosesOnlyAfterTheLastOne) {
+/* A whole look-up: answers become rows; the final answer sorts them newest first, equal ones in
+   arrival order; then Escape closes the list. */
+TEST_F(StudyLookUpTest, AnswersFillTheListSortedByTheLastOne) {
   std::string wire;
   Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
   LookUpAt(peer);
@@ -344,9 +367,6 @@ TEST_F(StudyLookUpTest, AnswersFillTheListWhichClosesOnlyAfterTheLastOne) {
             {0x0010, 0x0020, "LO", a.id},
             {0x0020, 0x000D, "UI", std::string("1.2.") + a.id}});
   EXPECT_EQ(StudySelection::RowCount(studySelection), 6);
-  /* Neither the close box's way nor Escape ends it while answers may come. */
-  EXPECT_FALSE(Window::Destroy(studySelection, 0));
-  Window::KeyMessage(studySelection, Window::OnKeyDown, zovra::gui::KeyCode::escape, 0);
   EXPECT_TRUE(Window::created.Get(studySelection));
 
   Feed(requestSocket, Response(0x0000, false));
@@ -367,6 +387,83 @@ TEST_F(StudyLookUpTest, AnswersFillTheListWhichClosesOnlyAfterTheLastOne) {
   EXPECT_STREQ(name ? name : "", "");
   eSystem_Delete(name);
   eInstance_DecRef(id);
+}
+
+/* The C-CANCEL-RQs among the PDUs we sent: the message id each names. */
+std::vector<int> CancelsIn(const std::vector<Bytes> & pdus) {
+  std::vector<int> cancels;
+  for (const Bytes & pdu : pdus) {
+    if (pdu.size() < 12 || pdu[0] != 4 || !(pdu[11] & 1)) continue;
+    Instance * c = ObjectOf(pdu);
+    if (DICOMObject::GetUS(c, 0, 0x0100) == 0x0FFF) cancels.push_back(DICOMObject::GetUS(c, 0, 0x0120));
+    eInstance_DecRef(c);
+  }
+  return cancels;
+}
+
+/* Escape or the close box while answers still come: the window closes at once and the archive is
+   asked to cancel; one that ends the look-up is released, one that goes on answering is aborted
+   once the answer time-out has passed. The operator asked for it: no box. */
+TEST_F(StudyLookUpTest, ClosingTheListCancelsARunningLookUp) {
+  const struct {
+    const char * what;
+    bool escape; /* else the close box's way */
+    bool archiveStops;
+    int lastPDU;
+  } cases[] = {{"Escape, the archive stops", true, true, 5},
+               {"Escape, the archive goes on", true, false, 7},
+               {"the close box, the archive goes on", false, false, 7}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    zovra::dicom::MyDICOMSocket::answerTimeOut.Set(requestSocket, 0.2);
+    LookUpAt(peer);
+    Answer({{0x0010, 0x0020, "LO", "A"}});
+    Answer({{0x0010, 0x0020, "LO", "B"}});
+    if (c.escape)
+      Window::KeyMessage(studySelection, Window::OnKeyDown, zovra::gui::KeyCode::escape, 0);
+    else
+      EXPECT_TRUE(Window::Destroy(studySelection, 0));
+    EXPECT_FALSE(Window::created.Get(studySelection));
+    EXPECT_FALSE(StudySelection::Of(studySelection)->lookUpInProgress);
+    if (c.archiveStops) {
+      Feed(requestSocket, Response(0xFE00, false));
+    } else {
+      EXPECT_TRUE(RunTimersUntil([&] {
+        if (Socket::connected.Get(requestSocket)) Answer({{0x0010, 0x0020, "LO", "C"}});
+        return !Socket::connected.Get(requestSocket);
+      }));
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_FALSE(Window::created.Get(studySelection));
+    Finish(peer);
+    const auto pdus = SplitPDUs(wire);
+    EXPECT_EQ(CancelsIn(pdus), std::vector<int>{awaited});
+    ASSERT_FALSE(pdus.empty());
+    EXPECT_EQ(pdus.back()[0], c.lastPDU);
+  }
+}
+
+/* Escape before the archive accepted the association: nothing to cancel yet, so the association
+   request is given up (A-ABORT) and the connection closed, without a box. */
+TEST_F(StudyLookUpTest, ClosingTheListBeforeTheAssociationGivesItUp) {
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  DICOMScanSettings::Of(settings)->port = peer.port;
+  LookUp(mainWindow);
+  ASSERT_TRUE(Window::created.Get(studySelection));
+  AwaitConnected();
+  Window::KeyMessage(studySelection, Window::OnKeyDown, zovra::gui::KeyCode::escape, 0);
+  EXPECT_FALSE(Window::created.Get(studySelection));
+  EXPECT_FALSE(Socket::connected.Get(requestSocket));
+  EXPECT_TRUE(boxes.empty()) << boxes[0];
+  Finish(peer);
+  const auto pdus = SplitPDUs(wire);
+  ASSERT_FALSE(pdus.empty());
+  EXPECT_EQ(pdus.front()[0], 1);
+  EXPECT_EQ(pdus.back()[0], 7);
 }
 
 /* No answer, or a failure: the window goes and a box says why. */
@@ -761,6 +858,57 @@ TEST_F(StudyLookUpTest, ValuesTheCharacterSetCannotReadAreNamedWhenChosen) {
     EXPECT_EQ(text(form->lastNameBox), c.last);
     EXPECT_EQ(text(form->patientIDBox), c.id);
     EXPECT_EQ(text(form->descriptionBox), c.shownDescription);
+    Finish(peer);
+  }
+}
+
+/* Values that decode but break their field's rule (formRules.h) stay empty, and choosing the row
+   names their fields in the same box as values the character set could not read. */
+TEST_F(StudyLookUpTest, ValuesTheirFieldsRefuseAreNamedWhenChosen) {
+  auto * form = Sheetrelay::Of(mainWindow);
+  const auto text = [](Instance * box) {
+    const char * t = zovra::gui::controls::EditBox::contents.Get(box);
+    return std::string(t ? t : "");
+  };
+  const std::string longestID(PATIENT_ID_RULE.maxCharacters, '7');
+  const std::string tooLongID(70, '7');
+  const std::string tooLongAccession(ACCESSION_NUMBER_RULE.maxCharacters + 1, 'A');
+  const struct {
+    const char * what;
+    const char * charset;
+    std::string name, patientID, accession;
+    std::string last, id, shownAccession;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"a 70-character Patient ID", "ISO_IR 100", "Doe", tooLongID, "A1", "Doe", "", "A1",
+       {"Study Look Up | This value does not fit its field: Patient ID"}},
+      {"the longest Patient ID the field takes", "ISO_IR 100", "Doe", longestID, "A1", "Doe", longestID, "A1", {}},
+      {"a name holding a delimiter and a long accession number", "ISO_IR 100", "Smith\\Jones^Ann", "P1",
+       tooLongAccession, "", "P1", "",
+       {"Study Look Up | These values do not fit their fields: Patient's Name, Accession Number"}},
+      {"an unreadable name beside a Patient ID too long", "ISO_IR 192", "Doe\xC3^Jane", tooLongID, "A1", "", "", "A1",
+       {"Study Look Up | This value cannot be read in character set ISO_IR 192: Patient's Name\n"
+        "This value does not fit its field: Patient ID"}},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    LookUpAt(peer);
+    Answer({{0x0008, 0x0005, "CS", c.charset},
+            {0x0008, 0x0050, "SH", c.accession},
+            {0x0010, 0x0010, "PN", c.name},
+            {0x0010, 0x0020, "LO", c.patientID}});
+    Feed(requestSocket, Response(0x0000, false));
+    Instance * list = StudySelection::Of(studySelection)->studyList;
+    ListBox::SelectRow(list, ListBox::firstRow.Get(list));
+    boxes.clear();
+    StudySelection::Choose(studySelection);
+    EXPECT_FALSE(Window::created.Get(studySelection));
+    EXPECT_EQ(boxes, c.boxes);
+    EXPECT_EQ(text(form->lastNameBox), c.last);
+    EXPECT_EQ(text(form->patientIDBox), c.id);
+    EXPECT_EQ(text(form->accessionNumberBox), c.shownAccession);
     Finish(peer);
   }
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "object/memory/memory.h"
+#include "system/clock.h"
 #include "tests/dicom/dicomPeerScript.h"
 
 using namespace zovra::com;
@@ -319,6 +320,103 @@ TEST_F(DicomServicesTest, LookUpEndsWithAMessage) {
     EXPECT_EQ(seam.boxes, std::vector<std::string>{c.box});
     Finish(s, peer, wire);
   }
+}
+
+/* The C-CANCEL-RQs among the PDUs we sent: the message id each names. */
+static std::vector<int> CancelsIn(const std::vector<Bytes> & pdus) {
+  std::vector<int> cancels;
+  for (const Bytes & pdu : pdus) {
+    if (pdu.size() < 12 || pdu[0] != 4 || !(pdu[11] & 1)) continue;
+    Instance * c = ObjectOf(pdu);
+    if (DICOMObject::GetUS(c, 0, 0x0100) == 0x0FFF) cancels.push_back(DICOMObject::GetUS(c, 0, 0x0120));
+    eInstance_DecRef(c);
+  }
+  return cancels;
+}
+
+/* An archive that answers pending without end: the answer that fills the list cancels the
+   look-up; answers still coming make no rows; the rows stay, sorted, with the box that says the
+   list was cut, whether the archive then ends the look-up (release) or goes on (abort once the
+   answer time-out has passed). */
+TEST_F(DicomServicesTest, LookUpThatKeepsAnsweringIsCancelledAtTheCap) {
+  const struct {
+    const char * what;
+    bool archiveStops;
+    int lastPDU;
+  } cases[] = {{"the archive answers the cancel", true, 5}, {"the archive goes on", false, 7}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    seam = RecordingSeam();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    Instance * s = Requester(peer, cFind);
+    MyDICOMSocket::answerTimeOut.Set(s, 0.2);
+    for (int i = 0; i < MAX_LOOK_UP_ANSWERS + 10; i++) {
+      Feed(s, Response(FIND, 0x8020, 0xFF00, true));
+      Feed(s, Answer("DOE^JOHN", nullptr, "1.2.3"));
+    }
+    EXPECT_EQ(seam.rows.size(), (size_t)MAX_LOOK_UP_ANSWERS);
+    EXPECT_TRUE(Socket::connected.Get(s));
+    if (c.archiveStops) {
+      Feed(s, Response(FIND, 0x8020, 0xFE00));
+    } else {
+      bool ended = false;
+      for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < BOUND_MS; ::Sleep(10)) {
+        Feed(s, Response(FIND, 0x8020, 0xFF00, true));
+        Feed(s, Answer("ROE^RICHARD", nullptr, "1.2.4"));
+        ended = MyDICOMSocket::CheckAnswerWait(s);
+      }
+      EXPECT_TRUE(ended);
+      EXPECT_FALSE(Socket::connected.Get(s));
+    }
+    EXPECT_EQ(seam.rows.size(), (size_t)MAX_LOOK_UP_ANSWERS);
+    ASSERT_GE(seam.calls.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(seam.calls.end() - 2, seam.calls.end()),
+              (std::vector<std::string>{"look-up off", "sort"}));
+    EXPECT_EQ(seam.boxes,
+              std::vector<std::string>{"Study Look Up: The look-up found more studies than the list holds: the list was cut."});
+    const auto pdus = Finish(s, peer, wire);
+    EXPECT_EQ(CancelsIn(pdus), std::vector<int>{awaited});
+    ASSERT_FALSE(pdus.empty());
+    EXPECT_EQ(pdus.back()[0], c.lastPDU);
+  }
+}
+
+/* An archive that answers slowly but never ends: each answer comes well within the answer
+   time-out, yet the look-up's own limit ends it (cancel, then abort), the rows so far kept. */
+TEST_F(DicomServicesTest, LookUpAnsweredSlowlyWithoutEndStopsAtItsTimeLimit) {
+  const double limit = 0.5;
+  std::string wire;
+  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+  Instance * s = MyDICOMSocket::New();
+  eInstance_IncRef(s);
+  MyDICOMSocket::lookUpTimeLimit.Set(s, limit);
+  ASSERT_TRUE(MyDICOMSocket::Connect(s, cFind, "127.0.0.1", peer.port, "PACS", "ME"));
+  Feed(s, AssociateAC({{1, 0, IMPLICIT}}));
+  ASSERT_TRUE(DICOMSocket::Of(s)->awaitingResponse);
+  awaited = DICOMSocket::Of(s)->requestMessageID;
+  const double start = zovra::sys::GetTimeMonotonic();
+  bool ended = false;
+  size_t rowsBeforeEnd = 0;
+  for (DWORD begun = GetTickCount(); !ended && GetTickCount() - begun < BOUND_MS; ::Sleep(20)) {
+    Feed(s, Response(FIND, 0x8020, 0xFF00, true));
+    Feed(s, Answer("DOE^JOHN", nullptr, "1.2.3"));
+    rowsBeforeEnd = seam.rows.size();
+    ended = MyDICOMSocket::CheckAnswerWait(s);
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_GE(zovra::sys::GetTimeMonotonic() - start, limit);
+  EXPECT_FALSE(Socket::connected.Get(s));
+  EXPECT_EQ(seam.rows.size(), rowsBeforeEnd);
+  EXPECT_GT(seam.rows.size(), 0u);
+  ASSERT_GE(seam.calls.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(seam.calls.end() - 2, seam.calls.end()),
+            (std::vector<std::string>{"look-up off", "sort"}));
+  EXPECT_EQ(seam.boxes, std::vector<std::string>{"Study Look Up: The look-up took too long: the list was cut."});
+  const auto pdus = Finish(s, peer, wire);
+  EXPECT_EQ(CancelsIn(pdus), std::vector<int>{awaited});
+  ASSERT_FALSE(pdus.empty());
+  EXPECT_EQ(pdus.back(), Bytes({7, 0, 0, 0, 0, 4, 0, 0, 0, 0}));
 }
 
 /* The identifier sent for a look-up carries the operator's fields. */
