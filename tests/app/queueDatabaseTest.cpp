@@ -160,8 +160,9 @@ TEST_F(QueueDatabaseTest, TheLastAddedUIDRecordedNeverGoesBack) {
   for (const auto & c : cases) {
     SCOPED_TRACE(std::string(c.stored) + " then " + c.recorded);
     ASSERT_TRUE(RunOne(ConnectionOf(db), "DELETE FROM IssuedUIDs;"));
-    if (*c.stored)
+    if (*c.stored) {
       ASSERT_TRUE(RunOne(ConnectionOf(db), std::string("INSERT INTO IssuedUIDs VALUES('") + c.stored + "');"));
+    }
     EXPECT_TRUE(RecordAddedUID(c.recorded));
     EXPECT_EQ(LastAddedUID(), c.kept);
   }
