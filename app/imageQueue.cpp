@@ -199,9 +199,14 @@ bool ImageQueue::AddImages(Instance * self, Instance * pages, Instance * info) {
   char computer[256], addedUID[UID_SIZE];
   ComputerName(computer, sizeof computer);
   const uint32_t node = QueueNodeNumber(computer, d->folder);
-  /* After the last one this queue issued, in this run or an earlier one. */
-  UIDTime last{};
+  /* After the last one this queue issued, in this run or an earlier one, and after every study
+     still queued: a file an older program left holds no record of the last one, only its studies. */
+  UIDTime last{}, queued{};
   bool issued = AddedUIDTime(LastAddedUID().c_str(), &last);
+  if (LatestQueuedUIDTime(&queued) && (!issued || UIDTimeBefore(last, queued))) {
+    last = queued;
+    issued = true;
+  }
   for (int attempt = 0; attempt < ADDED_UID_TRIES; attempt++) {
     last = NextUIDTime(uidClock(), issued ? &last : nullptr);
     issued = true;

@@ -117,6 +117,14 @@ static void Image_SetUID(Instance * self, const char * uid) { SetText(self, queu
 static uint Image_GetStudy(Instance * self) { return GetId(self, queueSchema.study, StudyEntry::_class); }
 static void Image_SetStudy(Instance * self, uint study) { SetId(self, queueSchema.study, StudyEntry::_class, study); }
 static const char * Image_GetFileName(Instance * self) { return GetText(self, queueSchema.fileName); }
+static int Image_GetUnanswered(Instance * self) {
+  int mark = 0;
+  TypedObject out{ClassOf("int"), &mark};
+  return Row_GetData(self, queueSchema.unanswered, &out) ? mark : 0;
+}
+static void Image_SetUnanswered(Instance * self, int mark) {
+  Row_SetData(self, queueSchema.unanswered, {ClassOf("int"), &mark});
+}
 static void Image_SetFileName(Instance * self, const char * name) { SetText(self, queueSchema.fileName, name); }
 
 bool RowImageEntries::Construct(Instance * self) {
@@ -130,6 +138,7 @@ void RowImageEntries::Describe(ClassBuilder<RowImageEntries> & c) {
   c.Property<Image_SetUID, Image_GetUID>(imgUID);
   c.Property<Image_SetStudy, Image_GetStudy>(study);
   c.Property<Image_SetFileName, Image_GetFileName>(fileName);
+  c.Property<Image_SetUnanswered, Image_GetUnanswered>(unanswered);
 }
 
 Instance * NewStudyRow() {
@@ -260,6 +269,17 @@ bool DeleteSentPage(Instance * pages, uint pageID, uint studyID, const char * im
   return same && Row_Delete(pages);
 }
 
+bool MarkPageUnanswered(Instance * pages, uint pageID, uint studyID, const char * imageUID, int mark) {
+  RowImageEntries::_id.Set(pages, pageID);
+  if (Row::nil.Get(pages) || Image_GetId(pages) != pageID || Image_GetStudy(pages) != studyID) return false;
+  const char * uid = Image_GetUID(pages);
+  const bool same = uid && imageUID && !strcmp(uid, imageUID);
+  eSystem_Delete((void *)uid);
+  int value = mark;
+  return same && Row_SetData(pages, queueSchema.unanswered, {ClassOf("int"), &value}) &&
+         Image_GetUnanswered(pages) == mark;
+}
+
 bool MarkStudyRefused(uint studyID, int status) {
   Instance * study = StudyRowAt(studyID);
   if (!study) return false;
@@ -290,12 +310,33 @@ std::string LastAddedUID() {
 }
 
 bool RecordAddedUID(const char * uid) {
+  /* A UID an older program or an earlier moment of the clock issued stays the floor. */
+  UIDTime stored{}, given{};
+  if (AddedUIDTime(LastAddedUID().c_str(), &stored) && AddedUIDTime(uid, &given) && !UIDTimeBefore(stored, given))
+    return true;
   Instance * row = NewIssuedRow();
   const bool written = row && uid && (Row_First(row) || Row_Add(row)) &&
                        Row_SetData(row, queueSchema.lastAddedUID, {ClassOf("String"), (void *)uid});
   ReleaseRow(row);
   /* What was written is read back, afresh: the caller commits only a record that holds. */
   return written && LastAddedUID() == uid;
+}
+
+bool LatestQueuedUIDTime(UIDTime * latest) {
+  Instance * row = NewStudyRow();
+  bool found = false;
+  /* A bounded walk: one step per study row there. */
+  for (bool more = row && Row_First(row); more; more = Row_Next(row)) {
+    const char * uid = Study_GetAddedUID(row);
+    UIDTime t{};
+    if (AddedUIDTime(uid, &t) && (!found || UIDTimeBefore(*latest, t))) {
+      *latest = t;
+      found = true;
+    }
+    eSystem_Delete((void *)uid);
+  }
+  ReleaseRow(row);
+  return found;
 }
 
 bool RollBack(Instance * db) {
@@ -341,6 +382,7 @@ static const FieldSpec fieldSpecs[] = {
     {&QueueSchema::imageEntries, &QueueSchema::imageUID, "Image UID", "String"},
     {&QueueSchema::imageEntries, &QueueSchema::study, "Study", "StudyEntry"},
     {&QueueSchema::imageEntries, &QueueSchema::fileName, "File Name", "String"},
+    {&QueueSchema::imageEntries, &QueueSchema::unanswered, "Unanswered", "int"},
     {&QueueSchema::issuedUIDs, &QueueSchema::lastAddedUID, "Last Added UID", "String"},
 };
 

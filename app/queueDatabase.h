@@ -7,13 +7,18 @@
  * it with that status, so its page files are never left without a row that names them. The field
  * came after the first queues were made: InitSchema adds it to a file without it.
  *
+ * A page row's "Unanswered" is 1 from just before its page is sent until the page is stored or its
+ * study refused: an exchange that ended without an answer (a lost connection, a Stop, a crash)
+ * leaves it, so that a later run knows the archive may hold the page already. It came after the
+ * first queues were made too: InitSchema adds it to a file without it (read as 0).
+ *
  * The table IssuedUIDs holds, in its one row, the last "Added UID" the queue issued, so that a
  * later run never issues it again whatever its clock says (queueUIDs.h). It came after the first
  * queues were made too: InitSchema adds it to a file without it.
  *
  * The schema is the contract between the queuing side on the GUI thread and the sender thread,
  * and it survives restarts: a database another program or an older run left is outside data. So
- * InitSchema answers a database only when the three tables and all ten fields exist with their
+ * InitSchema answers a database only when the three tables and all eleven fields exist with their
  * classes. The data-access library is not thread-safe: every use after start-up holds the image
  * queue's mutex.
  */
@@ -21,6 +26,7 @@
 
 #include <string>
 
+#include "app/queueUIDs.h"
 #include "data/dataAccess.h"
 #include "object/form/runtime.h"
 #include "system/dateTime.h"
@@ -40,6 +46,7 @@ struct QueueSchema {
   Instance * imageUID;     /* ImageEntries."Image UID" */
   Instance * study;        /* ImageEntries."Study" */
   Instance * fileName;     /* ImageEntries."File Name" */
+  Instance * unanswered;   /* ImageEntries."Unanswered" */
   Instance * issuedUIDs;   /* IssuedUIDs */
   Instance * lastAddedUID; /* IssuedUIDs."Last Added UID" */
 };
@@ -91,6 +98,8 @@ struct RowImageEntries : RuntimeClass<RowImageEntries> {
   static inline PropertyRef<const char *> imgUID{"imgUID", "String"};
   static inline PropertyRef<uint> study{"study", "StudyEntry"};
   static inline PropertyRef<const char *> fileName{"fileName", "String"};
+  /* 1 while the page was sent and its answer not seen; 0 otherwise (or unreadable). */
+  static inline PropertyRef<int> unanswered{"unanswered", "int"};
   static bool Construct(Instance * self);
   static void Describe(ClassBuilder<RowImageEntries> & c);
 };
@@ -115,6 +124,10 @@ bool StudyQueued(uint studyID, const char * addedUID);
 /* Deletes the page row `pageID` when it is still the page `imageUID` of study `studyID`; false
    (nothing deleted) otherwise. */
 bool DeleteSentPage(Instance * pages, uint pageID, uint studyID, const char * imageUID);
+/* Writes `mark` (1 or 0) as the "Unanswered" of the page row `pageID` when it is still the page
+   `imageUID` of study `studyID`, moving `pages` there; false when it is not, or when the write
+   did not hold. Holding the queue mutex. */
+bool MarkPageUnanswered(Instance * pages, uint pageID, uint studyID, const char * imageUID, int mark);
 /* The "Refusal" of a study the sender gave up because its "Added UID" cannot be read: no archive
    status has it. */
 constexpr int UNREADABLE_STUDY = -1;
@@ -125,8 +138,12 @@ bool MarkStudyRefused(uint studyID, int status);
    Holding the queue mutex. */
 std::string LastAddedUID();
 /* Records `uid` as the last "Added UID" issued, inside the transaction that stores its study;
-   false when the write failed. Holding the queue mutex. */
+   false when the write failed. A recorded UID never goes back: a `uid` whose moment is not later
+   than the stored one's leaves the stored one (and answers true). Holding the queue mutex. */
 bool RecordAddedUID(const char * uid);
+/* The latest moment among the "Added UID"s of the study rows, by AddedUIDTime (rows whose UID it
+   refuses are passed over); false when no row has one. Holding the queue mutex. */
+bool LatestQueuedUIDTime(UIDTime * latest);
 /* Undoes the open transaction of `db`; false when the engine cannot (the queue's is SQLite). */
 bool RollBack(Instance * db);
 /* Deletes every page row of the study, then the study row, in one transaction; false when any
@@ -135,7 +152,7 @@ bool DeleteStudyRows(Instance * db, uint studyID);
 
 /* Opens or creates the queue database `dbName` of `ds` with both tables, their fields and their
    "ID" indexes, and IssuedUIDs, in one transaction. Null when no database can be had, when a
-   table or one of the ten fields cannot be had or is of another class (a missing field or table
+   table or one of the eleven fields cannot be had or is of another class (a missing field or table
    is added), and on every call after the first.
    Record ids are never given twice: both tables number their rows with AUTOINCREMENT. A table of
    an older file, numbered without it, is rebuilt with it in the same transaction (rows,

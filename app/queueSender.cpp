@@ -31,9 +31,11 @@
  *   is taken again after the connect pause, on the same association;
  * - any other refusal ends the study: "FAILED" and the status; its rows stay, marked with the
  *   status (queueDatabase.h), never sent again and listed as refused after a restart;
- * - "duplicate SOP instance" for a page whose earlier exchange in this process ended without an
- *   answer is no refusal: the archive stored the page then (its UID is ours alone), so the page
- *   counts as stored and the study goes on;
+ * - "duplicate SOP instance" for a page whose earlier exchange ended without an answer, in this
+ *   run or one before it, is no refusal: the archive stored the page then (its UID is ours alone),
+ *   so the page counts as stored and the study goes on. The page row keeps that mark
+ *   ("Unanswered", queueDatabase.h), committed before the page is sent: a Stop or a crash while the
+ *   answer is awaited leaves it, and an answer that asks for a later try does not clear it;
  * - a page file that cannot be opened now is tried again after the page pause, at most
  *   UNAVAILABLE_PAGE_TRIES times; then, as a page file that is missing or damaged, it drops the
  *   study ("LOADERR", its rows deleted, its files kept) and the studies behind it go on;
@@ -102,8 +104,8 @@ static std::set<std::string> givenUp;
 /* The same for study rows whose "Added UID" cannot be read and whose mark could not be written,
    by their ids (never given twice). The sender thread's own. */
 static std::set<uint> givenUpRows;
-/* The pages ("Image UID"s) whose last exchanges ended without an answer, and how many in a row.
-   Kept across runs of the sender: a page whose answer Stop cut off may have been stored. The
+/* The pages ("Image UID"s) whose last exchanges ended without an answer, and how many in a row:
+   the pause before the next try. Whether the archive may hold a page is the page row's mark. The
    sender thread's own. */
 static std::map<std::string, int> unanswered;
 
@@ -382,6 +384,8 @@ static void SendStudy(Instance * self, Instance * row) {
     const bool plausible = instanceNumber > 0 && IsQueuePageName(d->folder, imageUID, fileName);
     ::eSystem_Delete((void *)fileName);
     ::eSystem_Delete((void *)imageUID);
+    /* Whether an earlier exchange of the page ended without its answer. */
+    const bool unansweredBefore = RowImageEntries::unanswered.Get(page) != 0;
     Mutex::Release(d->mutex);
 
     const PageRead read = plausible ? stream.Open(name.c_str()) : PageRead::damaged;
@@ -404,6 +408,15 @@ static void SendStudy(Instance * self, Instance * row) {
       Mutex::Wait(d->mutex);
       break;
     }
+    /* Marked before it goes: should its answer never be seen, a later run knows the archive may
+       hold it. A page that cannot be marked is not sent. */
+    Mutex::Wait(d->mutex);
+    if (!unansweredBefore && !MarkPageUnanswered(page, pageID, study.studyID, imageText.c_str(), 1)) {
+      stream.Close();
+      if (study.Queued()) databaseFailed = true;
+      break;
+    }
+    Mutex::Release(d->mutex);
     /* A page whose file ends or fails to read while it is sent ends as a failed send: the
        association is given up and the study taken again. */
     const PageSent outcome = SendPage(self, values, imageText.c_str(), instanceNumber, stream, stored);
@@ -421,7 +434,7 @@ static void SendStudy(Instance * self, Instance * row) {
     }
     const uint16 status = sd->lastStatus;
     /* An exchange cut off after the archive stored the page: this is that page's answer. */
-    const bool storedBefore = status == DUPLICATE_SOP_INSTANCE && unanswered.count(imageText);
+    const bool storedBefore = status == DUPLICATE_SOP_INSTANCE && unansweredBefore;
     unanswered.erase(imageText);
     if (storedBefore) {
       const std::string line = "Duplicate SOP Instance " + imageText + ": Stored Before, Counted as Stored\n";
@@ -430,7 +443,14 @@ static void SendStudy(Instance * self, Instance * row) {
       UnlockApplication();
     }
     if (!storedBefore && !StoredStatus(status) && TransientStatus(status)) {
-      /* The archive asks for a later try: the study stays whole, taken again after the pause. */
+      /* The archive asks for a later try: the study stays whole, taken again after the pause. The
+         page keeps the mark an earlier lost answer left; this exchange's own goes, as it was
+         answered. */
+      if (!unansweredBefore) {
+        Mutex::Wait(d->mutex);
+        MarkPageUnanswered(page, pageID, study.studyID, imageText.c_str(), 0);
+        Mutex::Release(d->mutex);
+      }
       if (!Terminating(self)) {
         study.Status(RefusalText("ERROR", status).c_str());
         Pause(self, RETRY_CONNECT_PAUSE);
@@ -441,7 +461,10 @@ static void SendStudy(Instance * self, Instance * row) {
     if (!storedBefore && !StoredStatus(status)) {
       study.Status(RefusalText("FAILED", status).c_str());
       Mutex::Wait(d->mutex);
-      if (study.Queued()) RefuseStudy(study, status);
+      if (study.Queued()) {
+        RefuseStudy(study, status);
+        MarkPageUnanswered(page, pageID, study.studyID, imageText.c_str(), 0);
+      }
       Mutex::Release(d->mutex);
       Pause(self, RETRY_PAGE_PAUSE);
       Mutex::Wait(d->mutex);

@@ -49,6 +49,8 @@ static auto Key(const UIDTime & t) {
                          (int)(t.time.hour * 10000 + t.time.minute * 100 + t.time.second), t.milliseconds);
 }
 
+bool UIDTimeBefore(const UIDTime & a, const UIDTime & b) { return Key(a) < Key(b); }
+
 UIDTime NextUIDTime(const UIDTime & now, const UIDTime * last) {
   if (!last || Key(now) > Key(*last)) return now;
   UIDTime next = *last;

@@ -35,6 +35,8 @@ struct UIDTime {
 UIDTime LocalUIDTime();
 /* Where the queue reads the time of a new "Added UID": LocalUIDTime, or a test's clock. */
 extern UIDTime (*uidClock)();
+/* Whether the UID of `a` sorts before the UID of `b`, moment by moment. */
+bool UIDTimeBefore(const UIDTime & a, const UIDTime & b);
 /* The moment of the "Added UID" after the one of `last` (null: none issued yet): `now`, or, when
    that is not later, the last one with its count one higher, or the next second's first when the
    count is at MAX_UID_COUNT. */

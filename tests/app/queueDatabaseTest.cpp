@@ -26,12 +26,14 @@ TEST_F(QueueDatabaseTest, ANewQueueHasItsTablesTheirFieldsAndMetaRows) {
       "0|ID|INTEGER|0||1\n1|Info|TEXT|0||0\n2|Added Time|TEXT|0||0\n3|Added UID|TEXT|0||0\n"
       "4|Refusal|INTEGER|0||0\n"
       "0|ID|INTEGER|0||1\n1|Image UID|TEXT|0||0\n2|Study|INTEGER|0||0\n3|File Name|TEXT|0||0\n"
+      "4|Unanswered|INTEGER|0||0\n"
       "0|Last Added UID|TEXT|0||0\n");
   EXPECT_EQ(Shell("SELECT * FROM zda_table_fields;\n"),
             "StudyEntries|ID|StudyEntry|0\nStudyEntries|Info|StudyInfo|0\nStudyEntries|Added Time|DateTime|0\n"
             "StudyEntries|Added "
             "UID|String|0\nStudyEntries|Refusal|int|0\nImageEntries|ID|ImageEntry|0\nImageEntries|Image UID|String|0\n"
-            "ImageEntries|Study|StudyEntry|0\nImageEntries|File Name|String|0\nIssuedUIDs|Last Added UID|String|0\n");
+            "ImageEntries|Study|StudyEntry|0\nImageEntries|File Name|String|0\nImageEntries|Unanswered|int|0\n"
+            "IssuedUIDs|Last Added UID|String|0\n");
 }
 
 TEST_F(QueueDatabaseTest, ASecondCallAnswersNullAndAReopenKeepsTheStudies) {
@@ -129,6 +131,41 @@ TEST_F(QueueDatabaseTest, AnOlderQueueGainsTheRefusalFieldAndItsStudiesStayQueue
   EXPECT_EQ(Shell("SELECT ID, Refusal FROM StudyEntries;\nSELECT COUNT(*) FROM ImageEntries;\n"
                   "SELECT * FROM IssuedUIDs;\n"),
             "1|\n7|49152\n2\n1.2.9\n");
+}
+
+/* The last UID issued only rises: a record of one not later than it leaves it; a stored value
+   that is no UID of the queue's is no floor. */
+TEST_F(QueueDatabaseTest, TheLastAddedUIDRecordedNeverGoesBack) {
+  Instance * db = Open();
+  ASSERT_NE(db, nullptr);
+  zovra::sys::DateTime day{};
+  day.year = 2099, day.month = (zovra::sys::Month)9, day.day = 25, day.hour = 2, day.minute = 30;
+  zovra::sys::DateTime earlierHour = day, nextDay = day;
+  earlierHour.hour = 1;
+  nextDay.day = 26, nextDay.hour = 0;
+  char at500[UID_SIZE], at501[UID_SIZE], anHourBefore[UID_SIZE], dayAfter[UID_SIZE];
+  FormatAddedUID(at500, 77, day, 500);
+  FormatAddedUID(at501, 77, day, 501);
+  FormatAddedUID(anHourBefore, 77, earlierHour, 999);
+  FormatAddedUID(dayAfter, 77, nextDay, 0);
+  const struct {
+    const char * stored;
+    const char * recorded;
+    const char * kept;
+  } cases[] = {
+      {at500, anHourBefore, at500}, {at500, at500, at500},           {at500, at501, at501},
+      {at501, at500, at501},        {at500, dayAfter, dayAfter},     {"1.2.9", anHourBefore, anHourBefore},
+      {"", anHourBefore, anHourBefore},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + " then " + c.recorded);
+    ASSERT_TRUE(RunOne(ConnectionOf(db), "DELETE FROM IssuedUIDs;"));
+    if (*c.stored) {
+      ASSERT_TRUE(RunOne(ConnectionOf(db), std::string("INSERT INTO IssuedUIDs VALUES('") + c.stored + "');"));
+    }
+    EXPECT_TRUE(RecordAddedUID(c.recorded));
+    EXPECT_EQ(LastAddedUID(), c.kept);
+  }
 }
 
 /* Adds a row to `table` (a new row of its class from `make`); answers its id. */

@@ -6,6 +6,7 @@
 
 #include "app/pageFile.h"
 #include "app/pageStream.h"
+#include "app/queueUIDs.h"
 #include "app/secondaryCapture.h"
 #include "tests/app/imageQueueFixture.h"
 #include "tests/app/scriptedPacs.h"
@@ -126,6 +127,22 @@ TEST_F(QueueFuzzTest, DamagedRowsEndTheirStudyAndTouchNothingOutsideTheFolder) {
   sqlite3 * connection = zda::ConnectionOf(db);
   fuzz::Run(12, [&](fuzz::Rng & rng, uint64_t) {
     ASSERT_TRUE(WriteFileBytes(decoy, std::string(16, 'd')));
+    /* A study row an older program left, whose "Added UID" the next study's UID must pass: one
+       the queue could have made, maybe damaged, or any text. */
+    if (rng.OneIn(2)) {
+      zovra::sys::DateTime t{};
+      t.year = (int)rng.Below(10000), t.month = (zovra::sys::Month)rng.Below(12), t.day = 1 + (int)rng.Below(31);
+      t.hour = (int)rng.Below(24), t.minute = (int)rng.Below(60), t.second = (int)rng.Below(60);
+      char made[UID_SIZE];
+      FormatAddedUID(made, (uint32_t)rng.Below(0x100000000ull), t, (int)rng.Below(MAX_UID_COUNT + 1));
+      std::string text = made;
+      if (rng.OneIn(2)) text[rng.Below(text.size())] = "0123456789.x"[rng.Below(12)];
+      if (rng.OneIn(4)) {
+        text.clear();
+        for (uint64_t i = 0, n = 1 + rng.Below(90); i < n; i++) text += "0123456789.x"[rng.Below(12)];
+      }
+      zda::RunOne(connection, "INSERT INTO StudyEntries(`Added UID`) VALUES('" + text + "');");
+    }
     Instance * list = NewPageList();
     AddPage(list, 1, 3, 2);
     AddPage(list, 2, 2, 3);
@@ -152,6 +169,11 @@ TEST_F(QueueFuzzTest, DamagedRowsEndTheirStudyAndTouchNothingOutsideTheFolder) {
     if (rng.OneIn(3))
       for (const std::string & f : PageFiles()) DeleteFileW(Wide(Path(f)).c_str());
     if (rng.OneIn(3)) zda::RunOne(connection, "UPDATE ImageEntries SET `Image UID` = NULL;");
+    /* The mark of a page whose answer was not seen, of any type. */
+    if (rng.OneIn(2)) {
+      const char * marks[] = {"NULL", "0", "1", "-7", "4294967296", "'x'", "x'00ff'", "1.5"};
+      zda::RunOne(connection, std::string("UPDATE ImageEntries SET Unanswered = ") + marks[rng.Below(8)] + ";");
+    }
     /* The last UID issued, read when the next study is queued. */
     if (rng.OneIn(2)) {
       std::string text;

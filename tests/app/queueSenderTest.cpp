@@ -14,6 +14,7 @@
 #include "app/queueUIDs.h"
 #include "tests/app/imageQueueFixture.h"
 #include "tests/app/scriptedPacs.h"
+#include "tests/common/waitFor.h"
 #include "tests/system/net/fullBacklog.h"
 
 using namespace zovra::com;
@@ -715,8 +716,9 @@ TEST_F(QueueSenderTest, APageNeverAnsweredIsSentAgainAfterLongerPauses) {
 
 /* The connection is lost after the archive stored a page but before its answer came; the page goes
    again under its UID and the archive answers "duplicate SOP instance" (0x0111): that is the
-   page's answer, so it counts as stored and the study goes on. The same answer to a page sent
-   for the first time stays a refusal. */
+   page's answer, so it counts as stored and the study goes on, even when an answer that asks for
+   a later try came in between. The same answer to a page sent for the first time stays a
+   refusal, a later-try answer before it or not. */
 TEST_F(QueueSenderTest, ADuplicateAnswerCountsAsStoredOnlyForAPageWhoseAnswerWasLost) {
   const struct {
     const char * name;
@@ -731,7 +733,18 @@ TEST_F(QueueSenderTest, ADuplicateAnswerCountsAsStoredOnlyForAPageWhoseAnswerWas
        "0/0 0",
        {"PENDING #", "ERROR #", "PENDING #", "Duplicate SOP Instance #.1: Stored Before, Counted as Stored", "1/2 #",
         "2/2 #", "SUCCESS #"}},
+      {"after a lost answer and a later-try answer",
+       {ScriptedPacs::reset, 0xA700, 0x0111, 0},
+       "SUCCESS",
+       "0/0 0",
+       {"PENDING #", "ERROR #", "PENDING #", "ERROR 0xA700 #", "PENDING #",
+        "Duplicate SOP Instance #.1: Stored Before, Counted as Stored", "1/2 #", "2/2 #", "SUCCESS #"}},
       {"first sent", {0x0111, 0}, "FAILED 0x0111", "1/2 2", {"PENDING #", "FAILED 0x0111 #"}},
+      {"first answered with a later-try answer",
+       {0xA700, 0x0111, 0},
+       "FAILED 0x0111",
+       "1/2 2",
+       {"PENDING #", "ERROR 0xA700 #", "PENDING #", "FAILED 0x0111 #"}},
   };
   for (const auto & c : cases) {
     SCOPED_TRACE(c.name);
@@ -750,6 +763,72 @@ TEST_F(QueueSenderTest, ADuplicateAnswerCountsAsStoredOnlyForAPageWhoseAnswerWas
     EXPECT_EQ(Changes(), expected);
     EXPECT_EQ(Left(), c.left);
   }
+}
+
+/* queuetool (built beside this program) run as `arguments` until it ends or `stop` holds for its
+   output, which goes to the file `output`; its exit code, or -1 when it was ended here (or never
+   started). Every wait is bounded: a tool still running after a minute is ended. */
+template <typename Stop>
+int RunQueueTool(const std::string & arguments, const std::string & output, Stop stop) {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring tool(self, length);
+  tool = tool.substr(0, tool.find_last_of(L'\\') + 1) + L"queuetool.exe";
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE out = CreateFileW(Wide(output).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                           CREATE_ALWAYS, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return -1;
+  std::wstring line = L"\"" + tool + L"\" " + Wide(arguments);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = startup.hStdError = out;
+  PROCESS_INFORMATION process{};
+  const bool started =
+      CreateProcessW(tool.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  CloseHandle(out);
+  if (!started) return -1;
+  CloseHandle(process.hThread);
+  const bool ended = testkit::WaitFor(
+      [&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0 || stop(ReadFileBytes(output)); }, 60);
+  DWORD code = (DWORD)-1;
+  if (!ended || WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 10000);
+  } else
+    GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  return (int)code;
+}
+
+/* The operator stops the program while the archive, which stored page 1 of 3, has not answered it;
+   the next program sends the page again over the same queue and the archive answers "duplicate SOP
+   instance": the page counts as stored, and the study ends "SUCCESS" with all three pages at the
+   archive. The program that sent it first is gone, so only the queue file can have said so. */
+TEST_F(QueueSenderTest, APageWhoseAnswerAStopCutCountsAsStoredInTheNextProgram) {
+  ScriptedPacs pacs([](int request) { return request == 1 ? ScriptedPacs::silent : request == 2 ? 0x0111 : 0; },
+                    false, 2);
+  const std::string uid = Queue(3);
+  StartSender(pacs.Port());
+  ASSERT_TRUE(testkit::WaitFor([&] { return pacs.Received().size() == 1; }));
+  StopSender();
+  /* The queue file is the next program's alone. */
+  CloseDataSource();
+  const std::string output = Path("next.txt");
+  const int code = RunQueueTool(
+      "send \"" + scratch + "\" 127.0.0.1 " + std::to_string(pacs.Port()) + " PACS ME --until-empty", output,
+      [&](const std::string & text) { return text.find("FAILED") != std::string::npos; });
+  std::string printed = ReadFileBytes(output);
+  printed.erase(std::remove(printed.begin(), printed.end(), '\r'), printed.end());
+  EXPECT_EQ(code, 0) << printed;
+  EXPECT_NE(printed.find("\nSUCCESS " + uid + "\n"), std::string::npos) << printed;
+  EXPECT_EQ(printed.substr(printed.rfind('\n', printed.size() - 2) + 1), "queuetool: exit code 0\n");
+  EXPECT_EQ(AnsweredPagesOf(pacs, uid), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(pacs.Received().size(), 4u);
+  OpenDataSource();
+  ASSERT_NE(db = Open(), nullptr);
+  EXPECT_EQ(Left(), "0/0 0");
 }
 
 /* A study row whose "Added UID" cannot be read is left with its pages, marked, and the study
@@ -806,6 +885,48 @@ TEST_F(QueueSenderTest, AnAddedUIDNeverRepeatsWhenTheClockIsSetBackAcrossARestar
   FormatAddedUID(expected, node, last, 502);
   EXPECT_EQ(third, expected);
   EXPECT_EQ(LastAddedUID(), third);
+}
+
+/* A queue file an older program left, without the record of the last UID issued, whose studies
+   were queued in the hour the clock was then set back over: the first study queued after the
+   upgrade takes a UID after the latest of them, never one of that hour again. */
+TEST_F(QueueSenderTest, AnOlderQueueWithoutTheLastUIDIssuedGivesAUIDAfterItsStudies) {
+  char computer[256], earlier[UID_SIZE], latest[UID_SIZE], expected[UID_SIZE];
+  ComputerName(computer, sizeof computer);
+  const uint32_t node = QueueNodeNumber(computer, scratch.c_str());
+  FormatAddedUID(earlier, node, FallBackDay(2, 20, 0).time, 7);
+  FormatAddedUID(latest, node, FallBackDay(2, 30, 0).time, 500);
+  eInstance_DecRef(queue);
+  queue = nullptr;
+  CloseDataSource();
+  ASSERT_TRUE(DeleteFileW(Wide(Path("queue.sqlite")).c_str()));
+  /* The tables as a program before IssuedUIDs (and before refusals were kept) wrote them. */
+  ASSERT_EQ(Shell(std::string("CREATE TABLE zda_table_fields(Table_Name TEXT, Name TEXT, Type TEXT, Length INT);\n"
+                              "CREATE TABLE `StudyEntries`(`ID` INTEGER PRIMARY KEY, `Info` TEXT, `Added Time` TEXT, "
+                              "`Added UID` TEXT);\n"
+                              "CREATE TABLE `ImageEntries`(`ID` INTEGER PRIMARY KEY, `Image UID` TEXT, `Study` INTEGER "
+                              "REFERENCES `StudyEntries`(`ID`), `File Name` TEXT);\n"
+                              "INSERT INTO zda_table_fields VALUES('StudyEntries','ID','StudyEntry',0),"
+                              "('StudyEntries','Info','StudyInfo',0),('StudyEntries','Added Time','DateTime',0),"
+                              "('StudyEntries','Added UID','String',0),('ImageEntries','ID','ImageEntry',0),"
+                              "('ImageEntries','Image UID','String',0),('ImageEntries','Study','StudyEntry',0),"
+                              "('ImageEntries','File Name','String',0);\n"
+                              "INSERT INTO StudyEntries(ID, `Added UID`) VALUES(1, '") +
+                      earlier + "'), (2, '" + latest + "'), (3, '1.2.3'), (4, NULL);\n"),
+            "");
+  OpenDataSource();
+  ASSERT_NE(db = Open(), nullptr);
+  EXPECT_EQ(LastAddedUID(), "");
+  queue = ImageQueue::New();
+  eInstance_IncRef(queue);
+  strcpy(ImageQueue::Of(queue)->folder, scratch.c_str());
+  UIDTime (*clock)() = uidClock;
+  uidClock = [] { return FallBackDay(2, 10, 0); };
+  const std::string added = Queue(1);
+  uidClock = clock;
+  FormatAddedUID(expected, node, FallBackDay(2, 30, 0).time, 501);
+  EXPECT_EQ(added, expected);
+  EXPECT_EQ(LastAddedUID(), expected);
 }
 
 /* Stop returns when no sender thread runs: never started, or started when the system made no
