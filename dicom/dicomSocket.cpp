@@ -325,9 +325,10 @@ static byte AssembleDataValues(Instance * self, const byte * pdu, uint total) {
     Instance * pending = d->pendingObject;
     if (pending && (DICOMObject::Of(pending)->commandSet != 0) != command) return ABORT_REASON_UNEXPECTED_PARAMETER;
     if (command && d->discarding) return ABORT_REASON_UNEXPECTED_PARAMETER;
-    if (!command && !pending && !d->discarding && !d->dataSetDue) return ABORT_REASON_UNEXPECTED_PARAMETER;
     if (!command && d->discardDataSets) {
-      /* Refused whatever it holds: nothing of it is kept, however long it is. */
+      /* Taken only after the command that announced it, and refused whatever it holds: nothing
+         of it is kept, however long it is. */
+      if (!d->discarding && !d->dataSetDue) return ABORT_REASON_UNEXPECTED_PARAMETER;
       d->discarding = !last;
       if (!last) continue;
       d->dataSetDue = false;

@@ -8,10 +8,11 @@
  * A peer is outside data. A PDU of an unknown type, a PDU announcing more than the most we offer
  * (DICOM_MAX_PDU_LENGTH), a presentation data value whose length is below 2 or runs past its
  * PDU, a command set that grows past DICOM_MAX_COMMAND_SIZE and a data set past
- * DICOM_MAX_OBJECT_SIZE, a data-set fragment that no command announced and a fragment of one
- * kind inside an object of the other are protocol errors: the socket sends an A-ABORT and closes
- * the connection with `protocolError`. So what one connection holds is bounded by one PDU plus
- * one object being assembled; a socket that discards data sets holds no data set at all.
+ * DICOM_MAX_OBJECT_SIZE, and a fragment of one kind inside an object of the other are protocol
+ * errors: the socket sends an A-ABORT and closes the connection with `protocolError`. So what
+ * one connection holds is bounded by one PDU plus one object being assembled. A socket that
+ * discards data sets holds no data set at all, and takes one only after a command that
+ * announced it.
  */
 #pragma once
 

@@ -38,7 +38,11 @@ static Bytes VerificationRQ() { return AssociateRQ("SHEETRELAY", {{1, VERIFICATI
 static size_t ResidentBytes() {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
-  return K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? counters.WorkingSetSize : 0;
+  /* Kernel32's own entry: the test program links no psapi. */
+  using Query = BOOL(WINAPI *)(HANDLE, PROCESS_MEMORY_COUNTERS *, DWORD);
+  static const auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "K32GetProcessMemoryInfo")));
+  return query && query(GetCurrentProcess(), &counters, sizeof counters) ? counters.WorkingSetSize : 0;
 }
 
 /* One PDU read from a Winsock connection; empty when the connection ends first. */
@@ -529,7 +533,7 @@ TEST_F(AssociationStateTest, AStreamedDataSetIsNeverHeld) {
   stream.join();
   echo.join();
   ASSERT_TRUE(ended);
-  EXPECT_EQ(sent, STREAMED);
+  EXPECT_EQ(sent.load(), STREAMED);
   EXPECT_LT(most - idle, MEMORY_MARGIN) << "idle " << idle << ", most " << most;
   EXPECT_TRUE(echoDuringStream);
   ASSERT_FALSE(ac.empty());
@@ -589,9 +593,9 @@ TEST_F(AssociationStateTest, StrangersDoNotKeepEveryPlace) {
   stop = true;
   echo.join();
   misbehave.join();
-  EXPECT_TRUE(answered) << "after " << echoSeconds << " s";
-  EXPECT_LT(echoSeconds, ANSWERED_WITHIN);
-  EXPECT_EQ(opened, STRANGERS);
+  EXPECT_TRUE(answered) << "after " << echoSeconds.load() << " s";
+  EXPECT_LT(echoSeconds.load(), ANSWERED_WITHIN);
+  EXPECT_EQ(opened.load(), STRANGERS);
   for (auto & s : strangers) s.Close();
   EXPECT_TRUE(Serve([] {}, [&] { return NoClients(); }));
 }
