@@ -7,10 +7,12 @@
 #include <functional>
 #include <thread>
 
-#include <psapi.h>
-
 #include "object/memory/memory.h"
+#include "system/clock.h"
 #include "tests/dicom/dicomPeerScript.h"
+
+/* After the peer kit, which brings the Windows types it needs. */
+#include <psapi.h>
 
 using namespace zovra::com;
 using namespace zovra::dicom;
