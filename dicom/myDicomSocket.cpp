@@ -503,7 +503,9 @@ bool MyDICOMSocket::Expected(Instance * self, byte type) {
   case request:
     return !d->requestSeen || d->associated; /* a second one on a standing association
                                                 is refused by its handler */
-  case dataTransfer: return d->associated; /* never after a release */
+  /* One after a release is dropped, as the state table wants, and keeps no connection alive:
+     only exchanges do. */
+  case dataTransfer:
   case releaseRequest:
   case releaseReply: return d->requestSeen;
   default: return true;

@@ -131,8 +131,8 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
   static uint OnReceive(Instance * self, const byte * buffer, uint count);
   /* Whether a PDU of `type` may arrive now. A listener connection takes only an A-ASSOCIATE-RQ
      (or an A-ABORT) before its association and never a second one, nor ever an A-ASSOCIATE-AC
-     or -RJ, nor a P-DATA-TF outside its association; a connection we requested never takes an
-     A-ASSOCIATE-RQ. PDUs of unknown types are left to the stream, which aborts them. */
+     or -RJ; a connection we requested never takes an A-ASSOCIATE-RQ. PDUs of unknown types are
+     left to the stream, which aborts them. */
   static bool Expected(Instance * self, byte type);
 
   static bool Construct(Instance * self);

@@ -157,10 +157,6 @@ TEST_F(AssociationStateTest, ListenerAbortsUnexpectedPDUs) {
        Join({VerificationRQ(), PduOf(5, {0, 0, 0, 0}), VerificationRQ()}),
        {{2}, {6}},
        "Unexpected A-ASSOCIATE-RQ; Association Abort\n"},
-      {"a P-DATA-TF after the release",
-       Join({VerificationRQ(), PduOf(5, {0, 0, 0, 0}), EchoRequest()}),
-       {{2}, {6}},
-       "Unexpected P-DATA-TF; Association Abort\n"},
   };
   for (const auto & c : cases) {
     seam = RecordingSeam();
