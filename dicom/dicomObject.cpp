@@ -367,7 +367,8 @@ uint16 DICOMObject::GetUS(Instance * self, uint16 group, uint16 element) {
 }
 
 /* At most `max` value bytes without trailing spaces, as a new text (empty when absent). A `uid`
-   also drops trailing NULs (peers pad UIDs either way), and is null when nothing is left. */
+   also drops trailing NULs (peers pad UIDs either way), and is null when nothing is left or when
+   more than a UID's MAX_UID_LENGTH is: cut short it would name another instance. */
 static char * GetText(Instance * self, uint16 group, uint16 element, uint max, bool uid) {
   Value v = FindValue(self, group, element);
   uint length = v.length < max ? v.length : max;
@@ -376,7 +377,7 @@ static char * GetText(Instance * self, uint16 group, uint16 element, uint max, b
     length = (uint)TrimmedLength(text, length);
   else
     while (length && text[length - 1] == ' ') length--;
-  if (uid && !length) return nullptr;
+  if (uid && (!length || length > MAX_UID_LENGTH)) return nullptr;
   char * copy = static_cast<char *>(eSystem_New(length + 1));
   if (!copy) return nullptr;
   if (length) memcpy(copy, text, length);

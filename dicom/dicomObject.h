@@ -62,6 +62,9 @@ constexpr uint MAX_ELEMENT_HEADER = 12;
 uint EncodeElementHeader(Instance * object, uint16 group, uint16 element, const char * vr, uint32 length,
                          byte header[MAX_ELEMENT_HEADER]);
 
+/* The most characters a UID has; a longer value is no UID. */
+constexpr uint MAX_UID_LENGTH = 64;
+
 /* Whether two UIDs are the same once trailing NULs and spaces (padding) are dropped. Null equals
    only null. */
 bool UIDsEqual(const char * a, const char * b);
@@ -118,10 +121,11 @@ struct DICOMObject : RuntimeClass<DICOMObject> {
   static char * GetSH(Instance * self, uint16 group, uint16 element);
   static char * GetCS(Instance * self, uint16 group, uint16 element);
   static char * GetAE(Instance * self, uint16 group, uint16 element);
-  /* The whole value without trailing NULs and spaces; null when absent or empty. */
   /* A text value of any VR whole up to `max` bytes, trailing spaces removed (empty when absent):
      for values whose VR limit counts characters, not bytes, and multi-valued ones. */
   static char * GetWholeText(Instance * self, uint16 group, uint16 element, uint max);
+  /* The whole value without trailing NULs and spaces; null when absent, empty or longer than
+     MAX_UID_LENGTH. */
   static char * GetUI(Instance * self, uint16 group, uint16 element);
   static int GetIS(Instance * self, uint16 group, uint16 element);
   static float GetDS(Instance * self, uint16 group, uint16 element);

@@ -117,6 +117,7 @@ static bool Transfer(Instance * self, Instance * object, byte prcID, const Produ
   if (!object) return false;
   const bool command = DICOMObject::Of(object)->commandSet;
   if (command) NoteRequest(self, object);
+  const bool response = command && (DICOMObject::GetUS(object, 0x0000, 0x0100) & 0x8000) != 0;
   TransferSource source{DICOMObject::Bytes(object), DICOMObject::Count(object), {}, 0, value, 0};
   bool ok = true;
   if (value) {
@@ -163,6 +164,7 @@ static bool Transfer(Instance * self, Instance * object, byte prcID, const Produ
     sent += fragment;
   }
   if (ok) ok = batch.Flush();
+  if (ok && response) DICOMSocket::Of(self)->responsesSent++;
   eSystem_Delete(batch.bytes);
   eInstance_DecRef(object);
   /* A value that could not be produced leaves its data set cut short, perhaps inside a PDU that
@@ -202,6 +204,7 @@ void DICOMSocket::Abort(Instance * self, byte reason) {
   Data * d = Of(self);
   if (d->pendingObject) eInstance_DecRef(d->pendingObject);
   d->pendingObject = nullptr;
+  d->discarding = d->dataSetDue = false;
   const byte pdu[10] = {abort, 0, 0, 0, 0, 4, 0, 0, ABORT_SOURCE_PROVIDER, reason};
   Socket::Send(self, pdu, sizeof pdu);
   Socket::Disconnect(self, zovra::net::protocolError);
@@ -299,39 +302,70 @@ static bool DataValuesWellFormed(const byte * pdu, uint total) {
   return true;
 }
 
+/* (0000,0800) Command Data Set Type of a command that announces no data set. */
+constexpr uint16 NO_DATA_SET_TYPE = 0x0101;
+
+/* Hands a whole object to the handler, which may keep it. */
+static void Deliver(Instance * self, Instance * object) {
+  DICOMSocket::OnDataTransfer(self, object);
+  eInstance_DecRef(object);
+}
+
 /* Appends the presentation data values of a well-formed P-DATA-TF PDU to the pending object,
-   delivering each object whose last fragment arrives. False when the object would grow past its
-   limit (the caller aborts). */
-static bool AssembleDataValues(Instance * self, const byte * pdu, uint total) {
+   delivering each object whose last fragment arrives. Answers 0, or the A-ABORT reason when a
+   fragment breaks the message's order or the object would grow past its limit. */
+static byte AssembleDataValues(Instance * self, const byte * pdu, uint total) {
   DICOMSocket::Data * d = DICOMSocket::Of(self);
-  for (uint at = PDU_HEADER_SIZE; at < total;) {
+  for (uint at = PDU_HEADER_SIZE; at < total; at += 4 + GetBigEndian32(pdu + at)) {
     const uint32 length = GetBigEndian32(pdu + at);
     const byte control = pdu[at + 5];
+    const bool command = (control & MSG_COMMAND) != 0, last = (control & MSG_LAST_FRAGMENT) != 0;
     const uint fragment = length - 2;
-    if (!d->pendingObject) {
-      d->pendingObject = DICOMObject::Make(false, d->explicitVR);
-      if (!d->pendingObject) return false;
-      eInstance_IncRef(d->pendingObject);
+    /* A message is its command, then the data set that command announced, each whole. */
+    Instance * pending = d->pendingObject;
+    if (pending && (DICOMObject::Of(pending)->commandSet != 0) != command) return ABORT_REASON_UNEXPECTED_PARAMETER;
+    if (command && d->discarding) return ABORT_REASON_UNEXPECTED_PARAMETER;
+    if (!command && d->discardDataSets) {
+      /* Taken only after the command that announced it, and refused whatever it holds: nothing
+         of it is kept, however long it is. */
+      if (!d->discarding && !d->dataSetDue) return ABORT_REASON_UNEXPECTED_PARAMETER;
+      d->discarding = !last;
+      if (!last) continue;
+      d->dataSetDue = false;
+      Instance * empty = DICOMObject::Make(false, d->explicitVR);
+      if (!empty) return ABORT_REASON_INVALID_PARAMETER;
+      eInstance_IncRef(empty);
+      Deliver(self, empty);
+      continue;
     }
-    Instance * object = d->pendingObject;
-    if (control & MSG_COMMAND) DICOMObject::Of(object)->commandSet = true;
-    if ((uint64)DICOMObject::Count(object) + fragment > DICOM_MAX_OBJECT_SIZE) return false;
-    if (fragment && zovra::com::SerialBuffer_WriteData(object, pdu + at + PDV_HEADER_SIZE, fragment) != fragment)
-      return false;
-    if (control & MSG_LAST_FRAGMENT) {
+    if (!pending) {
+      pending = d->pendingObject = DICOMObject::Make(command, d->explicitVR);
+      if (!pending) return ABORT_REASON_INVALID_PARAMETER;
+      eInstance_IncRef(pending);
+    }
+    const uint32 limit = command ? DICOM_MAX_COMMAND_SIZE : DICOM_MAX_OBJECT_SIZE;
+    if ((uint64)DICOMObject::Count(pending) + fragment > limit) return ABORT_REASON_INVALID_PARAMETER;
+    if (fragment && zovra::com::SerialBuffer_WriteData(pending, pdu + at + PDV_HEADER_SIZE, fragment) != fragment)
+      return ABORT_REASON_INVALID_PARAMETER;
+    if (last) {
       d->pendingObject = nullptr;
-      DICOMSocket::OnDataTransfer(self, object);
-      eInstance_DecRef(object);
+      d->dataSetDue = command && DICOMObject::GetUS(pending, 0x0000, 0x0800) != NO_DATA_SET_TYPE;
+      Deliver(self, pending);
     }
-    at += 4 + length;
   }
-  return true;
+  return 0;
 }
 
 /* Byte `offset` of a PDU of `total` bytes; 0 past its end. */
 static int ByteAt(const byte * pdu, uint total, uint offset) { return offset < total ? pdu[offset] : 0; }
 
 uint DICOMSocket::OnReceive(Instance * self, const byte * buffer, uint count) {
+  /* A type we do not know is refused on its first byte: nothing of what it announces is read. */
+  if (count >= 1 && (buffer[0] < request || buffer[0] > abort)) {
+    printf("Warning: Unknown PDU type 0x%02x; Association Abort\n", buffer[0]);
+    Abort(self, ABORT_REASON_UNRECOGNIZED_PDU);
+    return count;
+  }
   if (count < PDU_HEADER_SIZE) return 0;
   const uint32 length = GetBigEndian32(buffer + 2);
   /* Longer than we offered: refused before waiting for it, so it never fills memory. */
@@ -354,16 +388,19 @@ uint DICOMSocket::OnReceive(Instance * self, const byte * buffer, uint count) {
     break;
   }
   case rejected: OnRejected(self, ByteAt(buffer, total, 7), ByteAt(buffer, total, 8), ByteAt(buffer, total, 9)); break;
-  case dataTransfer:
-    if (!DataValuesWellFormed(buffer, total) || !AssembleDataValues(self, buffer, total)) {
-      Abort(self, ABORT_REASON_INVALID_PARAMETER);
+  case dataTransfer: {
+    const byte refused = DataValuesWellFormed(buffer, total) ? AssembleDataValues(self, buffer, total)
+                                                             : ABORT_REASON_INVALID_PARAMETER;
+    if (refused) {
+      Abort(self, refused);
       return count;
     }
     break;
+  }
   case releaseRequest: OnReleaseRequest(self); break;
   case releaseReply: OnReleaseReply(self); break;
   case abort: OnAbort(self, ByteAt(buffer, total, 8), ByteAt(buffer, total, 9)); break;
-  default: printf("Warning: Unkown PDU type 0x%02x\n", buffer[0]); break;
+  default: break;
   }
   return total;
 }
@@ -387,6 +424,10 @@ void DICOMSocket::Describe(ClassBuilder<DICOMSocket> & c) {
   c.Member("peerMaxLength", "uint32", &Data::peerMaxLength);
   c.Member("requestMessageID", "uint16", &Data::requestMessageID);
   c.Member("awaitingResponse", "bool", &Data::awaitingResponse);
+  c.Member("discardDataSets", "bool", &Data::discardDataSets);
+  c.Member("dataSetDue", "bool", &Data::dataSetDue);
+  c.Member("discarding", "bool", &Data::discarding);
+  c.Member("responsesSent", "uint32", &Data::responsesSent);
   c.Virtual(OnAssociationRequest);
   c.Virtual(OnAcknowledgement);
   c.Virtual(OnRejected);

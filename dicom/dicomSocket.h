@@ -5,11 +5,14 @@
  * and sends PDUs and whole objects (cut into fragments the peer accepts). It knows nothing of what
  * an association is for: the application's socket overrides the handlers.
  *
- * A peer is outside data. A PDU announcing more than the most we offer (DICOM_MAX_PDU_LENGTH),
- * a presentation data value whose length is below 2 or runs past its PDU, and an object that
- * grows past DICOM_MAX_OBJECT_SIZE are protocol errors: the socket sends an A-ABORT and closes
- * the connection with `protocolError`. So what one connection holds is bounded by one PDU plus
- * one object being assembled.
+ * A peer is outside data. A PDU of an unknown type, a PDU announcing more than the most we offer
+ * (DICOM_MAX_PDU_LENGTH), a presentation data value whose length is below 2 or runs past its
+ * PDU, a command set that grows past DICOM_MAX_COMMAND_SIZE and a data set past
+ * DICOM_MAX_OBJECT_SIZE, and a fragment of one kind inside an object of the other are protocol
+ * errors: the socket sends an A-ABORT and closes the connection with `protocolError`. So what
+ * one connection holds is bounded by one PDU plus one object being assembled. A socket that
+ * discards data sets holds no data set at all, and takes one only after a command that
+ * announced it.
  */
 #pragma once
 
@@ -25,10 +28,14 @@ constexpr uint32 DICOM_MAX_PDU_LENGTH = 65536;
 /* The most bytes one received command or data set may gather (scanned pages are a few tens of
    megabytes at most). */
 constexpr uint32 DICOM_MAX_OBJECT_SIZE = 64u << 20;
+/* The most bytes one received command set may gather: a command is a few elements of a few
+   bytes each, so a longer one is no command of a service here. */
+constexpr uint32 DICOM_MAX_COMMAND_SIZE = 16u << 10;
 
 /* A-ABORT source and reasons (PS3.8) the socket sends. */
 constexpr byte ABORT_SOURCE_PROVIDER = 2;
 constexpr byte ABORT_REASON_UNRECOGNIZED_PDU = 1;
+constexpr byte ABORT_REASON_UNEXPECTED_PARAMETER = 5;
 constexpr byte ABORT_REASON_INVALID_PARAMETER = 6;
 
 /* The implementation class UID and version name of the library's own association forms. */
@@ -58,6 +65,11 @@ struct DICOMSocket : RuntimeClass<DICOMSocket> {
     uint32 peerMaxLength;     /* the peer's maximum PDU length; 0: no limit */
     uint16 requestMessageID;  /* (0000,0110) of the last request command sent */
     bool32 awaitingResponse;  /* that request's final response has not come yet */
+    bool32 discardDataSets;   /* received data sets are thrown away as they arrive; each is
+                                 delivered empty once its last fragment came */
+    bool32 dataSetDue;        /* the last command received announced a data set */
+    bool32 discarding;        /* a data set being thrown away has more fragments to come */
+    uint32 responsesSent;     /* response command sets sent on the connection */
   };
 
   /* ORDER DICOMSocket slots, after the socket's. None has a body here. */

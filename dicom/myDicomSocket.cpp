@@ -373,9 +373,11 @@ static void MyDICOMSocket_OnAssociationRequest(Instance * self, Instance * rq) {
       PDUSubObject::type.Set(answer, presentationContextAC);
       PresentationContext::id.Set(answer, id);
       PresentationContext::reason.Set(answer, result);
-      PresentationContext::transferSyntax.Set(answer, !ts.empty()      ? ts.c_str()
-                                                      : !first.empty() ? first.c_str()
-                                                                       : IMPLICIT_LITTLE_ENDIAN_UID);
+      /* A refused context's syntax means nothing, but a peer's text of any length is not sent back. */
+      const bool firstIsUID = !first.empty() && first.size() <= MAX_UID_LENGTH;
+      PresentationContext::transferSyntax.Set(answer, !ts.empty() ? ts.c_str()
+                                                      : firstIsUID ? first.c_str()
+                                                                   : IMPLICIT_LITTLE_ENDIAN_UID);
       if (answers)
         Container::Add(answers, Element_FromPointer(answer));
       else
@@ -393,7 +395,8 @@ static void MyDICOMSocket_OnAssociationRequest(Instance * self, Instance * rq) {
 
   /* We announce what we can receive ourselves: echoing the peer's maximum would invite PDUs
      longer than the socket accepts. */
-  Instance * ac = NewAssociationPDU(acknowledgement, called.c_str(), calling.c_str(), appContext.c_str(), answers,
+  const char * context = appContext.size() <= MAX_UID_LENGTH ? appContext.c_str() : APPLICATION_CONTEXT_UID;
+  Instance * ac = NewAssociationPDU(acknowledgement, called.c_str(), calling.c_str(), context, answers,
                                     DICOM_MAX_PDU_LENGTH, OUR_CLASS_UID, VERSION_NAME);
   if (ac) {
     /* The answer carries the request's protocol version. */
@@ -406,18 +409,19 @@ static void MyDICOMSocket_OnAssociationRequest(Instance * self, Instance * rq) {
 
 /* ---- Leaving ---- */
 
+/* The connection is closed before the box: the box's own loop must find nothing of it to serve. */
 static void MyDICOMSocket_OnRejected(Instance * self, int, int, int) {
   OperatorPrintf("Association Rejected\n");
   StopWaiting(self);
-  MyDICOMSocket::ShowError(self, "Association Rejected");
   Socket::Disconnect(self, zovra::net::remoteClosed);
+  MyDICOMSocket::ShowError(self, "Association Rejected");
 }
 
 static void MyDICOMSocket_OnAbort(Instance * self, int source, int reason) {
-  MyDICOMSocket::ShowError(self, "Association Abort");
   OperatorPrintf("Association Abort; source: %d, reason: %d\n", source, reason);
   StopWaiting(self);
   Socket::Disconnect(self, zovra::net::remoteClosed);
+  MyDICOMSocket::ShowError(self, "Association Abort");
 }
 
 static void MyDICOMSocket_OnReleaseRequest(Instance * self) {
@@ -501,6 +505,8 @@ bool MyDICOMSocket::Expected(Instance * self, byte type) {
   case request:
     return !d->requestSeen || d->associated; /* a second one on a standing association
                                                 is refused by its handler */
+  /* One after a release is dropped, as the state table wants, and keeps no connection alive:
+     only exchanges do. */
   case dataTransfer:
   case releaseRequest:
   case releaseReply: return d->requestSeen;
@@ -523,8 +529,12 @@ uint MyDICOMSocket::OnReceive(Instance * self, const byte * buffer, uint count) 
     ShowError(self, "Association Abort");
     return count;
   }
+  const bool wasAssociated = d->associated;
+  const uint32 responses = DICOMSocket::Of(self)->responsesSent;
   const uint used = DICOMSocket::OnReceive(self, buffer, count);
-  if (used > 0) d->lastActivity = zovra::sys::GetTime();
+  /* Only an exchange keeps an association alive: a peer sending PDUs that come to nothing does not. */
+  const bool exchanged = (d->associated && !wasAssociated) || DICOMSocket::Of(self)->responsesSent != responses;
+  if (exchanged) d->lastActivity = zovra::sys::GetTime();
   if (used == 0 && count > 0) {
     /* An incomplete PDU waits for its rest; its clock restarts whenever more of it came. */
     if (count != d->partialBytes) {
@@ -634,16 +644,46 @@ static int ClientCount(Instance * self) {
   return count;
 }
 
+/* The client that has gone longest without an exchange, once that is LISTENER_PLACE_GRACE;
+   null when every one had one more recently. */
+static Instance * PlaceToFree(Instance * self, double now) {
+  Instance * oldest = nullptr;
+  for (Instance * c = zovra::net::Service::firstClient.Get(self); c; c = Socket::next.Get(c)) {
+    if (!MyDICOMSocket::_class || !zovra::com::eClass_IsDerived(c->_class, MyDICOMSocket::_class)) continue;
+    const double since = MyDICOMSocket::Of(c)->lastActivity;
+    if (now - since >= LISTENER_PLACE_GRACE && (!oldest || since < MyDICOMSocket::Of(oldest)->lastActivity))
+      oldest = c;
+  }
+  return oldest;
+}
+
 static void DICOMService_OnAccept(Instance * self) {
-  /* Past the limit the connection is accepted and closed at once (by the service, as nobody
-     takes it): a rejection would have to wait for the peer's request, holding a handle that a
-     flood of silent connections would take too. */
+  const double now = zovra::sys::GetTime();
+  /* Past the limit a connection that came to nothing gives its place. Otherwise the new one is
+     accepted and closed at once (by the service, as nobody takes it): a rejection would have to
+     wait for the peer's request, holding a handle that a flood of silent connections would take
+     too. */
   if (ClientCount(self) >= DICOMService::Of(self)->maxClients) {
-    OperatorPrintf("Too Many Connections; Connection Closed\n");
-    return;
+    Instance * idle = PlaceToFree(self, now);
+    if (!idle) {
+      OperatorPrintf("Too Many Connections; Connection Closed\n");
+      return;
+    }
+    OperatorPrintf("Too Many Connections; Connection Without an Exchange Ended\n");
+    zovra::com::eInstance_IncRef(idle);
+    StopWaiting(idle);
+    if (MyDICOMSocket::Of(idle)->requestSeen)
+      DICOMSocket::Abort(idle, 0);
+    else
+      Socket::Disconnect(idle, zovra::net::remoteLost);
+    eInstance_DecRef(idle);
   }
   Instance * socket = MyDICOMSocket::New();
   if (!socket) return;
+  MyDICOMSocket::Of(socket)->lastActivity = now;
+  /* The listener serves echoes only: whatever data set a stranger sends is refused unread. */
+  DICOMSocket::Of(socket)->discardDataSets = true;
+  Socket::receiveLimit.Set(socket, LISTENER_RECEIVE_LIMIT);
   MyDICOMSocket::acceptor.Set(socket, true);
   MyDICOMSocket::ownAETitle.Set(socket, DICOMService::Of(self)->aeTitle);
   /* The association time-out runs from the acceptance until the A-ASSOCIATE-RQ. */

@@ -40,11 +40,20 @@ constexpr const char * DEFAULT_AE_TITLE = "SHEETRELAY";
 constexpr double DEFAULT_ANSWER_TIME_OUT = 30;
 /* The longest a study look-up may run, however the archive paces its answers. */
 constexpr double LOOK_UP_TIME_LIMIT = 90;
-/* The most connections the listener holds at once; one more is accepted and closed at once. Well
-   below the 64 handles a watch set holds, which every shared socket of the program shares. */
+/* The most connections the listener holds at once; one more takes the place of the connection
+   that has gone longest without an exchange, once that is LISTENER_PLACE_GRACE seconds, and is
+   otherwise accepted and closed at once. Well below the 64 handles a watch set holds, which
+   every shared socket of the program shares. */
 constexpr int DEFAULT_MAX_LISTENER_CLIENTS = 32;
-/* The most bytes of answers a listener connection keeps for a peer that does not read them. */
-constexpr uint LISTENER_SEND_LIMIT = 1u << 20;
+/* Seconds a listener connection keeps its place against newcomers after its acceptance or its
+   last exchange (an association accepted, a request answered): a proper echo takes
+   milliseconds, so strangers cannot keep every place from the next one. */
+constexpr double LISTENER_PLACE_GRACE = 10;
+/* The most bytes of answers a listener connection keeps for a peer that does not read them
+   (each answer is a few hundred bytes). */
+constexpr uint LISTENER_SEND_LIMIT = 256u << 10;
+/* The most received bytes a listener connection holds: one PDU in part and one read. */
+constexpr uint LISTENER_RECEIVE_LIMIT = 256u << 10;
 
 /* A-ASSOCIATE-RJ fields the listener sends (PS3.8). */
 constexpr byte REJECT_PERMANENT = 1;
@@ -74,7 +83,8 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
     bool32 requestSeen;        /* an acceptor received its A-ASSOCIATE-RQ; it may come only once */
     double partialSince;       /* GetTime when an acceptor's incomplete PDU last grew; 0: none held */
     uint partialBytes;         /* the bytes of that incomplete PDU held then */
-    double lastActivity;       /* GetTime when the last whole PDU arrived */
+    double lastActivity;       /* GetTime of an acceptor's acceptance or last exchange (its association
+                                  accepted, a response sent); PDUs alone do not count */
     bool32 dropDataSet;        /* the data set that follows belongs to an ignored response */
     Instance * pendingRequest; /* the A-ASSOCIATE-RQ a connect in the background sends once
                                   connected; owned */
@@ -135,7 +145,7 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
   /* Whether a PDU of `type` may arrive now. A listener connection takes only an A-ASSOCIATE-RQ
      (or an A-ABORT) before its association and never a second one, nor ever an A-ASSOCIATE-AC
      or -RJ; a connection we requested never takes an A-ASSOCIATE-RQ. PDUs of unknown types are
-     left to the stream's own warning. */
+     left to the stream, which aborts them. */
   static bool Expected(Instance * self, byte type);
 
   static bool Construct(Instance * self);

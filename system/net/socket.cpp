@@ -466,6 +466,7 @@ void Socket::Describe(ClassBuilder<Socket> & c) {
   c.Member("outputQueueSize", "uint", &Data::outputQueueSize, privateAccess);
   c.Member("stalledSince", "double", &Data::stalledSince, privateAccess);
   c.Member("connectTimeOut", "double", &Data::connectTimeOut, privateAccess);
+  c.Member("inPass", "bool", &Data::inPass, privateAccess);
 
   c.Virtual(OnConnect);
   c.Virtual(OnReceive, Socket_OnReceive);

@@ -116,6 +116,7 @@ struct Socket : RuntimeClass<Socket> {
     uint outputQueueSize;     /* allocated size of outputQueue */
     double stalledSince;      /* GetTime of the queue's last progress, or of its start; 0: empty */
     double connectTimeOut;    /* seconds an attempt may take, resolution and connect; 0: the system's */
+    bool32 inPass;            /* its receive pass runs: a loop nested in a handler may not start another */
   };
 
   /* Virtual operations, in slot order. */

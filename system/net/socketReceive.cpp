@@ -15,6 +15,9 @@
  * Once the connection is over (the peer closed it or the read failed) the bytes that came before
  * the end are still offered while the handler takes them; then whatever is left is dropped and
  * the socket is disconnected with that code. Data the framing refuses ends it at once.
+ *
+ * A pass never runs inside another pass of the same socket: a handler that opens a loop of its
+ * own (a modal box) holds the socket's read events until it returns.
  */
 #include <winsock2.h>
 
@@ -129,10 +132,11 @@ static int ReadInto(Instance * self, Socket::Data * s) {
   return count;
 }
 
-/* Offers the buffer to OnReceive until it is consumed or refused. */
+/* Offers the buffer to OnReceive until it is consumed or refused, or the handler closed the
+   socket: what followed belongs to a connection that is over. */
 static void OfferReceived(Instance * self, Socket::Data * s) {
   uint offset = 0;
-  while (offset < s->receivedBytes && s->disconnectCode != protocolError) {
+  while (offset < s->receivedBytes && s->disconnectCode != protocolError && !s->destroyed) {
     uint before = s->receivedBytes;
     uint used = Socket::OnReceive(self, s->receiveBuffer + offset, s->receivedBytes - offset);
     if (used == 0) {
@@ -164,6 +168,32 @@ static void DisconnectFromPass(Instance * self, int code) {
   Network_Unlock();
 }
 
+/* A handler may run a loop of its own before it returns (a modal box does); the network passes
+   of that loop must not offer this socket's buffer again, whose bytes the handler is still
+   taking, nor wake the network thread for data nobody reads meanwhile. So a shared socket's
+   read events are taken out of the watch sets while its pass runs, and put back after it when
+   the same connection still stands. Answers the handle held; 0 when none was. */
+static SocketHandle HoldReadEvents(Socket::Data * s) {
+  if (s->processAlone || !HasHandle(s) || s->connectState != 1) return 0;
+  Network_Lock();
+  const SocketHandle held = s->handle;
+  SocketSet_Remove(network.readSet, held);
+  SocketSet_Remove(network.exceptSet, held);
+  Network_Unlock();
+  return held;
+}
+
+static void ReleaseReadEvents(Socket::Data * s, SocketHandle held) {
+  if (!held) return;
+  Network_Lock();
+  if (s->handle == held && s->connectState == 1 && !s->destroyed && !s->processAlone) {
+    if (!SocketSet_Has(network.readSet, held)) SocketSet_Add(network.readSet, held);
+    if (!SocketSet_Has(network.exceptSet, held)) SocketSet_Add(network.exceptSet, held);
+    Network_RaiseMaxSocket(held);
+  }
+  Network_Unlock();
+}
+
 bool Socket_ProcessEvents(Instance * self, const SocketSet * rs, const SocketSet * ws, const SocketSet * es) {
   Socket::Data * s = Socket::Of(self);
   eInstance_IncRef(self);
@@ -176,6 +206,14 @@ bool Socket_ProcessEvents(Instance * self, const SocketSet * rs, const SocketSet
     Socket_FlushOutput(self);
     processed = true;
   }
+  /* A pass nested in one of this socket's own handlers only lets output go. */
+  if (s->inPass) {
+    Mutex::Release(s->mutex);
+    eInstance_DecRef(self);
+    return processed;
+  }
+  s->inPass = 1;
+  const SocketHandle held = HoldReadEvents(s);
   bool readable = HasHandle(s) && rs && SocketSet_Has(*rs, s->handle);
   if (readable || s->leftOver) {
     GrowBuffer(s);
@@ -204,6 +242,8 @@ bool Socket_ProcessEvents(Instance * self, const SocketSet * rs, const SocketSet
     processed = true;
     DisconnectFromPass(self, s->disconnectCode);
   }
+  ReleaseReadEvents(s, held);
+  s->inPass = 0;
   Mutex::Release(s->mutex);
   eInstance_DecRef(self);
   return processed;
@@ -213,6 +253,8 @@ bool Socket::ProcessTimeOut(Instance * self, double timeOut) {
   if (!self) return false;
   Data * s = Of(self);
   if (s->disconnectCode > 0 && !s->leftOver) return false;
+  /* Called from a loop inside one of its own handlers: the pass under way has the buffer. */
+  if (s->inPass) return false;
   eInstance_IncRef(self);
   SocketSet rs = {}, ws = {}, es = {};
   int ready = 0;

@@ -8,7 +8,11 @@
 #include <thread>
 
 #include "object/memory/memory.h"
+#include "system/clock.h"
 #include "tests/dicom/dicomPeerScript.h"
+
+/* After the peer kit, which brings the Windows types it needs. */
+#include <psapi.h>
 
 using namespace zovra::com;
 using namespace zovra::dicom;
@@ -31,6 +35,17 @@ static Bytes EchoRequest(uint16 id = 3) {
 }
 
 static Bytes VerificationRQ() { return AssociateRQ("SHEETRELAY", {{1, VERIFICATION, {IMPLICIT}}}); }
+
+/* The test process's resident memory, in bytes. */
+static size_t ResidentBytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  /* Kernel32's own entry: the test program links no psapi. */
+  using Query = BOOL(WINAPI *)(HANDLE, PROCESS_MEMORY_COUNTERS *, DWORD);
+  static const auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "K32GetProcessMemoryInfo")));
+  return query && query(GetCurrentProcess(), &counters, sizeof counters) ? counters.WorkingSetSize : 0;
+}
 
 /* One PDU read from a Winsock connection; empty when the connection ends first. */
 static Bytes ReadPDU(PeerConnection & c) {
@@ -398,4 +413,187 @@ TEST_F(AssociationStateTest, APeerThatDoesNotReadLosesItsConnection) {
   EXPECT_TRUE(closed);
   EXPECT_NE(seam.console.find("Disconnected (remoteLost)\n"), std::string::npos);
   EXPECT_TRUE(EchoSucceeds());
+}
+
+/* Messages the listener cannot take end the association with an A-ABORT from the service
+   provider and its reason: a PDU type that does not exist, a data set no command announced, a
+   command set longer than any command. A proper C-ECHO right after still succeeds. */
+TEST_F(AssociationStateTest, ListenerAbortsMalformedMessages) {
+  Instance * dataSet = DICOMObject::Make(false, false);
+  DICOMObject::AddLO(dataSet, 0x0010, 0x0020, "ID");
+  /* Command fragments that never end, each well inside a PDU, together past the command bound. */
+  const Bytes half(DICOM_MAX_COMMAND_SIZE / 2 + 8, 0);
+  const Bytes commandPiece = PduOf(4, Join({Be32((unsigned)half.size() + 2), {1, 1}, half}));
+  const struct {
+    const char * name;
+    Bytes sent;
+    std::vector<Bytes> answers; /* what the listener sends back before its abort */
+    int reason;
+  } cases[] = {
+      {"an unknown PDU type first", PduOf(0x11, {0, 0, 0, 0}), {}, 1},
+      {"an unknown PDU type in the association", Join({VerificationRQ(), PduOf(9, {0, 0, 0, 0})}), {{2}}, 1},
+      {"a data set without a command", Join({VerificationRQ(), DataPDU(dataSet)}), {{2}}, 5},
+      {"a command set past the bound",
+       Join({VerificationRQ(), commandPiece, commandPiece, commandPiece}),
+       {{2}},
+       6},
+  };
+  for (const auto & c : cases) {
+    std::string wire;
+    ASSERT_TRUE(Serve(
+        [&] {
+          PeerConnection p;
+          if (ConnectPeer(port, p)) {
+            p.SendAll(c.sent.data(), c.sent.size());
+            wire = p.ReadToEnd();
+          }
+          p.Close();
+        },
+        [&] { return NoClients(); }))
+        << c.name;
+    const auto pdus = SplitPDUs(wire);
+    ASSERT_EQ(pdus.size(), c.answers.size() + 1) << c.name;
+    for (size_t i = 0; i < c.answers.size(); i++) EXPECT_EQ(pdus[i][0], c.answers[i][0]) << c.name;
+    EXPECT_EQ(pdus.back(), Bytes({7, 0, 0, 0, 0, 4, 0, 0, 2, (uint8_t)c.reason})) << c.name;
+    EXPECT_TRUE(EchoSucceeds()) << c.name;
+  }
+}
+
+/* A C-STORE whose data set is 300 MiB, streamed in the largest PDUs the listener takes: the
+   listener reads it all and holds none of it (its process stays within 32 MiB of where it
+   was), refuses the store once it ended, and answers an echo from another connection
+   meanwhile. */
+TEST_F(AssociationStateTest, AStreamedDataSetIsNeverHeld) {
+  constexpr uint64_t STREAMED = 300ull << 20;
+  constexpr size_t MEMORY_MARGIN = 32u << 20;
+  ASSERT_TRUE(EchoSucceeds());
+  const size_t idle = ResidentBytes();
+  ASSERT_GT(idle, 0u);
+
+  Instance * command = DICOMObject::Make(true, false);
+  DICOMObject::AddUI(command, 0, 0x0002, "1.2.840.10008.5.1.4.1.1.7");
+  DICOMObject::AddUS(command, 0, 0x0100, 0x0001);
+  DICOMObject::AddUS(command, 0, 0x0110, 7);
+  DICOMObject::AddUS(command, 0, 0x0700, 0);
+  DICOMObject::AddUS(command, 0, 0x0800, 0x0000);
+  DICOMObject::AddUI(command, 0, 0x1000, "1.2.3.4.5");
+  const Bytes opening =
+      Join({AssociateRQ("SHEETRELAY", {{1, "1.2.840.10008.5.1.4.1.1.7", {IMPLICIT}}}), DataPDU(command)});
+  /* One PDU's fragment, sent again and again: the peer holds no more than it. */
+  const unsigned fragment = DICOM_MAX_PDU_LENGTH - 6;
+  Bytes piece = PduOf(4, Join({Be32(fragment + 2), {1, 0}, Bytes(fragment, 0x5A)}));
+
+  std::atomic<uint64_t> sent = 0;
+  std::atomic<bool> streamEnded = false, echoEnded = false, echoDuringStream = false;
+  Bytes ac, rsp;
+  std::thread stream([&] {
+    PeerConnection p;
+    if (ConnectPeer(port, p) && p.SendAll(opening.data(), opening.size())) {
+      ac = ReadPDU(p);
+      while (sent < STREAMED) {
+        const uint64_t left = STREAMED - sent;
+        if (left <= fragment) {
+          const Bytes last = PduOf(4, Join({Be32((unsigned)left + 2), {1, 2}, Bytes((size_t)left, 0x5A)}));
+          if (!p.SendAll(last.data(), last.size())) break;
+          sent += left;
+        } else {
+          if (!p.SendAll(piece.data(), piece.size())) break;
+          sent += fragment;
+        }
+      }
+      if (sent == STREAMED) rsp = ReadPDU(p);
+    }
+    p.Close();
+    streamEnded = true;
+  });
+  std::thread echo([&] {
+    /* Started well inside the stream: the data set is past its first sixth. */
+    while (!streamEnded && sent < STREAMED / 6) Sleep(1);
+    PeerConnection c;
+    if (ConnectPeer(port, c)) {
+      const Bytes request = Join({VerificationRQ(), EchoRequest()});
+      c.SendAll(request.data(), request.size());
+      ReadPDU(c);
+      const Bytes answer = ReadPDU(c);
+      echoDuringStream = answer.size() > 12 && !streamEnded;
+    }
+    c.Close();
+    echoEnded = true;
+  });
+  size_t most = idle;
+  for (DWORD start = GetTickCount(); !(streamEnded && echoEnded) && GetTickCount() - start < 3 * BOUND_MS;) {
+    DICOMService::Serve(service, 0.05);
+    most = std::max(most, ResidentBytes());
+  }
+  const bool ended = streamEnded && echoEnded;
+  if (!ended)
+    while (Instance * c = Service::firstClient.Get(service)) Socket::Disconnect(c, zovra::net::remoteClosed);
+  stream.join();
+  echo.join();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(sent.load(), STREAMED);
+  EXPECT_LT(most - idle, MEMORY_MARGIN) << "idle " << idle << ", most " << most;
+  EXPECT_TRUE(echoDuringStream);
+  ASSERT_FALSE(ac.empty());
+  EXPECT_EQ(ac[0], 2);
+  ASSERT_GT(rsp.size(), 12u);
+  Instance * response = ObjectOf(rsp);
+  EXPECT_EQ(DICOMObject::GetUS(response, 0, 0x0100), 0x8001);
+  EXPECT_EQ(DICOMObject::GetUS(response, 0, 0x0900), 0x0124);
+  eInstance_DecRef(response);
+  EXPECT_TRUE(Serve([] {}, [&] { return NoClients(); }));
+}
+
+/* Forty connections that associate and then send nothing but empty P-DATA-TF PDUs, one every
+   100 ms on each, hold every place the listener has; they keep none of them past its grace, so
+   an echo from a new connection, retried as a peer turned away does, is answered within 30 s. */
+TEST_F(AssociationStateTest, StrangersDoNotKeepEveryPlace) {
+  constexpr int STRANGERS = 40;
+  constexpr double ANSWERED_WITHIN = 30;
+  std::vector<PeerConnection> strangers(STRANGERS);
+  std::atomic<int> opened = 0;
+  std::atomic<bool> stop = false, echoEnded = false, answered = false;
+  std::atomic<double> echoSeconds = -1;
+  const Bytes rq = VerificationRQ(), useless = PduOf(4, {});
+  std::thread misbehave([&] {
+    for (auto & s : strangers)
+      if (ConnectPeer(port, s) && s.SendAll(rq.data(), rq.size())) opened++;
+    while (!stop) {
+      for (auto & s : strangers) send(s.handle, (const char *)useless.data(), (int)useless.size(), 0);
+      Sleep(100);
+    }
+  });
+  std::thread echo([&] {
+    while (!stop && opened < STRANGERS) Sleep(1);
+    const double start = zovra::sys::GetTimeMonotonic();
+    while (!stop && zovra::sys::GetTimeMonotonic() - start < ANSWERED_WITHIN && !answered) {
+      PeerConnection c;
+      if (ConnectPeer(port, c)) {
+        const Bytes request = Join({rq, EchoRequest()});
+        c.SendAll(request.data(), request.size());
+        const Bytes ac = ReadPDU(c);
+        const Bytes rsp = ac.empty() ? Bytes() : ReadPDU(c);
+        if (rsp.size() > 12) {
+          Instance * response = ObjectOf(rsp);
+          answered = DICOMObject::GetUS(response, 0, 0x0900) == 0x0000;
+          eInstance_DecRef(response);
+        }
+      }
+      c.Close();
+      /* A peer turned away tries again a little later. */
+      if (!answered) Sleep(200);
+    }
+    echoSeconds = zovra::sys::GetTimeMonotonic() - start;
+    echoEnded = true;
+  });
+  for (DWORD start = GetTickCount(); !echoEnded && GetTickCount() - start < 3 * BOUND_MS;)
+    DICOMService::Serve(service, 0.05);
+  stop = true;
+  echo.join();
+  misbehave.join();
+  EXPECT_TRUE(answered) << "after " << echoSeconds.load() << " s";
+  EXPECT_LT(echoSeconds.load(), ANSWERED_WITHIN);
+  EXPECT_EQ(opened.load(), STRANGERS);
+  for (auto & s : strangers) s.Close();
+  EXPECT_TRUE(Serve([] {}, [&] { return NoClients(); }));
 }

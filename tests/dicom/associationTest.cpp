@@ -294,3 +294,54 @@ TEST_F(AssociationTest, AnswerWaitIsBounded) {
   ASSERT_EQ(pdus.size(), 2u);
   EXPECT_EQ(pdus[1], Bytes({7, 0, 0, 0, 0, 4, 0, 0, 0, 0}));
 }
+
+/* A box about the peer runs a loop of its own, as a modal box does, whose passes serve the
+   network meanwhile. The PDU that opened it is never handled again in that loop, however much
+   more the peer sends: one box, never one inside another. */
+TEST_F(AssociationTest, ABoxDoesNotHandleItsPDUAgain) {
+  struct ModalSeam : RecordingSeam {
+    Instance * socket = nullptr;
+    int depth = 0, deepest = 0;
+    void ShowMessage(const char * caption, const char * text, bool wait) override {
+      RecordingSeam::ShowMessage(caption, text, wait);
+      deepest = std::max(deepest, ++depth);
+      /* Past two the fault is shown; going on would only overflow the stack. */
+      for (int i = 0; wait && depth < 3 && i < 25; i++) Socket::ProcessTimeOut(socket, 0.02);
+      depth--;
+    }
+  };
+  const struct {
+    const char * name;
+    Bytes answer;
+    const char * box;
+  } cases[] = {
+      {"aborted", PduOf(7, {0, 0, 0, 0}), "DICOM Error: Association Abort (waits)"},
+      {"rejected", PduOf(3, {0, 1, 1, 7}), "DICOM Error: Association Rejected (waits)"},
+      {"no context", AssociateAC({{1, 3, IMPLICIT}}), "DICOM Error: No Acceptable Presentation Context (waits)"},
+  };
+  for (const auto & c : cases) {
+    ModalSeam modal;
+    SetOperatorSeam(&modal);
+    /* The answer, then a byte at a time while the box is open. */
+    Peer peer([&](PeerConnection & p) {
+      p.SendAll(c.answer.data(), c.answer.size());
+      for (int i = 0; i < 40; i++) {
+        Sleep(10);
+        const char trailing = 6;
+        if (!p.SendAll(&trailing, 1)) break;
+      }
+      p.ReadToEnd();
+    });
+    Instance * s = Open(peer, false, false);
+    modal.socket = s;
+    ASSERT_TRUE(MyDICOMSocket::Connect(s, cEcho, "127.0.0.1", peer.port, "PACS", "ME"));
+    for (DWORD start = GetTickCount(); modal.boxes.empty() && GetTickCount() - start < BOUND_MS;)
+      Socket::ProcessTimeOut(s, 0.05);
+    EXPECT_EQ(modal.boxes, std::vector<std::string>{c.box}) << c.name;
+    EXPECT_EQ(modal.deepest, 1) << c.name;
+    if (Socket::connected.Get(s)) Socket::Disconnect(s, zovra::net::remoteClosed);
+    peer.Join();
+    eInstance_DecRef(s);
+    SetOperatorSeam(&seam);
+  }
+}

@@ -186,6 +186,30 @@ TEST_F(DicomObjectTest, TextAndNumberValuesRead) {
   for (const auto & u : uids) EXPECT_EQ(UIDsEqual(u.a, u.b), u.equal) << (u.a ? u.a : "null");
 }
 
+/* A UID is at most 64 characters, its padding aside: a peer's longer value is no UID and is
+   never copied, neither whole nor cut to another UID. */
+TEST_F(DicomObjectTest, UIDsLongerThanAUIDAreRefused) {
+  const std::string longest = "1." + std::string(62, '2');
+  const struct {
+    std::string value;
+    const char * read; /* null: refused */
+  } cases[] = {
+      {longest, longest.c_str()},
+      {longest + std::string(1, '\0') + " ", longest.c_str()},
+      {longest + "3 ", nullptr},
+      {"1." + std::string(4000, '9'), nullptr},
+  };
+  for (const auto & c : cases) {
+    const unsigned n = (unsigned)c.value.size();
+    Instance * o = Holding(Join({{0x08, 0, 0x18, 0, (int)(n & 0xFF), (int)(n >> 8), 0, 0}, Piece(c.value)}), false);
+    char * uid = DICOMObject::GetUI(o, 0x0008, 0x0018);
+    if (c.read)
+      EXPECT_EQ(Take(uid), c.read) << n;
+    else
+      EXPECT_EQ(uid, nullptr) << n;
+  }
+}
+
 /* Elements inside sequences are never found, whichever length forms they use; the same tag
    after the sequence is. */
 TEST_F(DicomObjectTest, FindElementSkipsNestedElements) {

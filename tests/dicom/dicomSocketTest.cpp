@@ -74,7 +74,8 @@ TEST_F(DicomSocketTest, CutsTheStreamIntoPDUs) {
        {10, 10},
        {"rejected 1 2 3", "abort 2 6"}},
       {"short reject reads zeros", Pdu(3, {0, 1}), {8}, {"rejected 1 0 0"}},
-      {"unknown type goes by", Join({Pdu(9, {1, 2}), Pdu(6, {0, 0, 0, 0})}), {8, 10}, {"release reply"}},
+      /* Refused on its type: nothing after it is read. */
+      {"unknown type aborts", Join({Pdu(9, {1, 2}), Pdu(6, {0, 0, 0, 0})}), {18}, {}},
   };
   for (const auto & c : cases) {
     Events events;

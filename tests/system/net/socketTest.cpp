@@ -6,10 +6,13 @@
    tests/gui. The peer is plain Winsock on a thread of its own (peer.h). */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/common/waitFor.h"
 #include "tests/system/net/fullBacklog.h"
@@ -23,12 +26,45 @@ using zovra::net::Socket;
 
 namespace {
 
+/* What a NestingSocket was offered, and the loop its handler runs on the first offer. */
+struct Offers {
+  std::vector<std::string> offers;
+  int depth = 0, deepest = 0;
+  std::function<void(Instance *)> loop;
+};
+
+uint Nesting_OnReceive(Instance * self, const byte * buffer, uint count);
+
+/* Takes every byte it is offered; on its first offer its handler runs a loop of its own before
+   it returns, as a handler that opens a modal box does. */
+struct NestingSocket : RuntimeClass<NestingSocket> {
+  static constexpr ClassDeclaration declaration{"test::NestingSocket", "test::RecordingSocket", normalClass,
+                                                publicAccess};
+  struct Data {
+    Offers * offers;
+  };
+  static void Describe(ClassBuilder<NestingSocket> & c) {
+    c.Member("offers", "void *", &Data::offers);
+    c.Override(Socket::OnReceive, Nesting_OnReceive);
+  }
+};
+
+uint Nesting_OnReceive(Instance * self, const byte * buffer, uint count) {
+  Offers * o = NestingSocket::Of(self)->offers;
+  o->offers.emplace_back(reinterpret_cast<const char *>(buffer), count);
+  o->deepest = std::max(o->deepest, ++o->depth);
+  if (o->offers.size() == 1) o->loop(self);
+  o->depth--;
+  return count;
+}
+
 class SocketTest : public NetFixture {
  protected:
   void SetUp() override {
     NetFixture::SetUp();
     ASSERT_NE(RegisterRuntimeClass<RecordingSocket>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<AsyncSocket>(app), nullptr);
+    ASSERT_NE(RegisterRuntimeClass<NestingSocket>(app), nullptr);
   }
 
   /* A recording socket processed by the test's own calls, connected to 127.0.0.1:port. */
@@ -233,6 +269,70 @@ TEST_F(SocketTest, ASizeFieldTheFramingRefusesEndsTheConnection) {
     EXPECT_EQ(r.disconnects[0], zovra::net::protocolError);
     eInstance_DecRef(s);
     EXPECT_EQ(r.disconnects.size(), 1u);
+  }
+}
+
+/* A handler's own loop (a modal box's) serves the network while the handler has not returned.
+   Its passes never offer the socket's bytes again, nor those that came meanwhile: every byte
+   is offered once, in order, after the handler returned, and none is lost. Processed alone, the
+   loop's pass is the socket's own; shared, it is a dispatch pass, and the network thread does
+   not watch the socket until its pass is over. */
+TEST_F(SocketTest, AHandlersOwnLoopIsNotOfferedItsBytesAgain) {
+  const std::string first = "the bytes being handled", later = "bytes that came while the handler's loop ran";
+  const struct {
+    const char * name;
+    bool alone;
+  } cases[] = {{"processed alone", true}, {"shared", false}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    HANDLE looping = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Peer peer([&](PeerConnection & p) {
+      p.SendText(first);
+      WaitForSingleObject(looping, BOUND_MS);
+      p.SendText(later);
+      p.WaitClosed();
+    });
+    Offers offers;
+    bool watchedInPass = true;
+    offers.loop = [&](Instance * s) {
+      const auto handle = Socket::Of(s)->handle;
+      watchedInPass = zovra::net::SocketSet_Has(zovra::net::network.readSet, handle);
+      SetEvent(looping);
+      EXPECT_TRUE(testkit::WaitFor([&] { return BytesWaiting(s); })) << "the later bytes never arrived";
+      for (int pass = 0; pass < 3; pass++) {
+        if (c.alone) {
+          Socket::ProcessTimeOut(s, 0.05);
+        } else {
+          /* What a dispatch pass does with a readable handle. */
+          zovra::net::SocketSet readable{};
+          zovra::net::SocketSet_Add(readable, handle);
+          zovra::net::Socket_ProcessEvents(s, &readable, nullptr, nullptr);
+        }
+      }
+    };
+    Record r;
+    Instance * s = NestingSocket::New();
+    eInstance_IncRef(s);
+    RecordingSocket::Of(s)->record = &r;
+    NestingSocket::Of(s)->offers = &offers;
+    Socket::processAlone.Set(s, c.alone);
+    ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", peer.port));
+    std::string taken;
+    ASSERT_TRUE(PumpUntil(s, [&] {
+      taken.clear();
+      for (const auto & o : offers.offers) taken += o;
+      return taken.size() >= first.size() + later.size();
+    }));
+    EXPECT_EQ(taken, first + later);
+    EXPECT_EQ(offers.deepest, 1);
+    if (!c.alone) {
+      EXPECT_FALSE(watchedInPass);
+      EXPECT_TRUE(zovra::net::SocketSet_Has(zovra::net::network.readSet, Socket::Of(s)->handle));
+    }
+    Socket::Disconnect(s, zovra::net::remoteClosed);
+    peer.Join();
+    eInstance_DecRef(s);
+    CloseHandle(looping);
   }
 }
 
