@@ -204,7 +204,7 @@ void LoadSettings() {
         if (read) DICOMScanSettings::Of(read)->useCircumflexForCFind = true;
         else if (settings) eInstance_IncRef(settings);
         firstRun = true;
-      } else if (const std::string unusable = UnusableSettings(); !unusable.empty()) {
+      } else if (const std::string unusable = unreadLines + ValueFaults(read); !unusable.empty()) {
         /* Named, never replaced: the dialog opens with them, and the file stays as it is unless the
            operator confirms the dialog. */
         const std::string text = std::string("Settings file ") + path + " holds values that cannot be used:" + unusable;
