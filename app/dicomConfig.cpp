@@ -2,6 +2,7 @@
 #include "app/dicomConfig.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/formFields.h"
@@ -84,6 +85,35 @@ bool RefuseUnusableField(Instance * self, bool titlesOnly) {
   for (const auto & f : fields) {
     if (f.fault.empty() || (titlesOnly && !f.title)) continue;
     const std::string text = std::string(f.name) + ": " + f.fault;
+    ShowProgramBox(Window::created.Get(self) ? self : nullptr, "DICOM Configuration", text.c_str());
+    if (f.field && Window::created.Get(f.field)) zovra::gui::Window_Activate(f.field);
+    return true;
+  }
+  return false;
+}
+
+bool SameText(const char * a, const char * b) { return strcmp(a ? a : "", b ? b : "") == 0; }
+
+/* A value C-Echo would send that is still the default the start put in for one it could not read,
+   named in a box over the dialog and made active: the operator never chose it. False when there is
+   none. */
+bool RefuseUnreadValue(Instance * self) {
+  if (!settings) return false;
+  const auto * s = DICOMScanSettings::Of(settings);
+  auto * d = DICOMConfig::Of(self);
+  const struct {
+    const char * member;
+    const char * name;
+    Instance * field;
+    bool unchanged;
+  } fields[] = {{"ipAddress", "PACS IP Address", d->pacsAddressBox, SameText(TextOf(d->pacsAddressBox), s->ipAddress)},
+                {"port", "PACS Port", d->pacsPortBox, d->portValue == s->port},
+                {"aeTitle", "PACS AE Title", d->pacsAETitleBox, SameText(TextOf(d->pacsAETitleBox), s->aeTitle)},
+                {"thisAETitle", "AE Title of This Application", d->thisAETitleBox,
+                 SameText(TextOf(d->thisAETitleBox), s->thisAETitle)}};
+  for (const auto & f : fields) {
+    if (!f.unchanged || !FilledInForUnread(f.member)) continue;
+    const std::string text = std::string(f.name) + ": the settings file's value could not be read";
     ShowProgramBox(Window::created.Get(self) ? self : nullptr, "DICOM Configuration", text.c_str());
     if (f.field && Window::created.Get(f.field)) zovra::gui::Window_Activate(f.field);
     return true;
@@ -255,6 +285,8 @@ void ApplyDICOMConfig(Instance * dialog) {
   s->useCircumflexForCFind = d->useCircumflexBox && Button::checked.Get(d->useCircumflexBox);
   s->port = d->portValue;
   s->thisPort = d->thisPortValue;
+  /* OK only closes over usable values: what the start could not read is now the operator's. */
+  SettingsChosen();
 
   if (imageQueue) {
     ImageQueue::Stop(imageQueue);
@@ -277,10 +309,10 @@ void RunDICOMConfiguration() {
 void EchoTest(Instance * dialog) {
   if (!dialog || !requestSocket) return;
   auto * d = DICOMConfig::Of(dialog);
-  /* Titles OK would refuse are never sent, nor cut to fit. */
+  /* Titles OK would refuse are never sent, nor cut to fit; the port boxes' typed text is read. */
   if (RefuseUnusableField(dialog, true)) return;
-  /* The values as typed: a port box still being edited is read first. */
-  if (d->pacsPortBox) zovra::gui::controls::DataBox_SaveData(d->pacsPortBox);
+  /* Nor are defaults standing in for values the start could not read, until typed over. */
+  if (RefuseUnreadValue(dialog)) return;
   const int port = d->portValue;
   bool connected = false;
   if (PortInRange(port))

@@ -55,7 +55,8 @@ bool RestartListener();
    a line of the log names them; so does the listener, which the start leaves stopped over them.
    False when it did not start so. */
 bool StartQueueOverUsableSettings();
-/* The C-Echo test with the dialog's values; titles OK would refuse are refused the same way. */
+/* The C-Echo test with the dialog's values; titles OK would refuse are refused the same way, and so
+   are defaults still standing in for values the start could not read (FilledInForUnread). */
 void EchoTest(Instance * dialog);
 
 }  // namespace zovra::app

@@ -1,10 +1,12 @@
 /* Reading and writing the settings file. */
 #include "app/settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/imageQueue.h"
 #include "app/programBoxes.h"
@@ -40,27 +42,65 @@ void FillDefaults(Instance * object) {
   if (!d->thisAETitle) d->thisAETitle = zovra::sys::CopyString(DEFAULT_THIS_AE_TITLE);
 }
 
-/* The values read that the program cannot use, a line each ("Port: ..."): the members whose
-   values the parser skipped (`skipped`, its ", "-joined list), and ports and AE titles out of
-   their range (`titlesOnly`: the AE titles alone). Empty when every value read is usable. */
-std::string UnusableValues(Instance * object, const char * skipped, bool titlesOnly = false) {
-  std::string lines;
-  auto add = [&lines](std::string key, const std::string & fault) {
-    if (fault.empty()) return;
-    if (!key.empty()) key[0] = (char)toupper((unsigned char)key[0]); /* the file's spelling */
-    lines += "\n" + key + ": " + fault;
-  };
+/* A line of the verdict ("\nPort: ..."), the member named in the file's spelling. */
+void AddFault(std::string & lines, std::string key, const std::string & fault) {
+  if (fault.empty()) return;
+  if (!key.empty()) key[0] = (char)toupper((unsigned char)key[0]);
+  lines += "\n" + key + ": " + fault;
+}
+
+/* The members whose values the parser skipped as of the wrong type (`skipped`, its ", "-joined
+   list), a name each. */
+std::vector<std::string> SkippedMembers(const char * skipped) {
+  std::vector<std::string> names;
   for (const char * name = skipped; name && *name;) {
     const char * end = strstr(name, ", ");
-    add(end ? std::string(name, end) : std::string(name), "a value of the wrong type");
+    names.push_back(end ? std::string(name, end) : std::string(name));
     name = end ? end + 2 : nullptr;
   }
+  return names;
+}
+
+/* The ports and AE titles of `object` out of their range, a line each (`titlesOnly`: the AE titles
+   alone). Members not read are left to FillDefaults. */
+std::string ValueFaults(Instance * object, bool titlesOnly = false) {
+  std::string lines;
   const auto * d = DICOMScanSettings::Of(object);
-  if (d->port != PORT_NOT_READ && !titlesOnly) add("port", PortFault(d->port));
-  if (d->aeTitle) add("aeTitle", AETitleFault(d->aeTitle));
-  if (d->thisPort != PORT_NOT_READ && !titlesOnly) add("thisPort", PortFault(d->thisPort));
-  if (d->thisAETitle) add("thisAETitle", AETitleFault(d->thisAETitle));
+  if (d->port != PORT_NOT_READ && !titlesOnly) AddFault(lines, "port", PortFault(d->port));
+  if (d->aeTitle) AddFault(lines, "aeTitle", AETitleFault(d->aeTitle));
+  if (d->thisPort != PORT_NOT_READ && !titlesOnly) AddFault(lines, "thisPort", PortFault(d->thisPort));
+  if (d->thisAETitle) AddFault(lines, "thisAETitle", AETitleFault(d->thisAETitle));
   return lines;
+}
+
+/* The members FillDefaults gives a value to. */
+std::vector<std::string> UnreadMembers(Instance * object) {
+  const auto * d = DICOMScanSettings::Of(object);
+  std::vector<std::string> names;
+  if (!d->ipAddress) names.push_back("ipAddress");
+  if (d->port == PORT_NOT_READ) names.push_back("port");
+  if (!d->aeTitle) names.push_back("aeTitle");
+  if (d->thisPort == PORT_NOT_READ) names.push_back("thisPort");
+  if (!d->thisAETitle) names.push_back("thisAETitle");
+  return names;
+}
+
+/* What the start could not read, kept because the defaults that fill those gaps hide it: the lines
+   naming it ("\nIpAddress: a value of the wrong type"), and the members whose defaults stand in
+   for values never read. Both stay until the operator confirms usable values. */
+std::string unreadLines;
+std::vector<std::string> filledIn;
+
+/* Records what the start could not read of `object`: the members the parser skipped, and with
+   `wholeFileUnread` the file itself, every member it did not give a value then standing in. */
+void RecordUnread(Instance * object, const char * skipped, bool wholeFileUnread) {
+  const std::vector<std::string> skippedMembers = SkippedMembers(skipped);
+  if (wholeFileUnread) AddFault(unreadLines, "settings file", "could not be read");
+  for (const std::string & name : skippedMembers) AddFault(unreadLines, name, "a value of the wrong type");
+  if (!object) return;
+  for (const std::string & name : UnreadMembers(object))
+    if (wholeFileUnread || std::find(skippedMembers.begin(), skippedMembers.end(), name) != skippedMembers.end())
+      filledIn.push_back(name);
 }
 
 Instance * NewDefaults() {
@@ -98,7 +138,19 @@ void SettingsFilePath(char * path) {
   zovra::sys::PathCat(path, SETTINGS_FILE);
 }
 
-std::string UnusableSettings(bool titlesOnly) { return settings ? UnusableValues(settings, nullptr, titlesOnly) : ""; }
+std::string UnusableSettings(bool titlesOnly) {
+  /* What was never read is unusable whatever is asked: its defaults were never chosen. */
+  return unreadLines + (settings ? ValueFaults(settings, titlesOnly) : "");
+}
+
+bool FilledInForUnread(const char * member) {
+  return member && std::find(filledIn.begin(), filledIn.end(), member) != filledIn.end();
+}
+
+void SettingsChosen() {
+  unreadLines.clear();
+  filledIn.clear();
+}
 
 void ReleaseSettings() {
   if (settings) eInstance_DecRef(settings);
@@ -109,6 +161,7 @@ void ResetSettingsState() {
   ReleaseSettings();
   saveSettingsOnExit = false;
   firstRun = false;
+  SettingsChosen();
 }
 
 void CopySettingsToQueue() {
@@ -124,6 +177,8 @@ void LoadSettings() {
   char path[zovra::sys::MAX_LOCATION];
   SettingsFilePath(path);
   ReleaseSettings();
+  SettingsChosen();
+  const std::string readError = std::string("Error reading settings file ") + path;
 
   Instance * f = zovra::sys::FileOpen(path, zovra::sys::FileOpenMode::read);
   if (f) {
@@ -137,18 +192,19 @@ void LoadSettings() {
           zovra::sys::JSONParser_GetObject(parser, DICOMScanSettings::_class, &object);
       auto * read = static_cast<Instance *>(object);
       if (read) eInstance_IncRef(read);
-      const std::string unusable = read ? UnusableValues(read, zovra::sys::JSONParser::Of(parser)->skipped) : "";
+      const bool whole = result == zovra::sys::JSONResult::success && read;
+      RecordUnread(read, zovra::sys::JSONParser::Of(parser)->skipped, !whole);
       eInstance_DecRef(parser);
-      if (result != zovra::sys::JSONResult::success || !read) {
-        /* What was read before the break is shown over the defaults in the first run's dialog. */
-        const std::string text = std::string("Error reading settings file ") + path;
-        ShowProgramBox(nullptr, "Sheetrelay: Settings Error", text.c_str());
+      if (!whole) {
+        /* What was read before the break is shown over the defaults in the first run's dialog; the
+           file stays as it is unless the operator confirms the dialog. */
+        ShowProgramBox(nullptr, "Sheetrelay: Settings Error", readError.c_str());
         if (read) FillDefaults(read);
         settings = read ? read : NewDefaults();
         if (read) DICOMScanSettings::Of(read)->useCircumflexForCFind = true;
+        else if (settings) eInstance_IncRef(settings);
         firstRun = true;
-        saveSettingsOnExit = true;
-      } else if (!unusable.empty()) {
+      } else if (const std::string unusable = unreadLines + ValueFaults(read); !unusable.empty()) {
         /* Named, never replaced: the dialog opens with them, and the file stays as it is unless the
            operator confirms the dialog. */
         const std::string text = std::string("Settings file ") + path + " holds values that cannot be used:" + unusable;
@@ -162,11 +218,18 @@ void LoadSettings() {
         saveSettingsOnExit = true;
       }
     }
+  } else if (zovra::sys::FileExists(path) & zovra::sys::FileAttrib::isFile) {
+    /* There but not to be opened (another program holds it, or it is not ours to read): no first
+       run, whose defaults would then be taken as chosen. */
+    RecordUnread(nullptr, nullptr, true);
+    ShowProgramBox(nullptr, "Sheetrelay: Settings Error", readError.c_str());
   }
   if (!settings) {
     settings = NewDefaults();
     if (settings) eInstance_IncRef(settings);
     firstRun = true;
+    if (!unreadLines.empty())
+      for (const char * member : {"ipAddress", "port", "aeTitle", "thisPort", "thisAETitle"}) filledIn.push_back(member);
   }
   CopySettingsToQueue();
   if (f) eInstance_DecRef(f);

@@ -6,8 +6,10 @@
  * people and tools, so reading it never trusts it: a key it does not name takes its default; a
  * value of the wrong type or out of its range (settingsValues.h) is named in a box and the
  * configuration dialog opens with it, as on a first run, the file left as it is until the dialog
- * is confirmed; a text that holds no whole object is reported and handled as a first run, the
- * dialog showing what could be read. Only the switch and the file name have no default of their
+ * is confirmed; a text that holds no whole object, or a file there that cannot be opened, is
+ * reported and the dialog opens as on a first run, showing what could be read, the file again left
+ * as it is. Defaults fill what was not read, but the start's verdict stays until the dialog's OK:
+ * nothing is sent, listened for or looked up with defaults the operator never chose. Only the switch and the file name have no default of their
  * own: their absence is how the writer stores false and null. The file is replaced whole or not
  * at all.
  */
@@ -49,7 +51,7 @@ struct DICOMScanSettings : RuntimeClass<DICOMScanSettings> {
 /* The settings of this run (one reference held), or null before the first load. */
 extern Instance * settings;
 /* The settings are written when the main window goes: set when the file opened at load time
-   (unless it held values that cannot be used), and when the configuration was confirmed. Only
+   and was read whole with values that can be used, and when the configuration was confirmed. Only
    ever set. */
 extern bool saveSettingsOnExit;
 /* No settings object could be read, or it held values that cannot be used: the main window opens
@@ -65,10 +67,17 @@ void SettingsFilePath(char * path);
    into the image queue. A file that opens but holds no whole object shows "Error reading settings
    file <path>"; one holding values that cannot be used names them in one box. */
 void LoadSettings();
-/* The values of `settings` the program cannot use, a line each after a line break, as the start
-   names them ("\nAeTitle: longer than 16 characters"); empty when every one can be used.
-   `titlesOnly`: the AE titles alone. */
+/* What the program cannot use, a line each after a line break, as the start names them: what the
+   start could not read ("\nIpAddress: a value of the wrong type", "\nSettings file: could not be
+   read"), until SettingsChosen, then the values of `settings` out of their range ("\nAeTitle:
+   longer than 16 characters"); empty when every one can be used. `titlesOnly`: of the values, the
+   AE titles alone. */
 std::string UnusableSettings(bool titlesOnly = false);
+/* Whether the default in `member` of `settings` ("ipAddress", "port", ...) stands in for a value
+   the start could not read, until SettingsChosen. */
+bool FilledInForUnread(const char * member);
+/* The operator confirmed usable values: what the start could not read no longer counts. */
+void SettingsChosen();
 /* Writes `settings` to the settings file through a temporary file beside it, renamed over it once
    it is whole on the disk; false when any step failed, the old file then left as it was. */
 bool SaveSettings();

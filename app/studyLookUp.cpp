@@ -64,8 +64,9 @@ void ReleaseAnswerWaitCheck() {
 void LookUp(Instance * mainWindow) {
   if (!requestSocket || !studySelection || !settings) return;
   const DICOMScanSettings::Data * s = DICOMScanSettings::Of(settings);
-  /* Titles the start named unusable (its dialog cancelled) are never sent, nor cut to fit; a port
-     out of range the connect refuses by itself. */
+  /* Titles the start named unusable (its dialog cancelled) are never sent, nor cut to fit, nor
+     defaults standing in for values it could not read; a port out of range the connect refuses by
+     itself. */
   const std::string unusable = UnusableSettings(true);
   if (!unusable.empty()) {
     ShowProgramBox(nullptr, "Study Look Up", ("The settings hold values that cannot be used:" + unusable).c_str());

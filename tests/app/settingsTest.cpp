@@ -1,7 +1,7 @@
 /* The settings file read and written byte for byte: no file, an empty object, broken text, values
  * of the wrong type or out of range, a key of no member, the switch's absence, an unset
- * USERPROFILE and an unwritable file; and mutated files through LoadSettings, which keeps every
- * port in range or names it.
+ * USERPROFILE and an unwritable file; what the start could not read, kept until chosen; and
+ * mutated files through LoadSettings, which keeps every port in range or names it.
  */
 #include <gtest/gtest.h>
 
@@ -217,10 +217,74 @@ TEST_F(ProgramSettingsTest, BrokenTextIsReportedAndShownOverTheDefaultsAsAFirstR
     ASSERT_EQ(boxes.size(), 1u) << c.text;
     EXPECT_EQ(boxes[0], "Sheetrelay: Settings Error | Error reading settings file " + file);
     EXPECT_TRUE(firstRun) << c.text;
-    EXPECT_TRUE(saveSettingsOnExit) << c.text;
+    /* Left as it is: written at exit, the defaults would be read as chosen at the next start. */
+    EXPECT_FALSE(saveSettingsOnExit) << c.text;
     EXPECT_EQ(S()->port, c.port) << c.text;
     EXPECT_STREQ(S()->aeTitle, DEFAULT_PACS_AE_TITLE) << c.text;
     EXPECT_TRUE(S()->useCircumflexForCFind) << c.text;
+  }
+}
+
+/* What the start could not read stays unusable although defaults fill it, until the operator
+   chooses: the members of the wrong type, a text that breaks off or a file another program holds
+   without sharing (every member then), none on a first run or over a file read whole. */
+TEST_F(ProgramSettingsTest, WhatCouldNotBeReadStaysUnusableUntilChosen) {
+  const struct {
+    const char * what;
+    const char * text; /* null: no file */
+    bool heldOpen;
+    const char * unusable;
+    const char * titleFaults; /* UnusableSettings(true) */
+    std::vector<std::string> filledIn;
+    const char * afterChoosing;
+  } cases[] = {
+      {"no file", nullptr, false, "", "", {}, ""},
+      {"a whole file", "{\"IpAddress\": \"pacs\", \"ThisPort\": 4006}", false, "", "", {}, ""},
+      {"wrong-typed values", "{\"ipAddress\": 5, \"aeTitle\": 7, \"port\": 11112}", false,
+       "\nIpAddress: a value of the wrong type\nAeTitle: a value of the wrong type",
+       "\nIpAddress: a value of the wrong type\nAeTitle: a value of the wrong type", {"ipAddress", "aeTitle"}, ""},
+      {"a wrong type beside a port out of range", "{\"ThisPort\": \"104\", \"Port\": 0}", false,
+       "\nThisPort: a value of the wrong type\nPort: 0 is not between 1 and 65535",
+       "\nThisPort: a value of the wrong type", {"thisPort"}, "\nPort: 0 is not between 1 and 65535"},
+      {"text that breaks off", "{ \"Port\" : 11112, \"AeTitle\" : ", false, "\nSettings file: could not be read",
+       "\nSettings file: could not be read", {"ipAddress", "aeTitle", "thisPort", "thisAETitle"}, ""},
+      {"a file held open", "{}", true, "\nSettings file: could not be read", "\nSettings file: could not be read",
+       {"ipAddress", "port", "aeTitle", "thisPort", "thisAETitle"}, ""},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetSettingsState();
+    boxes.clear();
+    DeleteFileW(Wide(file).c_str());
+    if (c.text) {
+      ASSERT_TRUE(WriteFileBytes(file, c.text));
+    }
+    HANDLE held = c.heldOpen ? CreateFileW(Wide(file).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                             : INVALID_HANDLE_VALUE;
+    ASSERT_EQ(c.heldOpen, held != INVALID_HANDLE_VALUE);
+    Load();
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(UnusableSettings(), c.unusable);
+    EXPECT_EQ(UnusableSettings(true), c.titleFaults);
+    std::vector<std::string> filled;
+    for (const char * member : {"ipAddress", "port", "aeTitle", "thisPort", "thisAETitle"})
+      if (FilledInForUnread(member)) filled.push_back(member);
+    EXPECT_EQ(filled, c.filledIn);
+    /* Something to mend is said in a box and left in the file; a first run says nothing. */
+    EXPECT_EQ(boxes.size(), c.unusable[0] ? 1u : 0u);
+    EXPECT_EQ(saveSettingsOnExit, c.text && !c.unusable[0]);
+    if (c.text) {
+      EXPECT_EQ(ReadFileBytes(file), c.text);
+    }
+    if (c.heldOpen) {
+      EXPECT_EQ(boxes, std::vector<std::string>{"Sheetrelay: Settings Error | Error reading settings file " + file});
+    }
+    /* Chosen: only values still out of range count. */
+    SettingsChosen();
+    EXPECT_EQ(UnusableSettings(), c.afterChoosing);
+    EXPECT_FALSE(FilledInForUnread("ipAddress"));
+    EXPECT_FALSE(FilledInForUnread("thisPort"));
   }
 }
 
@@ -296,6 +360,10 @@ TEST_F(ProgramSettingsTest, MutatedFilesNeverBreakLoadingAndKeepPortsInRangeOrNa
     EXPECT_NE(S()->thisAETitle, nullptr);
     EXPECT_LE(boxes.size(), 1u);
     EXPECT_EQ(boxes.size() == 1, firstRun);
+    /* A box at start is a verdict that stands: nothing starts over it, nor is it written over. */
+    EXPECT_EQ(boxes.empty(), UnusableSettings().empty()) << UnusableSettings();
+    EXPECT_EQ(saveSettingsOnExit, UnusableSettings().empty());
+    EXPECT_LE(UnusableSettings().size(), (size_t)4096) << "a verdict of bounded size";
     EXPECT_LE(boxes.empty() ? 0 : boxes[0].size(), (size_t)4096) << "a box of bounded size";
     /* What was read is written whole again. */
     EXPECT_TRUE(SaveSettings());

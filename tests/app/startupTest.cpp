@@ -539,6 +539,108 @@ TEST_F(ProgramStartupTest, ACancelOverUnusableSettingsStartsNothingWithThem) {
   zovra::net::Service::Stop(zovra::dicom::dicomListener);
 }
 
+/* The operator's first answer is the close box, the second OK over the values typed. */
+int64 CancelThenChoose(Instance * dialog) {
+  if (dialogRuns++ == 0) return (int64)zovra::gui::DialogResult::cancel;
+  auto * d = DICOMConfig::Of(dialog);
+  zovra::gui::controls::EditBox::contents.Set(d->pacsAddressBox, "127.0.0.1");
+  zovra::gui::controls::EditBox::contents.Set(d->pacsAETitleBox, "ARCHIVE");
+  zovra::gui::controls::EditBox::contents.Set(d->thisAETitleBox, "SCANNER1");
+  d->portValue = 11112;
+  d->thisPortValue = 47106;
+  return (int64)zovra::gui::DialogResult::ok;
+}
+
+/* What the start could not read (values of the wrong type, a text that breaks off, a file another
+   program holds) is not made usable by the defaults that fill its gaps: after a Cancel neither the
+   listener nor the queue starts, a line of the log names it, Look Up and C-Echo refuse, and the
+   file stays as it was. OK over usable values then starts both. */
+TEST_F(ProgramStartupTest, WhatTheStartCouldNotReadStandsUntilOkChoosesUsableValues) {
+  StartProgram();
+  ASSERT_TRUE(Init());
+  testkit::DialogRunnerPatch answering(CancelThenChoose);
+  const std::string file = scratch + "\\sheetrelay.ini";
+  const std::string readError = "Sheetrelay: Settings Error | Error reading settings file " + file;
+  const struct {
+    const char * what;
+    const char * text;
+    bool heldOpen; /* by another program, without sharing */
+    const char * startBox;
+    const char * faults; /* the log's, "; "-joined */
+  } cases[] = {
+      {"wrong-typed values", "{\"ipAddress\": 5, \"aeTitle\": 7, \"ThisPort\": 47106}", false,
+       "holds values that cannot be used:\nIpAddress: a value of the wrong type\nAeTitle: a value of the wrong type",
+       "IpAddress: a value of the wrong type; AeTitle: a value of the wrong type"},
+      {"text that breaks off", "{ \"ThisPort\" : 47106, \"AeTitle\" : ", false, nullptr,
+       "Settings file: could not be read"},
+      {"a file held open", "{\"IpAddress\": \"10.1.1.1\"}", true, nullptr, "Settings file: could not be read"},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    zovra::net::Service::Stop(zovra::dicom::dicomListener);
+    ResetSettingsState();
+    ASSERT_TRUE(WriteFileBytes(file, c.text));
+    HANDLE held = c.heldOpen ? CreateFileW(Wide(file).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                             : INVALID_HANDLE_VALUE;
+    ASSERT_EQ(c.heldOpen, held != INVALID_HANDLE_VALUE);
+    Boxes().clear();
+    dialogRuns = 0;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Window::Create(mainWindow));
+    testing::internal::GetCapturedStdout();
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_EQ(dialogRuns, 1);
+    const std::string startBox =
+        c.startBox ? "Sheetrelay: Settings Error | Settings file " + file + " " + c.startBox : readError;
+    EXPECT_EQ(Boxes(), std::vector<std::string>{startBox});
+    EXPECT_FALSE(zovra::sys::Thread::created.Get(imageQueue));
+    EXPECT_EQ(zovra::net::Service::Of(zovra::dicom::dicomListener)->handle, zovra::net::INVALID_HANDLE);
+    std::vector<std::string> statuses;
+    Instance * log = Sheetrelay::Of(mainWindow)->queueLog;
+    for (Instance * row = zovra::gui::controls::ListBox::firstRow.Get(QueueStatus::Of(log)->list); row;
+         row = zovra::gui::controls::DataRow::Of(row)->next) {
+      const char * status = QueueStatus::Status(log, row);
+      statuses.push_back(status ? status : "");
+    }
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), std::string("SETTINGS UNUSABLE: ") + c.faults);
+
+    Boxes().clear();
+    LookUp(mainWindow);
+    std::string lines = std::string("\n") + c.faults;
+    for (size_t at; (at = lines.find("; ")) != std::string::npos;) lines.replace(at, 2, "\n");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Study Look Up | The settings hold values that cannot be used:" + lines});
+    EXPECT_FALSE(zovra::net::Socket::connected.Get(requestSocket));
+    /* The dialog again, as its menu item opens it: C-Echo sends no default standing in for a value
+       the start could not read. */
+    Boxes().clear();
+    LoadDICOMConfig(dicomConfig);
+    EchoTest(dicomConfig);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"DICOM Configuration | PACS IP Address: the settings file's value "
+                                                "could not be read"});
+    EXPECT_FALSE(zovra::dicom::MyDICOMSocket::connecting.Get(requestSocket));
+    EXPECT_FALSE(zovra::net::Socket::connected.Get(requestSocket));
+    EXPECT_EQ(ReadFileBytes(file), c.text);
+
+    /* OK over usable values: the listener and the queue start with them, and they are written. */
+    Boxes().clear();
+    RunDICOMConfiguration();
+    EXPECT_EQ(dialogRuns, 2);
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(UnusableSettings(), "");
+    EXPECT_TRUE(zovra::sys::Thread::created.Get(imageQueue));
+    EXPECT_NE(zovra::net::Service::Of(zovra::dicom::dicomListener)->handle, zovra::net::INVALID_HANDLE);
+    EXPECT_EQ(zovra::net::Service::port.Get(zovra::dicom::dicomListener), 47106);
+    EXPECT_STREQ(ImageQueue::Of(imageQueue)->ipAddress, "127.0.0.1");
+    EXPECT_STREQ(ImageQueue::Of(imageQueue)->aeTitle, "ARCHIVE");
+    EXPECT_NE(ReadFileBytes(file).find("\"IpAddress\" : \"127.0.0.1\""), std::string::npos) << ReadFileBytes(file);
+    testing::internal::CaptureStdout();
+    Window::Destroy(mainWindow, 0);
+    testing::internal::GetCapturedStdout();
+  }
+  zovra::net::Service::Stop(zovra::dicom::dicomListener);
+}
+
 /* C-Echo checks the AE titles as OK does, with the same box, and sends nothing. */
 TEST_F(ProgramStartupTest, CEchoRefusesTheTitlesOkRefuses) {
   StartProgram();
