@@ -60,7 +60,7 @@ void MyDICOMSocket::ShowError(Instance * self, const char * text) {
 
 static void StartWaiting(Instance * self) {
   MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
-  d->answerDeadline = zovra::sys::GetTime() + d->answerTimeOut;
+  d->answerDeadline = zovra::sys::GetTimeMonotonic() + d->answerTimeOut;
 }
 
 void AwaitAnswer(Instance * self) { StartWaiting(self); }
@@ -117,7 +117,7 @@ static void EndOverdueResponse(Instance * self) {
 
 bool MyDICOMSocket::CheckAnswerWait(Instance * self) {
   Data * d = Of(self);
-  const double now = zovra::sys::GetTime();
+  const double now = zovra::sys::GetTimeMonotonic();
   if (!Socket::connected.Get(self)) return false;
   if (zovra::net::Socket_OutputOverdue(self)) {
     AbortOverdue(self, "The Peer Does Not Read");
@@ -522,12 +522,12 @@ uint MyDICOMSocket::OnReceive(Instance * self, const byte * buffer, uint count) 
     return count;
   }
   const uint used = DICOMSocket::OnReceive(self, buffer, count);
-  if (used > 0) d->lastActivity = zovra::sys::GetTime();
+  if (used > 0) d->lastActivity = zovra::sys::GetTimeMonotonic();
   if (used == 0 && count > 0) {
     /* An incomplete PDU waits for its rest; its clock restarts whenever more of it came. */
     if (count != d->partialBytes) {
       d->partialBytes = count;
-      d->partialSince = zovra::sys::GetTime();
+      d->partialSince = zovra::sys::GetTimeMonotonic();
     }
   } else if (used >= count) {
     d->partialBytes = 0;

@@ -63,13 +63,13 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
     char * lastSOPInstanceUID; /* of the last command received; owned */
     uint16 lastMsgID;          /* of the last command received */
     double answerTimeOut;      /* seconds an association answer or release reply may take */
-    double answerDeadline;     /* GetTime by which the awaited answer must come; 0: none awaited */
+    double answerDeadline;     /* GetTimeMonotonic by which the awaited answer must come; 0: none awaited */
     bool32 acceptor;           /* made by the listener for a peer's connection */
     char * ownAETitle;         /* an acceptor's AE title, the only called title it answers; owned */
     bool32 requestSeen;        /* an acceptor received its A-ASSOCIATE-RQ; it may come only once */
-    double partialSince;       /* GetTime when an acceptor's incomplete PDU last grew; 0: none held */
+    double partialSince;       /* GetTimeMonotonic when an acceptor's incomplete PDU last grew; 0: none held */
     uint partialBytes;         /* the bytes of that incomplete PDU held then */
-    double lastActivity;       /* GetTime when the last whole PDU arrived */
+    double lastActivity;       /* GetTimeMonotonic when the last whole PDU arrived */
     bool32 dropDataSet;        /* the data set that follows belongs to an ignored response */
     Instance * pendingRequest; /* the A-ASSOCIATE-RQ a connect in the background sends once
                                   connected; owned */

@@ -190,8 +190,8 @@ static dicomtool::Page PageOptions(int argc, char ** argv, int first, int * coun
 /* Serves the socket until `done` holds, the connection ends or the answer time runs out. */
 template <typename Done>
 static bool ServeUntil(Instance * s, Done done) {
-  const double end = zovra::sys::GetTime() + MyDICOMSocket::answerTimeOut.Get(s);
-  while (!done() && Socket::connected.Get(s) && zovra::sys::GetTime() < end) ProcessWhenReadable(s, 0.2);
+  const double end = zovra::sys::GetTimeMonotonic() + MyDICOMSocket::answerTimeOut.Get(s);
+  while (!done() && Socket::connected.Get(s) && zovra::sys::GetTimeMonotonic() < end) ProcessWhenReadable(s, 0.2);
   return done();
 }
 
@@ -285,7 +285,7 @@ static int Listen(int argc, char ** argv) {
   }
   PrintLine("Listening on port %s as %s\n", argv[0], argv[1]);
   fflush(stdout);
-  for (const double end = zovra::sys::GetTime() + seconds; zovra::sys::GetTime() < end;)
+  for (const double end = zovra::sys::GetTimeMonotonic() + seconds; zovra::sys::GetTimeMonotonic() < end;)
     DICOMService::Serve(service, 0.1);
   zovra::net::Service::Stop(service);
   eInstance_DecRef(service);
