@@ -122,7 +122,9 @@ TEST_F(ReferenceFilesTest, AJPEGWithoutItsEndMarkerLoadsAndOneMissingDataIsCutSh
       const size_t secondScan = whole.find("\xFF\xDA", firstScan + 2);
       cases.push_back({"cut after the first scan", whole.substr(0, secondScan), LoadProblem::cutShort});
     }
-    if (std::string(name) == "noninterleaved.jpg") ASSERT_EQ(cases.size(), 4u) << "one scan per component";
+    if (std::string(name) == "noninterleaved.jpg") {
+      ASSERT_EQ(cases.size(), 4u) << "one scan per component";
+    }
     for (const auto & c : cases)
       for (const int fill : {-1, 0x00, 0xFF}) {
         SCOPED_TRACE(std::string(c.what) + ", freed blocks filled with " + std::to_string(fill));
@@ -132,7 +134,9 @@ TEST_F(ReferenceFilesTest, AJPEGWithoutItsEndMarkerLoadsAndOneMissingDataIsCutSh
           Instance * b = NewBitmap();
           EXPECT_TRUE(Bitmap_Load(b, "ending.jpg", nullptr, nullptr));
           ASSERT_EQ(Bitmap_LastLoadProblem(), c.problem) << "load " << load;
-          if (c.problem == LoadProblem::none) ASSERT_EQ(RGBAOf(b), pixels) << "load " << load;
+          if (c.problem == LoadProblem::none) {
+            ASSERT_EQ(RGBAOf(b), pixels) << "load " << load;
+          }
         }
       }
   }
