@@ -124,7 +124,8 @@ static bool Terminating(Instance * self) { return ImageQueue::Of(self)->terminat
 
 /* Sleeps `seconds`, ending early when the thread must end. */
 static void Pause(Instance * self, double seconds) {
-  for (const double end = zovra::sys::GetTime() + seconds; !Terminating(self) && zovra::sys::GetTime() < end;)
+  for (const double end = zovra::sys::GetTimeMonotonic() + seconds;
+       !Terminating(self) && zovra::sys::GetTimeMonotonic() < end;)
     Sleep(50);
 }
 
@@ -137,8 +138,9 @@ static bool Associated(Instance * socket) {
 template <typename Done>
 static bool Serve(Instance * self, Done done, bool evenWhenEnding = false, double seconds = -1) {
   Instance * s = ImageQueue::Of(self)->socket;
-  const double end = zovra::sys::GetTime() + (seconds < 0 ? MyDICOMSocket::answerTimeOut.Get(s) : seconds);
-  while (!done() && (evenWhenEnding || !Terminating(self)) && Socket::connected.Get(s) && zovra::sys::GetTime() < end) {
+  const double end = zovra::sys::GetTimeMonotonic() + (seconds < 0 ? MyDICOMSocket::answerTimeOut.Get(s) : seconds);
+  while (!done() && (evenWhenEnding || !Terminating(self)) && Socket::connected.Get(s) &&
+         zovra::sys::GetTimeMonotonic() < end) {
     ProcessWhenReadable(s, POLL);
     MyDICOMSocket::CheckAnswerWait(s);
   }

@@ -60,7 +60,7 @@ void MyDICOMSocket::ShowError(Instance * self, const char * text) {
 
 static void StartWaiting(Instance * self) {
   MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
-  d->answerDeadline = zovra::sys::GetTime() + d->answerTimeOut;
+  d->answerDeadline = zovra::sys::GetTimeMonotonic() + d->answerTimeOut;
 }
 
 void AwaitAnswer(Instance * self) { StartWaiting(self); }
@@ -117,7 +117,7 @@ static void EndOverdueResponse(Instance * self) {
 
 bool MyDICOMSocket::CheckAnswerWait(Instance * self) {
   Data * d = Of(self);
-  const double now = zovra::sys::GetTime();
+  const double now = zovra::sys::GetTimeMonotonic();
   if (!Socket::connected.Get(self)) return false;
   /* A look-up's own limits hold however often the archive answers. */
   if (EndOverdueLookUp(self)) return true;
@@ -534,12 +534,12 @@ uint MyDICOMSocket::OnReceive(Instance * self, const byte * buffer, uint count) 
   const uint used = DICOMSocket::OnReceive(self, buffer, count);
   /* Only an exchange keeps an association alive: a peer sending PDUs that come to nothing does not. */
   const bool exchanged = (d->associated && !wasAssociated) || DICOMSocket::Of(self)->responsesSent != responses;
-  if (exchanged) d->lastActivity = zovra::sys::GetTime();
+  if (exchanged) d->lastActivity = zovra::sys::GetTimeMonotonic();
   if (used == 0 && count > 0) {
     /* An incomplete PDU waits for its rest; its clock restarts whenever more of it came. */
     if (count != d->partialBytes) {
       d->partialBytes = count;
-      d->partialSince = zovra::sys::GetTime();
+      d->partialSince = zovra::sys::GetTimeMonotonic();
     }
   } else if (used >= count) {
     d->partialBytes = 0;
@@ -658,7 +658,7 @@ static Instance * PlaceToFree(Instance * self, double now) {
 }
 
 static void DICOMService_OnAccept(Instance * self) {
-  const double now = zovra::sys::GetTime();
+  const double now = zovra::sys::GetTimeMonotonic();
   /* Past the limit a connection that came to nothing gives its place. Otherwise the new one is
      accepted and closed at once (by the service, as nobody takes it): a rejection would have to
      wait for the peer's request, holding a handle that a flood of silent connections would take

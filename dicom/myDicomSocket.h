@@ -77,13 +77,13 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
     char * lastSOPInstanceUID; /* of the last command received; owned */
     uint16 lastMsgID;          /* of the last command received */
     double answerTimeOut;      /* seconds an association answer or release reply may take */
-    double answerDeadline;     /* GetTime by which the awaited answer must come; 0: none awaited */
+    double answerDeadline;     /* GetTimeMonotonic by which the awaited answer must come; 0: none awaited */
     bool32 acceptor;           /* made by the listener for a peer's connection */
     char * ownAETitle;         /* an acceptor's AE title, the only called title it answers; owned */
     bool32 requestSeen;        /* an acceptor received its A-ASSOCIATE-RQ; it may come only once */
-    double partialSince;       /* GetTime when an acceptor's incomplete PDU last grew; 0: none held */
+    double partialSince;       /* GetTimeMonotonic when an acceptor's incomplete PDU last grew; 0: none held */
     uint partialBytes;         /* the bytes of that incomplete PDU held then */
-    double lastActivity;       /* GetTime of an acceptor's acceptance or last exchange (its association
+    double lastActivity;       /* GetTimeMonotonic of an acceptor's acceptance or last exchange (its association
                                   accepted, a response sent); PDUs alone do not count */
     bool32 dropDataSet;        /* the data set that follows belongs to an ignored response */
     Instance * pendingRequest; /* the A-ASSOCIATE-RQ a connect in the background sends once

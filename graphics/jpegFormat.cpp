@@ -5,9 +5,10 @@
  * jumps back into Load or Save, which then fail (a full disk makes Save answer false instead of
  * ending the process); the library's messages are not printed. A file that ends early is given an
  * end-of-image marker, so the rows decoded so far remain; the load notes it cut short only when the
- * picture lacked data after that end (a warning of missing data, or coefficients of a progressive
- * picture never completed): a file without its end marker alone, as scanners and cameras write
- * them, loads whole. Grey and colour pictures decode
+ * picture lacked data after that end (a warning of missing data, a component whose scan never
+ * came, or coefficients of a progressive picture never completed): a file without its end marker
+ * alone, as scanners and cameras write them, loads whole. Completeness is judged before the
+ * decompression is finished, as finishing frees the library's record of it. Grey and colour pictures decode
  * straight into the bitmap's rows in its own layout; CMYK and YCCK pictures are brought to RGB row by row: four samples
  * are never read as three.
  *
@@ -24,6 +25,7 @@
 #include <jerror.h>
 // clang-format on
 
+#include "graphics/jpegFreedFill.h"
 #include "graphics/lfbDriver.h"
 #include "system/file.h"
 #include "system/fileOpen.h"
@@ -61,9 +63,31 @@ void SetUpErrors(ErrorManager * errors) {
   errors->dataMissing = false;
 }
 
-/* Whether every coefficient of a progressive picture reached its full precision; a sequential
-   picture has no such record. */
-bool CoefficientsComplete(j_decompress_ptr cinfo) {
+/* The components the file's scans have named so far. The library calls the monitor as it absorbs
+   a file of several scans (and once per row call), with the current scan's components at hand. */
+struct ScanRecord {
+  jpeg_progress_mgr pub;
+  unsigned components; /* bit c: component c had a scan */
+};
+
+void NoteScan(j_common_ptr common) {
+  j_decompress_ptr cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  ScanRecord * record = reinterpret_cast<ScanRecord *>(cinfo->progress);
+  for (int i = 0; i < cinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; i++)
+    if (cinfo->cur_comp_info[i]) record->components |= 1u << (cinfo->cur_comp_info[i]->component_index & 31);
+}
+
+void WatchScans(j_decompress_ptr cinfo, ScanRecord * record) {
+  memset(record, 0, sizeof *record);
+  record->pub.progress_monitor = NoteScan;
+  cinfo->progress = &record->pub;
+}
+
+/* Whether every component had a scan and, in a progressive picture, every coefficient reached its
+   full precision. Read before jpeg_finish_decompress, which frees the progression table. */
+bool DataComplete(j_decompress_ptr cinfo, const ScanRecord * record) {
+  for (int c = 0; c < cinfo->num_components; c++)
+    if (!(record->components & (1u << c))) return false;
   if (!cinfo->progressive_mode || !cinfo->coef_bits) return true;
   for (int c = 0; c < cinfo->num_components; c++)
     for (int k = 0; k < DCTSIZE2; k++)
@@ -214,6 +238,7 @@ bool JPG_Load(Instance * bitmap, Instance * file) {
   if (!bitmap || !file) return false;
   jpeg_decompress_struct cinfo;
   ErrorManager errors;
+  ScanRecord scans;
   cinfo.err = &errors.pub;
   SetUpErrors(&errors);
   if (setjmp(errors.jump)) {
@@ -222,8 +247,11 @@ bool JPG_Load(Instance * bitmap, Instance * file) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  FillFreedBlocks(reinterpret_cast<j_common_ptr>(&cinfo));
   UseFileSource(&cinfo, file);
   jpeg_read_header(&cinfo, TRUE);
+  WatchScans(&cinfo, &scans);
+  NoteScan(reinterpret_cast<j_common_ptr>(&cinfo)); /* the first scan, which the header read ended at */
   /* Four components are never read as three: CMYK and YCCK come out as CMYK. A picture the
      library would give neither as grey nor as RGB (two components, say) is refused. */
   if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
@@ -260,8 +288,9 @@ bool JPG_Load(Instance * bitmap, Instance * file) {
   if (rowsWritten < (size_t)b->height)
     memset(b->picture + rowsWritten * b->stride * sizeof(uint), 0,
            ((size_t)b->height - rowsWritten) * b->stride * sizeof(uint));
+  const bool complete = DataComplete(&cinfo, &scans);
   jpeg_finish_decompress(&cinfo);
-  if (rowsWritten < (size_t)b->height || errors.dataMissing || (errors.endSupplied && !CoefficientsComplete(&cinfo)))
+  if (rowsWritten < (size_t)b->height || errors.dataMissing || (errors.endSupplied && !complete))
     NoteLoadProblem(LoadProblem::cutShort);
   jpeg_destroy_decompress(&cinfo);
   return true;

@@ -6,6 +6,7 @@
  */
 #include "system/clock.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -25,14 +26,18 @@ namespace zovra::sys {
 
 using namespace zovra::com;
 
+/* How far both clocks run ahead of the system's: only SkipClocksAhead moves it, and only forward. */
+static std::atomic<uint64_t> skippedMilliseconds{0};
+
 Time GetTime() {
+  const uint64_t skipped = skippedMilliseconds.load();
 #ifdef _WIN32
-  return timeGetTime() / 1000.0;
+  return (uint32_t)(timeGetTime() + skipped) / 1000.0;
 #else
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   const uint64_t ms = (uint64_t)now.tv_sec * 1000 + (uint64_t)now.tv_nsec / 1000000;
-  return (uint32_t)ms / 1000.0;
+  return (uint32_t)(ms + skipped) / 1000.0;
 #endif
 }
 
@@ -45,13 +50,16 @@ Time GetTimeMonotonic() {
   QueryPerformanceCounter(&counter);
   const long long whole = counter.QuadPart / frequency.QuadPart;
   const long long rest = counter.QuadPart % frequency.QuadPart;
-  return (double)whole + (double)rest / (double)frequency.QuadPart;
+  const double skipped = skippedMilliseconds.load() / 1000.0;
+  return (double)whole + skipped + (double)rest / (double)frequency.QuadPart;
 #else
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return (double)now.tv_sec + now.tv_nsec / 1e9;
+  return (double)now.tv_sec + skippedMilliseconds.load() / 1000.0 + now.tv_nsec / 1e9;
 #endif
 }
+
+void SkipClocksAhead(uint32_t milliseconds) { skippedMilliseconds += milliseconds; }
 
 void Sleep(Seconds seconds) {
   /* A negative wait returns at once (as an unsigned count it would be endless); zero still gives

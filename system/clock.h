@@ -2,10 +2,10 @@
  *
  * GetTime is the millisecond tick count of the operating system in seconds: it starts near 0 when
  * the system starts and wraps after 2^32 milliseconds (about 49.7 days), so a difference of two
- * readings is wrong across a wrap. Code that measures intervals over a long-running process (the
- * network thread's time-outs, the file monitor's poll interval, HTTP keep-alive) takes its
- * readings from GetTimeMonotonic, which never wraps. GetRandom draws from the C runtime's generator,
- * which RandomSeed seeds; both share its state and are not reentrant.
+ * readings is wrong across a wrap, and a deadline set just before it is not reached for another
+ * 49.7 days. Every interval (time-outs, deadlines, timers, polls) is measured on GetTimeMonotonic,
+ * which never wraps; GetTime is kept for the published function only. GetRandom draws from the C
+ * runtime's generator, which RandomSeed seeds; both share its state and are not reentrant.
  */
 #pragma once
 
@@ -21,6 +21,10 @@ Time GetTime();
 /* Seconds from a fixed but unspecified start (the performance counter): never wraps and never goes
    back, so differences of two readings are always right. Use it for intervals. */
 Time GetTimeMonotonic();
+
+/* Moves GetTime and GetTimeMonotonic ahead by `milliseconds`, as if the machine had been running
+   that much longer (never back): lets a test put the tick count's wrap inside a wait. */
+void SkipClocksAhead(uint32_t milliseconds);
 
 /* Suspends the calling thread for `seconds` (truncated to whole milliseconds). A zero or negative
    duration returns at once. */

@@ -380,9 +380,9 @@ FileMonitorPolls GetFileMonitorPolls() { return {pollsBegun.load(), pollsEnded.l
 namespace {
 
 uint MonitorThread_Main(Instance *) {
-  Time lastPoll = GetTime() - 2;
+  Time lastPoll = GetTimeMonotonic() - 2;
   while (!systemRecord.systemTerminate) {
-    Time now = GetTime();
+    Time now = GetTimeMonotonic();
     if (now - lastPoll > 1.0) {
       PollMonitors();
       lastPoll = now;

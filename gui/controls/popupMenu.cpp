@@ -789,7 +789,7 @@ bool PopupMenu_OnLeftButtonDown(Instance * self, int x, int y, uint32 mods) {
     CloseChain(self, false);
     return false;
   }
-  if (zovra::sys::GetTime() - d->closeTime < 0.1) return true;
+  if (zovra::sys::GetTimeMonotonic() - d->closeTime < 0.1) return true;
   if (!d->pressed && !(mods & ModifierFlag::isActivate)) {
     d->pressed = d->focus = true;
     d->selected = nullptr;
@@ -882,7 +882,7 @@ bool PopupMenu_OnActivate(Instance * self, bool active, Instance * previous, boo
   if (d->isMenuBar) {
     d->selected = nullptr;
     d->pressed = d->altDown = d->focus = false;
-    d->closeTime = zovra::sys::GetTime();
+    d->closeTime = zovra::sys::GetTimeMonotonic();
     DestroySlave(self);
     Repaint(self);
     return true;
@@ -892,7 +892,7 @@ bool PopupMenu_OnActivate(Instance * self, bool active, Instance * previous, boo
   if (Interim(self)) {
     if (IsBar(master)) {
       auto * bar = D(master);
-      bar->closeTime = zovra::sys::GetTime();
+      bar->closeTime = zovra::sys::GetTimeMonotonic();
       bar->pressed = bar->focus = false;
       bar->selected = nullptr;
       Repaint(Window::Of(master)->parent);

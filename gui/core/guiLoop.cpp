@@ -84,7 +84,7 @@ bool GuiApplication::ProcessInput(Instance * self, bool useProcessAll) {
   ProcessNetworkEvents(self);
   CheckServiceTimeOuts();
   bool processed = ProcessFileNotifications(self);
-  if (ProcessTimers(self, zovra::sys::GetTime())) processed = true;
+  if (ProcessTimers(self, zovra::sys::GetTimeMonotonic())) processed = true;
   /* The driver may have gone in a handler. */
   if (g->interfaceDriver && Interface::ProcessInput(g->interfaceDriver, useProcessAll && g->alwaysEmptyInput))
     processed = true;

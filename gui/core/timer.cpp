@@ -31,7 +31,7 @@ void Timer::Start(Instance * self) {
   list->offset = (uint32_t)TimerLinksOffset();
   list->Add(self);
   t->started = true;
-  t->lastTime = zovra::sys::GetTime();
+  t->lastTime = zovra::sys::GetTimeMonotonic();
 }
 
 void Timer::Stop(Instance * self) {

@@ -62,10 +62,10 @@ static bool ProcessOnce(Instance * connection) {
 
 /* Waits until the headers are done, the connection ends, or the peer stays silent too long. */
 static void WaitForHeaders(HTTPFile::Data * f) {
-  zovra::sys::Time start = zovra::sys::GetTime();
+  zovra::sys::Time start = zovra::sys::GetTimeMonotonic();
   while (f->connection && !f->headersDone && http::IsConnected(f->connection)) {
     ProcessOnce(f->connection);
-    if (!f->headersDone && zovra::sys::GetTime() - start > SILENCE_LIMIT) break;
+    if (!f->headersDone && zovra::sys::GetTimeMonotonic() - start > SILENCE_LIMIT) break;
   }
 }
 
@@ -74,13 +74,13 @@ static void WaitForHeaders(HTTPFile::Data * f) {
 static bool Drain(HTTPFile::Data * f) {
   if (!f->chunked && !f->hasContentLength) return false; /* it ends with the connection */
   uint drained = 0;
-  zovra::sys::Time lastData = zovra::sys::GetTime();
+  zovra::sys::Time lastData = zovra::sys::GetTimeMonotonic();
   while (!f->bodyComplete && f->connection && http::IsConnected(f->connection) && drained <= DRAIN_LIMIT) {
     ProcessOnce(f->connection);
-    if (f->bufferCount) lastData = zovra::sys::GetTime();
+    if (f->bufferCount) lastData = zovra::sys::GetTimeMonotonic();
     drained += f->bufferCount;
     f->bufferCount = f->bufferPos = 0;
-    if (zovra::sys::GetTime() - lastData > SILENCE_LIMIT) break;
+    if (zovra::sys::GetTimeMonotonic() - lastData > SILENCE_LIMIT) break;
   }
   return f->bodyComplete;
 }
@@ -264,7 +264,7 @@ static int HTTPFile_Read(Instance * self, void * buffer, uint size, uint count) 
   if (wanted > 0x7FFFFFFF) wanted = 0x7FFFFFFF - 0x7FFFFFFF % size;
   if (f->hasContentLength && f->position >= f->totalSize) f->eof = true;
   uint64 delivered = 0;
-  zovra::sys::Time lastData = zovra::sys::GetTime();
+  zovra::sys::Time lastData = zovra::sys::GetTimeMonotonic();
   bool firstWait = true;
   while (!f->eof && delivered < wanted) {
     uint64 n = f->bufferCount - f->bufferPos;
@@ -275,7 +275,7 @@ static int HTTPFile_Read(Instance * self, void * buffer, uint size, uint count) 
       f->bufferPos += (uint)n;
       f->position += (uint)n;
       delivered += n;
-      lastData = zovra::sys::GetTime();
+      lastData = zovra::sys::GetTimeMonotonic();
       if (f->bufferPos > HTTPFILE_BUFFERSIZE / 2) {
         memmove(f->buffer, f->buffer + f->bufferPos, f->bufferCount - f->bufferPos);
         f->bufferCount -= f->bufferPos;
@@ -289,7 +289,7 @@ static int HTTPFile_Read(Instance * self, void * buffer, uint size, uint count) 
       if (f->bufferPos == f->bufferCount) f->bufferPos = f->bufferCount = 0;
       ProcessOnce(f->connection);
       if (!firstWait && f->bufferPos == f->bufferCount && !f->bodyComplete &&
-          zovra::sys::GetTime() - lastData > SILENCE_LIMIT)
+          zovra::sys::GetTimeMonotonic() - lastData > SILENCE_LIMIT)
         EndOfBody(f);
       firstWait = false;
     }

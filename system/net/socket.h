@@ -114,7 +114,7 @@ struct Socket : RuntimeClass<Socket> {
     byte * outputQueue;       /* a shared socket's bytes that the system did not take yet */
     uint queuedBytes;         /* bytes held in outputQueue */
     uint outputQueueSize;     /* allocated size of outputQueue */
-    double stalledSince;      /* GetTime of the queue's last progress, or of its start; 0: empty */
+    double stalledSince;      /* GetTimeMonotonic of the queue's last progress, or of its start; 0: empty */
     double connectTimeOut;    /* seconds an attempt may take, resolution and connect; 0: the system's */
     bool32 inPass;            /* its receive pass runs: a loop nested in a handler may not start another */
   };

@@ -58,11 +58,11 @@ static bool DisconnectCalled(Socket::Data * s) {
 
 /* Send on a socket processed alone: waits for room, within the deadline. */
 static bool SendWaiting(Instance * self, Socket::Data * s, const byte * bytes, int size) {
-  double lastProgress = zovra::sys::GetTime();
+  double lastProgress = zovra::sys::GetTimeMonotonic();
   for (int sent = 0; sent < size;) {
     const int n = SendSome(self, bytes + sent, size - sent);
     if (n < 0) return false;
-    const double now = zovra::sys::GetTime();
+    const double now = zovra::sys::GetTimeMonotonic();
     if (n > 0) {
       sent += n;
       lastProgress = now;
@@ -111,7 +111,7 @@ static bool WriteQueued(Instance * self, Socket::Data * s) {
   if (written > 0) {
     memmove(s->outputQueue, s->outputQueue + written, s->queuedBytes - written);
     s->queuedBytes -= written;
-    s->stalledSince = zovra::sys::GetTime();
+    s->stalledSince = zovra::sys::GetTimeMonotonic();
   }
   if (s->queuedBytes == 0) s->stalledSince = 0;
   return ok;
@@ -130,7 +130,7 @@ static bool Enqueue(Socket::Data * s, const byte * bytes, uint count) {
     s->outputQueueSize = size;
   }
   memcpy(s->outputQueue + s->queuedBytes, bytes, count);
-  if (s->queuedBytes == 0) s->stalledSince = zovra::sys::GetTime();
+  if (s->queuedBytes == 0) s->stalledSince = zovra::sys::GetTimeMonotonic();
   s->queuedBytes = needed;
   return true;
 }
@@ -183,7 +183,7 @@ void Socket_FlushOutput(Instance * self) {
 bool Socket_OutputOverdue(Instance * self) {
   const Socket::Data * s = Socket::Of(self);
   return s->queuedBytes > 0 && s->sendTimeOut > 0 && s->stalledSince > 0 &&
-         zovra::sys::GetTime() >= s->stalledSince + s->sendTimeOut;
+         zovra::sys::GetTimeMonotonic() >= s->stalledSince + s->sendTimeOut;
 }
 
 }  // namespace zovra::net

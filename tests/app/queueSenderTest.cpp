@@ -14,6 +14,7 @@
 #include "app/queueUIDs.h"
 #include "tests/app/imageQueueFixture.h"
 #include "tests/app/scriptedPacs.h"
+#include "tests/common/tickWrap.h"
 #include "tests/common/waitFor.h"
 #include "tests/system/net/fullBacklog.h"
 
@@ -712,6 +713,29 @@ TEST_F(QueueSenderTest, APageNeverAnsweredIsSentAgainAfterLongerPauses) {
   ASSERT_EQ(arrivals.size(), 4u);
   for (size_t k = 1; k < arrivals.size(); k++)
     EXPECT_GE(arrivals[k] - arrivals[k - 1], (ULONGLONG)(1000 * RetryPagePause((int)k))) << "after failure " << k;
+}
+
+/* The system's tick count wraps while the sender waits for the answer or pauses before sending
+   again: the page still goes again after its pause, not 49.7 days later. */
+TEST_F(QueueSenderTest, ASenderWaitSpanningTheTickWrapEndsOnTime) {
+  std::mutex lock;
+  std::vector<ULONGLONG> arrivals;
+  ScriptedPacs pacs(
+      [&](int request) {
+        std::lock_guard<std::mutex> hold(lock);
+        arrivals.push_back(GetTickCount64());
+        return request <= 1 ? ScriptedPacs::silent : 0;
+      },
+      false, 2);
+  ImageQueue::Of(queue)->storeAnswerTimeOut = 0.4;
+  const std::string uid = Queue(1);
+  testkit::WrapTickIn(0.6);
+  StartSender(pacs.Port());
+  EXPECT_TRUE(WaitUntil([&] { return LastChangeOf(uid) == "SUCCESS " + uid; }, 60));
+  StopSender();
+  std::lock_guard<std::mutex> hold(lock);
+  ASSERT_EQ(arrivals.size(), 2u);
+  EXPECT_GE(arrivals[1] - arrivals[0], (ULONGLONG)(1000 * RetryPagePause(1)));
 }
 
 /* The connection is lost after the archive stored a page but before its answer came; the page goes

@@ -310,7 +310,7 @@ class StudyLookUpTest : public ProgramFixture {
   template <typename Done>
   bool RunTimersUntil(Done done) {
     for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; ::Sleep(10)) {
-      zovra::gui::ProcessTimers(app, zovra::sys::GetTime() + 1);
+      zovra::gui::ProcessTimers(app, zovra::sys::GetTimeMonotonic() + 1);
       if (done()) return true;
     }
     return false;

@@ -168,7 +168,7 @@ class TableEditorFixture : public ZDBFixture {
     int ticks = 0;
     while (zda::TableEditor_Listing(editor) && ticks < limit) {
       /* A timer is due by the clock its start read. */
-      now = std::max(now, zovra::sys::GetTime()) + 1;
+      now = std::max(now, zovra::sys::GetTimeMonotonic()) + 1;
       zovra::gui::ProcessTimers(app, now);
       ticks++;
     }

@@ -132,7 +132,7 @@ class WordIndexTest : public TableEditorFixture {
   int RunIndexing(int limit = 100000) {
     int ticks = 0;
     while (TableEditor_Indexing(editor) && ticks < limit) {
-      now = std::max(now, zovra::sys::GetTime()) + 1;
+      now = std::max(now, zovra::sys::GetTimeMonotonic()) + 1;
       zovra::gui::ProcessTimers(app, now);
       ticks++;
     }
@@ -423,7 +423,7 @@ TEST_F(WordIndexTest, ClosingStopsTheBuilding) {
   SetIndexingSlice(32);
   ASSERT_TRUE(Show());
   ASSERT_TRUE(TableEditor_Indexing(editor));
-  now = std::max(now, zovra::sys::GetTime()) + 1;
+  now = std::max(now, zovra::sys::GetTimeMonotonic()) + 1;
   zovra::gui::ProcessTimers(app, now);
   EXPECT_TRUE(TableEditor_Indexing(editor));
   EXPECT_EQ(Index()->tree.count, 702 + 32);

@@ -2,6 +2,7 @@
  * proposed, accepted and refused, the exact console lines, the boxes, and the bounded waits. */
 #include "object/memory/memory.h"
 #include "system/clock.h"
+#include "tests/common/tickWrap.h"
 #include "tests/dicom/dicomPeerScript.h"
 
 using namespace zovra::com;
@@ -279,20 +280,34 @@ TEST_F(AssociationTest, RequesterReportsRefusals) {
   }
 }
 
-/* An answer that does not come in time ends the connection with an A-ABORT and a failure. */
+/* An answer that does not come in time ends the connection with an A-ABORT and a failure, also
+   when the system's tick count wraps while the answer is awaited. */
 TEST_F(AssociationTest, AnswerWaitIsBounded) {
-  std::string wire;
-  Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
-  Instance * s = Open(peer, false, false);
-  MyDICOMSocket::answerTimeOut.Set(s, 0.05);
-  ASSERT_TRUE(MyDICOMSocket::Connect(s, cEcho, "127.0.0.1", peer.port, "PACS", "ME"));
-  const double start = zovra::sys::GetTime();
-  while (!MyDICOMSocket::CheckAnswerWait(s) && zovra::sys::GetTime() - start < 20) Sleep(10);
-  EXPECT_FALSE(Socket::connected.Get(s));
-  EXPECT_EQ(seam.boxes, std::vector<std::string>{"DICOM Error: No Answer from the Peer (waits)"});
-  const auto pdus = Finish(s, peer, wire);
-  ASSERT_EQ(pdus.size(), 2u);
-  EXPECT_EQ(pdus[1], Bytes({7, 0, 0, 0, 0, 4, 0, 0, 0, 0}));
+  const struct {
+    const char * name;
+    double wrapIn; /* seconds until the tick count wraps; negative: no wrap near */
+    double answerTimeOut;
+  } cases[] = {
+      {"no wrap", -1, 0.05},
+      {"the tick count wraps during the wait", 0.4, 1.0},
+  };
+  for (const auto & c : cases) {
+    seam.boxes.clear();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    Instance * s = Open(peer, false, false);
+    MyDICOMSocket::answerTimeOut.Set(s, c.answerTimeOut);
+    if (c.wrapIn >= 0) testkit::WrapTickIn(c.wrapIn);
+    const double start = zovra::sys::GetTimeMonotonic();
+    ASSERT_TRUE(MyDICOMSocket::Connect(s, cEcho, "127.0.0.1", peer.port, "PACS", "ME")) << c.name;
+    while (!MyDICOMSocket::CheckAnswerWait(s) && zovra::sys::GetTimeMonotonic() - start < 20) Sleep(10);
+    EXPECT_FALSE(Socket::connected.Get(s)) << c.name;
+    EXPECT_GE(zovra::sys::GetTimeMonotonic() - start, c.answerTimeOut) << c.name;
+    EXPECT_EQ(seam.boxes, std::vector<std::string>{"DICOM Error: No Answer from the Peer (waits)"}) << c.name;
+    const auto pdus = Finish(s, peer, wire);
+    ASSERT_EQ(pdus.size(), 2u) << c.name;
+    EXPECT_EQ(pdus[1], Bytes({7, 0, 0, 0, 0, 4, 0, 0, 0, 0})) << c.name;
+  }
 }
 
 /* A box about the peer runs a loop of its own, as a modal box does, whose passes serve the

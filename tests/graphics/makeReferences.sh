@@ -4,11 +4,12 @@
 # the comparison the tests make: "exact" (BMP, PNG) or "psnr" (JPEG). A few BMP forms that
 # ImageMagick does not write (the other 1-bit palette order, top-down rows, an 8-bit file with a
 # 16-entry palette) are made from its files by python3 and decoded by ImageMagick like the rest.
-# Exits 77 (skipped) without ImageMagick.
+# One JPEG form ImageMagick does not write (one scan per component) is made by cjpeg. Exits 77
+# (skipped) without ImageMagick or cjpeg.
 set -eu
 out=$1
 C=/usr/bin/convert
-[ -x "$C" ] && [ -x /usr/bin/python3 ] || { echo "ImageMagick or python3 missing"; exit 77; }
+[ -x "$C" ] && [ -x /usr/bin/python3 ] && [ -x /usr/bin/cjpeg ] || { echo "ImageMagick, python3 or cjpeg missing"; exit 77; }
 rm -rf "$out"
 mkdir -p "$out"
 cd "$out"
@@ -75,6 +76,10 @@ $C src.png -colorspace gray -quality 92 jpg:grey.jpg
 $C src.png -quality 92 jpg:rgb.jpg
 $C src.png -quality 92 -interlace JPEG jpg:progressive.jpg
 $C src.png -colorspace cmyk -quality 92 jpg:cmyk.jpg
+# Sequential but not interleaved: one scan per component, as cjpeg writes from a scans file.
+$C src.png ppm:src.ppm
+printf '0;\n1;\n2;\n' > noninterleaved.scans
+/usr/bin/cjpeg -quality 92 -scans noninterleaved.scans -outfile noninterleaved.jpg src.ppm
 
 # HSV references from Python's colorsys: "rgb R G B h s v" (bytes in; hue in degrees, s and v in
 # percent out) and "hsv h s v r g b" (the other way, channels 0 to 1).

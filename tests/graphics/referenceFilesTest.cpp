@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "graphics/jpegFreedFill.h"
 #include "tests/graphics/graphicsFixture.h"
 
 using namespace zovra::gfx;
@@ -83,17 +84,24 @@ TEST_F(ReferenceFilesTest, PixelsEqualImageMagicksDecoding) {
   EXPECT_GE(files, 29);
 }
 
-/* JPEGs that end early, made from ImageMagick's files: one that lacks only its end marker loads
-   whole, as scanners and cameras write them; one cut inside its data, or a progressive one cut
-   before its last scan, is cut short. */
+/* JPEGs that end early, made from the reference files: one that lacks only its end marker loads
+   whole, as scanners and cameras write them; one cut inside its data, a progressive one cut before
+   its last scan, or one of several scans cut after its first, is cut short. Each load runs with the
+   library's freed blocks overwritten (with none, with zeros and with ones), so that an answer read
+   from freed memory shows as a wrong note rather than coming out at random. */
 TEST_F(ReferenceFilesTest, AJPEGWithoutItsEndMarkerLoadsAndOneMissingDataIsCutShort) {
-  for (const char * name : {"grey.jpg", "rgb.jpg", "progressive.jpg", "cmyk.jpg"}) {
+  struct FillOff {
+    ~FillOff() { SetJPEGFreedFill(-1); }
+  } fillOff;
+  for (const char * name : {"grey.jpg", "rgb.jpg", "progressive.jpg", "cmyk.jpg", "noninterleaved.jpg"}) {
     SCOPED_TRACE(name);
     const std::string whole = ReadFileBytes(Reference(name));
     ASSERT_GT(whole.size(), 4u);
     ASSERT_EQ(whole.substr(whole.size() - 2), "\xFF\xD9");
+    const size_t firstScan = whole.find("\xFF\xDA");
     const size_t lastScan = whole.rfind("\xFF\xDA");
     ASSERT_NE(lastScan, std::string::npos);
+    SetJPEGFreedFill(-1);
     Instance * reference = NewBitmap();
     ASSERT_TRUE(Bitmap_Load(reference, Reference(name).c_str(), nullptr, nullptr));
     ASSERT_EQ(Bitmap_LastLoadProblem(), LoadProblem::none);
@@ -108,19 +116,29 @@ TEST_F(ReferenceFilesTest, AJPEGWithoutItsEndMarkerLoadsAndOneMissingDataIsCutSh
         {"no end marker", whole.substr(0, whole.size() - 2), LoadProblem::none},
         {"cut inside the last scan", whole.substr(0, lastScan + (whole.size() - lastScan) / 2), LoadProblem::cutShort},
     };
-    /* Every row has some data, but not all of its precision. */
-    if (std::string(name) == "progressive.jpg")
+    /* Every row has some data, but not all of its precision, or not all of its components. */
+    if (firstScan != lastScan) {
       cases.push_back({"cut before the last scan", whole.substr(0, lastScan), LoadProblem::cutShort});
-    for (const auto & c : cases) {
-      SCOPED_TRACE(c.what);
-      ASSERT_TRUE(WriteFileBytes("ending.jpg", c.bytes));
-      Instance * b = NewBitmap();
-      EXPECT_TRUE(Bitmap_Load(b, "ending.jpg", nullptr, nullptr));
-      EXPECT_EQ(Bitmap_LastLoadProblem(), c.problem);
-      if (c.problem == LoadProblem::none) {
-        EXPECT_EQ(RGBAOf(b), pixels);
-      }
+      const size_t secondScan = whole.find("\xFF\xDA", firstScan + 2);
+      cases.push_back({"cut after the first scan", whole.substr(0, secondScan), LoadProblem::cutShort});
     }
+    if (std::string(name) == "noninterleaved.jpg") {
+      ASSERT_EQ(cases.size(), 4u) << "one scan per component";
+    }
+    for (const auto & c : cases)
+      for (const int fill : {-1, 0x00, 0xFF}) {
+        SCOPED_TRACE(std::string(c.what) + ", freed blocks filled with " + std::to_string(fill));
+        ASSERT_TRUE(WriteFileBytes("ending.jpg", c.bytes));
+        SetJPEGFreedFill(fill);
+        for (int load = 0; load < 8; load++) {
+          Instance * b = NewBitmap();
+          EXPECT_TRUE(Bitmap_Load(b, "ending.jpg", nullptr, nullptr));
+          ASSERT_EQ(Bitmap_LastLoadProblem(), c.problem) << "load " << load;
+          if (c.problem == LoadProblem::none) {
+            ASSERT_EQ(RGBAOf(b), pixels) << "load " << load;
+          }
+        }
+      }
   }
 }
 

@@ -78,7 +78,7 @@ TEST_F(ButtonFuzzTest, PressesKeysTimersAndDestructionLeaveNothingHeld) {
       Button::NotifyClicked.SetOn(b, &MaybeDestroy);
     }
     ASSERT_TRUE(Window::Create(root));
-    zovra::sys::Time now = zovra::sys::GetTime();
+    zovra::sys::Time now = zovra::sys::GetTimeMonotonic();
     for (int step = 0; step < 150; step++) {
       Instance * b = buttons[rng.Below(buttons.size())];
       const bool live = !Window::State(b, StateFlags::destroyed);

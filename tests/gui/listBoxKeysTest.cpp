@@ -349,7 +349,7 @@ TEST_F(ListBoxKeysTest, TypeAheadAcrossTheTypingPause) {
   for (const Step & s : steps) {
     SCOPED_TRACE(std::string("typed ") + s.typed);
     if (s.pause) {
-      ProcessTimers(app, zovra::sys::GetTime() + 2);
+      ProcessTimers(app, zovra::sys::GetTimeMonotonic() + 2);
       EXPECT_STREQ(ListBox::Of(list)->typedString, "");
     }
     Type(s.typed);
@@ -696,7 +696,7 @@ TEST_F(ListBoxKeysTest, FuzzKeysAndTextsAgainstRandomRows) {
         break;
       case 4:
         if (rng.OneIn(2))
-          ProcessTimers(app, zovra::sys::GetTime() + 1);
+          ProcessTimers(app, zovra::sys::GetTimeMonotonic() + 1);
         else
           Window_Activate(rng.OneIn(2) ? other : list);
         break;

@@ -674,7 +674,7 @@ TEST_F(ListBoxMouseTest, RandomMouseSequencesKeepTheListConsistent) {
         case 7: Mouse(Window::OnLeftDoubleClick, target, x, y, mods); break;
         case 8: Mouse(Window::OnRightButtonDown, target, x, y, mods); break;
         case 9: Mouse(Window::OnRightButtonUp, target, x, y, mods); break;
-        case 10: ProcessTimers(app, zovra::sys::GetTime() + (double)rng.Below(30) / 10); break;
+        case 10: ProcessTimers(app, zovra::sys::GetTimeMonotonic() + (double)rng.Below(30) / 10); break;
         case 11: Window::KeyMessage(list, Window::OnKeyDown, KeyCode::escape, 0); break;
       }
       int index = 0;
@@ -689,7 +689,7 @@ TEST_F(ListBoxMouseTest, RandomMouseSequencesKeepTheListConsistent) {
     }
     Mouse(Window::OnLeftButtonUp, list, 0, 0);
     for (Instance * t : targets) Mouse(Window::OnLeftButtonUp, t, 0, 0);
-    ProcessTimers(app, zovra::sys::GetTime() + 10);
+    ProcessTimers(app, zovra::sys::GetTimeMonotonic() + 10);
     EXPECT_EQ(GuiApplication::Of(app)->windowCaptured, nullptr);
     EXPECT_FALSE(d->mouseHeld);
     EXPECT_FALSE(Timer::Of(d->scrollTimer)->started);

@@ -206,7 +206,7 @@ TEST_F(MenuFuzzTest, RandomInputOnAFrameWhoseMenuHandlersChangeIt) {
         Window::MouseMessage(root, *methods[rng.Below(std::size(methods))], x, y, &mods, false, rng.OneIn(4) != 0);
         break;
       }
-      default: ProcessTimers(app, zovra::sys::GetTime() + (double)rng.Below(3)); break;
+      default: ProcessTimers(app, zovra::sys::GetTimeMonotonic() + (double)rng.Below(3)); break;
       }
       /* One chain: every open pop-up's master is a pop-up menu but for one at most. */
       int heads = 0;

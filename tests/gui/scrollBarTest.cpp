@@ -425,7 +425,7 @@ TEST_F(ScrollBarTest, Fuzz) {
         break;
       case 5: Window::KeyMessage(bar, Window::OnKeyDown, rng.OneIn(2) ? KeyCode::home : KeyCode::end, 0); break;
       case 6:
-      case 7: ProcessTimers(app, zovra::sys::GetTime() + (double)rng.Below(100) / 10); break;
+      case 7: ProcessTimers(app, zovra::sys::GetTimeMonotonic() + (double)rng.Below(100) / 10); break;
       case 8: Window::disabled.Set(bar, rng.OneIn(2)); break;
       case 9: Window::visible.Set(bar, rng.OneIn(2)); break;
       case 10:
@@ -438,7 +438,7 @@ TEST_F(ScrollBarTest, Fuzz) {
     }
     /* A last release where the pointer is, then one pass of the timers: all stops. */
     Release(root, 0, 0);
-    ProcessTimers(app, zovra::sys::GetTime() + 10);
+    ProcessTimers(app, zovra::sys::GetTimeMonotonic() + 10);
     for (Instance * bar : bars) {
       auto * d = ScrollBar::Of(bar);
       EXPECT_FALSE(Running(d->delayTimer) || Running(d->repeatTimer));

@@ -1,5 +1,6 @@
 /* Timers, the pass given its time by the test: when a timer is due, the order they fire in, and
-   handlers that start, stop or delete timers during the pass, their own included. */
+   handlers that start, stop or delete timers during the pass, their own included; and a timer of
+   the running loop whose delay spans the system tick count's wrap. */
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +8,9 @@
 #include <vector>
 
 #include "gui/core/timer.h"
+#include "system/clock.h"
+#include "tests/common/tickWrap.h"
+#include "tests/common/waitFor.h"
 #include "tests/gui/guiFixture.h"
 
 using namespace zovra::com;
@@ -147,6 +151,29 @@ TEST_F(TimerTest, TheApplicationStopsTheTimersStillRunning) {
   StopAllTimers(app);
   EXPECT_EQ(ScriptedTimer::_class->count, liveBefore);
   EXPECT_EQ(GuiApplication::Of(app)->timers.first, nullptr);
+}
+
+/* Started just before the tick count wraps, a timer fires once its delay has passed, not 49.7 days
+   later: Start and the loop's pass read the same clock, one that does not wrap. */
+TEST_F(TimerTest, TheLoopFiresATimerWhoseDelaySpansTheTickWrap) {
+  GuiApplication::Initialize(app, true);
+  ASSERT_NE(Gui()->interfaceDriver, nullptr);
+  constexpr double delay = 0.6;
+  testkit::WrapTickIn(0.2);
+  const double tickAtStart = zovra::sys::GetTime();
+  Instance * t = ScriptedTimer::New();
+  scripts.push_back(new Script{"t", &log, nullptr});
+  Timer::userData.Set(t, scripts.back());
+  Timer::delay.Set(t, delay);
+  Timer::Start(t);
+  const double start = zovra::sys::GetTimeMonotonic();
+  EXPECT_TRUE(testkit::WaitFor([&] {
+    GuiApplication::ProcessInput(app, false);
+    return !log.empty();
+  }));
+  EXPECT_GE(zovra::sys::GetTimeMonotonic() - start, delay - 0.001);
+  EXPECT_LT(zovra::sys::GetTime(), tickAtStart); /* the wait did span the wrap */
+  Timer::Stop(t);
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST_F(ToolTipTest, AHundredTipsShownAndGoneLeaveNoBlockBehind) {
     if (i % 3 == 0) CommonControl::toolTip.Set(b, "again");
     Window::DestroyTree(b, 0);
   }
-  ProcessTimers(app, zovra::sys::GetTime() + 10);
+  ProcessTimers(app, zovra::sys::GetTimeMonotonic() + 10);
   EXPECT_EQ(LivePooledBlocks(), before);
 }
 

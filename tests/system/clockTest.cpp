@@ -1,6 +1,6 @@
 /* Tests of the clock functions and random numbers: GetRandom's bounds for any range (the draw's
- * extremes included), seeding, sleeping with nothing to wait for, and the registered functions.
- * Nothing here measures time.
+ * extremes included), seeding, sleeping with nothing to wait for, the tick count's wrap, and the
+ * registered functions.
  */
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "system/clock.h"
+#include "tests/common/tickWrap.h"
 #include "tests/common/waitFor.h"
 #include "tests/object/registryFixture.h"
 
@@ -81,6 +82,21 @@ TEST(ClockTime, ReadingsAreInRange) {
   const Time a = GetTimeMonotonic();
   const Time b = GetTimeMonotonic();
   EXPECT_GE(b, a);
+}
+
+/* Across the wrap a deadline on GetTime is out of reach for another 49.7 days, while the same
+   deadline on GetTimeMonotonic passes on time. */
+TEST(ClockTime, OnlyTheMonotonicClockMeasuresAcrossTheTickWrap) {
+  testkit::WrapTickIn(0.3);
+  const Time tickStart = GetTime();
+  const Time start = GetTimeMonotonic();
+  ASSERT_GT(tickStart, 4294966.0);
+  ASSERT_TRUE(testkit::WaitFor([&] { return GetTimeMonotonic() >= start + 0.6; }));
+  /* Wrapped to near 0: a wait for GetTime to pass tickStart + 0.6 would still be waiting. */
+  EXPECT_LT(GetTime(), 60.0);
+  const Time elapsed = GetTimeMonotonic() - start;
+  EXPECT_GE(elapsed, 0.6);
+  EXPECT_LT(elapsed, testkit::waitBound);
 }
 
 class ClockRegistration : public RegistryFixture {};

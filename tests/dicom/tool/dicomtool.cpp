@@ -206,8 +206,8 @@ static dicomtool::Page PageOptions(int argc, char ** argv, int first, int * coun
 /* Serves the socket until `done` holds, the connection ends or the answer time runs out. */
 template <typename Done>
 static bool ServeUntil(Instance * s, Done done) {
-  const double end = zovra::sys::GetTime() + MyDICOMSocket::answerTimeOut.Get(s);
-  while (!done() && Socket::connected.Get(s) && zovra::sys::GetTime() < end) ProcessWhenReadable(s, 0.2);
+  const double end = zovra::sys::GetTimeMonotonic() + MyDICOMSocket::answerTimeOut.Get(s);
+  while (!done() && Socket::connected.Get(s) && zovra::sys::GetTimeMonotonic() < end) ProcessWhenReadable(s, 0.2);
   return done();
 }
 
@@ -301,7 +301,7 @@ static int Listen(int argc, char ** argv) {
   }
   PrintLine("Listening on port %s as %s\n", argv[0], argv[1]);
   fflush(stdout);
-  for (const double end = zovra::sys::GetTime() + seconds; zovra::sys::GetTime() < end && !StopAsked();) {
+  for (const double end = zovra::sys::GetTimeMonotonic() + seconds; zovra::sys::GetTimeMonotonic() < end && !StopAsked();) {
     DICOMService::Serve(service, 0.1);
     AbortIfPlantedAfterAccept(service);
   }

@@ -1,13 +1,15 @@
 /* A peer that stops reading: a socket processed alone gives up its send by the send time-out or
    when another thread disconnects it; a shared socket never waits in Send, bounds what it keeps
    for the peer, and reports the queue overdue. The peers never read until the test lets them, and
-   let themselves go after BOUND_MS: a send that only ended because the peer gave up fails. */
+   let themselves go after BOUND_MS: a send that only ended because the peer gave up fails. The
+   deadline holds across the wrap of the system's tick count. */
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 
+#include "tests/common/tickWrap.h"
 #include "tests/system/net/netFixture.h"
 #include "tests/system/net/peer.h"
 #include "tests/system/net/recordingSocket.h"
@@ -53,18 +55,34 @@ class SocketSendTest : public NetFixture {
   Record record;
 };
 
+/* Also when the system's tick count wraps while the send waits for room. */
 TEST_F(SocketSendTest, ABlockingSendEndsByItsDeadline) {
-  Peer peer = StalledPeer();
-  Instance * s = Connect(peer.port, true);
-  Socket::sendTimeOut.Set(s, 0.5);
-  const std::string big(BIG, 'b');
-  EXPECT_FALSE(Socket::Send(s, big.data(), BIG));
-  SetEvent(letGo);
-  Socket::Disconnect(s, zovra::net::remoteClosed);
-  peer.Join();
-  EXPECT_FALSE(peerGaveUp);
-  EXPECT_LT(received.size(), big.size());
-  eInstance_DecRef(s);
+  const struct {
+    const char * name;
+    double wrapIn; /* seconds until the tick count wraps; negative: no wrap near */
+    double sendTimeOut;
+  } cases[] = {
+      {"no wrap", -1, 0.5},
+      {"the tick count wraps during the wait", 0.5, 1.5},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEvent(letGo);
+    peerGaveUp = false;
+    received.clear();
+    Peer peer = StalledPeer();
+    Instance * s = Connect(peer.port, true);
+    Socket::sendTimeOut.Set(s, c.sendTimeOut);
+    const std::string big(BIG, 'b');
+    if (c.wrapIn >= 0) testkit::WrapTickIn(c.wrapIn);
+    EXPECT_FALSE(Socket::Send(s, big.data(), BIG));
+    SetEvent(letGo);
+    Socket::Disconnect(s, zovra::net::remoteClosed);
+    peer.Join();
+    EXPECT_FALSE(peerGaveUp);
+    EXPECT_LT(received.size(), big.size());
+    eInstance_DecRef(s);
+  }
 }
 
 TEST_F(SocketSendTest, DisconnectFromAnotherThreadEndsABlockingSend) {
