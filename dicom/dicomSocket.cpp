@@ -51,8 +51,12 @@ constexpr uint16 C_CANCEL_RQ = 0x0FFF;
 static void NoteRequest(Instance * self, Instance * command) {
   const uint16 field = DICOMObject::GetUS(command, 0x0000, 0x0100);
   if (field & 0x8000 || field == C_CANCEL_RQ || !HasElement(command, 0x0000, 0x0110)) return;
-  DICOMSocket::Of(self)->requestMessageID = DICOMObject::GetUS(command, 0x0000, 0x0110);
-  DICOMSocket::Of(self)->awaitingResponse = true;
+  DICOMSocket::Data * d = DICOMSocket::Of(self);
+  d->requestMessageID = DICOMObject::GetUS(command, 0x0000, 0x0110);
+  d->requestCommandField = field;
+  eSystem_Delete(d->requestInstanceUID);
+  d->requestInstanceUID = DICOMObject::GetUI(command, 0x0000, 0x1000);
+  d->awaitingResponse = true;
 }
 
 /* What one transfer sends: the object's bytes, then (when a value is produced) the element's
@@ -197,11 +201,23 @@ bool DICOMSocket::CEchoReq(Instance * self) {
   return TransferData(self, command, 1);
 }
 
-void DICOMSocket::Abort(Instance * self, byte reason) {
-  /* Nothing of the association is delivered any more: what was gathered goes now. */
+void DICOMSocket::ForgetAssociation(Instance * self) {
   Data * d = Of(self);
   if (d->pendingObject) eInstance_DecRef(d->pendingObject);
   d->pendingObject = nullptr;
+  d->pendingContextID = 0;
+  d->awaitingResponse = false;
+  d->requestMessageID = 0;
+  d->requestCommandField = 0;
+  eSystem_Delete(d->requestInstanceUID);
+  d->requestInstanceUID = nullptr;
+  d->explicitVR = false;
+  d->peerMaxLength = DICOM_MAX_PDU_LENGTH;
+}
+
+void DICOMSocket::Abort(Instance * self, byte reason) {
+  /* Nothing of the association is delivered any more: what was gathered goes now. */
+  ForgetAssociation(self);
   const byte pdu[10] = {abort, 0, 0, 0, 0, 4, 0, 0, ABORT_SOURCE_PROVIDER, reason};
   Socket::Send(self, pdu, sizeof pdu);
   Socket::Disconnect(self, zovra::net::protocolError);
@@ -301,27 +317,34 @@ static bool DataValuesWellFormed(const byte * pdu, uint total) {
 
 /* Appends the presentation data values of a well-formed P-DATA-TF PDU to the pending object,
    delivering each object whose last fragment arrives. False when the object would grow past its
-   limit (the caller aborts). */
+   limit, or when a fragment changes its object's context or kind (the caller aborts). A delivery
+   that ended the connection ends the PDU too: what follows belongs to no association. */
 static bool AssembleDataValues(Instance * self, const byte * pdu, uint total) {
   DICOMSocket::Data * d = DICOMSocket::Of(self);
   for (uint at = PDU_HEADER_SIZE; at < total;) {
     const uint32 length = GetBigEndian32(pdu + at);
+    const byte context = pdu[at + 4];
     const byte control = pdu[at + 5];
+    const bool command = (control & MSG_COMMAND) != 0;
     const uint fragment = length - 2;
     if (!d->pendingObject) {
-      d->pendingObject = DICOMObject::Make(false, d->explicitVR);
+      d->pendingObject = DICOMObject::Make(command, d->explicitVR);
       if (!d->pendingObject) return false;
       eInstance_IncRef(d->pendingObject);
+      d->pendingContextID = context;
     }
     Instance * object = d->pendingObject;
-    if (control & MSG_COMMAND) DICOMObject::Of(object)->commandSet = true;
+    /* A command's fragments glued to a data set's (or another context's) would be read as one. */
+    if (context != d->pendingContextID || command != (bool)DICOMObject::Of(object)->commandSet) return false;
     if ((uint64)DICOMObject::Count(object) + fragment > DICOM_MAX_OBJECT_SIZE) return false;
     if (fragment && zovra::com::SerialBuffer_WriteData(object, pdu + at + PDV_HEADER_SIZE, fragment) != fragment)
       return false;
     if (control & MSG_LAST_FRAGMENT) {
       d->pendingObject = nullptr;
+      const bool wasConnected = Socket::connected.Get(self);
       DICOMSocket::OnDataTransfer(self, object);
       eInstance_DecRef(object);
+      if (wasConnected && !Socket::connected.Get(self)) return true;
     }
     at += 4 + length;
   }
@@ -375,11 +398,7 @@ bool DICOMSocket::Construct(Instance * self) {
   return true;
 }
 
-void DICOMSocket::Destruct(Instance * self) {
-  Data * d = Of(self);
-  if (d->pendingObject) eInstance_DecRef(d->pendingObject);
-  d->pendingObject = nullptr;
-}
+void DICOMSocket::Destruct(Instance * self) { ForgetAssociation(self); }
 
 void DICOMSocket::Describe(ClassBuilder<DICOMSocket> & c) {
   c.Member("pendingObject", "DICOMObject", &Data::pendingObject);
@@ -387,6 +406,9 @@ void DICOMSocket::Describe(ClassBuilder<DICOMSocket> & c) {
   c.Member("peerMaxLength", "uint32", &Data::peerMaxLength);
   c.Member("requestMessageID", "uint16", &Data::requestMessageID);
   c.Member("awaitingResponse", "bool", &Data::awaitingResponse);
+  c.Member("requestCommandField", "uint16", &Data::requestCommandField);
+  c.Member("requestInstanceUID", "String", &Data::requestInstanceUID);
+  c.Member("pendingContextID", "byte", &Data::pendingContextID);
   c.Virtual(OnAssociationRequest);
   c.Virtual(OnAcknowledgement);
   c.Virtual(OnRejected);

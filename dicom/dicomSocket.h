@@ -6,7 +6,8 @@
  * an association is for: the application's socket overrides the handlers.
  *
  * A peer is outside data. A PDU announcing more than the most we offer (DICOM_MAX_PDU_LENGTH),
- * a presentation data value whose length is below 2 or runs past its PDU, and an object that
+ * a presentation data value whose length is below 2 or runs past its PDU, a fragment whose
+ * context or command bit differs from the earlier fragments of its object, and an object that
  * grows past DICOM_MAX_OBJECT_SIZE are protocol errors: the socket sends an A-ABORT and closes
  * the connection with `protocolError`. So what one connection holds is bounded by one PDU plus
  * one object being assembled.
@@ -58,6 +59,9 @@ struct DICOMSocket : RuntimeClass<DICOMSocket> {
     uint32 peerMaxLength;     /* the peer's maximum PDU length; 0: no limit */
     uint16 requestMessageID;  /* (0000,0110) of the last request command sent */
     bool32 awaitingResponse;  /* that request's final response has not come yet */
+    uint16 requestCommandField; /* (0000,0100) of that request */
+    char * requestInstanceUID;  /* its (0000,1000); owned, null when it named none */
+    byte pendingContextID;      /* the presentation context of the object in assembly */
   };
 
   /* ORDER DICOMSocket slots, after the socket's. None has a body here. */
@@ -97,6 +101,9 @@ struct DICOMSocket : RuntimeClass<DICOMSocket> {
   static bool ReleaseAssociation(Instance * self);
   /* Sends a C-ECHO-RQ command on context 1, with the module's next message id. */
   static bool CEchoReq(Instance * self);
+  /* Forgets everything of the association that ended: the object in assembly, the request
+     awaited, the transfer syntax and the peer's maximum. Called at every end, however it came. */
+  static void ForgetAssociation(Instance * self);
   /* Drops the object in assembly, sends an A-ABORT from the service provider with `reason` and
      closes the connection with `protocolError`. */
   static void Abort(Instance * self, byte reason);

@@ -65,9 +65,24 @@ static void StartWaiting(Instance * self) {
 
 void AwaitAnswer(Instance * self) { StartWaiting(self); }
 
+/* Everything one association leaves on the socket, dropped when it ends: the socket lives for
+   the whole run, and the next association (perhaps with another host) must start clean. */
+static void ForgetAssociation(Instance * self) {
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  DICOMSocket::ForgetAssociation(self);
+  d->associated = false;
+  d->awaitingAssociation = false;
+  d->contextID = 0;
+  d->dropDataSet = false;
+  d->lastMsgID = 0;
+  eSystem_Delete(d->lastSOPInstanceUID);
+  d->lastSOPInstanceUID = nullptr;
+}
+
+/* The association ends, however it ended: every end comes through here. */
 static void StopWaiting(Instance * self) {
   MyDICOMSocket::Of(self)->answerDeadline = 0;
-  MyDICOMSocket::Of(self)->associated = false;
+  ForgetAssociation(self);
 }
 
 bool MyDICOMSocket::Release(Instance * self) {
@@ -96,6 +111,8 @@ static void AbortOverdue(Instance * self, const char * line) {
 
 /* An operator's echo or look-up whose response is overdue: the association is aborted and the
    operator told, where a peer that accepted and went silent would hold the study list for good. */
+static void TellExchangeFailed(int job);
+
 static void EndOverdueResponse(Instance * self) {
   const int job = MyDICOMSocket::Of(self)->whatToDo;
   OperatorPrintf("No Response from the Peer; Association Abort\n");
@@ -104,7 +121,20 @@ static void EndOverdueResponse(Instance * self) {
   SendAbort(self);
   const bool operatorStarted = MyDICOMSocket::OperatorStarted(self);
   Socket::Disconnect(self, zovra::net::remoteLost);
-  if (!operatorStarted) return;
+  if (operatorStarted) TellExchangeFailed(job);
+}
+
+void AbortExchange(Instance * self, const char * line) {
+  const int job = MyDICOMSocket::Of(self)->whatToDo;
+  OperatorPrintf("%s; Association Abort\n", line);
+  const bool operatorStarted = MyDICOMSocket::OperatorStarted(self);
+  /* A protocol error: the rest of what the peer sent is not read. */
+  DICOMSocket::Abort(self, ABORT_REASON_UNEXPECTED_PDU);
+  if (operatorStarted) TellExchangeFailed(job);
+}
+
+/* The operator's echo or look-up ended without its answer. */
+static void TellExchangeFailed(int job) {
   OperatorSeam & op = Operator();
   if (job == cFind) {
     op.SetLookUpFlag(false);
@@ -156,6 +186,9 @@ bool MyDICOMSocket::CheckAnswerWait(Instance * self) {
 
 /* ---- Requesting ---- */
 
+/* The one presentation context a requester proposes. */
+constexpr byte PROPOSED_CONTEXT_ID = 1;
+
 /* Ends what the socket has under way, without a word to the operator: a connect in the background
    (its request never goes out, its failure is nobody's) or a connection, its association
    aborted. */
@@ -187,9 +220,9 @@ bool MyDICOMSocket::Connect(Instance * self, int wtd, const char * ipAddress, in
   static const char * const bothSyntaxes[] = {IMPLICIT_LITTLE_ENDIAN_UID, EXPLICIT_LITTLE_ENDIAN_UID};
   Instance * context = nullptr;
   switch (wtd) {
-  case cEcho: context = NewPresentationContext(1, VERIFICATION_UID, echoSyntaxes, 1); break;
-  case cStore: context = NewPresentationContext(1, SECONDARY_CAPTURE_UID, bothSyntaxes, 2); break;
-  case cFind: context = NewPresentationContext(1, STUDY_ROOT_FIND_UID, bothSyntaxes, 2); break;
+  case cEcho: context = NewPresentationContext(PROPOSED_CONTEXT_ID, VERIFICATION_UID, echoSyntaxes, 1); break;
+  case cStore: context = NewPresentationContext(PROPOSED_CONTEXT_ID, SECONDARY_CAPTURE_UID, bothSyntaxes, 2); break;
+  case cFind: context = NewPresentationContext(PROPOSED_CONTEXT_ID, STUDY_ROOT_FIND_UID, bothSyntaxes, 2); break;
   default: return true;
   }
   Instance * contexts = NewPresentationContextArray();
@@ -211,6 +244,7 @@ bool MyDICOMSocket::Connect(Instance * self, int wtd, const char * ipAddress, in
     Socket::Disconnect(self, zovra::net::remoteClosed);
     return false;
   }
+  d->awaitingAssociation = true;
   StartWaiting(self);
   return true;
 }
@@ -245,8 +279,15 @@ static void FreeArray(Instance * array) {
   eInstance_DecRef(array);
 }
 
+/* Whether `ts` is one of the transfer syntaxes Connect proposes for `job`. */
+static bool ProposedSyntax(int job, const std::string & ts) {
+  if (UIDsEqual(ts.c_str(), IMPLICIT_LITTLE_ENDIAN_UID)) return true;
+  return job != cEcho && UIDsEqual(ts.c_str(), EXPLICIT_LITTLE_ENDIAN_UID);
+}
+
 static void MyDICOMSocket_OnAcknowledgement(Instance * self, Instance * ac) {
   MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  d->awaitingAssociation = false;
   DICOMSocket::Of(self)->peerMaxLength = MaxLengthOf(ac, nullptr, nullptr);
   Instance * contexts = AssociationRequest::presentationContextsAC.Get(ac);
   bool accepted = false;
@@ -254,6 +295,9 @@ static void MyDICOMSocket_OnAcknowledgement(Instance * self, Instance * ac) {
     for (Instance * context : Items(contexts)) {
       if (PresentationContext::reason.Get(context) != CONTEXT_ACCEPTED) continue;
       const std::string ts = Take(PresentationContext::transferSyntax.Get(context));
+      /* Only the context we proposed, with a syntax we offered: anything else would be sent in
+         an encoding the peer never agreed to, or read in one we cannot. */
+      if (PresentationContext::id.Get(context) != PROPOSED_CONTEXT_ID || !ProposedSyntax(d->whatToDo, ts)) continue;
       DICOMSocket::Of(self)->explicitVR = UIDsEqual(ts.c_str(), EXPLICIT_LITTLE_ENDIAN_UID);
       d->contextID = PresentationContext::id.Get(context);
       d->associated = true;
@@ -452,6 +496,7 @@ static void MyDICOMSocket_OnConnected(Instance * self) {
     return;
   }
   d->connecting = false;
+  d->awaitingAssociation = true;
   StartWaiting(self);
 }
 
@@ -492,7 +537,10 @@ static void MyDICOMSocket_OnDisconnect(Instance * self, int code) {
 
 bool MyDICOMSocket::Expected(Instance * self, byte type) {
   const Data * d = Of(self);
-  if (!d->acceptor) return type != request;
+  if (!d->acceptor) {
+    if (type == acknowledgement || type == rejected) return d->awaitingAssociation;
+    return type != request;
+  }
   switch (type) {
   case acknowledgement:
   case rejected: return false; /* an answer to a request the listener never made */
@@ -522,6 +570,9 @@ uint MyDICOMSocket::OnReceive(Instance * self, const byte * buffer, uint count) 
     return count;
   }
   const uint used = DICOMSocket::OnReceive(self, buffer, count);
+  /* Fragments that came after the association ended belong to none: kept, they would be glued
+     to the next association's first object. */
+  if (!d->associated && DICOMSocket::Of(self)->pendingObject) DICOMSocket::ForgetAssociation(self);
   if (used > 0) d->lastActivity = zovra::sys::GetTime();
   if (used == 0 && count > 0) {
     /* An incomplete PDU waits for its rest; its clock restarts whenever more of it came. */
@@ -596,6 +647,7 @@ void MyDICOMSocket::Describe(ClassBuilder<MyDICOMSocket> & c) {
   c.Member("dropDataSet", "bool", &Data::dropDataSet);
   c.Member("pendingRequest", "PDUObject", &Data::pendingRequest);
   c.Member("connecting", "bool", &Data::connecting);
+  c.Member("awaitingAssociation", "bool", &Data::awaitingAssociation);
   c.Override(Socket::OnReceive, OnReceive);
   c.Override(Socket::OnDisconnect, MyDICOMSocket_OnDisconnect);
   c.Override(DICOMSocket::OnAssociationRequest, MyDICOMSocket_OnAssociationRequest);

@@ -74,6 +74,7 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
     Instance * pendingRequest; /* the A-ASSOCIATE-RQ a connect in the background sends once
                                   connected; owned */
     bool32 connecting;         /* a connect in the background is under way */
+    bool32 awaitingAssociation; /* our A-ASSOCIATE-RQ went out and its answer has not come */
   };
 
   static inline PropertyRef<bool32> associated{"associated", "bool"};
@@ -121,8 +122,9 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
   static uint OnReceive(Instance * self, const byte * buffer, uint count);
   /* Whether a PDU of `type` may arrive now. A listener connection takes only an A-ASSOCIATE-RQ
      (or an A-ABORT) before its association and never a second one, nor ever an A-ASSOCIATE-AC
-     or -RJ; a connection we requested never takes an A-ASSOCIATE-RQ. PDUs of unknown types are
-     left to the stream's own warning. */
+     or -RJ; a connection we requested never takes an A-ASSOCIATE-RQ, and takes an A-ASSOCIATE-AC
+     or -RJ only while its own request awaits one. PDUs of unknown types are left to the stream's
+     own warning. */
   static bool Expected(Instance * self, byte type);
 
   static bool Construct(Instance * self);
@@ -154,6 +156,12 @@ struct DICOMService : RuntimeClass<DICOMService> {
   static void Destruct(Instance * self);
   static void Describe(ClassBuilder<DICOMService> & c);
 };
+
+/* Ends the association over a response or request that has no place in the exchange: A-ABORT,
+   the connection closed, `line` printed, and the exchange told as failed as an overdue answer is
+   (the echo as an abort, the look-up as an error retrieving studies). Boxes only for the
+   operator's exchanges. */
+void AbortExchange(Instance * self, const char * line);
 
 /* Starts (or restarts) the wait for the peer's next answer: CheckAnswerWait ends it after
    `answerTimeOut`. The requester waits so for each C-ECHO-RSP and C-FIND-RSP. */
