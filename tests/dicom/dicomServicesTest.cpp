@@ -1,5 +1,6 @@
 /* C-Echo, C-Store and C-Find on MyDICOMSocket through a scripted peer: the responses on the
  * wire, the boxes, the study rows and the look-up request built from the operator's fields. */
+#include <algorithm>
 #include <atomic>
 
 #include "object/memory/memory.h"
@@ -618,7 +619,7 @@ TEST_F(DicomServicesTest, StoreAnswersThatAnswerNothingEndTheAssociation) {
     Feed(s, Fragment(command, 3));
     const MyDICOMSocket::Data * d = MyDICOMSocket::Of(s);
     EXPECT_EQ(d->lastCommandField, c.counted ? 0x8001 : 0);
-    EXPECT_EQ(Socket::connected.Get(s), c.counted);
+    EXPECT_EQ((bool)Socket::connected.Get(s), c.counted);
     EXPECT_TRUE(seam.calls.empty());
     EXPECT_TRUE(seam.rows.empty());
     EXPECT_TRUE(seam.boxes.empty());
