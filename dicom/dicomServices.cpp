@@ -79,7 +79,9 @@ static bool ShowsBoxes(Instance * socket) { return MyDICOMSocket::OperatorStarte
 static bool Requester(Instance * socket) { return !MyDICOMSocket::Of(socket)->acceptor; }
 
 /* Whether the socket asked for its association to look up studies. */
-static bool LookUpSocket(Instance * socket) { return Requester(socket) && MyDICOMSocket::Of(socket)->whatToDo == cFind; }
+static bool LookUpSocket(Instance * socket) {
+  return Requester(socket) && MyDICOMSocket::Of(socket)->whatToDo == cFind;
+}
 
 /* A response command set: SOP class, command field, the request's message id, no data set,
    status, and the affected instance when there is one. */
@@ -310,17 +312,17 @@ static std::string NotTheAnswer(Instance * self, Instance * command) {
   const uint16 answered = DICOMObject::GetUS(command, 0x0000, 0x0120);
   if (!d->awaitingResponse) {
     snprintf(text, sizeof text, "Response to No Request (Message ID 0x%04x)", answered);
-  } else if (field != (d->requestCommandField | 0x8000)) {
-    snprintf(text, sizeof text, "Response 0x%04x to Request 0x%04x", field, d->requestCommandField);
+  } else if (field != (d->requestField | 0x8000)) {
+    snprintf(text, sizeof text, "Response 0x%04x to Request 0x%04x", field, d->requestField);
   } else if (!HasTwoByteValue(command, 0x0000, 0x0120)) {
     snprintf(text, sizeof text, "Response Without a Message ID (awaiting 0x%04x)", d->requestMessageID);
   } else if (answered != d->requestMessageID) {
     snprintf(text, sizeof text, "Response to Message ID 0x%04x (awaiting 0x%04x)", answered, d->requestMessageID);
   } else if (!HasTwoByteValue(command, 0x0000, 0x0900)) {
     snprintf(text, sizeof text, "Response Without a Status");
-  } else if (field == C_STORE_RSP && d->requestInstanceUID && HasElement(command, 0x0000, 0x1000)) {
+  } else if (field == C_STORE_RSP && d->requestInstance && HasElement(command, 0x0000, 0x1000)) {
     const std::string uid = Take(DICOMObject::GetUI(command, 0x0000, 0x1000));
-    if (UIDsEqual(uid.c_str(), d->requestInstanceUID)) return "";
+    if (UIDsEqual(uid.c_str(), d->requestInstance)) return "";
     snprintf(text, sizeof text, "Response for Another Instance");
   } else {
     return "";

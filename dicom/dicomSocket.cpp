@@ -53,9 +53,9 @@ static void NoteRequest(Instance * self, Instance * command) {
   if (field & 0x8000 || field == C_CANCEL_RQ || !HasElement(command, 0x0000, 0x0110)) return;
   DICOMSocket::Data * d = DICOMSocket::Of(self);
   d->requestMessageID = DICOMObject::GetUS(command, 0x0000, 0x0110);
-  d->requestCommandField = field;
-  eSystem_Delete(d->requestInstanceUID);
-  d->requestInstanceUID = DICOMObject::GetUI(command, 0x0000, 0x1000);
+  d->requestField = field;
+  eSystem_Delete(d->requestInstance);
+  d->requestInstance = DICOMObject::GetUI(command, 0x0000, 0x1000);
   d->awaitingResponse = true;
 }
 
@@ -208,9 +208,9 @@ void DICOMSocket::ForgetAssociation(Instance * self) {
   d->pendingContextID = 0;
   d->awaitingResponse = false;
   d->requestMessageID = 0;
-  d->requestCommandField = 0;
-  eSystem_Delete(d->requestInstanceUID);
-  d->requestInstanceUID = nullptr;
+  d->requestField = 0;
+  eSystem_Delete(d->requestInstance);
+  d->requestInstance = nullptr;
   d->explicitVR = false;
   d->peerMaxLength = DICOM_MAX_PDU_LENGTH;
 }
@@ -406,8 +406,8 @@ void DICOMSocket::Describe(ClassBuilder<DICOMSocket> & c) {
   c.Member("peerMaxLength", "uint32", &Data::peerMaxLength);
   c.Member("requestMessageID", "uint16", &Data::requestMessageID);
   c.Member("awaitingResponse", "bool", &Data::awaitingResponse);
-  c.Member("requestCommandField", "uint16", &Data::requestCommandField);
-  c.Member("requestInstanceUID", "String", &Data::requestInstanceUID);
+  c.Member("requestField", "uint16", &Data::requestField);
+  c.Member("requestInstance", "String", &Data::requestInstance);
   c.Member("pendingContextID", "byte", &Data::pendingContextID);
   c.Virtual(OnAssociationRequest);
   c.Virtual(OnAcknowledgement);

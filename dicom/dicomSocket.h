@@ -59,9 +59,9 @@ struct DICOMSocket : RuntimeClass<DICOMSocket> {
     uint32 peerMaxLength;     /* the peer's maximum PDU length; 0: no limit */
     uint16 requestMessageID;  /* (0000,0110) of the last request command sent */
     bool32 awaitingResponse;  /* that request's final response has not come yet */
-    uint16 requestCommandField; /* (0000,0100) of that request */
-    char * requestInstanceUID;  /* its (0000,1000); owned, null when it named none */
-    byte pendingContextID;      /* the presentation context of the object in assembly */
+    uint16 requestField;      /* (0000,0100) of that request */
+    char * requestInstance;   /* its (0000,1000); owned, null when it named none */
+    byte pendingContextID;    /* the presentation context of the object in assembly */
   };
 
   /* ORDER DICOMSocket slots, after the socket's. None has a body here. */

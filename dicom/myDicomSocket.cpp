@@ -109,10 +109,10 @@ static void AbortOverdue(Instance * self, const char * line) {
   MyDICOMSocket::ShowError(self, line);
 }
 
-/* An operator's echo or look-up whose response is overdue: the association is aborted and the
-   operator told, where a peer that accepted and went silent would hold the study list for good. */
 static void TellExchangeFailed(int job);
 
+/* An operator's echo or look-up whose response is overdue: the association is aborted and the
+   operator told, where a peer that accepted and went silent would hold the study list for good. */
 static void EndOverdueResponse(Instance * self) {
   const int job = MyDICOMSocket::Of(self)->whatToDo;
   OperatorPrintf("No Response from the Peer; Association Abort\n");

@@ -74,7 +74,8 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
     Instance * pendingRequest; /* the A-ASSOCIATE-RQ a connect in the background sends once
                                   connected; owned */
     bool32 connecting;         /* a connect in the background is under way */
-    bool32 awaitingAssociation; /* our A-ASSOCIATE-RQ went out and its answer has not come */
+    /* our A-ASSOCIATE-RQ went out and its answer has not come */
+    bool32 awaitingAssociation;
   };
 
   static inline PropertyRef<bool32> associated{"associated", "bool"};

@@ -390,16 +390,17 @@ TEST_F(DicomServicesTest, LookUpIdentifierBytes) {
     StudyQuery q;
     Bytes expected;
   } cases[] = {
-      {{}, Join({Element(0x0008, 0x0020, ""), Element(0x0008, 0x0030, ""), Element(0x0008, 0x0050, ""),
-                 Element(0x0008, 0x0052, "STUDY "), Element(0x0008, 0x0061, ""), Element(0x0008, 0x1030, ""),
-                 Element(0x0010, 0x0010, ""), Element(0x0010, 0x0020, ""), Element(0x0010, 0x0030, ""),
-                 Element(0x0010, 0x0040, ""), Element(0x0020, 0x000D, ""), Element(0x0020, 0x0010, "")})},
+      {{},
+       Join({Element(0x0008, 0x0020, ""), Element(0x0008, 0x0030, ""), Element(0x0008, 0x0050, ""),
+             Element(0x0008, 0x0052, "STUDY "), Element(0x0008, 0x0061, ""), Element(0x0008, 0x1030, ""),
+             Element(0x0010, 0x0010, ""), Element(0x0010, 0x0020, ""), Element(0x0010, 0x0030, ""),
+             Element(0x0010, 0x0040, ""), Element(0x0020, 0x000D, ""), Element(0x0020, 0x0010, "")})},
       {{"20240315", "143005", "A17", "CT", "Chest", "Doe", "John", "", "ID7", "19700101", "M", true},
-       Join({Element(0x0008, 0x0020, "20240315"), Element(0x0008, 0x0030, "143005"),
-             Element(0x0008, 0x0050, "A17 "), Element(0x0008, 0x0052, "STUDY "), Element(0x0008, 0x0061, "CT"),
-             Element(0x0008, 0x1030, "Chest "), Element(0x0010, 0x0010, "Doe*^John*"),
-             Element(0x0010, 0x0020, "ID7 "), Element(0x0010, 0x0030, "19700101"), Element(0x0010, 0x0040, "M "),
-             Element(0x0020, 0x000D, ""), Element(0x0020, 0x0010, "")})},
+       Join({Element(0x0008, 0x0020, "20240315"), Element(0x0008, 0x0030, "143005"), Element(0x0008, 0x0050, "A17 "),
+             Element(0x0008, 0x0052, "STUDY "), Element(0x0008, 0x0061, "CT"), Element(0x0008, 0x1030, "Chest "),
+             Element(0x0010, 0x0010, "Doe*^John*"), Element(0x0010, 0x0020, "ID7 "),
+             Element(0x0010, 0x0030, "19700101"), Element(0x0010, 0x0040, "M "), Element(0x0020, 0x000D, ""),
+             Element(0x0020, 0x0010, "")})},
   };
   for (const auto & c : cases) {
     seam.fields = c.q;
@@ -608,8 +609,7 @@ TEST_F(DicomServicesTest, StoreAnswersThatAnswerNothingEndTheAssociation) {
     Instance * s = Requester(peer, cStore);
     Socket::processAlone.Set(s, true);
     ASSERT_EQ(awaited, 41);
-    Bytes command = Join({Element(0, 0x0100, U16(c.field)), Element(0, 0x0120, c.id),
-                          Element(0, 0x0800, U16(0x0101))});
+    Bytes command = Join({Element(0, 0x0100, U16(c.field)), Element(0, 0x0120, c.id), Element(0, 0x0800, U16(0x0101))});
     if (c.status != "-") command = Join({command, Element(0, 0x0900, c.status)});
     if (c.instance) {
       std::string uid = c.instance;
@@ -704,8 +704,7 @@ TEST_F(DicomServicesTest, AssociationAnswersNobodyAwaitsEndTheAssociation) {
     Socket::processAlone.Set(s, true);
     Feed(s, c.answer);
     EXPECT_FALSE(Socket::connected.Get(s));
-    EXPECT_EQ(seam.console.rfind("Unexpected " + std::string(c.name) + "; Association Abort\n", 0), 0u)
-        << seam.console;
+    EXPECT_EQ(seam.console.rfind("Unexpected " + std::string(c.name) + "; Association Abort\n", 0), 0u) << seam.console;
     const auto pdus = Finish(s, peer, wire);
     ASSERT_FALSE(pdus.empty());
     EXPECT_EQ(pdus.back(), Bytes({7, 0, 0, 0, 0, 4, 0, 0, 2, 2}));
