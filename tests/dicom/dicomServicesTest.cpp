@@ -625,7 +625,9 @@ TEST_F(DicomServicesTest, StoreAnswersThatAnswerNothingEndTheAssociation) {
     EXPECT_TRUE(seam.boxes.empty());
     const auto pdus = Finish(s, peer, wire);
     ASSERT_FALSE(pdus.empty());
-    if (!c.counted) EXPECT_EQ(pdus.back(), Bytes({7, 0, 0, 0, 0, 4, 0, 0, 2, 2}));
+    if (!c.counted) {
+      EXPECT_EQ(pdus.back(), Bytes({7, 0, 0, 0, 0, 4, 0, 0, 2, 2}));
+    }
   }
 }
 
