@@ -10,6 +10,7 @@
 #include "gui/core/window.h"
 #include "gui/core/windowModal.h"
 #include "gui/dialogs/messageBox.h"
+#include "system/thread.h"
 
 namespace zovra::app {
 
@@ -44,35 +45,59 @@ void ModalBox(Instance * master, const char * caption, const char * text, uint32
 
 ProgramBoxShower shower = ModalBox;
 
+/* The thread that installed the seam: the GUI's. Windows are touched there only; a DICOM socket
+   served on another thread (the queue's) reaching one is a bug, which a debug build stops on. */
+int64 seamThread = 0;
+
+void OnGuiThread(const char * entry) {
+  ZOVRA_CHECK(zovra::sys::GetCurrentThreadID() == seamThread, "fatal: %s called off the GUI thread\n", entry);
+  (void)entry;
+}
+
 /* Boxes over the configuration dialog while it is open; the main window takes input again. */
 struct ProgramSeam : zovra::dicom::OperatorSeam {
   void ShowMessage(const char * caption, const char * text, bool wait) override {
+    OnGuiThread("ShowMessage");
     Instance * master = dicomConfig && Window::created.Get(dicomConfig) ? dicomConfig : nullptr;
     ShowProgramBox(master, caption, text, DIALOG_BACKGROUND, wait);
   }
   void EnableMainWindow() override {
+    OnGuiThread("EnableMainWindow");
     if (mainWindow) Window::disabled.Set(mainWindow, false);
   }
   void Print(const char * text) override { PrintProgramLine(text); }
 
   /* The study selection window and the main window's look-up fields. */
-  bool StudyWindowCreated() override { return studySelection && Window::created.Get(studySelection); }
-  int StudyRowCount() override { return studySelection ? StudySelection::RowCount(studySelection) : 0; }
+  bool StudyWindowCreated() override {
+    OnGuiThread("StudyWindowCreated");
+    return studySelection && Window::created.Get(studySelection);
+  }
+  int StudyRowCount() override {
+    OnGuiThread("StudyRowCount");
+    return studySelection ? StudySelection::RowCount(studySelection) : 0;
+  }
   void AddStudyRow(const zovra::dicom::StudyRow & row) override {
+    OnGuiThread("AddStudyRow");
     if (studySelection) StudySelection::AddStudyRow(studySelection, row);
   }
   void SortStudyRows() override {
+    OnGuiThread("SortStudyRows");
     if (studySelection) StudySelection::SortRows(studySelection);
   }
   /* The program closes the list only once the look-up is marked over: closing it while the
      look-up runs is the operator's cancel. */
   void DestroyStudyWindow() override {
+    OnGuiThread("DestroyStudyWindow");
     if (StudyWindowCreated() && !StudySelection::Of(studySelection)->lookUpInProgress) Window::Destroy(studySelection, 0);
   }
   void SetLookUpFlag(bool on) override {
+    OnGuiThread("SetLookUpFlag");
     if (studySelection) StudySelection::Of(studySelection)->lookUpInProgress = on;
   }
-  zovra::dicom::StudyQuery LookUpFields() override { return LookUpFieldsOf(mainWindow); }
+  zovra::dicom::StudyQuery LookUpFields() override {
+    OnGuiThread("LookUpFields");
+    return LookUpFieldsOf(mainWindow);
+  }
 };
 
 ProgramSeam seam;
@@ -95,7 +120,10 @@ void PrintProgramLine(const char * text) {
   fflush(stdout);
 }
 
-void InstallOperatorSeam() { zovra::dicom::SetOperatorSeam(&seam); }
+void InstallOperatorSeam() {
+  seamThread = zovra::sys::GetCurrentThreadID();
+  zovra::dicom::SetOperatorSeam(&seam);
+}
 void RemoveOperatorSeam() { zovra::dicom::SetOperatorSeam(nullptr); }
 
 }  // namespace zovra::app

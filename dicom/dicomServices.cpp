@@ -79,6 +79,11 @@ static bool ShowsBoxes(Instance * socket) { return MyDICOMSocket::OperatorStarte
 /* Whether the socket asked for its association (the study list is fed only then). */
 static bool Requester(Instance * socket) { return !MyDICOMSocket::Of(socket)->acceptor; }
 
+/* Whether the socket asked for its association to look up studies. */
+static bool LookUpSocket(Instance * socket) {
+  return Requester(socket) && MyDICOMSocket::Of(socket)->whatToDo == cFind;
+}
+
 /* A response command set: SOP class, command field, the request's message id, no data set,
    status, and the affected instance when there is one. */
 static bool SendResponse(Instance * socket, const char * sopClass, uint16 field, uint16 messageID, uint16 status,
@@ -215,8 +220,9 @@ static void CFind_ProcessObject(Instance * command, Instance * socket) {
   }
   OperatorPrintf("C-Find Reply\n");
   RecordResponse(socket, command);
-  /* Answers belong to the operator's own look-up only. */
-  if (!Requester(socket)) return;
+  /* Answers belong to a look-up we asked for only: no other socket reaches the study list (the
+     queue's is served on its own thread, where no window may be touched). */
+  if (!LookUpSocket(socket)) return;
   const uint16 status = MyDICOMSocket::Of(socket)->lastStatus;
   /* Each answer restarts the wait for the next one, within the look-up's own limits. */
   if (status == STATUS_PENDING || status == STATUS_PENDING_WARNING) {
@@ -383,25 +389,56 @@ static Class * RequestedService(Instance * command) {
   return service;
 }
 
-/* Whether a response answers the request the socket awaits: its (0000,0120) Message ID Being
-   Responded To is that request's (0000,0110). A final response (any status but pending) ends the
-   wait. Any other response is logged and ignored, with the data set it announces. */
-static bool AnswersOurRequest(Instance * self, Instance * command) {
+/* Whether the top-level element of a command set is there with a value of exactly two bytes:
+   a missing or short one would read as 0, which for a status is success. */
+static bool HasTwoByteValue(Instance * command, uint16 group, uint16 element) {
+  const byte * at = DICOMObject::FindElement(command, DICOMObject::Bytes(command), group, element);
+  const byte * end = DICOMObject::Bytes(command) + DICOMObject::Count(command);
+  /* Command sets are implicit VR little endian: tag, 32-bit length, value. */
+  if (!at || end - at < 10) return false;
+  return (at[4] | at[5] << 8 | at[6] << 16 | (uint32)at[7] << 24) == 2;
+}
+
+/* Why a response does not answer the request the socket awaits; null when it does. It must carry
+   that request's command field with the response bit, its Message ID in (0000,0120) and a
+   two-byte Status; a C-STORE-RSP's Affected SOP Instance UID, when present, must be the
+   request's. */
+static std::string NotTheAnswer(Instance * self, Instance * command) {
   DICOMSocket::Data * d = DICOMSocket::Of(self);
-  const bool named = HasElement(command, 0x0000, 0x0120);
+  char text[96];
+  const uint16 field = DICOMObject::GetUS(command, 0x0000, 0x0100);
   const uint16 answered = DICOMObject::GetUS(command, 0x0000, 0x0120);
-  if (!d->awaitingResponse || !named || answered != d->requestMessageID) {
-    if (!d->awaitingResponse)
-      OperatorPrintf("Response to No Request (Message ID 0x%04x); Ignored\n", answered);
-    else if (!named)
-      OperatorPrintf("Response Without a Message ID (awaiting 0x%04x); Ignored\n", d->requestMessageID);
-    else
-      OperatorPrintf("Response to Message ID 0x%04x (awaiting 0x%04x); Ignored\n", answered, d->requestMessageID);
-    MyDICOMSocket::Of(self)->dropDataSet = DICOMObject::GetUS(command, 0x0000, 0x0800) != NO_DATA_SET;
+  if (!d->awaitingResponse) {
+    snprintf(text, sizeof text, "Response to No Request (Message ID 0x%04x)", answered);
+  } else if (field != (d->requestField | 0x8000)) {
+    snprintf(text, sizeof text, "Response 0x%04x to Request 0x%04x", field, d->requestField);
+  } else if (!HasTwoByteValue(command, 0x0000, 0x0120)) {
+    snprintf(text, sizeof text, "Response Without a Message ID (awaiting 0x%04x)", d->requestMessageID);
+  } else if (answered != d->requestMessageID) {
+    snprintf(text, sizeof text, "Response to Message ID 0x%04x (awaiting 0x%04x)", answered, d->requestMessageID);
+  } else if (!HasTwoByteValue(command, 0x0000, 0x0900)) {
+    snprintf(text, sizeof text, "Response Without a Status");
+  } else if (field == C_STORE_RSP && d->requestInstance && HasElement(command, 0x0000, 0x1000)) {
+    const std::string uid = Take(DICOMObject::GetUI(command, 0x0000, 0x1000));
+    if (UIDsEqual(uid.c_str(), d->requestInstance)) return "";
+    snprintf(text, sizeof text, "Response for Another Instance");
+  } else {
+    return "";
+  }
+  return text;
+}
+
+/* Takes a response that answers the awaited request; a final one (any status but pending) ends
+   the wait. Any other response ends the association: nothing it says can be trusted, and its
+   status must never count for the request. */
+static bool AnswersOurRequest(Instance * self, Instance * command) {
+  const std::string refusal = NotTheAnswer(self, command);
+  if (!refusal.empty()) {
+    AbortExchange(self, refusal.c_str());
     return false;
   }
   const uint16 status = DICOMObject::GetUS(command, 0x0000, 0x0900);
-  if (status != STATUS_PENDING && status != STATUS_PENDING_WARNING) d->awaitingResponse = false;
+  if (status != STATUS_PENDING && status != STATUS_PENDING_WARNING) DICOMSocket::Of(self)->awaitingResponse = false;
   return true;
 }
 
@@ -413,12 +450,19 @@ void MyDICOMSocket_OnDataTransfer(Instance * self, Instance * object) {
     d->dropDataSet = false;
     const uint16 field = DICOMObject::GetUS(object, 0x0000, 0x0100);
     const bool response = (field & 0x8000) != 0;
+    /* We asked for this association: the peer answers, it never asks. */
+    if (!response && Requester(self)) {
+      char line[64];
+      snprintf(line, sizeof line, "Request 0x%04x from the Peer", field);
+      AbortExchange(self, line);
+      return;
+    }
     if (response && !AnswersOurRequest(self, object)) return;
-    Class * service = response ? ServiceOfField(field) : RequestedService(object);
-    if (service) DICOMServiceClass::ProcessObject(service, object, self);
     d->lastMsgID = DICOMObject::GetUS(object, 0x0000, 0x0110);
     eSystem_Delete(d->lastSOPInstanceUID);
     d->lastSOPInstanceUID = DICOMObject::GetUI(object, 0x0000, 0x1000);
+    Class * service = response ? ServiceOfField(field) : RequestedService(object);
+    if (service) DICOMServiceClass::ProcessObject(service, object, self);
     return;
   }
   if (d->dropDataSet) {
@@ -431,10 +475,11 @@ void MyDICOMSocket_OnDataTransfer(Instance * self, Instance * object) {
                  d->lastSOPInstanceUID);
     MyDICOMSocket::Release(self);
   } else if (d->whatToDo == cFind) {
-    if (Requester(self))
-      TakeStudyAnswer(self, object);
-    else
+    if (Requester(self)) {
+      if (LookUpSocket(self)) TakeStudyAnswer(self, object);
+    } else {
       RefuseQuery(self);
+    }
   }
 }
 

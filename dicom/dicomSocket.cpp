@@ -51,8 +51,12 @@ constexpr uint16 C_CANCEL_RQ = 0x0FFF;
 static void NoteRequest(Instance * self, Instance * command) {
   const uint16 field = DICOMObject::GetUS(command, 0x0000, 0x0100);
   if (field & 0x8000 || field == C_CANCEL_RQ || !HasElement(command, 0x0000, 0x0110)) return;
-  DICOMSocket::Of(self)->requestMessageID = DICOMObject::GetUS(command, 0x0000, 0x0110);
-  DICOMSocket::Of(self)->awaitingResponse = true;
+  DICOMSocket::Data * d = DICOMSocket::Of(self);
+  d->requestMessageID = DICOMObject::GetUS(command, 0x0000, 0x0110);
+  d->requestField = field;
+  eSystem_Delete(d->requestInstance);
+  d->requestInstance = DICOMObject::GetUI(command, 0x0000, 0x1000);
+  d->awaitingResponse = true;
 }
 
 /* What one transfer sends: the object's bytes, then (when a value is produced) the element's
@@ -199,12 +203,24 @@ bool DICOMSocket::CEchoReq(Instance * self) {
   return TransferData(self, command, 1);
 }
 
-void DICOMSocket::Abort(Instance * self, byte reason) {
-  /* Nothing of the association is delivered any more: what was gathered goes now. */
+void DICOMSocket::ForgetAssociation(Instance * self) {
   Data * d = Of(self);
   if (d->pendingObject) eInstance_DecRef(d->pendingObject);
   d->pendingObject = nullptr;
   d->discarding = d->dataSetDue = false;
+  d->pendingContextID = 0;
+  d->awaitingResponse = false;
+  d->requestMessageID = 0;
+  d->requestField = 0;
+  eSystem_Delete(d->requestInstance);
+  d->requestInstance = nullptr;
+  d->explicitVR = false;
+  d->peerMaxLength = DICOM_MAX_PDU_LENGTH;
+}
+
+void DICOMSocket::Abort(Instance * self, byte reason) {
+  /* Nothing of the association is delivered any more: what was gathered goes now. */
+  ForgetAssociation(self);
   const byte pdu[10] = {abort, 0, 0, 0, 0, 4, 0, 0, ABORT_SOURCE_PROVIDER, reason};
   Socket::Send(self, pdu, sizeof pdu);
   Socket::Disconnect(self, zovra::net::protocolError);
@@ -305,26 +321,34 @@ static bool DataValuesWellFormed(const byte * pdu, uint total) {
 /* (0000,0800) Command Data Set Type of a command that announces no data set. */
 constexpr uint16 NO_DATA_SET_TYPE = 0x0101;
 
-/* Hands a whole object to the handler, which may keep it. */
-static void Deliver(Instance * self, Instance * object) {
+/* Hands a whole object to the socket's handler; true when the handler ended the connection. */
+static bool Deliver(Instance * self, Instance * object) {
+  const bool wasConnected = Socket::connected.Get(self);
   DICOMSocket::OnDataTransfer(self, object);
   eInstance_DecRef(object);
+  return wasConnected && !Socket::connected.Get(self);
 }
 
 /* Appends the presentation data values of a well-formed P-DATA-TF PDU to the pending object,
    delivering each object whose last fragment arrives. Answers 0, or the A-ABORT reason when a
-   fragment breaks the message's order or the object would grow past its limit. */
+   fragment breaks the message's order, changes its object's context or kind, or the object would
+   grow past its limit. A delivery that ended the connection ends the PDU too: what follows
+   belongs to no association. */
 static byte AssembleDataValues(Instance * self, const byte * pdu, uint total) {
   DICOMSocket::Data * d = DICOMSocket::Of(self);
   for (uint at = PDU_HEADER_SIZE; at < total; at += 4 + GetBigEndian32(pdu + at)) {
     const uint32 length = GetBigEndian32(pdu + at);
+    const byte context = pdu[at + 4];
     const byte control = pdu[at + 5];
     const bool command = (control & MSG_COMMAND) != 0, last = (control & MSG_LAST_FRAGMENT) != 0;
     const uint fragment = length - 2;
-    /* A message is its command, then the data set that command announced, each whole. */
+    /* A message is its command, then the data set that command announced, each whole and in one
+       context: a command's fragments glued to a data set's (or another context's) would be read
+       as one. */
     Instance * pending = d->pendingObject;
-    if (pending && (DICOMObject::Of(pending)->commandSet != 0) != command) return ABORT_REASON_UNEXPECTED_PARAMETER;
-    if (command && d->discarding) return ABORT_REASON_UNEXPECTED_PARAMETER;
+    if (pending && ((DICOMObject::Of(pending)->commandSet != 0) != command || context != d->pendingContextID))
+      return ABORT_REASON_INVALID_PARAMETER;
+    if (command && d->discarding) return ABORT_REASON_INVALID_PARAMETER;
     if (!command && d->discardDataSets) {
       /* Taken only after the command that announced it, and refused whatever it holds: nothing
          of it is kept, however long it is. */
@@ -335,13 +359,14 @@ static byte AssembleDataValues(Instance * self, const byte * pdu, uint total) {
       Instance * empty = DICOMObject::Make(false, d->explicitVR);
       if (!empty) return ABORT_REASON_INVALID_PARAMETER;
       eInstance_IncRef(empty);
-      Deliver(self, empty);
+      if (Deliver(self, empty)) return 0;
       continue;
     }
     if (!pending) {
       pending = d->pendingObject = DICOMObject::Make(command, d->explicitVR);
       if (!pending) return ABORT_REASON_INVALID_PARAMETER;
       eInstance_IncRef(pending);
+      d->pendingContextID = context;
     }
     const uint32 limit = command ? DICOM_MAX_COMMAND_SIZE : DICOM_MAX_OBJECT_SIZE;
     if ((uint64)DICOMObject::Count(pending) + fragment > limit) return ABORT_REASON_INVALID_PARAMETER;
@@ -350,7 +375,7 @@ static byte AssembleDataValues(Instance * self, const byte * pdu, uint total) {
     if (last) {
       d->pendingObject = nullptr;
       d->dataSetDue = command && DICOMObject::GetUS(pending, 0x0000, 0x0800) != NO_DATA_SET_TYPE;
-      Deliver(self, pending);
+      if (Deliver(self, pending)) return 0;
     }
   }
   return 0;
@@ -412,11 +437,7 @@ bool DICOMSocket::Construct(Instance * self) {
   return true;
 }
 
-void DICOMSocket::Destruct(Instance * self) {
-  Data * d = Of(self);
-  if (d->pendingObject) eInstance_DecRef(d->pendingObject);
-  d->pendingObject = nullptr;
-}
+void DICOMSocket::Destruct(Instance * self) { ForgetAssociation(self); }
 
 void DICOMSocket::Describe(ClassBuilder<DICOMSocket> & c) {
   c.Member("pendingObject", "DICOMObject", &Data::pendingObject);
@@ -428,6 +449,9 @@ void DICOMSocket::Describe(ClassBuilder<DICOMSocket> & c) {
   c.Member("dataSetDue", "bool", &Data::dataSetDue);
   c.Member("discarding", "bool", &Data::discarding);
   c.Member("responsesSent", "uint32", &Data::responsesSent);
+  c.Member("requestField", "uint16", &Data::requestField);
+  c.Member("requestInstance", "String", &Data::requestInstance);
+  c.Member("pendingContextID", "byte", &Data::pendingContextID);
   c.Virtual(OnAssociationRequest);
   c.Virtual(OnAcknowledgement);
   c.Virtual(OnRejected);

@@ -8,11 +8,11 @@
  * A peer is outside data. A PDU of an unknown type, a PDU announcing more than the most we offer
  * (DICOM_MAX_PDU_LENGTH), a presentation data value whose length is below 2 or runs past its
  * PDU, a command set that grows past DICOM_MAX_COMMAND_SIZE and a data set past
- * DICOM_MAX_OBJECT_SIZE, and a fragment of one kind inside an object of the other are protocol
- * errors: the socket sends an A-ABORT and closes the connection with `protocolError`. So what
- * one connection holds is bounded by one PDU plus one object being assembled. A socket that
- * discards data sets holds no data set at all, and takes one only after a command that
- * announced it.
+ * DICOM_MAX_OBJECT_SIZE, and a fragment whose context or kind (command or data) differs from the
+ * earlier fragments of its object are protocol errors: the socket sends an A-ABORT and closes
+ * the connection with `protocolError`. So what one connection holds is bounded by one PDU plus
+ * one object being assembled. A socket that discards data sets holds no data set at all, and
+ * takes one only after a command that announced it.
  */
 #pragma once
 
@@ -70,6 +70,9 @@ struct DICOMSocket : RuntimeClass<DICOMSocket> {
     bool32 dataSetDue;        /* the last command received announced a data set */
     bool32 discarding;        /* a data set being thrown away has more fragments to come */
     uint32 responsesSent;     /* response command sets sent on the connection */
+    uint16 requestField;      /* (0000,0100) of that request */
+    char * requestInstance;   /* its (0000,1000); owned, null when it named none */
+    byte pendingContextID;    /* the presentation context of the object in assembly */
   };
 
   /* ORDER DICOMSocket slots, after the socket's. None has a body here. */
@@ -109,6 +112,9 @@ struct DICOMSocket : RuntimeClass<DICOMSocket> {
   static bool ReleaseAssociation(Instance * self);
   /* Sends a C-ECHO-RQ command on context 1, with the module's next message id. */
   static bool CEchoReq(Instance * self);
+  /* Forgets everything of the association that ended: the object in assembly, the request
+     awaited, the transfer syntax and the peer's maximum. Called at every end, however it came. */
+  static void ForgetAssociation(Instance * self);
   /* Drops the object in assembly, sends an A-ABORT from the service provider with `reason` and
      closes the connection with `protocolError`. */
   static void Abort(Instance * self, byte reason);

@@ -65,9 +65,24 @@ static void StartWaiting(Instance * self) {
 
 void AwaitAnswer(Instance * self) { StartWaiting(self); }
 
+/* Everything one association leaves on the socket, dropped when it ends: the socket lives for
+   the whole run, and the next association (perhaps with another host) must start clean. */
+static void ForgetAssociation(Instance * self) {
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  DICOMSocket::ForgetAssociation(self);
+  d->associated = false;
+  d->awaitingAssociation = false;
+  d->contextID = 0;
+  d->dropDataSet = false;
+  d->lastMsgID = 0;
+  eSystem_Delete(d->lastSOPInstanceUID);
+  d->lastSOPInstanceUID = nullptr;
+}
+
+/* The association ends, however it ended: every end comes through here. */
 static void StopWaiting(Instance * self) {
   MyDICOMSocket::Of(self)->answerDeadline = 0;
-  MyDICOMSocket::Of(self)->associated = false;
+  ForgetAssociation(self);
 }
 
 bool MyDICOMSocket::Release(Instance * self) {
@@ -94,6 +109,8 @@ static void AbortOverdue(Instance * self, const char * line) {
   MyDICOMSocket::ShowError(self, line);
 }
 
+static void TellExchangeFailed(int job);
+
 /* An operator's echo or look-up whose response is overdue: the association is aborted and the
    operator told, where a peer that accepted and went silent would hold the study list for good. */
 static void EndOverdueResponse(Instance * self) {
@@ -104,7 +121,20 @@ static void EndOverdueResponse(Instance * self) {
   SendAbort(self);
   const bool operatorStarted = MyDICOMSocket::OperatorStarted(self);
   Socket::Disconnect(self, zovra::net::remoteLost);
-  if (!operatorStarted) return;
+  if (operatorStarted) TellExchangeFailed(job);
+}
+
+void AbortExchange(Instance * self, const char * line) {
+  const int job = MyDICOMSocket::Of(self)->whatToDo;
+  OperatorPrintf("%s; Association Abort\n", line);
+  const bool operatorStarted = MyDICOMSocket::OperatorStarted(self);
+  /* A protocol error: the rest of what the peer sent is not read. */
+  DICOMSocket::Abort(self, ABORT_REASON_UNEXPECTED_PDU);
+  if (operatorStarted) TellExchangeFailed(job);
+}
+
+/* The operator's echo or look-up ended without its answer. */
+static void TellExchangeFailed(int job) {
   OperatorSeam & op = Operator();
   if (job == cFind) {
     op.SetLookUpFlag(false);
@@ -158,6 +188,9 @@ bool MyDICOMSocket::CheckAnswerWait(Instance * self) {
 
 /* ---- Requesting ---- */
 
+/* The one presentation context a requester proposes. */
+constexpr byte PROPOSED_CONTEXT_ID = 1;
+
 /* Ends what the socket has under way, without a word to the operator: a connect in the background
    (its request never goes out, its failure is nobody's) or a connection, its association
    aborted. */
@@ -189,9 +222,9 @@ bool MyDICOMSocket::Connect(Instance * self, int wtd, const char * ipAddress, in
   static const char * const bothSyntaxes[] = {IMPLICIT_LITTLE_ENDIAN_UID, EXPLICIT_LITTLE_ENDIAN_UID};
   Instance * context = nullptr;
   switch (wtd) {
-  case cEcho: context = NewPresentationContext(1, VERIFICATION_UID, echoSyntaxes, 1); break;
-  case cStore: context = NewPresentationContext(1, SECONDARY_CAPTURE_UID, bothSyntaxes, 2); break;
-  case cFind: context = NewPresentationContext(1, STUDY_ROOT_FIND_UID, bothSyntaxes, 2); break;
+  case cEcho: context = NewPresentationContext(PROPOSED_CONTEXT_ID, VERIFICATION_UID, echoSyntaxes, 1); break;
+  case cStore: context = NewPresentationContext(PROPOSED_CONTEXT_ID, SECONDARY_CAPTURE_UID, bothSyntaxes, 2); break;
+  case cFind: context = NewPresentationContext(PROPOSED_CONTEXT_ID, STUDY_ROOT_FIND_UID, bothSyntaxes, 2); break;
   default: return true;
   }
   Instance * contexts = NewPresentationContextArray();
@@ -213,6 +246,7 @@ bool MyDICOMSocket::Connect(Instance * self, int wtd, const char * ipAddress, in
     Socket::Disconnect(self, zovra::net::remoteClosed);
     return false;
   }
+  d->awaitingAssociation = true;
   StartWaiting(self);
   return true;
 }
@@ -247,8 +281,15 @@ static void FreeArray(Instance * array) {
   eInstance_DecRef(array);
 }
 
+/* Whether `ts` is one of the transfer syntaxes Connect proposes for `job`. */
+static bool ProposedSyntax(int job, const std::string & ts) {
+  if (UIDsEqual(ts.c_str(), IMPLICIT_LITTLE_ENDIAN_UID)) return true;
+  return job != cEcho && UIDsEqual(ts.c_str(), EXPLICIT_LITTLE_ENDIAN_UID);
+}
+
 static void MyDICOMSocket_OnAcknowledgement(Instance * self, Instance * ac) {
   MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  d->awaitingAssociation = false;
   DICOMSocket::Of(self)->peerMaxLength = MaxLengthOf(ac, nullptr, nullptr);
   Instance * contexts = AssociationRequest::presentationContextsAC.Get(ac);
   bool accepted = false;
@@ -256,6 +297,9 @@ static void MyDICOMSocket_OnAcknowledgement(Instance * self, Instance * ac) {
     for (Instance * context : Items(contexts)) {
       if (PresentationContext::reason.Get(context) != CONTEXT_ACCEPTED) continue;
       const std::string ts = Take(PresentationContext::transferSyntax.Get(context));
+      /* Only the context we proposed, with a syntax we offered: anything else would be sent in
+         an encoding the peer never agreed to, or read in one we cannot. */
+      if (PresentationContext::id.Get(context) != PROPOSED_CONTEXT_ID || !ProposedSyntax(d->whatToDo, ts)) continue;
       DICOMSocket::Of(self)->explicitVR = UIDsEqual(ts.c_str(), EXPLICIT_LITTLE_ENDIAN_UID);
       d->contextID = PresentationContext::id.Get(context);
       d->associated = true;
@@ -458,6 +502,7 @@ static void MyDICOMSocket_OnConnected(Instance * self) {
     return;
   }
   d->connecting = false;
+  d->awaitingAssociation = true;
   StartWaiting(self);
 }
 
@@ -498,7 +543,10 @@ static void MyDICOMSocket_OnDisconnect(Instance * self, int code) {
 
 bool MyDICOMSocket::Expected(Instance * self, byte type) {
   const Data * d = Of(self);
-  if (!d->acceptor) return type != request;
+  if (!d->acceptor) {
+    if (type == acknowledgement || type == rejected) return d->awaitingAssociation;
+    return type != request;
+  }
   switch (type) {
   case acknowledgement:
   case rejected: return false; /* an answer to a request the listener never made */
@@ -532,6 +580,9 @@ uint MyDICOMSocket::OnReceive(Instance * self, const byte * buffer, uint count) 
   const bool wasAssociated = d->associated;
   const uint32 responses = DICOMSocket::Of(self)->responsesSent;
   const uint used = DICOMSocket::OnReceive(self, buffer, count);
+  /* Fragments that came after the association ended belong to none: kept, they would be glued
+     to the next association's first object. */
+  if (!d->associated && DICOMSocket::Of(self)->pendingObject) DICOMSocket::ForgetAssociation(self);
   /* Only an exchange keeps an association alive: a peer sending PDUs that come to nothing does not. */
   const bool exchanged = (d->associated && !wasAssociated) || DICOMSocket::Of(self)->responsesSent != responses;
   if (exchanged) d->lastActivity = zovra::sys::GetTimeMonotonic();
@@ -614,6 +665,7 @@ void MyDICOMSocket::Describe(ClassBuilder<MyDICOMSocket> & c) {
   c.Member("lookUpAnswers", "int", &Data::lookUpAnswers);
   c.Member("lookUpCancel", "int", &Data::lookUpCancel);
   c.Member("cancelWaitEnds", "double", &Data::cancelWaitEnds);
+  c.Member("awaitingAssociation", "bool", &Data::awaitingAssociation);
   c.Override(Socket::OnReceive, OnReceive);
   c.Override(Socket::OnDisconnect, MyDICOMSocket_OnDisconnect);
   c.Override(DICOMSocket::OnAssociationRequest, MyDICOMSocket_OnAssociationRequest);

@@ -95,6 +95,8 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
     int32_t lookUpAnswers;     /* answers taken as rows */
     int32_t lookUpCancel;      /* LookUpCancel: why it was cancelled */
     double cancelWaitEnds;     /* GetTimeMonotonic by which the archive must end a cancelled one */
+    /* our A-ASSOCIATE-RQ went out and its answer has not come */
+    bool32 awaitingAssociation;
   };
 
   static inline PropertyRef<bool32> associated{"associated", "bool"};
@@ -144,8 +146,9 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
   static uint OnReceive(Instance * self, const byte * buffer, uint count);
   /* Whether a PDU of `type` may arrive now. A listener connection takes only an A-ASSOCIATE-RQ
      (or an A-ABORT) before its association and never a second one, nor ever an A-ASSOCIATE-AC
-     or -RJ; a connection we requested never takes an A-ASSOCIATE-RQ. PDUs of unknown types are
-     left to the stream, which aborts them. */
+     or -RJ; a connection we requested never takes an A-ASSOCIATE-RQ, and takes an A-ASSOCIATE-AC
+     or -RJ only while its own request awaits one. PDUs of unknown types are left to the stream,
+     which aborts them. */
   static bool Expected(Instance * self, byte type);
 
   static bool Construct(Instance * self);
@@ -177,6 +180,12 @@ struct DICOMService : RuntimeClass<DICOMService> {
   static void Destruct(Instance * self);
   static void Describe(ClassBuilder<DICOMService> & c);
 };
+
+/* Ends the association over a response or request that has no place in the exchange: A-ABORT,
+   the connection closed, `line` printed, and the exchange told as failed as an overdue answer is
+   (the echo as an abort, the look-up as an error retrieving studies). Boxes only for the
+   operator's exchanges. */
+void AbortExchange(Instance * self, const char * line);
 
 /* Starts (or restarts) the wait for the peer's next answer: CheckAnswerWait ends it after
    `answerTimeOut`. The requester waits so for each C-ECHO-RSP and C-FIND-RSP. */

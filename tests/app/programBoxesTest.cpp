@@ -3,9 +3,14 @@
    under it; a box shown with waiting runs its own loop. */
 #include <gtest/gtest.h>
 
+#include <io.h>
+
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "app/programBoxes.h"
+#include "dicom/operatorSeam.h"
 #include "gui/core/window.h"
 #include "tests/gui/guiFixture.h"
 
@@ -45,6 +50,26 @@ TEST_F(ProgramBoxesTest, ABoxNotWaitedForIsModalOverItsMaster) {
   Window::Destroy(box, 0);
   EXPECT_EQ(Window::GetModalBlocker(dialog), nullptr);
   EXPECT_FALSE(Window::destroyed.Get(dialog));
+}
+
+/* The program's seam reaches windows: a DICOM socket served on another thread (the queue's)
+   that calls it is a bug, which a debug build stops on. On the GUI thread it is served. */
+TEST_F(ProgramBoxesTest, TheOperatorSeamStopsWhenCalledOffTheGuiThread) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "release builds do not check the thread";
+#endif
+  zovra::app::InstallOperatorSeam();
+  zovra::dicom::Operator().SetLookUpFlag(false);
+  EXPECT_FALSE(zovra::dicom::Operator().StudyWindowCreated());
+  /* The check reports on standard output; a death test reads the child's standard error. */
+  EXPECT_DEATH(
+      {
+        std::fflush(stdout);
+        _dup2(_fileno(stderr), _fileno(stdout));
+        std::thread([] { zovra::dicom::Operator().SetLookUpFlag(false); }).join();
+      },
+      "SetLookUpFlag called off the GUI thread");
+  zovra::app::RemoveOperatorSeam();
 }
 
 }  // namespace

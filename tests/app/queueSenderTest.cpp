@@ -738,6 +738,35 @@ TEST_F(QueueSenderTest, ASenderWaitSpanningTheTickWrapEndsOnTime) {
   EXPECT_GE(arrivals[1] - arrivals[0], (ULONGLONG)(1000 * RetryPagePause(1)));
 }
 
+/* An answer that does not answer the page (no status, or a success for another SOP instance) is
+   no answer: the page's row and file stay, and the page goes again on a fresh association. */
+TEST_F(QueueSenderTest, AnAnswerThatIsNoAnswerKeepsThePageAndSendsItAgain) {
+  const struct {
+    const char * name;
+    int shape;
+  } cases[] = {{"without a status", ScriptedPacs::noStatus}, {"for another instance", ScriptedPacs::otherInstance}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    log.changes.clear();
+    std::string leftBeforeTheSecond;
+    ScriptedPacs pacs([&](int request) { return request == 1 ? c.shape : 0; }, false, 2);
+    /* The sender holds no queue mutex while it waits for an association answer. */
+    pacs.onAssociate = [&] {
+      if (pacs.associations == 2) leftBeforeTheSecond = Left();
+    };
+    const std::string uid = Queue(1);
+    StartSender(pacs.Port());
+    EXPECT_TRUE(WaitUntil([&] { return LastChangeOf(uid) == "SUCCESS " + uid; }, 60));
+    StopSender();
+    EXPECT_EQ(leftBeforeTheSecond, "1/1 1");
+    std::vector<std::string> sent;
+    for (const ReceivedPage & page : pacs.Received()) sent.push_back(page.sopInstanceUID);
+    EXPECT_EQ(sent, (std::vector<std::string>{uid + ".1", uid + ".1"}));
+    EXPECT_EQ(pacs.associations, 2);
+    EXPECT_EQ(Left(), "0/0 0");
+  }
+}
+
 /* The connection is lost after the archive stored a page but before its answer came; the page goes
    again under its UID and the archive answers "duplicate SOP instance" (0x0111): that is the
    page's answer, so it counts as stored and the study goes on, even when an answer that asks for

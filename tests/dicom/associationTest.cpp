@@ -206,20 +206,21 @@ TEST_F(AssociationTest, ConnectOnAnUnassociatedSocketStartsOver) {
   }
 }
 
-/* The requester takes the first accepted context of the answer and starts its job. */
+/* The requester takes the context it proposed, accepted with a syntax it offered (an accepted
+   context it never proposed is passed over), and starts its job. */
 TEST_F(AssociationTest, RequesterActsOnTheAcknowledgement) {
   std::string wire;
   Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
   Instance * s = Open(peer, false, false);
-  ASSERT_TRUE(MyDICOMSocket::Connect(s, cEcho, "127.0.0.1", peer.port, "PACS", "ME"));
-  Feed(s, AssociateAC({{1, 3, IMPLICIT}, {3, 0, EXPLICIT}}, 4096));
+  ASSERT_TRUE(MyDICOMSocket::Connect(s, cFind, "127.0.0.1", peer.port, "PACS", "ME"));
+  Feed(s, AssociateAC({{3, 0, IMPLICIT}, {1, 0, EXPLICIT}}, 4096));
   EXPECT_TRUE(MyDICOMSocket::associated.Get(s));
-  EXPECT_EQ(MyDICOMSocket::contextID.Get(s), 3);
+  EXPECT_EQ(MyDICOMSocket::contextID.Get(s), 1);
   EXPECT_TRUE(DICOMSocket::explicitVR.Get(s));
   EXPECT_EQ(DICOMSocket::peerMaxLength.Get(s), 4096u);
   const auto pdus = Finish(s, peer, wire);
-  ASSERT_EQ(pdus.size(), 2u);
-  EXPECT_EQ(pdus[1][0], 4); /* the C-ECHO-RQ */
+  ASSERT_EQ(pdus.size(), 3u);
+  EXPECT_EQ(pdus[1][0], 4); /* the C-FIND-RQ, then its identifier */
   EXPECT_EQ(seam.console, "Association Acknowledgement\nDisconnected (remoteClosed)\n\n");
 }
 

@@ -1,5 +1,6 @@
 /* C-Echo, C-Store and C-Find on MyDICOMSocket through a scripted peer: the responses on the
  * wire, the boxes, the study rows and the look-up request built from the operator's fields. */
+#include <algorithm>
 #include <atomic>
 
 #include "object/memory/memory.h"
@@ -14,6 +15,8 @@ static const char * IMPLICIT = "1.2.840.10008.1.2";
 static const char * VERIFICATION = "1.2.840.10008.1.1";
 static const char * SC = "1.2.840.10008.5.1.4.1.1.7";
 static const char * FIND = "1.2.840.10008.5.1.4.1.2.2.1";
+/* The SOP instance of the C-STORE-RQ a store requester sends. */
+static const char * PAGE_UID = "1.2.3.41";
 
 class DicomServicesTest : public ServicesFixture {
  protected:
@@ -42,6 +45,7 @@ class DicomServicesTest : public ServicesFixture {
       DICOMObject::AddUS(rq, 0, 0x0100, 0x0001);
       DICOMObject::AddUS(rq, 0, 0x0110, 41);
       DICOMObject::AddUS(rq, 0, 0x0800, 0x0001);
+      DICOMObject::AddUI(rq, 0, 0x1000, PAGE_UID);
       EXPECT_TRUE(DICOMSocket::TransferData(s, rq, 1));
     }
     EXPECT_TRUE(DICOMSocket::Of(s)->awaitingResponse);
@@ -167,8 +171,8 @@ TEST_F(DicomServicesTest, StoreReplyIsRecorded) {
 }
 
 /* A response counts by its command field and only for the awaited request: a C-STORE-RSP
-   without (0000,0002) is taken; one naming another message, or none, is logged and ignored, so
-   the wait goes on until the right one comes. */
+   without (0000,0002) is taken; one naming another message, or none, ends the association
+   unread, and so does a second response to a request already answered. */
 TEST_F(DicomServicesTest, StoreResponsesAreMatchedToTheirRequest) {
   const struct {
     const char * name;
@@ -178,10 +182,10 @@ TEST_F(DicomServicesTest, StoreResponsesAreMatchedToTheirRequest) {
   } cases[] = {
       {"with its SOP class", SC, 0, nullptr},
       {"without its SOP class", nullptr, 0, nullptr},
-      {"for another message", SC, 7, "Response to Message ID 0x0007 (awaiting 0x0029); Ignored\n"},
+      {"for another message", SC, 7, "Response to Message ID 0x0007 (awaiting 0x0029); Association Abort\n"},
       {"for another message, without its SOP class", nullptr, 42,
-       "Response to Message ID 0x002a (awaiting 0x0029); Ignored\n"},
-      {"without a message id", SC, -1, "Response Without a Message ID (awaiting 0x0029); Ignored\n"},
+       "Response to Message ID 0x002a (awaiting 0x0029); Association Abort\n"},
+      {"without a message id", SC, -1, "Response Without a Message ID (awaiting 0x0029); Association Abort\n"},
   };
   for (const auto & c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,21 +205,22 @@ TEST_F(DicomServicesTest, StoreResponsesAreMatchedToTheirRequest) {
       EXPECT_EQ(d->lastCommandField, 0x8001);
       EXPECT_EQ(d->lastStatus, 0xB000);
       EXPECT_EQ(seam.console, "C-Store Reply\n");
+      EXPECT_TRUE(MyDICOMSocket::associated.Get(s));
       /* Answered: a second response to the same request is one too many. */
       seam.console.clear();
       Feed(s, Response(SC, 0x8001, 0x0000));
-      EXPECT_EQ(seam.console, "Response to No Request (Message ID 0x0029); Ignored\n");
+      EXPECT_EQ(seam.console.rfind("Response to No Request (Message ID 0x0029); Association Abort\n", 0), 0u)
+          << seam.console;
       EXPECT_EQ(d->lastStatus, 0xB000);
     } else {
       EXPECT_EQ(d->lastCommandField, 0);
-      EXPECT_EQ(seam.console, c.line);
-      EXPECT_TRUE(DICOMSocket::Of(s)->awaitingResponse);
-      Feed(s, Response(nullptr, 0x8001, 0x0000));
-      EXPECT_EQ(d->lastCommandField, 0x8001);
-      EXPECT_EQ(d->lastStatus, 0x0000);
+      EXPECT_EQ(seam.console.rfind(c.line, 0), 0u) << seam.console;
+      EXPECT_FALSE(DICOMSocket::Of(s)->awaitingResponse);
     }
-    EXPECT_TRUE(MyDICOMSocket::associated.Get(s));
-    Finish(s, peer, wire);
+    EXPECT_FALSE(Socket::connected.Get(s));
+    const auto pdus = Finish(s, peer, wire);
+    ASSERT_FALSE(pdus.empty());
+    EXPECT_EQ(pdus.back()[0], 7);
   }
 }
 
@@ -259,7 +264,8 @@ TEST_F(DicomServicesTest, AnswersNobodyReadsEndTheAssociationAfterTheTimeOut) {
   CloseHandle(letGo);
 }
 
-/* A pending look-up answer for another message is ignored with its identifier: no row. */
+/* A pending look-up answer for another message ends the look-up with its error: its identifier
+   makes no row, and nothing after it is read. */
 TEST_F(DicomServicesTest, LookUpAnswersForAnotherMessageMakeNoRows) {
   std::string wire;
   Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
@@ -269,9 +275,10 @@ TEST_F(DicomServicesTest, LookUpAnswersForAnotherMessageMakeNoRows) {
   Feed(s, Response(FIND, 0x8020, 0xFF00, true));
   Feed(s, Answer("DOE^JOHN", nullptr, "1.2.3"));
   Feed(s, Response(FIND, 0x8020, 0x0000));
-  ASSERT_EQ(seam.rows.size(), 1u);
-  EXPECT_EQ(seam.rows[0].name, "DOE^JOHN");
-  EXPECT_EQ(seam.calls, (std::vector<std::string>{"look-up off", "sort"}));
+  EXPECT_TRUE(seam.rows.empty());
+  EXPECT_EQ(seam.boxes, std::vector<std::string>{"Study Look Up: Error Retrieving Studies"});
+  EXPECT_EQ(std::count(seam.calls.begin(), seam.calls.end(), "sort"), 0);
+  EXPECT_FALSE(Socket::connected.Get(s));
   Finish(s, peer, wire);
 }
 
@@ -481,16 +488,17 @@ TEST_F(DicomServicesTest, LookUpIdentifierBytes) {
     StudyQuery q;
     Bytes expected;
   } cases[] = {
-      {{}, Join({Element(0x0008, 0x0020, ""), Element(0x0008, 0x0030, ""), Element(0x0008, 0x0050, ""),
-                 Element(0x0008, 0x0052, "STUDY "), Element(0x0008, 0x0061, ""), Element(0x0008, 0x1030, ""),
-                 Element(0x0010, 0x0010, ""), Element(0x0010, 0x0020, ""), Element(0x0010, 0x0030, ""),
-                 Element(0x0010, 0x0040, ""), Element(0x0020, 0x000D, ""), Element(0x0020, 0x0010, "")})},
+      {{},
+       Join({Element(0x0008, 0x0020, ""), Element(0x0008, 0x0030, ""), Element(0x0008, 0x0050, ""),
+             Element(0x0008, 0x0052, "STUDY "), Element(0x0008, 0x0061, ""), Element(0x0008, 0x1030, ""),
+             Element(0x0010, 0x0010, ""), Element(0x0010, 0x0020, ""), Element(0x0010, 0x0030, ""),
+             Element(0x0010, 0x0040, ""), Element(0x0020, 0x000D, ""), Element(0x0020, 0x0010, "")})},
       {{"20240315", "143005", "A17", "CT", "Chest", "Doe", "John", "", "ID7", "19700101", "M", true},
-       Join({Element(0x0008, 0x0020, "20240315"), Element(0x0008, 0x0030, "143005"),
-             Element(0x0008, 0x0050, "A17 "), Element(0x0008, 0x0052, "STUDY "), Element(0x0008, 0x0061, "CT"),
-             Element(0x0008, 0x1030, "Chest "), Element(0x0010, 0x0010, "Doe*^John*"),
-             Element(0x0010, 0x0020, "ID7 "), Element(0x0010, 0x0030, "19700101"), Element(0x0010, 0x0040, "M "),
-             Element(0x0020, 0x000D, ""), Element(0x0020, 0x0010, "")})},
+       Join({Element(0x0008, 0x0020, "20240315"), Element(0x0008, 0x0030, "143005"), Element(0x0008, 0x0050, "A17 "),
+             Element(0x0008, 0x0052, "STUDY "), Element(0x0008, 0x0061, "CT"), Element(0x0008, 0x1030, "Chest "),
+             Element(0x0010, 0x0010, "Doe*^John*"), Element(0x0010, 0x0020, "ID7 "),
+             Element(0x0010, 0x0030, "19700101"), Element(0x0010, 0x0040, "M "), Element(0x0020, 0x000D, ""),
+             Element(0x0020, 0x0010, "")})},
   };
   for (const auto & c : cases) {
     seam.fields = c.q;
@@ -658,4 +666,257 @@ TEST(DicomTextConversion, ToISO8859_1) {
       {"", ""},
   };
   for (const auto & c : cases) EXPECT_EQ(ConvertToISO8859_1(c.in), c.out) << c.in;
+}
+
+/* ---- Answers that answer nothing, requests from the archive, state left by an ended association ---- */
+
+static std::string U16(unsigned v) { return std::string{(char)(v & 0xFF), (char)(v >> 8)}; }
+
+/* A P-DATA-TF PDU with one fragment of `bytes` on `context` with the control byte `flags`. */
+static Bytes Fragment(const Bytes & bytes, int flags, int context = 1) {
+  return PduOf(4, Join({Be32((unsigned)bytes.size() + 2), {context, flags}, bytes}));
+}
+
+/* A store answer as the queue's socket (served alone) sees it: counted only when it answers the
+   request awaited with a two-byte status and, when it names one, the request's instance. Any
+   other ends the association unread, and never reaches the study list. */
+TEST_F(DicomServicesTest, StoreAnswersThatAnswerNothingEndTheAssociation) {
+  const struct {
+    const char * name;
+    unsigned field;
+    std::string id, status; /* values of (0000,0120) and (0000,0900); a status "-": none */
+    const char * instance;  /* (0000,1000); null: none */
+    bool counted;
+  } cases[] = {
+      {"success", 0x8001, U16(41), U16(0), PAGE_UID, true},
+      {"success naming no instance", 0x8001, U16(41), U16(0), nullptr, true},
+      {"without a status", 0x8001, U16(41), "-", PAGE_UID, false},
+      {"an empty status", 0x8001, U16(41), "", PAGE_UID, false},
+      {"a one-byte status", 0x8001, U16(41), std::string(1, '\0'), PAGE_UID, false},
+      {"a four-byte status", 0x8001, U16(41), std::string(4, '\0'), PAGE_UID, false},
+      {"a one-byte message id", 0x8001, std::string(1, '\x29'), U16(0), PAGE_UID, false},
+      {"another instance", 0x8001, U16(41), U16(0), "1.2.3.42", false},
+      {"an echo answer", 0x8030, U16(41), U16(0), nullptr, false},
+      {"a look-up's end with the store's id", 0x8020, U16(41), U16(0), nullptr, false},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    seam = RecordingSeam();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    Instance * s = Requester(peer, cStore);
+    Socket::processAlone.Set(s, true);
+    ASSERT_EQ(awaited, 41);
+    Bytes command = Join({Element(0, 0x0100, U16(c.field)), Element(0, 0x0120, c.id), Element(0, 0x0800, U16(0x0101))});
+    if (c.status != "-") command = Join({command, Element(0, 0x0900, c.status)});
+    if (c.instance) {
+      std::string uid = c.instance;
+      if (uid.size() % 2) uid += '\0';
+      command = Join({command, Element(0, 0x1000, uid)});
+    }
+    Feed(s, Fragment(command, 3));
+    const MyDICOMSocket::Data * d = MyDICOMSocket::Of(s);
+    EXPECT_EQ(d->lastCommandField, c.counted ? 0x8001 : 0);
+    EXPECT_EQ((bool)Socket::connected.Get(s), c.counted);
+    EXPECT_TRUE(seam.calls.empty());
+    EXPECT_TRUE(seam.rows.empty());
+    EXPECT_TRUE(seam.boxes.empty());
+    const auto pdus = Finish(s, peer, wire);
+    ASSERT_FALSE(pdus.empty());
+    if (!c.counted) {
+      EXPECT_EQ(pdus.back(), Bytes({7, 0, 0, 0, 0, 4, 0, 0, 2, 2}));
+    }
+  }
+}
+
+/* The operator's echo or look-up whose final answer carries no status has failed, and is told so. */
+TEST_F(DicomServicesTest, OperatorExchangesAnsweredWithoutAStatusFail) {
+  const struct {
+    int job;
+    unsigned field;
+    std::string box;
+  } cases[] = {
+      {cEcho, 0x8030, "DICOM Error: Association Abort (waits)"},
+      {cFind, 0x8020, "Study Look Up: Error Retrieving Studies"},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.box);
+    seam = RecordingSeam();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    Instance * s = Requester(peer, c.job);
+    Feed(s, Fragment(Join({Element(0, 0x0100, U16(c.field)), Element(0, 0x0120, U16(awaited)),
+                           Element(0, 0x0800, U16(0x0101))}),
+                     3));
+    EXPECT_EQ(seam.boxes, std::vector<std::string>{c.box});
+    EXPECT_FALSE(Socket::connected.Get(s));
+    Finish(s, peer, wire);
+  }
+}
+
+/* We asked for the association: a request from the archive is answered by an abort alone, and a
+   query's identifier never becomes a study row. */
+TEST_F(DicomServicesTest, RequestsFromTheArchiveEndTheAssociation) {
+  const struct {
+    const char * name;
+    const char * sopClass;
+    uint16 field;
+    bool dataSet;
+  } cases[] = {
+      {"an echo", VERIFICATION, 0x0030, false},
+      {"a store", SC, 0x0001, true},
+      {"a query", FIND, 0x0020, true},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    seam = RecordingSeam();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    Instance * s = Requester(peer, cStore);
+    Socket::processAlone.Set(s, true);
+    Feed(s, Command(c.sopClass, c.field, 5, c.dataSet ? 0x0001 : 0x0101));
+    if (c.dataSet) Feed(s, Answer("ROE^RICHARD", nullptr, "1.2.9"));
+    EXPECT_EQ(MyDICOMSocket::Of(s)->whatToDo, cStore);
+    EXPECT_TRUE(seam.rows.empty());
+    EXPECT_TRUE(seam.calls.empty());
+    EXPECT_FALSE(Socket::connected.Get(s));
+    const auto pdus = Finish(s, peer, wire);
+    ASSERT_EQ(pdus.size(), 3u); /* our request, our C-STORE-RQ, the A-ABORT */
+    EXPECT_EQ(pdus[2][0], 7);
+  }
+}
+
+/* An association answer while none is awaited is a protocol error: the association is aborted. */
+TEST_F(DicomServicesTest, AssociationAnswersNobodyAwaitsEndTheAssociation) {
+  const struct {
+    const char * name;
+    Bytes answer;
+  } cases[] = {
+      {"A-ASSOCIATE-AC", AssociateAC({{1, 0, IMPLICIT}})},
+      {"A-ASSOCIATE-RJ", PduOf(3, {0, 1, 1, 1})},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    seam = RecordingSeam();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    Instance * s = Requester(peer, cStore);
+    Socket::processAlone.Set(s, true);
+    Feed(s, c.answer);
+    EXPECT_FALSE(Socket::connected.Get(s));
+    EXPECT_EQ(seam.console.rfind("Unexpected " + std::string(c.name) + "; Association Abort\n", 0), 0u) << seam.console;
+    const auto pdus = Finish(s, peer, wire);
+    ASSERT_FALSE(pdus.empty());
+    EXPECT_EQ(pdus.back(), Bytes({7, 0, 0, 0, 0, 4, 0, 0, 2, 2}));
+  }
+}
+
+/* Only the context we proposed, with a transfer syntax we offered for the job, is taken. */
+TEST_F(DicomServicesTest, OnlyTheProposedContextAndSyntaxesAreTaken) {
+  const struct {
+    const char * name;
+    int job;
+    AnsweredContext answer;
+    bool taken;
+  } cases[] = {
+      {"a store in explicit VR", cStore, {1, 0, "1.2.840.10008.1.2.1"}, true},
+      {"an echo in explicit VR, never offered", cEcho, {1, 0, "1.2.840.10008.1.2.1"}, false},
+      {"a context never proposed", cStore, {3, 0, IMPLICIT}, false},
+      {"big endian, never offered", cStore, {1, 0, "1.2.840.10008.1.2.2"}, false},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    seam = RecordingSeam();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    Instance * s = MyDICOMSocket::New();
+    eInstance_IncRef(s);
+    Socket::processAlone.Set(s, true);
+    ASSERT_TRUE(MyDICOMSocket::Connect(s, c.job, "127.0.0.1", peer.port, "PACS", "ME"));
+    Feed(s, AssociateAC({c.answer}));
+    EXPECT_EQ((bool)MyDICOMSocket::associated.Get(s), c.taken);
+    EXPECT_EQ(seam.console.find("No Acceptable Presentation Context") == std::string::npos, c.taken);
+    const auto pdus = Finish(s, peer, wire);
+    ASSERT_GE(pdus.size(), 1u);
+    /* Nothing goes out on a context not taken but the release. */
+    if (!c.taken) {
+      ASSERT_EQ(pdus.size(), 2u);
+      EXPECT_EQ(pdus[1][0], 5);
+    }
+  }
+}
+
+/* Half an answer, then the association ends: the next association on the same socket reads its
+   own answer alone, whichever way the first one ended. */
+TEST_F(DicomServicesTest, AHalfObjectOfAnEndedAssociationIsNeverReadIntoTheNext) {
+  const struct {
+    const char * name;
+    int end; /* 0: the peer's A-ABORT, 1: our release and its reply, 2: a new request gives way */
+  } cases[] = {{"the peer aborts", 0}, {"a release", 1}, {"the next request gives way", 2}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    seam = RecordingSeam();
+    std::string first;
+    Peer peer([&](PeerConnection & p) { first = p.ReadToEnd(); });
+    Instance * s = Requester(peer, cStore);
+    Socket::processAlone.Set(s, true);
+    /* A success for the request, its last fragment never sent. */
+    Feed(s, Fragment(Join({Element(0, 0x0100, U16(0x8001)), Element(0, 0x0120, U16(awaited)),
+                           Element(0, 0x0800, U16(0x0101)), Element(0, 0x0900, U16(0))}),
+                     1));
+    if (c.end == 0) Feed(s, PduOf(7, {0, 0, 0, 0}));
+    if (c.end == 1) {
+      ASSERT_TRUE(MyDICOMSocket::Release(s));
+      Feed(s, PduOf(6, {0, 0, 0, 0}));
+    }
+    std::string second;
+    Peer next([&](PeerConnection & p) { second = p.ReadToEnd(); });
+    ASSERT_TRUE(MyDICOMSocket::Connect(s, cStore, "127.0.0.1", next.port, "PACS", "ME"));
+    peer.Join();
+    EXPECT_EQ(DICOMSocket::Of(s)->pendingObject, nullptr);
+    Feed(s, AssociateAC({{1, 0, IMPLICIT}}));
+    Instance * rq = DICOMObject::Make(true, false);
+    DICOMObject::AddUI(rq, 0, 0x0002, SC);
+    DICOMObject::AddUS(rq, 0, 0x0100, 0x0001);
+    DICOMObject::AddUS(rq, 0, 0x0110, 41);
+    DICOMObject::AddUS(rq, 0, 0x0800, 0x0001);
+    ASSERT_TRUE(DICOMSocket::TransferData(s, rq, 1));
+    /* The archive refuses: the refusal, not the old half success, is the answer. */
+    Feed(s, Response(SC, 0x8001, 0xA700));
+    EXPECT_EQ(MyDICOMSocket::Of(s)->lastCommandField, 0x8001);
+    EXPECT_EQ(MyDICOMSocket::Of(s)->lastStatus, 0xA700);
+    EXPECT_TRUE(Socket::connected.Get(s));
+    Finish(s, next, second);
+  }
+}
+
+/* An object's fragments share its context and its kind: a fragment that changes either is a
+   protocol error, never glued to the object. */
+TEST_F(DicomServicesTest, AFragmentThatChangesItsObjectsKindOrContextEndsTheAssociation) {
+  const struct {
+    const char * name;
+    int firstFlags, firstContext, secondFlags, secondContext;
+  } cases[] = {
+      {"a data fragment ends a command", 1, 1, 2, 1},
+      {"a command fragment ends a data set", 0, 1, 3, 1},
+      {"another context's fragment ends a command", 1, 1, 3, 3},
+  };
+  const Bytes answer = Join({Element(0, 0x0100, U16(0x8001)), Element(0, 0x0120, U16(41)),
+                             Element(0, 0x0800, U16(0x0101)), Element(0, 0x0900, U16(0))});
+  const long half = (long)answer.size() / 2;
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    seam = RecordingSeam();
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    Instance * s = Requester(peer, cStore);
+    Socket::processAlone.Set(s, true);
+    Feed(s, Fragment(Bytes(answer.begin(), answer.begin() + half), c.firstFlags, c.firstContext));
+    Feed(s, Fragment(Bytes(answer.begin() + half, answer.end()), c.secondFlags, c.secondContext));
+    EXPECT_EQ(MyDICOMSocket::Of(s)->lastCommandField, 0);
+    EXPECT_FALSE(Socket::connected.Get(s));
+    const auto pdus = Finish(s, peer, wire);
+    ASSERT_FALSE(pdus.empty());
+    EXPECT_EQ(pdus.back(), Bytes({7, 0, 0, 0, 0, 4, 0, 0, 2, 6}));
+  }
 }
