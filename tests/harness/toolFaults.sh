@@ -5,7 +5,8 @@
 # CASE:
 #   listener-aborts    a listener that aborts once it has accepted a connection: the silent
 #                      peer of dcmtkServices.sh sees the close it waits for, and the script still
-#                      fails, naming the listener
+#                      fails, naming the listener: dead when the peer's checks end, or, when Wine
+#                      reaps the aborted process only after them, ended with abort's exit code
 #   cancel-aborts      a churn that aborts right after "CANCELLING <uid>", inside the crash kit's
 #                      kill window: the round fails; the kit's own kill passes
 #   write-exits        a write that calls exit(0) after its first page: the crash kit's check that
@@ -51,7 +52,7 @@ listener-aborts)
   SHEETRELAY_TOOL_FAULT=abort-after-accept sh "$root/tests/dicom/dcmtkServices.sh" silent-main-loop "$emulator" "$dicomtool" \
     >"$work/out.txt" 2>&1
   refused "a listener that aborted after its accept" "$work/out.txt" $? \
-    "^the listener: dicomtool ended while its peers still needed it"
+    "^the listener: dicomtool ended \(while its peers still needed it\|with exit code [1-9]\)"
   ;;
 cancel-aborts)
   # No archive listens on the port: the cancel comes at the latest after the churn's few seconds
