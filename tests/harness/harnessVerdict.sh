@@ -11,6 +11,8 @@
 #   after two runs;
 # - the scripts' started_run follows the same rule for the programs they run;
 # - the hidden cases are left out of the list ctest discovers;
+# - a filter in the environment (GTEST_FILTER, GTEST_FLAGFILE, TESTBRIDGE_TEST_ONLY) leaves no case
+#   out of ctest's discovery nor keeps one from running, and none reaches a test of ./test's run;
 # - a program that ends while it starts fails ctest's discovery, named;
 # - in ctest, a case that skipped is skipped, one that skipped and then ended badly failed, and a
 #   run of the launcher whose every case skipped is no pass (the launcher ends with 77);
@@ -25,12 +27,16 @@ set -u
 verdict=$1 emulator=$2 program=$3 discovery=$4 caseProperties=$5
 common=$(cd "$(dirname "$verdict")" && pwd)
 root=$(cd "$common/../.." && pwd)
+# ./test clears GoogleTest's variables before it builds and runs: one seen here came past it, and
+# may have narrowed what ctest discovered and ran.
+leaked=$(compgen -v GTEST_; compgen -v TESTBRIDGE_)
 # CI and the declared skips are set below where a check asks for them, whatever the run has.
 unset CI SHEETRELAY_DECLARED_SKIPS SHEETRELAY_FUZZ_ITERATIONS SHEETRELAY_FUZZ_SEED SHEETRELAY_STRESS_RUNS SHEETRELAY_STRESS_SEED
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+[[ -z $leaked ]] || fail "the tests run with ${leaked//$'\n'/ } set: run them through ./test, which clears them"
 
 # launch CASE [EMULATOR]: the case through the launcher, its output in $work/out; its exit code.
 launch() {
@@ -137,6 +143,11 @@ launch SkipsThenExitsWithThree && { cat "$work/out"; fail "a case that skipped a
 # each case, in the form of CMake's generated call), and on the tests LINES add; its output in
 # DIR/out, its results in DIR/results.xml.
 ctest_project() {
+  ctest_file "$@"
+  (cd "$1" && ctest --output-junit "$1/results.xml" >"$1/out" 2>&1)
+}
+# ctest_file DIR FILTER LINES...: only the file of ctest_project, for a run of ctest of one's own.
+ctest_file() {
   local dir=$1 filter=$2
   shift 2
   mkdir -p "$dir"
@@ -156,7 +167,6 @@ gtest_discover_tests_impl(
 include([==[$dir/cases.cmake]==])
 $(printf '%s\n' "$@")
 CMAKE
-  (cd "$dir" && ctest --output-junit "$dir/results.xml" >"$dir/out" 2>&1)
 }
 # status DIR TEST: what ctest made of TEST: run (passed), fail or notrun (skipped).
 status() { grep -o "name=\"$2\"[^>]* status=\"[a-z]*\"" "$1/results.xml" | sed 's/.*status="//; s/"$//'; }
@@ -175,6 +185,21 @@ for expected in Harness.Passes:run Harness.Skips:notrun Harness.SkipsThenExitsWi
   name=${expected%:*} want=${expected#*:}
   got=$(status "$work/ctest" "$name")
   [[ $got == "$want" ]] || { cat "$work/ctest/out"; fail "ctest's status of $name is '$got', not $want"; }
+done
+
+# A filter in the environment narrows neither ctest's discovery (whose list the build tree keeps)
+# nor a run: each setting would leave Harness.Passes alone, yet the discovery, in CMake's call
+# without a filter of its own, names every case, and a case the setting leaves out runs when asked.
+printf -- '--gtest_filter=Harness.Passes\n' >"$work/flags"
+ctest_file "$work/environment" ''
+names() { (cd "$work/environment" && "$@" ctest -N) 2>&1 | sed -n 's/^ *Test *#[0-9]*: //p'; }
+names >"$work/all"
+grep -qx Harness.Aborts "$work/all" || { cat "$work/all"; fail "ctest's discovery without a filter did not name every case"; }
+for setting in GTEST_FILTER=Harness.Passes TESTBRIDGE_TEST_ONLY=Harness.Passes "GTEST_FLAGFILE=Z:$(echo "$work/flags" | tr / '\\')"; do
+  names env "$setting" >"$work/named"
+  cmp -s "$work/all" "$work/named" || { diff "$work/all" "$work/named"; fail "with $setting, ctest's discovery named other cases"; }
+  env "$setting" bash "$verdict" "$emulator" "$work/twice.log" "$program" --gtest_filter=Harness.Fuzzes >"$work/out" 2>&1 &&
+    grep -q '^\[       OK \] Harness.Fuzzes' "$work/out" || { cat "$work/out"; fail "with $setting, a case asked for did not run"; }
 done
 
 # A script whose cases all skipped fails (the full-disk script, on cases that skip).
