@@ -17,7 +17,9 @@
 # - in ctest, a case that skipped is skipped, one that skipped and then ended badly failed, and a
 #   run of the launcher whose every case skipped is no pass (the launcher ends with 77);
 # - a script whose cases all skipped does not pass (fullDisk.sh);
-# - the queue's crash kit runs a program again only after a start failure, and lists it;
+# - the queue's crash kit runs a program again only after a start failure, and lists it, and says
+#   whether the program was killed as planned or ended by itself;
+# - a script test whose shell cannot find a command fails, though it ends with 0;
 # - under CI a skip that is not declared fails, in the launcher and in ./test's report;
 # - under CI a disabled case fails, in the launcher and in ./test's report;
 # - a count or seed setting that is not a number fails the test that reads it, and under CI a count
@@ -299,7 +301,9 @@ grep -q 'is not installed' "$work/out" ||
   { cat "$work/out"; fail "the queue's crash kit ran with SHEETRELAY_STRESS_RUNS=abc (exit code $code)"; }
 
 # The queue's crash kit runs a program in the background, killed after a line: run again only
-# after a start failure, and listed; a program that printed its failure, once.
+# after a start failure, and listed; a program that printed its failure, once. Its answer: 0 for a
+# program killed as planned, 1 with the reason for one that ended by itself.
+# kit EMULATOR MARK CASE: run_killed's answer; what it said in $work/kit/said.
 kit() {
   : >"$work/twice.log"
   rm -f "$work/started" "$work/spoke"
@@ -307,15 +311,20 @@ kit() {
   (
     export SHEETRELAY_RUNS_TWICE_LOG=$work/twice.log
     emulator=$1 tool=$program work=$work/kit
+    # What the crash kit (app/queueCrashKit.sh) loads before it.
+    . "$common/startedRun.sh"
+    . "$common/endedRun.sh"
     . "$root/tests/app/killedRun.sh"
-    run_killed 0 Running --gtest_filter=Harness.Passes
-  )
+    run_killed 0 "$2" --gtest_filter="Harness.$3"
+  ) >"$work/kit/said"
 }
-kit "$work/flaky"
-grep -q "harnessVerdict.sh harness_verdict_cases.exe --gtest_filter=Harness.Passes: printed nothing and ended with exit code 1 after .* ms: Wine did not start it" \
+kit "$work/flaky" Waiting WaitsToBeKilled || { cat "$work/kit/said" "$work/kit/log.txt"; fail "the crash kit's program, killed as planned, was judged failed"; }
+grep -q "harnessVerdict.sh harness_verdict_cases.exe --gtest_filter=Harness.WaitsToBeKilled: printed nothing and ended with exit code 1 after .* ms: Wine did not start it" \
   "$work/twice.log" || { cat "$work/twice.log" "$work/kit/log.txt"; fail "the crash kit's second run is not in the list of second runs"; }
 grep -q "^Running main" "$work/kit/run.txt" || { cat "$work/kit/log.txt"; fail "the crash kit did not start the program again"; }
-kit "$work/speaks"
+kit "$work/speaks" Running Passes && fail "the crash kit passed a program that ended by itself"
+grep -q '^harness_verdict_cases ended with exit code 1, not 0 (last line "cannot open the queue")$' "$work/kit/said" ||
+  { cat "$work/kit/said"; fail "the crash kit's failure does not say how the program ended"; }
 [[ $(wc -l <"$work/spoke") -eq 1 && ! -s $work/twice.log ]] || fail "the crash kit ran a program that printed its failure again"
 cat >"$work/silent" <<'SILENT'
 #!/bin/sh
@@ -323,9 +332,31 @@ echo >>"${0%/*}/tried"
 exit 1
 SILENT
 chmod +x "$work/silent"
-kit "$work/silent"
+kit "$work/silent" Running Passes && fail "the crash kit passed a program that never started"
+grep -q '^harness_verdict_cases ended with exit code 1, not 0 (last line "")$' "$work/kit/said" ||
+  { cat "$work/kit/said"; fail "the crash kit's failure for a program that never started does not say how it ended"; }
 [[ $(wc -l <"$work/tried") -eq 2 && $(wc -l <"$work/twice.log") -eq 1 ]] ||
   fail "the crash kit did not run a program that never started exactly twice, the second run listed"
+
+# A script test whose shell cannot find a command fails, though the script ends with 0: the
+# failure expressions every test of the tree is given (tests/CMakeLists.txt, as this test has
+# them), on a planted script run by dash and by bash. Without them the same script passes.
+printf 'sheetrelay_no_such_command\necho "every other line passed"\n' >"$work/planted.sh"
+mkdir -p "$work/missing"
+cat >"$work/missing/CTestTestfile.cmake" <<CMAKE
+include([==[$caseProperties]==])
+foreach(shell sh bash)
+  add_test(planted.\${shell} \${shell} [==[$work/planted.sh]==])
+  set_tests_properties(planted.\${shell} PROPERTIES FAIL_REGULAR_EXPRESSION "\${scriptFailures}")
+  add_test(bare.\${shell} \${shell} [==[$work/planted.sh]==])
+endforeach()
+CMAKE
+(cd "$work/missing" && ctest --output-junit "$work/missing/results.xml" >"$work/missing/out" 2>&1)
+for expected in planted.sh:fail planted.bash:fail bare.sh:run bare.bash:run; do
+  name=${expected%:*} want=${expected#*:}
+  got=$(status "$work/missing" "$name")
+  [[ $got == "$want" ]] || { cat "$work/missing/out"; fail "ctest's status of the script that calls a missing command ($name) is '$got', not $want"; }
+done
 
 # ./test refuses to write new goldens under CI, before it builds anything.
 CI=true SHEETRELAY_NEW_GOLDENS=$work/goldens timeout -k 2 20 "$root/test" -R NoTestIsNamedSo >"$work/out" 2>&1 &&
