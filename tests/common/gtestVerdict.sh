@@ -22,7 +22,8 @@
 # A listing (--gtest_list_tests, as ctest's discovery asks) passes only when it ended with exit code
 # 0 and names at least one case in GoogleTest's form: a program that ended while it started (an
 # exit() or a stack overflow in a static constructor ends with 0 under Wine) fails the discovery,
-# and so the whole ctest run, with the program's name.
+# and so the whole ctest run, with the program's name. A listing names every case, whatever
+# filter GoogleTest would take from the environment.
 #
 # One failure is run again, by the rule of startedRun.sh: Wine not starting the program at all.
 # Each second run is appended to RUNS_LOG with its reason, for ./test to list at the end.
@@ -133,6 +134,10 @@ arguments=$*
 
 listing=false
 for argument in "$@"; do [[ $argument == --gtest_list_tests ]] && listing=true; done
+# A listing names every case whatever the environment says: GoogleTest takes its filter from
+# GTEST_FILTER or TESTBRIDGE_TEST_ONLY when the command line names none, and ctest's discovery names
+# none. A filter given after this one (a caller's, --hide's) still wins.
+if $listing; then set -- --gtest_filter='*' "$@"; fi
 if $listing && [[ -n $hide ]]; then set -- "$@" "--gtest_filter=-$hide"; fi
 
 log=$(mktemp) || exit 1

@@ -11,11 +11,15 @@
 #   after two runs;
 # - the scripts' started_run follows the same rule for the programs they run;
 # - the hidden cases are left out of the list ctest discovers;
+# - a filter in the environment (GTEST_FILTER, GTEST_FLAGFILE, TESTBRIDGE_TEST_ONLY) leaves no case
+#   out of ctest's discovery nor keeps one from running, and none reaches a test of ./test's run;
 # - a program that ends while it starts fails ctest's discovery, named;
 # - in ctest, a case that skipped is skipped, one that skipped and then ended badly failed, and a
 #   run of the launcher whose every case skipped is no pass (the launcher ends with 77);
 # - a script whose cases all skipped does not pass (fullDisk.sh);
-# - the queue's crash kit runs a program again only after a start failure, and lists it;
+# - the queue's crash kit runs a program again only after a start failure, and lists it, and says
+#   whether the program was killed as planned or ended by itself;
+# - a script test whose shell cannot find a command fails, though it ends with 0;
 # - under CI a skip that is not declared fails, in the launcher and in ./test's report;
 # - under CI a disabled case fails, in the launcher and in ./test's report;
 # - a count or seed setting that is not a number fails the test that reads it, and under CI a count
@@ -25,12 +29,16 @@ set -u
 verdict=$1 emulator=$2 program=$3 discovery=$4 caseProperties=$5
 common=$(cd "$(dirname "$verdict")" && pwd)
 root=$(cd "$common/../.." && pwd)
+# ./test clears GoogleTest's variables before it builds and runs: one seen here came past it, and
+# may have narrowed what ctest discovered and ran.
+leaked=$(compgen -v GTEST_; compgen -v TESTBRIDGE_)
 # CI and the declared skips are set below where a check asks for them, whatever the run has.
 unset CI SHEETRELAY_DECLARED_SKIPS SHEETRELAY_FUZZ_ITERATIONS SHEETRELAY_FUZZ_SEED SHEETRELAY_STRESS_RUNS SHEETRELAY_STRESS_SEED
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+[[ -z $leaked ]] || fail "the tests run with ${leaked//$'\n'/ } set: run them through ./test, which clears them"
 
 # launch CASE [EMULATOR]: the case through the launcher, its output in $work/out; its exit code.
 launch() {
@@ -137,6 +145,11 @@ launch SkipsThenExitsWithThree && { cat "$work/out"; fail "a case that skipped a
 # each case, in the form of CMake's generated call), and on the tests LINES add; its output in
 # DIR/out, its results in DIR/results.xml.
 ctest_project() {
+  ctest_file "$@"
+  (cd "$1" && ctest --output-junit "$1/results.xml" >"$1/out" 2>&1)
+}
+# ctest_file DIR FILTER LINES...: only the file of ctest_project, for a run of ctest of one's own.
+ctest_file() {
   local dir=$1 filter=$2
   shift 2
   mkdir -p "$dir"
@@ -156,7 +169,6 @@ gtest_discover_tests_impl(
 include([==[$dir/cases.cmake]==])
 $(printf '%s\n' "$@")
 CMAKE
-  (cd "$dir" && ctest --output-junit "$dir/results.xml" >"$dir/out" 2>&1)
 }
 # status DIR TEST: what ctest made of TEST: run (passed), fail or notrun (skipped).
 status() { grep -o "name=\"$2\"[^>]* status=\"[a-z]*\"" "$1/results.xml" | sed 's/.*status="//; s/"$//'; }
@@ -175,6 +187,21 @@ for expected in Harness.Passes:run Harness.Skips:notrun Harness.SkipsThenExitsWi
   name=${expected%:*} want=${expected#*:}
   got=$(status "$work/ctest" "$name")
   [[ $got == "$want" ]] || { cat "$work/ctest/out"; fail "ctest's status of $name is '$got', not $want"; }
+done
+
+# A filter in the environment narrows neither ctest's discovery (whose list the build tree keeps)
+# nor a run: each setting would leave Harness.Passes alone, yet the discovery, in CMake's call
+# without a filter of its own, names every case, and a case the setting leaves out runs when asked.
+printf -- '--gtest_filter=Harness.Passes\n' >"$work/flags"
+ctest_file "$work/environment" ''
+names() { (cd "$work/environment" && "$@" ctest -N) 2>&1 | sed -n 's/^ *Test *#[0-9]*: //p'; }
+names >"$work/all"
+grep -qx Harness.Aborts "$work/all" || { cat "$work/all"; fail "ctest's discovery without a filter did not name every case"; }
+for setting in GTEST_FILTER=Harness.Passes TESTBRIDGE_TEST_ONLY=Harness.Passes "GTEST_FLAGFILE=Z:$(echo "$work/flags" | tr / '\\')"; do
+  names env "$setting" >"$work/named"
+  cmp -s "$work/all" "$work/named" || { diff "$work/all" "$work/named"; fail "with $setting, ctest's discovery named other cases"; }
+  env "$setting" bash "$verdict" "$emulator" "$work/twice.log" "$program" --gtest_filter=Harness.Fuzzes >"$work/out" 2>&1 &&
+    grep -q '^\[       OK \] Harness.Fuzzes' "$work/out" || { cat "$work/out"; fail "with $setting, a case asked for did not run"; }
 done
 
 # A script whose cases all skipped fails (the full-disk script, on cases that skip).
@@ -274,7 +301,9 @@ grep -q 'is not installed' "$work/out" ||
   { cat "$work/out"; fail "the queue's crash kit ran with SHEETRELAY_STRESS_RUNS=abc (exit code $code)"; }
 
 # The queue's crash kit runs a program in the background, killed after a line: run again only
-# after a start failure, and listed; a program that printed its failure, once.
+# after a start failure, and listed; a program that printed its failure, once. Its answer: 0 for a
+# program killed as planned, 1 with the reason for one that ended by itself.
+# kit EMULATOR MARK CASE: run_killed's answer; what it said in $work/kit/said.
 kit() {
   : >"$work/twice.log"
   rm -f "$work/started" "$work/spoke"
@@ -282,15 +311,20 @@ kit() {
   (
     export SHEETRELAY_RUNS_TWICE_LOG=$work/twice.log
     emulator=$1 tool=$program work=$work/kit
+    # What the crash kit (app/queueCrashKit.sh) loads before it.
+    . "$common/startedRun.sh"
+    . "$common/endedRun.sh"
     . "$root/tests/app/killedRun.sh"
-    run_killed 0 Running --gtest_filter=Harness.Passes
-  )
+    run_killed 0 "$2" --gtest_filter="Harness.$3"
+  ) >"$work/kit/said"
 }
-kit "$work/flaky"
-grep -q "harnessVerdict.sh harness_verdict_cases.exe --gtest_filter=Harness.Passes: printed nothing and ended with exit code 1 after .* ms: Wine did not start it" \
+kit "$work/flaky" Waiting WaitsToBeKilled || { cat "$work/kit/said" "$work/kit/log.txt"; fail "the crash kit's program, killed as planned, was judged failed"; }
+grep -q "harnessVerdict.sh harness_verdict_cases.exe --gtest_filter=Harness.WaitsToBeKilled: printed nothing and ended with exit code 1 after .* ms: Wine did not start it" \
   "$work/twice.log" || { cat "$work/twice.log" "$work/kit/log.txt"; fail "the crash kit's second run is not in the list of second runs"; }
 grep -q "^Running main" "$work/kit/run.txt" || { cat "$work/kit/log.txt"; fail "the crash kit did not start the program again"; }
-kit "$work/speaks"
+kit "$work/speaks" Running Passes && fail "the crash kit passed a program that ended by itself"
+grep -q '^harness_verdict_cases ended with exit code 1, not 0 (last line "cannot open the queue")$' "$work/kit/said" ||
+  { cat "$work/kit/said"; fail "the crash kit's failure does not say how the program ended"; }
 [[ $(wc -l <"$work/spoke") -eq 1 && ! -s $work/twice.log ]] || fail "the crash kit ran a program that printed its failure again"
 cat >"$work/silent" <<'SILENT'
 #!/bin/sh
@@ -298,9 +332,31 @@ echo >>"${0%/*}/tried"
 exit 1
 SILENT
 chmod +x "$work/silent"
-kit "$work/silent"
+kit "$work/silent" Running Passes && fail "the crash kit passed a program that never started"
+grep -q '^harness_verdict_cases ended with exit code 1, not 0 (last line "")$' "$work/kit/said" ||
+  { cat "$work/kit/said"; fail "the crash kit's failure for a program that never started does not say how it ended"; }
 [[ $(wc -l <"$work/tried") -eq 2 && $(wc -l <"$work/twice.log") -eq 1 ]] ||
   fail "the crash kit did not run a program that never started exactly twice, the second run listed"
+
+# A script test whose shell cannot find a command fails, though the script ends with 0: the
+# failure expressions every test of the tree is given (tests/CMakeLists.txt, as this test has
+# them), on a planted script run by dash and by bash. Without them the same script passes.
+printf 'sheetrelay_no_such_command\necho "every other line passed"\n' >"$work/planted.sh"
+mkdir -p "$work/missing"
+cat >"$work/missing/CTestTestfile.cmake" <<CMAKE
+include([==[$caseProperties]==])
+foreach(shell sh bash)
+  add_test(planted.\${shell} \${shell} [==[$work/planted.sh]==])
+  set_tests_properties(planted.\${shell} PROPERTIES FAIL_REGULAR_EXPRESSION "\${scriptFailures}")
+  add_test(bare.\${shell} \${shell} [==[$work/planted.sh]==])
+endforeach()
+CMAKE
+(cd "$work/missing" && ctest --output-junit "$work/missing/results.xml" >"$work/missing/out" 2>&1)
+for expected in planted.sh:fail planted.bash:fail bare.sh:run bare.bash:run; do
+  name=${expected%:*} want=${expected#*:}
+  got=$(status "$work/missing" "$name")
+  [[ $got == "$want" ]] || { cat "$work/missing/out"; fail "ctest's status of the script that calls a missing command ($name) is '$got', not $want"; }
+done
 
 # ./test refuses to write new goldens under CI, before it builds anything.
 CI=true SHEETRELAY_NEW_GOLDENS=$work/goldens timeout -k 2 20 "$root/test" -R NoTestIsNamedSo >"$work/out" 2>&1 &&

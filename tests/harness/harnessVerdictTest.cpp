@@ -5,11 +5,13 @@
  */
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "tests/common/fuzz.h"
 #include "tests/common/runCount.h"
@@ -55,6 +57,15 @@ TEST(Harness, Aborts) { std::abort(); }
 TEST(Harness, ExitsWithZeroInTheMiddle) {
   std::fflush(stdout);
   std::exit(0);
+}
+
+/* Prints a line and waits for the kill that line calls for (the queue's crash kit kills a program
+   a while after a line): ending by itself is no part of the plan. */
+TEST(Harness, WaitsToBeKilled) {
+  std::puts("Waiting for its kill");
+  std::fflush(stdout);
+  std::this_thread::sleep_for(std::chrono::seconds(20));
+  FAIL() << "was not killed";
 }
 
 /* A parameterised case's failure line carries its parameter after the name. */
