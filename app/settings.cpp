@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ std::string ValueFaults(Instance * object, bool titlesOnly = false) {
   return lines;
 }
 
+/* The network members, those FillDefaults gives a value to when the file did not. */
+constexpr const char * NETWORK_MEMBERS[] = {"ipAddress", "port", "aeTitle", "thisPort", "thisAETitle"};
+
 /* The members FillDefaults gives a value to. */
 std::vector<std::string> UnreadMembers(Instance * object) {
   const auto * d = DICOMScanSettings::Of(object);
@@ -92,12 +96,16 @@ std::string unreadLines;
 std::vector<std::string> filledIn;
 
 /* Records what the start could not read of `object`: the members the parser skipped, and with
-   `wholeFileUnread` the file itself, every member it did not give a value then standing in. */
+   `wholeFileUnread` the file itself, every member it did not give a value then standing in (every
+   one when no object was read: a file not to be opened, or one that holds no object). */
 void RecordUnread(Instance * object, const char * skipped, bool wholeFileUnread) {
   const std::vector<std::string> skippedMembers = SkippedMembers(skipped);
   if (wholeFileUnread) AddFault(unreadLines, "settings file", "could not be read");
   for (const std::string & name : skippedMembers) AddFault(unreadLines, name, "a value of the wrong type");
-  if (!object) return;
+  if (!object) {
+    if (wholeFileUnread) filledIn.assign(std::begin(NETWORK_MEMBERS), std::end(NETWORK_MEMBERS));
+    return;
+  }
   for (const std::string & name : UnreadMembers(object))
     if (wholeFileUnread || std::find(skippedMembers.begin(), skippedMembers.end(), name) != skippedMembers.end())
       filledIn.push_back(name);
@@ -228,8 +236,6 @@ void LoadSettings() {
     settings = NewDefaults();
     if (settings) eInstance_IncRef(settings);
     firstRun = true;
-    if (!unreadLines.empty())
-      for (const char * member : {"ipAddress", "port", "aeTitle", "thisPort", "thisAETitle"}) filledIn.push_back(member);
   }
   CopySettingsToQueue();
   if (f) eInstance_DecRef(f);

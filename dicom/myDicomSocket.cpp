@@ -164,7 +164,7 @@ bool MyDICOMSocket::CheckAnswerWait(Instance * self) {
     return true;
   }
   /* Answers still waiting for the peer make it the peer's turn: that is judged above. */
-  const bool idle = Socket::Of(self)->queuedBytes == 0 && now >= d->lastActivity + d->answerTimeOut;
+  const bool idle = Socket::Of(self)->queuedBytes == 0 && now >= d->lastReceived + d->answerTimeOut;
   if (d->acceptor && d->requestSeen && !d->answerDeadline && idle) {
     /* The peer may have forgotten its association: a release is what it understands; one that
        does not answer it loses the connection below. */
@@ -553,8 +553,7 @@ bool MyDICOMSocket::Expected(Instance * self, byte type) {
   case request:
     return !d->requestSeen || d->associated; /* a second one on a standing association
                                                 is refused by its handler */
-  /* One after a release is dropped, as the state table wants, and keeps no connection alive:
-     only exchanges do. */
+  /* One after a release is dropped, as the state table wants, and keeps no connection alive. */
   case dataTransfer:
   case releaseRequest:
   case releaseReply: return d->requestSeen;
@@ -583,9 +582,11 @@ uint MyDICOMSocket::OnReceive(Instance * self, const byte * buffer, uint count) 
   /* Fragments that came after the association ended belong to none: kept, they would be glued
      to the next association's first object. */
   if (!d->associated && DICOMSocket::Of(self)->pendingObject) DICOMSocket::ForgetAssociation(self);
-  /* Only an exchange keeps an association alive: a peer sending PDUs that come to nothing does not. */
+  /* Any whole PDU of the association shows a peer still there, a data set's fragments too; only an
+     exchange keeps its place against newcomers: PDUs that come to nothing do not. */
   const bool exchanged = (d->associated && !wasAssociated) || DICOMSocket::Of(self)->responsesSent != responses;
   if (exchanged) d->lastActivity = zovra::sys::GetTimeMonotonic();
+  if (used > 0 && d->associated) d->lastReceived = zovra::sys::GetTimeMonotonic();
   if (used == 0 && count > 0) {
     /* An incomplete PDU waits for its rest; its clock restarts whenever more of it came. */
     if (count != d->partialBytes) {
@@ -657,6 +658,7 @@ void MyDICOMSocket::Describe(ClassBuilder<MyDICOMSocket> & c) {
   c.Member("partialSince", "double", &Data::partialSince);
   c.Member("partialBytes", "uint", &Data::partialBytes);
   c.Member("lastActivity", "double", &Data::lastActivity);
+  c.Member("lastReceived", "double", &Data::lastReceived);
   c.Member("dropDataSet", "bool", &Data::dropDataSet);
   c.Member("pendingRequest", "PDUObject", &Data::pendingRequest);
   c.Member("connecting", "bool", &Data::connecting);
@@ -732,7 +734,7 @@ static void DICOMService_OnAccept(Instance * self) {
   }
   Instance * socket = MyDICOMSocket::New();
   if (!socket) return;
-  MyDICOMSocket::Of(socket)->lastActivity = now;
+  MyDICOMSocket::Of(socket)->lastActivity = MyDICOMSocket::Of(socket)->lastReceived = now;
   /* The listener serves echoes only: whatever data set a stranger sends is refused unread. */
   DICOMSocket::Of(socket)->discardDataSets = true;
   Socket::receiveLimit.Set(socket, LISTENER_RECEIVE_LIMIT);

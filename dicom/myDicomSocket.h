@@ -84,7 +84,9 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
     double partialSince;       /* GetTimeMonotonic when an acceptor's incomplete PDU last grew; 0: none held */
     uint partialBytes;         /* the bytes of that incomplete PDU held then */
     double lastActivity;       /* GetTimeMonotonic of an acceptor's acceptance or last exchange (its association
-                                  accepted, a response sent); PDUs alone do not count */
+                                  accepted, a response sent): who gives a place to a newcomer */
+    double lastReceived;       /* GetTimeMonotonic of an acceptor's acceptance or the last whole PDU its
+                                  association received: whether it is idle */
     bool32 dropDataSet;        /* the data set that follows belongs to an ignored response */
     Instance * pendingRequest; /* the A-ASSOCIATE-RQ a connect in the background sends once
                                   connected; owned */
@@ -128,8 +130,9 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
      the same for a peer that took none of the output waiting for it for `answerTimeOut`.
      Closes an acceptor's connection that sent no A-ASSOCIATE-RQ within `answerTimeOut` of its
      acceptance, or that holds an incomplete PDU with nothing more for that long. An acceptor's
-     association that received no PDU for `answerTimeOut` is released (A-RELEASE-RQ, then the
-     wait for the reply above); a connection left without an association that long is closed.
+     association that received no whole PDU for `answerTimeOut` (a peer streaming a data set is
+     still sending) is released (A-RELEASE-RQ, then the wait for the reply above); a connection
+     left without an association that long is closed.
      True when it ended or released something. Called by whoever serves the socket, between its
      waits. An operator's echo or look-up whose response does not come in time is aborted the
      same way and told as its own failure: the echo as an abort, the look-up as an error

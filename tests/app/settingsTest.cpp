@@ -226,8 +226,9 @@ TEST_F(ProgramSettingsTest, BrokenTextIsReportedAndShownOverTheDefaultsAsAFirstR
 }
 
 /* What the start could not read stays unusable although defaults fill it, until the operator
-   chooses: the members of the wrong type, a text that breaks off or a file another program holds
-   without sharing (every member then), none on a first run or over a file read whole. */
+   chooses: the members of the wrong type, a text that breaks off, a file another program holds
+   without sharing or one that holds no object (every member then), none on a first run or over a
+   file read whole. */
 TEST_F(ProgramSettingsTest, WhatCouldNotBeReadStaysUnusableUntilChosen) {
   const struct {
     const char * what;
@@ -250,6 +251,12 @@ TEST_F(ProgramSettingsTest, WhatCouldNotBeReadStaysUnusableUntilChosen) {
        "\nSettings file: could not be read", {"ipAddress", "aeTitle", "thisPort", "thisAETitle"}, ""},
       {"a file held open", "{}", true, "\nSettings file: could not be read", "\nSettings file: could not be read",
        {"ipAddress", "port", "aeTitle", "thisPort", "thisAETitle"}, ""},
+      {"an empty file", "", false, "\nSettings file: could not be read", "\nSettings file: could not be read",
+       {"ipAddress", "port", "aeTitle", "thisPort", "thisAETitle"}, ""},
+      {"a JSON array", "[{\"IpAddress\": \"pacs\"}]", false, "\nSettings file: could not be read",
+       "\nSettings file: could not be read", {"ipAddress", "port", "aeTitle", "thisPort", "thisAETitle"}, ""},
+      {"another format", "IpAddress=pacs\nPort=104\n", false, "\nSettings file: could not be read",
+       "\nSettings file: could not be read", {"ipAddress", "port", "aeTitle", "thisPort", "thisAETitle"}, ""},
   };
   for (const auto & c : cases) {
     SCOPED_TRACE(c.what);

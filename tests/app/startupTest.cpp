@@ -552,9 +552,9 @@ int64 CancelThenChoose(Instance * dialog) {
 }
 
 /* What the start could not read (values of the wrong type, a text that breaks off, a file another
-   program holds) is not made usable by the defaults that fill its gaps: after a Cancel neither the
-   listener nor the queue starts, a line of the log names it, Look Up and C-Echo refuse, and the
-   file stays as it was. OK over usable values then starts both. */
+   program holds, a file that holds no object) is not made usable by the defaults that fill its
+   gaps: after a Cancel neither the listener nor the queue starts, a line of the log names it, Look
+   Up and C-Echo refuse, and the file stays as it was. OK over usable values then starts both. */
 TEST_F(ProgramStartupTest, WhatTheStartCouldNotReadStandsUntilOkChoosesUsableValues) {
   StartProgram();
   ASSERT_TRUE(Init());
@@ -574,6 +574,13 @@ TEST_F(ProgramStartupTest, WhatTheStartCouldNotReadStandsUntilOkChoosesUsableVal
       {"text that breaks off", "{ \"ThisPort\" : 47106, \"AeTitle\" : ", false, nullptr,
        "Settings file: could not be read"},
       {"a file held open", "{\"IpAddress\": \"10.1.1.1\"}", true, nullptr, "Settings file: could not be read"},
+      /* Files that hold no object at all: every member stands in for one never read. */
+      {"an empty file", "", false, nullptr, "Settings file: could not be read"},
+      {"garbage", "\x7F\xFE\x01garbage\xC3", false, nullptr, "Settings file: could not be read"},
+      {"a JSON array", "[{\"IpAddress\": \"10.1.1.1\"}]", false, nullptr, "Settings file: could not be read"},
+      {"a JSON number", "11112", false, nullptr, "Settings file: could not be read"},
+      {"another format", "[DICOM]\r\nIpAddress=10.1.1.1\r\nPort=11112\r\n", false, nullptr,
+       "Settings file: could not be read"},
   };
   for (const auto & c : cases) {
     SCOPED_TRACE(c.what);

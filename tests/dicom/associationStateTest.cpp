@@ -375,6 +375,67 @@ TEST_F(AssociationStateTest, IdleAssociationsAreReleased) {
   EXPECT_TRUE(EchoSucceeds());
 }
 
+/* A peer that streams a data set for longer than the time-out, one fragment a PDU, is still
+   sending: it gets the store's refusal, and only then the A-RELEASE-RQ that follows it, never
+   one for an idle association. */
+TEST_F(AssociationStateTest, APeerStillSendingIsNotIdle) {
+  constexpr double TIME_OUT = 2;
+  constexpr int FRAGMENTS = 30; /* one every 0.2 s: three time-outs in all */
+  DICOMService::answerTimeOut.Set(service, TIME_OUT);
+  Instance * command = DICOMObject::Make(true, false);
+  DICOMObject::AddUI(command, 0, 0x0002, SECONDARY_CAPTURE_UID);
+  DICOMObject::AddUS(command, 0, 0x0100, 0x0001);
+  DICOMObject::AddUS(command, 0, 0x0110, 7);
+  DICOMObject::AddUS(command, 0, 0x0700, 0);
+  DICOMObject::AddUS(command, 0, 0x0800, 0x0000);
+  DICOMObject::AddUI(command, 0, 0x1000, "1.2.3.4.5");
+  const Bytes opening = Join({AssociateRQ("SHEETRELAY", {{1, SECONDARY_CAPTURE_UID, {IMPLICIT}}}), DataPDU(command)});
+  const Bytes piece = PduOf(4, Join({Be32(1024 + 2), {1, 0}, Bytes(1024, 0x5A)}));
+  const Bytes last = PduOf(4, Join({Be32(1024 + 2), {1, 2}, Bytes(1024, 0x5A)}));
+  std::atomic<int> sent = 0;
+  std::atomic<double> streamSeconds = 0;
+  Bytes ac, rsp, release;
+  std::atomic<bool> closed = false;
+  ASSERT_TRUE(Serve(
+      [&] {
+        PeerConnection p;
+        if (ConnectPeer(port, p) && p.SendAll(opening.data(), opening.size())) {
+          ac = ReadPDU(p);
+          const double start = zovra::sys::GetTimeMonotonic();
+          for (int i = 0; i < FRAGMENTS; i++) {
+            Sleep(200);
+            const Bytes & fragment = i + 1 < FRAGMENTS ? piece : last;
+            if (!p.SendAll(fragment.data(), fragment.size())) break;
+            sent++;
+          }
+          streamSeconds = zovra::sys::GetTimeMonotonic() - start;
+          if (sent == FRAGMENTS) {
+            rsp = ReadPDU(p);
+            release = ReadPDU(p);
+            const Bytes rp = PduOf(6, {0, 0, 0, 0});
+            p.SendAll(rp.data(), rp.size());
+            closed = p.WaitClosed();
+          }
+        }
+        p.Close();
+      },
+      [&] { return NoClients(); }));
+  EXPECT_EQ(sent.load(), FRAGMENTS);
+  EXPECT_GT(streamSeconds.load(), 2 * TIME_OUT);
+  ASSERT_FALSE(ac.empty());
+  EXPECT_EQ(ac[0], 2);
+  ASSERT_GT(rsp.size(), 12u) << (rsp.empty() ? -1 : rsp[0]);
+  ASSERT_EQ(rsp[0], 4);
+  Instance * response = ObjectOf(rsp);
+  EXPECT_EQ(DICOMObject::GetUS(response, 0, 0x0100), 0x8001);
+  EXPECT_EQ(DICOMObject::GetUS(response, 0, 0x0900), 0x0124);
+  eInstance_DecRef(response);
+  EXPECT_EQ(release, PduOf(5, {0, 0, 0, 0}));
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(seam.console.find("Association Idle"), std::string::npos) << seam.console;
+  EXPECT_EQ(seam.console.find("No Answer from the Peer"), std::string::npos) << seam.console;
+}
+
 /* A peer that sends C-ECHO-RQs and never reads their answers: the listener's send gives up by
    the time-out and the connection goes; the listener then answers others. The peer reads nothing
    until its connection is gone (or the bound passes, which fails the test). */
