@@ -10,7 +10,7 @@
  * alone, as scanners and cameras write them, loads whole. Completeness is judged before the
  * decompression is finished, as finishing frees the library's record of it. Grey and colour pictures decode
  * straight into the bitmap's rows in its own layout; CMYK and YCCK pictures are brought to RGB row by row: four samples
- * are never read as three.
+ * are never read as three. A file of more than maxJPEGScans scans is refused as it reads them.
  *
  * The functions that set a jump point hold no C++ objects with destructors: a jump back would
  * skip them.
