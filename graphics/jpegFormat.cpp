@@ -10,7 +10,7 @@
  * alone, as scanners and cameras write them, loads whole. Completeness is judged before the
  * decompression is finished, as finishing frees the library's record of it. Grey and colour pictures decode
  * straight into the bitmap's rows in its own layout; CMYK and YCCK pictures are brought to RGB row by row: four samples
- * are never read as three.
+ * are never read as three. A file of more than maxJPEGScans scans is refused as it reads them.
  *
  * The functions that set a jump point hold no C++ objects with destructors: a jump back would
  * skip them.
@@ -64,7 +64,8 @@ void SetUpErrors(ErrorManager * errors) {
 }
 
 /* The components the file's scans have named so far. The library calls the monitor as it absorbs
-   a file of several scans (and once per row call), with the current scan's components at hand. */
+   a file of several scans (and once per row call), with the current scan's components at hand;
+   a file past maxJPEGScans is refused there, before the library walks the blocks of that scan. */
 struct ScanRecord {
   jpeg_progress_mgr pub;
   unsigned components; /* bit c: component c had a scan */
@@ -73,6 +74,7 @@ struct ScanRecord {
 void NoteScan(j_common_ptr common) {
   j_decompress_ptr cinfo = reinterpret_cast<j_decompress_ptr>(common);
   ScanRecord * record = reinterpret_cast<ScanRecord *>(cinfo->progress);
+  if (cinfo->input_scan_number > maxJPEGScans) ERREXIT1(cinfo, JERR_BAD_SCAN_SCRIPT, cinfo->input_scan_number);
   for (int i = 0; i < cinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; i++)
     if (cinfo->cur_comp_info[i]) record->components |= 1u << (cinfo->cur_comp_info[i]->component_index & 31);
 }

@@ -1,8 +1,14 @@
 /* JPEG and PNG beyond the reference files: round trips, what each saver refuses, cut, corrupt
-   and empty files, and a disk that fills up under the savers. */
+   and empty files, progressive JPEGs of many scans, and a disk that fills up under the savers. */
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csetjmp>
 #include <cstdlib>
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
 
 #include "tests/graphics/graphicsFixture.h"
 
@@ -29,6 +35,125 @@ int FullDiskFile::WriteSome(Instance * self, const void * data, uint size, uint 
   Of(self)->room -= (uint)length;
   using Body = int (*)(Instance *, const void *, uint, uint);
   return ((Body)zovra::sys::TempFile::_class->_vTbl[File::Write.Slot()])(self, data, size, count);
+}
+
+/* Bits of entropy-coded data, a 0 byte stuffed after each 0xFF, the last byte padded with ones. */
+struct BitWriter {
+  std::string bytes;
+  uint pending = 0;
+  int count = 0;
+  void Put(uint value, int length) {
+    for (int i = length - 1; i >= 0; i--) {
+      pending = pending << 1 | ((value >> i) & 1);
+      if (++count == 8) {
+        bytes += (char)pending;
+        if (pending == 0xFF) bytes += '\0';
+        pending = 0, count = 0;
+      }
+    }
+  }
+  std::string Padded() {
+    while (count) Put(1, 1);
+    return bytes;
+  }
+};
+
+std::string Segment(int marker, const std::string & body) {
+  const size_t length = body.size() + 2;
+  return std::string{(char)0xFF, (char)marker, (char)(length >> 8), (char)length} + body;
+}
+
+/* A grey progressive JPEG of `width` x `height` pixels with `scans` scans, each of which codes the
+   AC band of every block as empty in runs of end-of-band: a few dozen bytes a scan whatever the
+   frame's size, while a decoder walks every block of the frame for each. The Huffman table gives
+   each run length 2^r (r from 0 to 14) a 4-bit code, followed by r bits of the run. */
+std::string ManyScans(int width, int height, int scans) {
+  std::string file = "\xFF\xD8";
+  file += Segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
+  file += Segment(0xC2, {8, (char)(height >> 8), (char)height, (char)(width >> 8), (char)width, 1, 1, 0x11, 0});
+  std::string table = {0x10, 0, 0, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (int r = 0; r <= 14; r++) table += (char)(r << 4);
+  file += Segment(0xC4, table);
+  const uint64 blocks = (uint64)((width + 7) / 8) * ((height + 7) / 8);
+  BitWriter runs;
+  for (uint64 left = blocks; left > 0;) {
+    const uint64 run = left < 32767 ? left : 32767;
+    int r = 0;
+    while ((2ull << r) <= run) r++;
+    runs.Put((uint)r, 4);
+    runs.Put((uint)(run - (1ull << r)), r);
+    left -= run;
+  }
+  const std::string data = runs.Padded();
+  for (int i = 0; i < scans; i++) file += Segment(0xDA, {1, 1, 0, 1, 63, 0}) + data;
+  return file + "\xFF\xD9";
+}
+
+/* `width` x `height` pixels of `components` samples (1 grey, 3 RGB, 4 CMYK), written by the library
+   as a progressive JPEG with the scans `script` or, when it is empty, with the library's own
+   progression; false when the library refuses. Holds nothing with a destructor across the jump. */
+struct Refusal {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+};
+void Refuse(j_common_ptr cinfo) { longjmp(reinterpret_cast<Refusal *>(cinfo->err)->jump, 1); }
+
+bool Compressed(int width, int height, int components, const jpeg_scan_info * script, int scans, JSAMPLE * samples,
+                unsigned char ** out, unsigned long * size) {
+  jpeg_compress_struct cinfo;
+  Refusal errors;
+  cinfo.err = jpeg_std_error(&errors.pub);
+  errors.pub.error_exit = Refuse;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, out, size);
+  cinfo.image_width = (JDIMENSION)width;
+  cinfo.image_height = (JDIMENSION)height;
+  cinfo.input_components = components;
+  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_simple_progression(&cinfo);
+  if (scans > 0) cinfo.scan_info = script, cinfo.num_scans = scans;
+  jpeg_start_compress(&cinfo, TRUE);
+  for (int y = 0; y < height; y++) {
+    JSAMPROW row = samples + (size_t)y * width * components;
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+std::string Progressive(int width, int height, int components, const std::vector<jpeg_scan_info> & script) {
+  std::vector<JSAMPLE> samples((size_t)width * height * components);
+  for (size_t i = 0; i < samples.size(); i++) samples[i] = (JSAMPLE)(i * 7 + i / 13);
+  unsigned char * out = nullptr;
+  unsigned long size = 0;
+  std::string file;
+  if (Compressed(width, height, components, script.data(), (int)script.size(), samples.data(), &out, &size))
+    file.assign(reinterpret_cast<const char *>(out), size);
+  free(out);
+  return file;
+}
+
+/* A script finer than any encoder's: per component, the DC coefficient in two steps of
+   approximation, then each AC coefficient in a scan of its own. */
+std::vector<jpeg_scan_info> EveryCoefficientApart(int components) {
+  std::vector<jpeg_scan_info> script;
+  auto scan = [&](int component, int Ss, int Se, int Ah, int Al) {
+    jpeg_scan_info s{};
+    s.comps_in_scan = 1, s.component_index[0] = component, s.Ss = Ss, s.Se = Se, s.Ah = Ah, s.Al = Al;
+    script.push_back(s);
+  };
+  for (int c = 0; c < components; c++) {
+    scan(c, 0, 0, 0, 1);
+    scan(c, 0, 0, 1, 0);
+    for (int k = 1; k < DCTSIZE2; k++) scan(c, k, k, 0, 0);
+  }
+  return script;
 }
 
 class CompressedFormatsTest : public GraphicsFixture {
@@ -120,6 +245,51 @@ TEST_F(CompressedFormatsTest, CutCorruptAndEmptyFiles) {
   huge[16] = 0, huge[17] = 0, huge[18] = (char)0xEA, huge[19] = 0x60;
   huge[20] = 0, huge[21] = 0, huge[22] = (char)0xEA, huge[23] = 0x60;
   EXPECT_FALSE(LoadBytes(b, huge, "huge.png"));
+}
+
+/* A file that names scan after scan over a large frame is refused as not a picture once it passes
+   the bound, before the library has walked the frame for each of its scans: 10,000 scans over
+   3000 x 3000 pixels in 280 KB, whose whole load takes many seconds. One of exactly the bound's
+   scans still loads, and one more is refused. */
+TEST_F(CompressedFormatsTest, AProgressiveJPEGOfTooManyScansIsRefusedBeforeItsWork) {
+  const std::string hostile = ManyScans(3000, 3000, 10000);
+  ASSERT_LT(hostile.size(), 300000u);
+  Instance * b = NewBitmap();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(LoadBytes(b, hostile, "scans.jpg"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(Bitmap_LastLoadProblem(), LoadProblem::notAPicture);
+  EXPECT_EQ(Bitmap::Of(b)->picture, nullptr);
+
+  EXPECT_TRUE(LoadBytes(b, ManyScans(40, 24, maxJPEGScans), "bound.jpg"));
+  EXPECT_EQ(Bitmap::Of(b)->width, 40);
+  EXPECT_FALSE(LoadBytes(b, ManyScans(40, 24, maxJPEGScans + 1), "past.jpg"));
+  EXPECT_EQ(Bitmap_LastLoadProblem(), LoadProblem::notAPicture);
+}
+
+/* The bound leaves room for any script an encoder writes: the library's own progressions, and one
+   that sends every coefficient of every component of a CMYK picture apart, load whole. */
+TEST_F(CompressedFormatsTest, ProgressiveJPEGsOfRealScriptsLoad) {
+  struct Case {
+    const char * what;
+    int components;
+    std::vector<jpeg_scan_info> script;
+  } cases[] = {
+      {"grey, the library's progression", 1, {}},
+      {"colour, the library's progression", 3, {}},
+      {"CMYK, the library's progression", 4, {}},
+      {"CMYK, every coefficient apart", 4, EveryCoefficientApart(4)},
+  };
+  for (const Case & c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = Progressive(37, 21, c.components, c.script);
+    ASSERT_FALSE(file.empty());
+    Instance * b = NewBitmap();
+    EXPECT_TRUE(LoadBytes(b, file, "real.jpg"));
+    EXPECT_EQ(Bitmap_LastLoadProblem(), LoadProblem::none);
+    EXPECT_EQ(Bitmap::Of(b)->width, 37);
+    EXPECT_EQ(Bitmap::Of(b)->height, 21);
+  }
 }
 
 TEST_F(CompressedFormatsTest, AFullDiskFailsTheSaveInsteadOfTheProcess) {
