@@ -67,6 +67,15 @@ static void DropOldHandle(Socket::Data * s) {
   s->handle = INVALID_HANDLE;
 }
 
+/* A new connection starts with an empty buffer: what the last one left unread (the head of a
+   packet its end cut, bytes behind the one that ended it) was that connection's. The caller holds
+   the socket's mutex, so that no pass of the old connection still at work sees its bytes vanish.
+   The buffer itself is kept for the next connection. */
+static void ForgetReceived(Socket::Data * s) {
+  s->receivedBytes = 0;
+  s->leftOver = 0;
+}
+
 /* Calls OnDisconnect with the network mutex released and a reference held for the call. */
 static void DeliverDisconnect(Instance * self, int code) {
   eInstance_IncRef(self);
@@ -162,14 +171,19 @@ static void SupersedeAttempt(Socket::Data * s) {
 /* The connection procedure of Connect and DatagramConnect, for a fresh handle that it owns. */
 static bool StartConnection(Instance * self, SocketHandle handle, const char * address, int port) {
   Socket::Data * s = Socket::Of(self);
+  /* The socket's mutex before the network mutex, as in a receive pass. */
+  Mutex::Wait(s->mutex);
   Network_Lock();
   /* A socket that is connecting or connected already would be linked twice; a shared socket
      needs room in the watch sets. An earlier attempt still running is superseded below. */
   if (s->connectState != 0 || (!s->processAlone && !Network_CanWatch())) {
     Network_Unlock();
+    Mutex::Release(s->mutex);
     closesocket((SOCKET)handle);
     return false;
   }
+  ForgetReceived(s);
+  Mutex::Release(s->mutex);
   if (AttemptStillRuns(s)) SupersedeAttempt(s);
   DropOldHandle(s);
   eSystem_Delete(s->address);
@@ -351,6 +365,7 @@ static void Socket_SetService(Instance * self, Instance * svc) {
   sockaddr_in from = {};
   int length = sizeof from;
   SOCKET handle = accept((SOCKET)v->handle, (sockaddr *)&from, &length);
+  Mutex::Wait(s->mutex);
   Network_Lock();
   /* Not into a socket that is connected, or whose last attempt still runs on its handle. */
   bool busy = s->connectState != 0 || (s->connectThread && zovra::sys::Thread::created.Get(s->connectThread));
@@ -360,6 +375,7 @@ static void Socket_SetService(Instance * self, Instance * svc) {
     setsockopt(handle, SOL_SOCKET, SO_SNDBUF, (const char *)&size, sizeof size);
     setsockopt(handle, SOL_SOCKET, SO_RCVBUF, (const char *)&size, sizeof size);
     DropOldHandle(s);
+    ForgetReceived(s);
     s->destroyed = 0;
     s->connectState = 1;
     eSystem_Delete(s->address);
@@ -380,6 +396,7 @@ static void Socket_SetService(Instance * self, Instance * svc) {
     closesocket(handle);
   }
   Network_Unlock();
+  Mutex::Release(s->mutex);
   /* Nobody holds a socket whose accept failed: it goes. */
   if (!ok && self->_refCount == 0) {
     eInstance_IncRef(self);

@@ -16,7 +16,9 @@
  *
  * Received bytes are outside data: the receive buffer never grows beyond the socket's
  * receiveLimit, and a packet whose size field is below 4 or beyond that limit ends the
- * connection with `protocolError`.
+ * connection with `protocolError`. What a connection leaves unread (the head of a packet its end
+ * cut, bytes behind the packet whose handler ended it) goes with it, however it ended: a new
+ * connection, made by Connect or by an accept, is read from its peer's first byte.
  *
  * A connected handle is non-blocking, so that a peer that stops reading holds up nobody. A shared
  * socket's Send never waits: what the system does not take at once waits in the socket's output
@@ -153,7 +155,9 @@ struct Socket : RuntimeClass<Socket> {
   /* Binds a UDP socket to `port` on any local address and watches it. */
   static bool DatagramHost(Instance * self, int port);
   /* Ends the connection from this side: OnDisconnect(code) when one is owed, the handle shut
-     down and no longer watched. */
+     down and no longer watched. Nothing the connection left unread is offered after it: a pass
+     under way drops it, and the next connection starts without it. It never waits for a pass,
+     so that another thread may call it to end a Send that waits. */
   static void Disconnect(Instance * self, DisconnectCode code);
   /* ProcessTimeOut(0): waits without limit for activity. */
   static bool Process(Instance * self);

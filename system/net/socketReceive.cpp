@@ -14,7 +14,10 @@
  *
  * Once the connection is over (the peer closed it or the read failed) the bytes that came before
  * the end are still offered while the handler takes them; then whatever is left is dropped and
- * the socket is disconnected with that code. Data the framing refuses ends it at once.
+ * the socket is disconnected with that code. Data the framing refuses ends it at once. A
+ * connection ended by Disconnect (from a handler, or from another thread while a pass runs) has
+ * nothing more offered, and the pass drops what is left; one ended outside a pass leaves its
+ * bytes to the next connection's start, which drops them (socket.cpp).
  *
  * A pass never runs inside another pass of the same socket: a handler that opens a loop of its
  * own (a modal box) holds the socket's read events until it returns.
@@ -232,6 +235,12 @@ bool Socket_ProcessEvents(Instance * self, const SocketSet * rs, const SocketSet
       if (s->disconnectCode == -1) s->disconnectCode = remoteLost;
       Network_Unlock();
     }
+  }
+  /* Disconnect, from the handler or from another thread meanwhile, ended the connection: the
+     bytes behind those taken were that connection's, and none is offered again. */
+  if (s->destroyed) {
+    s->receivedBytes = 0;
+    s->leftOver = 0;
   }
   /* Bytes that arrived before the end of the connection are still offered while the handler
      makes progress on them (one packet a pass); once it does not, nothing left will be taken. */

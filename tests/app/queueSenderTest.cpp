@@ -455,20 +455,29 @@ TEST_F(QueueSenderTest, AResetConnectionIsLeftAndTheStudyGoesOnAFreshAssociation
   }
 }
 
-/* An archive that does not answer a page within the queue's bound for it loses the association
-   (an A-ABORT, the connection closed); the study is taken again on a fresh one. */
+/* An archive that does not answer a page within the queue's bound for it, or stops in the middle
+   of its answer, loses the association (an A-ABORT, the connection closed); the study is taken
+   again on a fresh one, whose acceptance is read from its first byte. */
 TEST_F(QueueSenderTest, AnArchiveThatStopsAnsweringIsAbortedAndTheStudyRetaken) {
-  ScriptedPacs pacs([&](int request) { return request == 1 ? ScriptedPacs::silent : 0; }, false, 2);
-  ImageQueue::Of(queue)->storeAnswerTimeOut = 1.0;
-  const std::string uid = Queue(2);
-  StartSender(pacs.Port());
-  EXPECT_TRUE(WaitForChange("SUCCESS " + uid));
-  StopSender();
-  const std::vector<std::string> changes = Changes();
-  EXPECT_NE(std::find(changes.begin(), changes.end(), "ERROR " + uid), changes.end());
-  EXPECT_EQ(pacs.associations, 2);
-  EXPECT_EQ(AnsweredPagesOf(pacs, uid), (std::vector<std::string>{"1", "2"}));
-  EXPECT_EQ(Left(), "0/0 0");
+  const struct {
+    const char * name;
+    int answer;
+  } cases[] = {{"no answer", ScriptedPacs::silent}, {"half an answer", ScriptedPacs::halfAnswer}};
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    log.changes.clear();
+    ScriptedPacs pacs([&](int request) { return request == 1 ? c.answer : 0; }, false, 2);
+    ImageQueue::Of(queue)->storeAnswerTimeOut = 1.0;
+    const std::string uid = Queue(2);
+    StartSender(pacs.Port());
+    EXPECT_TRUE(WaitForChange("SUCCESS " + uid));
+    StopSender();
+    const std::vector<std::string> changes = Changes();
+    EXPECT_NE(std::find(changes.begin(), changes.end(), "ERROR " + uid), changes.end());
+    EXPECT_EQ(pacs.associations, 2);
+    EXPECT_EQ(AnsweredPagesOf(pacs, uid), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(Left(), "0/0 0");
+  }
 }
 
 /* A page file another program holds open exclusively cannot be read now: "ERROR", the study

@@ -6,8 +6,9 @@
  * status to send, `silent` (no answer at all), `reset` (no answer: the connection is reset, as
  * an archive that fails in the middle of a page), AnswerThenReset(status) (the answer, then
  * the reset, as one that fails between pages), `noStatus` (an answer to the request that carries
- * no Status) or `otherInstance` (a success naming another SOP instance), and may act meanwhile
- * (cancel the study).
+ * no Status), `otherInstance` (a success naming another SOP instance) or `halfAnswer` (the first
+ * 12 bytes of a success, then nothing more: an archive that stalls in the middle of an answer), and
+ * may act meanwhile (cancel the study).
  * `afterAnswer` runs just after an answer went, `onAssociate` when an A-ASSOCIATE-RQ came, before
  * the answer to it; `onCommand` when a command (counted from 1 over all connections) has arrived,
  * before the peer reads its data set. With `stopReadingAfterCommand`, the peer reads the first command and then no
@@ -39,6 +40,7 @@ class ScriptedPacs {
   static constexpr int reset = -2;
   static constexpr int noStatus = -3;
   static constexpr int otherInstance = -4;
+  static constexpr int halfAnswer = -5;
   static constexpr int answerThenReset = 0x10000;
   static int AnswerThenReset(int status) { return answerThenReset | status; }
   using Answer = std::function<int(int request)>; /* request counts from 1 */
@@ -176,7 +178,14 @@ class ScriptedPacs {
       Reset(c);
       return false;
     }
-    if (status != silent) {
+    if (status == halfAnswer) {
+      zovra::com::Instance * rsp = DICOMObject::Make(true, false);
+      DICOMObject::AddUS(rsp, 0x0000, 0x0100, zovra::dicom::C_STORE_RSP);
+      DICOMObject::AddUS(rsp, 0x0000, 0x0120, id);
+      const Bytes pdu = DataPDU(rsp);
+      c.SendAll(pdu.data(), 12);
+      c.WaitClosed();
+    } else if (status != silent) {
       zovra::com::Instance * rsp = DICOMObject::Make(true, false);
       DICOMObject::AddUI(rsp, 0x0000, 0x0002, zovra::dicom::SECONDARY_CAPTURE_UID);
       DICOMObject::AddUS(rsp, 0x0000, 0x0100, zovra::dicom::C_STORE_RSP);

@@ -4,6 +4,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <random>
 #include <string>
@@ -210,6 +211,85 @@ int64 CancelDialog(Instance *) { return (int64)zovra::gui::DialogResult::cancel;
 const char * IMPLICIT = "1.2.840.10008.1.2";
 const char * FIND = "1.2.840.10008.5.1.4.1.2.2.1";
 
+/* A C-FIND-RSP for message `id`: `dataSet` says an identifier follows. */
+Bytes FindResponse(uint16 id, uint16 status, bool dataSet) {
+  Instance * c = DICOMObject::Make(true, false);
+  DICOMObject::AddUI(c, 0, 0x0002, FIND);
+  DICOMObject::AddUS(c, 0, 0x0100, 0x8020);
+  DICOMObject::AddUS(c, 0, 0x0120, id);
+  DICOMObject::AddUS(c, 0, 0x0800, dataSet ? 0x0001 : 0x0101);
+  DICOMObject::AddUS(c, 0, 0x0900, status);
+  return DataPDU(c);
+}
+
+/* One pending answer for message `id`, with an identifier naming `patientID`. */
+Bytes PendingAnswer(uint16 id, const char * patientID) {
+  Instance * d = DICOMObject::Make(false, false);
+  DICOMObject::AddString(d, 0x0010, 0x0020, "LO", patientID);
+  return Join({FindResponse(id, 0xFF00, true), DataPDU(d)});
+}
+
+/* An archive over TCP for one look-up: it accepts the association, reads the C-FIND-RQ, sends a
+   pending answer for each of `patientIDs` and then either the final answer or, when `cut` is not
+   0, only the first `cut` bytes of one more pending answer; it answers a release and reads on
+   until the connection ends. */
+class LookUpArchive {
+ public:
+  LookUpArchive(std::vector<const char *> patientIDs, size_t cut)
+      : patientIDs(std::move(patientIDs)), cut(cut), peer([this](PeerConnection & p) { Serve(p); }) {}
+
+  int Port() const { return peer.port; }
+  std::atomic<bool> requested{false}; /* the C-FIND-RQ arrived whole */
+  std::atomic<bool> answered{false};  /* every answer it has went out */
+
+ private:
+  static Bytes ReadPDU(PeerConnection & p) {
+    const std::string header = p.ReadExactly(6);
+    if (header.size() < 6) return {};
+    const size_t length = (size_t)(uint8_t)header[2] << 24 | (size_t)(uint8_t)header[3] << 16 |
+                          (size_t)(uint8_t)header[4] << 8 | (uint8_t)header[5];
+    const std::string body = p.ReadExactly(length);
+    if (body.size() < length) return {};
+    const std::string whole = header + body;
+    return Bytes(whole.begin(), whole.end());
+  }
+  void Serve(PeerConnection & p) {
+    const Bytes rq = ReadPDU(p);
+    if (rq.empty() || rq[0] != 1) return;
+    const Bytes ac = AssociateAC({{1, 0, IMPLICIT}});
+    p.SendAll(ac.data(), ac.size());
+    /* The request's command, then its identifier, each a PDU of its own. */
+    uint16 id = 0;
+    for (bool whole = false; !whole;) {
+      const Bytes pdu = ReadPDU(p);
+      if (pdu.size() < 12 || pdu[0] != 4) return;
+      if (pdu[11] & 1) {
+        Instance * command = ObjectOf(pdu);
+        id = DICOMObject::GetUS(command, 0x0000, 0x0110);
+        eInstance_DecRef(command);
+      }
+      whole = pdu[11] == 2;
+    }
+    requested = true;
+    for (const char * patientID : patientIDs) {
+      const Bytes answer = PendingAnswer(id, patientID);
+      p.SendAll(answer.data(), answer.size());
+    }
+    const Bytes last = cut ? PendingAnswer(id, "never whole") : FindResponse(id, 0x0000, false);
+    p.SendAll(last.data(), cut ? cut : last.size());
+    answered = true;
+    for (Bytes pdu = ReadPDU(p); !pdu.empty(); pdu = ReadPDU(p)) {
+      if (pdu[0] != 5) continue;
+      const Bytes rp = PduOf(6, {0, 0, 0, 0});
+      p.SendAll(rp.data(), rp.size());
+    }
+  }
+
+  std::vector<const char *> patientIDs;
+  size_t cut;
+  Peer peer; /* last: its thread starts once the rest is made */
+};
+
 class StudyLookUpTest : public ProgramFixture {
  protected:
   void SetUp() override {
@@ -272,15 +352,7 @@ class StudyLookUpTest : public ProgramFixture {
     ASSERT_TRUE(zovra::dicom::DICOMSocket::Of(requestSocket)->awaitingResponse);
     awaited = zovra::dicom::DICOMSocket::Of(requestSocket)->requestMessageID;
   }
-  Bytes Response(uint16 status, bool dataSet) const {
-    Instance * c = DICOMObject::Make(true, false);
-    DICOMObject::AddUI(c, 0, 0x0002, FIND);
-    DICOMObject::AddUS(c, 0, 0x0100, 0x8020);
-    DICOMObject::AddUS(c, 0, 0x0120, awaited);
-    DICOMObject::AddUS(c, 0, 0x0800, dataSet ? 0x0001 : 0x0101);
-    DICOMObject::AddUS(c, 0, 0x0900, status);
-    return DataPDU(c);
-  }
+  Bytes Response(uint16 status, bool dataSet) const { return FindResponse(awaited, status, dataSet); }
   /* One pending answer with its identifier: (group, element, VR, value) elements in tag order. */
   struct Element {
     uint16 group, element;
@@ -305,6 +377,15 @@ class StudyLookUpTest : public ProgramFixture {
       cells.push_back(text ? text : "<null>");
     }
     return cells;
+  }
+  /* Runs the main loop's network passes until `done` or the bound. */
+  template <typename Done>
+  bool ServeNetworkUntil(Done done) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; ::Sleep(5)) {
+      zovra::gui::GuiApplication::ProcessNetworkEvents(app);
+      if (done()) return true;
+    }
+    return false;
   }
   /* Runs the timers until `done` or the bound. */
   template <typename Done>
@@ -443,6 +524,46 @@ TEST_F(StudyLookUpTest, ClosingTheListCancelsARunningLookUp) {
     EXPECT_EQ(CancelsIn(pdus), std::vector<int>{awaited});
     ASSERT_FALSE(pdus.empty());
     EXPECT_EQ(pdus.back()[0], c.lastPDU);
+  }
+}
+
+/* A look-up cancelled while an answer was half read, then Look Up against an archive that
+   behaves: the half answer went with the first connection, so the second archive's acceptance is
+   read from its first byte, it gets its request and its answer fills the list. The second look-up
+   comes at once (the first association given up for it) or after the cancel's wait ended it. */
+TEST_F(StudyLookUpTest, ALookUpAfterOneCancelledMidAnswerReadsItsArchiveWhole) {
+  const double answerTimeOut = zovra::dicom::MyDICOMSocket::answerTimeOut.Get(requestSocket);
+  for (const bool waitEnds : {false, true}) {
+    SCOPED_TRACE(waitEnds ? "after the cancel's wait" : "at once");
+    boxes.clear();
+    LookUpArchive cutShort({"A", "B"}, 12);
+    LookUpArchive behaving({"C"}, 0);
+    zovra::dicom::MyDICOMSocket::answerTimeOut.Set(requestSocket, waitEnds ? 0.2 : answerTimeOut);
+    DICOMScanSettings::Of(settings)->port = cutShort.Port();
+    LookUp(mainWindow);
+    ASSERT_TRUE(Window::created.Get(studySelection));
+    ASSERT_TRUE(ServeNetworkUntil([&] {
+      return cutShort.answered && StudySelection::RowCount(studySelection) == 2 &&
+             Socket::Of(requestSocket)->receivedBytes == 12;
+    })) << "the third answer's head never waited in the socket";
+    Window::KeyMessage(studySelection, Window::OnKeyDown, zovra::gui::KeyCode::escape, 0);
+    EXPECT_FALSE(Window::created.Get(studySelection));
+    if (waitEnds) {
+      ASSERT_TRUE(RunTimersUntil([] { return !Socket::connected.Get(requestSocket); }));
+    }
+    zovra::dicom::MyDICOMSocket::answerTimeOut.Set(requestSocket, answerTimeOut);
+
+    DICOMScanSettings::Of(settings)->port = behaving.Port();
+    LookUp(mainWindow);
+    ASSERT_TRUE(Window::created.Get(studySelection));
+    EXPECT_TRUE(ServeNetworkUntil([] { return !StudySelection::Of(studySelection)->lookUpInProgress; }));
+    EXPECT_TRUE(behaving.requested);
+    EXPECT_TRUE(Window::created.Get(studySelection));
+    EXPECT_EQ(Column(StudySelection::Of(studySelection)->patientIDField), std::vector<std::string>{"C"});
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    if (Window::created.Get(studySelection))
+      Window::KeyMessage(studySelection, Window::OnKeyDown, zovra::gui::KeyCode::escape, 0);
+    if (Socket::connected.Get(requestSocket)) Socket::Disconnect(requestSocket, zovra::net::remoteClosed);
   }
 }
 

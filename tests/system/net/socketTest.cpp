@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,9 +20,11 @@
 #include "tests/system/net/netFixture.h"
 #include "tests/system/net/peer.h"
 #include "tests/system/net/recordingSocket.h"
+#include "tests/system/net/servedAlone.h"
 #include "tests/system/net/stalledResolver.h"
 
 using namespace zovra::com;
+using zovra::net::Service;
 using zovra::net::Socket;
 
 namespace {
@@ -58,6 +61,48 @@ uint Nesting_OnReceive(Instance * self, const byte * buffer, uint count) {
   return count;
 }
 
+void Quitting_OnReceivePacket(Instance * self, void * packet);
+
+/* Records its packets; the packet "bye" makes its handler end the connection, noting how many
+   bytes the buffer still held behind it. */
+struct QuittingSocket : RuntimeClass<QuittingSocket> {
+  static constexpr ClassDeclaration declaration{"test::QuittingSocket", "test::RecordingSocket", normalClass,
+                                                publicAccess};
+  struct Data {
+    uint heldBehind;
+  };
+  static void Describe(ClassBuilder<QuittingSocket> & c) {
+    c.Member("heldBehind", "uint", &Data::heldBehind);
+    c.Override(Socket::OnReceivePacket, Quitting_OnReceivePacket);
+  }
+};
+
+void Quitting_OnReceivePacket(Instance * self, void * packet) {
+  RecordingSocket_OnReceivePacket(self, packet);
+  const std::string bye = PacketBytes("bye");
+  /* The size field first: a shorter packet is not read past its end. */
+  if (memcmp(packet, bye.data(), 4) != 0 || memcmp(packet, bye.data(), bye.size()) != 0) return;
+  QuittingSocket::Of(self)->heldBehind = Socket::Of(self)->receivedBytes;
+  Socket::Disconnect(self, zovra::net::remoteClosed);
+}
+
+void Reusing_OnAccept(Instance * self);
+
+/* A service that accepts into the one socket it is given. */
+struct ReusingAcceptor : RuntimeClass<ReusingAcceptor> {
+  static constexpr ClassDeclaration declaration{"test::ReusingAcceptor", "zovra::net::Service", normalClass,
+                                                publicAccess};
+  struct Data {
+    Instance * socket;
+  };
+  static void Describe(ClassBuilder<ReusingAcceptor> & c) {
+    c.Member("socket", "void *", &Data::socket);
+    c.Override(Service::OnAccept, Reusing_OnAccept);
+  }
+};
+
+void Reusing_OnAccept(Instance * self) { Socket::service.Set(ReusingAcceptor::Of(self)->socket, self); }
+
 class SocketTest : public NetFixture {
  protected:
   void SetUp() override {
@@ -65,6 +110,8 @@ class SocketTest : public NetFixture {
     ASSERT_NE(RegisterRuntimeClass<RecordingSocket>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<AsyncSocket>(app), nullptr);
     ASSERT_NE(RegisterRuntimeClass<NestingSocket>(app), nullptr);
+    ASSERT_NE(RegisterRuntimeClass<QuittingSocket>(app), nullptr);
+    ASSERT_NE(RegisterRuntimeClass<ReusingAcceptor>(app), nullptr);
   }
 
   /* A recording socket processed by the test's own calls, connected to 127.0.0.1:port. */
@@ -82,6 +129,16 @@ class SocketTest : public NetFixture {
     while (!done()) {
       if (GetTickCount() - start > BOUND_MS) return false;
       if (!Socket::ProcessTimeOut(s, 0.1)) ::Sleep(1);
+    }
+    return true;
+  }
+
+  /* Lets `s` process what it reads, on this thread, until `done` or BOUND_MS pass. */
+  template <typename Done>
+  static bool ServeUntil(Instance * s, Done done) {
+    for (DWORD start = GetTickCount(); !done();) {
+      if (GetTickCount() - start > BOUND_MS) return false;
+      if (!ProcessWhenReadable(s, 0.1)) ::Sleep(1);
     }
     return true;
   }
@@ -387,6 +444,87 @@ TEST_F(SocketTest, ProcessTimeOutAnswersFalseWhenNothingWholeArrives) {
   EXPECT_EQ(record.disconnects[0], zovra::net::remoteClosed);
   eInstance_DecRef(s);
   CloseHandle(done);
+}
+
+/* What a connection leaves unread goes with it, however it ended: the socket's next connection
+   is read from its peer's first byte. The first peer sends a packet and, in the same segment, the
+   head of another; the connection ends by Disconnect outside a pass, by Disconnect from the
+   packet's handler (in the pass that read the head), or by the peer's close. Then the same socket
+   connects to a second peer, or is accepted from one, whose packet must arrive whole and alone.
+   A shared socket's passes are run here as a dispatch pass runs them, on one thread. */
+TEST_F(SocketTest, ANewConnectionIsReadFromItsPeersFirstByte) {
+  enum End { outsidePass, inPass, peerCloses };
+  const struct {
+    const char * name;
+    End end;
+    bool alone;
+    bool accepted; /* else connected */
+  } cases[] = {
+      {"Disconnect outside a pass, processed alone", outsidePass, true, false},
+      {"Disconnect outside a pass, shared", outsidePass, false, false},
+      {"Disconnect in the pass, processed alone", inPass, true, false},
+      {"Disconnect in the pass, shared", inPass, false, false},
+      {"the peer closes, processed alone", peerCloses, true, false},
+      {"the peer closes, shared", peerCloses, false, false},
+      {"Disconnect outside a pass, then accepted", outsidePass, true, true},
+      {"Disconnect in the pass, then accepted", inPass, true, true},
+  };
+  /* The head of a 12-byte packet: its size field would take the next connection's first bytes. */
+  const std::string head = PacketBytes("unfinish").substr(0, 6);
+  const std::string next = PacketBytes("from the second peer");
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    Record r;
+    Instance * s = QuittingSocket::New();
+    eInstance_IncRef(s);
+    RecordingSocket::Of(s)->record = &r;
+    Socket::processAlone.Set(s, c.alone);
+    const std::string first = PacketBytes(c.end == inPass ? "bye" : "whole");
+    Peer firstPeer([&](PeerConnection & p) {
+      p.SendText(first + head);
+      if (c.end != peerCloses) p.WaitClosed();
+    });
+    ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", firstPeer.port));
+    if (c.end == outsidePass) {
+      ASSERT_TRUE(ServeUntil(s, [&] {
+        return r.Packets() == 1 && !Socket::Of(s)->leftOver && Socket::Of(s)->receivedBytes == head.size();
+      })) << "the head never waited in the buffer";
+      Socket::Disconnect(s, zovra::net::remoteClosed);
+    } else {
+      ASSERT_TRUE(ServeUntil(s, [&] { return r.Disconnects() == 1; }));
+      if (c.end == inPass) {
+        ASSERT_EQ(QuittingSocket::Of(s)->heldBehind, head.size()) << "the head came later";
+      }
+    }
+    firstPeer.Join();
+    ASSERT_EQ(r.Disconnects(), 1u);
+
+    std::optional<Peer> secondPeer;
+    Instance * service = nullptr;
+    PeerConnection client;
+    if (c.accepted) {
+      service = StartAlone(ReusingAcceptor::New());
+      ReusingAcceptor::Of(service)->socket = s;
+      ASSERT_TRUE(ConnectPeer(Service::port.Get(service), client));
+      ASSERT_TRUE(ProcessOne(service));
+      ASSERT_EQ(Socket::service.Get(s), service);
+      client.SendText(next);
+    } else {
+      secondPeer.emplace([&](PeerConnection & p) {
+        p.SendText(next);
+        p.WaitClosed();
+      });
+      ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", secondPeer->port));
+    }
+    EXPECT_TRUE(ServeUntil(s, [&] { return r.Packets() >= 2 || r.Disconnects() >= 2; }));
+    EXPECT_EQ(r.packets, (std::vector<std::string>{first, next}));
+    EXPECT_EQ(r.Disconnects(), 1u);
+    Socket::Disconnect(s, zovra::net::remoteClosed);
+    client.Close();
+    if (service) eInstance_DecRef(service);
+    if (secondPeer) secondPeer->Join();
+    eInstance_DecRef(s);
+  }
 }
 
 TEST_F(SocketTest, OnDisconnectComesOnceWhenThePeerCloses) {
