@@ -803,8 +803,9 @@ TEST_F(StudyLookUpTest, ARequestWhileAnotherConnectsGoesToItsOwnAddress) {
     else
       EchoTest(dicomConfig);
     AwaitConnected();
-    Finish(peer);
+    /* Before the close below, which ends the second request unanswered (a look-up with its box). */
     EXPECT_TRUE(boxes.empty()) << boxes[0];
+    Finish(peer);
     const auto pdus = SplitPDUs(wire);
     ASSERT_FALSE(pdus.empty());
     const Bytes & request = pdus[0];
