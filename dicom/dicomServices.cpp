@@ -303,6 +303,7 @@ bool EndOverdueLookUp(Instance * self) {
   const bool pastLimit = now >= d->lookUpEnds;
   const bool cancelUnanswered = LookUpCancelled(self) && now >= d->cancelWaitEnds;
   if (!pastLimit && !cancelUnanswered) return false;
+  d->lookUpOpen = false; /* told below, not by the disconnect, whatever the cancel's send meets */
   /* The archive hears why before the association goes. */
   if (!LookUpCancelled(self)) SendLookUpCancel(self, cancelledAtTimeLimit);
   const int why = d->lookUpCancel;
@@ -310,7 +311,6 @@ bool EndOverdueLookUp(Instance * self) {
   DICOMSocket::Of(self)->awaitingResponse = false;
   d->answerDeadline = 0;
   d->associated = false;
-  d->lookUpOpen = false; /* told below, not by the disconnect */
   SendUserAbort(self);
   zovra::net::Socket::Disconnect(self, zovra::net::remoteLost);
   EndCutLookUp(self, why);
