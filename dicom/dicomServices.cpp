@@ -184,23 +184,42 @@ static void SendLookUpCancel(Instance * socket, int why) {
   DICOMSocket::TransferData(socket, command, d->contextID);
 }
 
+/* The box that says why the list of a look-up cut short is not whole. */
+static const char * CutText(int why) {
+  switch (why) {
+  case cancelledAtCap: return "The look-up found more studies than the list holds: the list was cut.";
+  case cancelledAtTimeLimit: return "The look-up took too long: the list was cut.";
+  default: return "The archive ended the look-up before its last answer: the list was cut.";
+  }
+}
+
 /* The end of a look-up cut short: one the operator cancelled ends without a word (its window is
-   gone); otherwise the rows so far stay, sorted, and a box says the list is not whole. */
-static void EndCutLookUp(Instance * socket, int why) {
+   gone); otherwise the rows so far stay, sorted, and a box says the list is not whole. Without
+   rows the list closes, with "Error Retrieving Studies" unless the caller says why itself. */
+static void EndCutLookUp(Instance * socket, int why, bool failureTold = false) {
+  MyDICOMSocket::Of(socket)->lookUpOpen = false;
   OperatorSeam & op = Operator();
   op.SetLookUpFlag(false);
   if (why == cancelledByOperator) return;
   const bool boxes = ShowsBoxes(socket);
   if (op.StudyRowCount() == 0) {
     op.DestroyStudyWindow();
-    if (boxes) ShowTranslatedMessage("Study Look Up", "Error Retrieving Studies", false);
+    if (boxes && !failureTold) ShowTranslatedMessage("Study Look Up", "Error Retrieving Studies", false);
     return;
   }
   op.SortStudyRows();
-  const char * text = why == cancelledAtCap ? "The look-up found more studies than the list holds: the list was cut."
-                                            : "The look-up took too long: the list was cut.";
+  const char * text = CutText(why);
   OperatorPrintf("%s\n", text);
   if (boxes) ShowTranslatedMessage("Study Look Up", text, false);
+}
+
+void EndUnansweredLookUp(Instance * self, bool failureTold) {
+  if (!self) return;
+  MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  if (!d->lookUpOpen) return;
+  /* A look-up cancelled (at the cap or by the operator) whose cancel the archive answered by ending
+     the association keeps its own reason. */
+  EndCutLookUp(self, d->lookUpCancel != notCancelled ? d->lookUpCancel : endedByArchive, failureTold);
 }
 
 static void CFind_ProcessObject(Instance * command, Instance * socket) {
@@ -229,6 +248,8 @@ static void CFind_ProcessObject(Instance * command, Instance * socket) {
     if (!LookUpCancelled(socket)) AwaitAnswer(socket);
     return;
   }
+  /* The final answer tells the look-up's end, whatever then becomes of the connection. */
+  MyDICOMSocket::Of(socket)->lookUpOpen = false;
   if (LookUpCancelled(socket)) {
     MyDICOMSocket::Release(socket);
     EndCutLookUp(socket, MyDICOMSocket::Of(socket)->lookUpCancel);
@@ -267,6 +288,7 @@ void CancelStudyLookUp(Instance * self) {
   /* Before its request went out there is nothing to cancel but the connection under way. */
   if (d->associated) return;
   if (!d->connecting && !zovra::net::Socket::connected.Get(self)) return;
+  d->lookUpCancel = cancelledByOperator;
   OperatorPrintf("Look-Up Given Up\n");
   if (!d->connecting) SendUserAbort(self);
   zovra::net::Socket::Disconnect(self, zovra::net::remoteClosed);
@@ -281,6 +303,7 @@ bool EndOverdueLookUp(Instance * self) {
   const bool pastLimit = now >= d->lookUpEnds;
   const bool cancelUnanswered = LookUpCancelled(self) && now >= d->cancelWaitEnds;
   if (!pastLimit && !cancelUnanswered) return false;
+  d->lookUpOpen = false; /* told below, not by the disconnect, whatever the cancel's send meets */
   /* The archive hears why before the association goes. */
   if (!LookUpCancelled(self)) SendLookUpCancel(self, cancelledAtTimeLimit);
   const int why = d->lookUpCancel;

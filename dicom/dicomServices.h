@@ -87,6 +87,12 @@ void CancelStudyLookUp(Instance * self);
    connection closed, the rows so far kept with a box that says the list was cut. True when it
    ended one. Called from MyDICOMSocket::CheckAnswerWait. */
 bool EndOverdueLookUp(Instance * self);
+/* Ends, once, the look-up asked for on the socket whose association ended (or never stood) before
+   its final answer; nothing when its end was told already. The look-up flag goes off first. One
+   the operator cancelled ends without a word; otherwise the rows so far stay, sorted, with a box
+   that says the list was cut, and without rows the list closes with "Error Retrieving Studies",
+   or, `failureTold`, without a box of its own: the caller's box says why the association failed. */
+void EndUnansweredLookUp(Instance * self, bool failureTold);
 
 /* The Patient's Name key of a study look-up. */
 std::string NameKey(const StudyQuery & query);

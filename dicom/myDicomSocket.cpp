@@ -85,6 +85,16 @@ static void StopWaiting(Instance * self) {
   ForgetAssociation(self);
 }
 
+/* Whether a failure of the association shows its own box. A look-up whose request went out tells
+   its end itself when the connection goes (its rows kept, or its error): one box, not two. One
+   whose association never stood has no rows: its list closes and the failure's box says why. */
+static bool TellsOwnFailure(Instance * self) {
+  const MyDICOMSocket::Data * d = MyDICOMSocket::Of(self);
+  if (d->lookUpOpen && d->lookUpEnds) return false;
+  EndUnansweredLookUp(self, true);
+  return true;
+}
+
 bool MyDICOMSocket::Release(Instance * self) {
   if (!DICOMSocket::ReleaseAssociation(self)) return false;
   StartWaiting(self);
@@ -103,10 +113,11 @@ static void CloseSilent(Instance * self, const char * line) {
    close), the connection closed, a failure reported. */
 static void AbortOverdue(Instance * self, const char * line) {
   OperatorPrintf("%s\n", line);
+  const bool ownBox = TellsOwnFailure(self);
   StopWaiting(self);
   SendAbort(self);
   Socket::Disconnect(self, zovra::net::remoteLost);
-  MyDICOMSocket::ShowError(self, line);
+  if (ownBox) MyDICOMSocket::ShowError(self, line);
 }
 
 static void TellExchangeFailed(int job);
@@ -116,6 +127,7 @@ static void TellExchangeFailed(int job);
 static void EndOverdueResponse(Instance * self) {
   const int job = MyDICOMSocket::Of(self)->whatToDo;
   OperatorPrintf("No Response from the Peer; Association Abort\n");
+  MyDICOMSocket::Of(self)->lookUpOpen = false; /* told below, not by the disconnect */
   StopWaiting(self);
   DICOMSocket::Of(self)->awaitingResponse = false;
   SendAbort(self);
@@ -128,6 +140,7 @@ void AbortExchange(Instance * self, const char * line) {
   const int job = MyDICOMSocket::Of(self)->whatToDo;
   OperatorPrintf("%s; Association Abort\n", line);
   const bool operatorStarted = MyDICOMSocket::OperatorStarted(self);
+  MyDICOMSocket::Of(self)->lookUpOpen = false; /* told below, not by the disconnect */
   /* A protocol error: the rest of what the peer sent is not read. */
   DICOMSocket::Abort(self, ABORT_REASON_UNEXPECTED_PDU);
   if (operatorStarted) TellExchangeFailed(job);
@@ -200,6 +213,11 @@ static void GiveWay(Instance * self) {
   if (d->pendingRequest) eInstance_DecRef(d->pendingRequest);
   d->pendingRequest = nullptr;
   if (d->associated) SendAbort(self);
+  /* A look-up still open gives way to the operator's new request as to a cancel. */
+  if (d->lookUpOpen) {
+    d->lookUpCancel = cancelledByOperator;
+    EndUnansweredLookUp(self, true);
+  }
   StopWaiting(self);
   DICOMSocket::Of(self)->awaitingResponse = false;
   Socket::Disconnect(self, zovra::net::remoteClosed);
@@ -234,10 +252,14 @@ bool MyDICOMSocket::Connect(Instance * self, int wtd, const char * ipAddress, in
     eInstance_DecRef(context);
   Instance * pdu = NewAssociationPDU(request, calledAETitle, callingAETitle, APPLICATION_CONTEXT_UID, contexts,
                                      DICOM_MAX_PDU_LENGTH, OUR_CLASS_UID, VERSION_NAME);
+  /* A look-up is open from here until its end is told, however its association ends. */
+  d->lookUpCancel = notCancelled;
+  d->lookUpEnds = 0;
   if (connectInBackground.Get(self)) {
     /* Sent by OnConnect; the outcome of the connect comes through the dispatch. */
     d->pendingRequest = pdu;
     d->connecting = true;
+    d->lookUpOpen = wtd == cFind;
     return true;
   }
   /* A request that never left gets no answer: waiting for one would never end. */
@@ -246,6 +268,7 @@ bool MyDICOMSocket::Connect(Instance * self, int wtd, const char * ipAddress, in
     Socket::Disconnect(self, zovra::net::remoteClosed);
     return false;
   }
+  d->lookUpOpen = wtd == cFind;
   d->awaitingAssociation = true;
   StartWaiting(self);
   return true;
@@ -321,11 +344,15 @@ static void MyDICOMSocket_OnAcknowledgement(Instance * self, Instance * ac) {
   }
   d->answerDeadline = 0;
   OperatorPrintf("No Acceptable Presentation Context\n");
-  if (d->whatToDo != cStore && MyDICOMSocket::OperatorStarted(self)) {
-    ShowTranslatedMessage("DICOM Error", "No Acceptable Presentation Context", true);
-    Operator().EnableMainWindow();
-  }
   MyDICOMSocket::Release(self);
+  if (d->whatToDo == cStore || !MyDICOMSocket::OperatorStarted(self)) return;
+  /* The operator's box waits: released and closed first, so that nothing of the association
+     stays open meanwhile, nor is served by the box's own loop. */
+  EndUnansweredLookUp(self, true);
+  StopWaiting(self);
+  Socket::Disconnect(self, zovra::net::remoteClosed);
+  ShowTranslatedMessage("DICOM Error", "No Acceptable Presentation Context", true);
+  Operator().EnableMainWindow();
 }
 
 /* ---- Accepting ---- */
@@ -456,6 +483,7 @@ static void MyDICOMSocket_OnAssociationRequest(Instance * self, Instance * rq) {
 /* The connection is closed before the box: the box's own loop must find nothing of it to serve. */
 static void MyDICOMSocket_OnRejected(Instance * self, int, int, int) {
   OperatorPrintf("Association Rejected\n");
+  EndUnansweredLookUp(self, true);
   StopWaiting(self);
   Socket::Disconnect(self, zovra::net::remoteClosed);
   MyDICOMSocket::ShowError(self, "Association Rejected");
@@ -463,9 +491,10 @@ static void MyDICOMSocket_OnRejected(Instance * self, int, int, int) {
 
 static void MyDICOMSocket_OnAbort(Instance * self, int source, int reason) {
   OperatorPrintf("Association Abort; source: %d, reason: %d\n", source, reason);
+  const bool ownBox = TellsOwnFailure(self);
   StopWaiting(self);
   Socket::Disconnect(self, zovra::net::remoteClosed);
-  MyDICOMSocket::ShowError(self, "Association Abort");
+  if (ownBox) MyDICOMSocket::ShowError(self, "Association Abort");
 }
 
 static void MyDICOMSocket_OnReleaseRequest(Instance * self) {
@@ -477,6 +506,8 @@ static void MyDICOMSocket_OnReleaseRequest(Instance * self) {
     DICOMSocket::SendPDU(self, unit);
   }
   StopWaiting(self);
+  /* The archive ends the association of a look-up still answering. */
+  EndUnansweredLookUp(self, false);
 }
 
 static void MyDICOMSocket_OnReleaseReply(Instance * self) {
@@ -515,6 +546,8 @@ static void EndFailedConnect(Instance * self, int code) {
   d->pendingRequest = nullptr;
   StopWaiting(self);
   OperatorPrintf("Connection Failed\n");
+  /* A look-up's end is told here, or (ended from this side) by nobody. */
+  d->lookUpOpen = false;
   /* Ended from this side (the program closing): nobody waits for a box. */
   if (code != zovra::net::connectFailed && code != zovra::net::resolveFailed) return;
   if (!MyDICOMSocket::OperatorStarted(self)) return;
@@ -532,11 +565,9 @@ static void MyDICOMSocket_OnDisconnect(Instance * self, int code) {
   }
   OperatorPrintf("Disconnected (%s)\n\n", DisconnectCodeName(code));
   StopWaiting(self);
-  if (MyDICOMSocket::OperatorStarted(self)) {
-    OperatorSeam & op = Operator();
-    if (op.StudyWindowCreated() && op.StudyRowCount() == 0) op.DestroyStudyWindow();
-    op.SetLookUpFlag(false);
-  }
+  /* However the association ended (closed, reset, aborted, unreadable), a look-up whose end
+     nothing told yet ends here. */
+  EndUnansweredLookUp(self, false);
 }
 
 /* ---- The state table ---- */
@@ -570,10 +601,11 @@ uint MyDICOMSocket::OnReceive(Instance * self, const byte * buffer, uint count) 
   if (count >= 1 && !Expected(self, buffer[0])) {
     /* Nothing of it is read: the type alone decides, and the only answer is an abort. */
     OperatorPrintf("Unexpected %s; Association Abort\n", pduNames[buffer[0] <= abort ? buffer[0] : 0]);
+    const bool ownBox = TellsOwnFailure(self);
     StopWaiting(self);
     d->partialSince = 0;
     DICOMSocket::Abort(self, ABORT_REASON_UNEXPECTED_PDU);
-    ShowError(self, "Association Abort");
+    if (ownBox) ShowError(self, "Association Abort");
     return count;
   }
   const bool wasAssociated = d->associated;
@@ -667,6 +699,7 @@ void MyDICOMSocket::Describe(ClassBuilder<MyDICOMSocket> & c) {
   c.Member("lookUpAnswers", "int", &Data::lookUpAnswers);
   c.Member("lookUpCancel", "int", &Data::lookUpCancel);
   c.Member("cancelWaitEnds", "double", &Data::cancelWaitEnds);
+  c.Member("lookUpOpen", "bool", &Data::lookUpOpen);
   c.Member("awaitingAssociation", "bool", &Data::awaitingAssociation);
   c.Override(Socket::OnReceive, OnReceive);
   c.Override(Socket::OnDisconnect, MyDICOMSocket_OnDisconnect);

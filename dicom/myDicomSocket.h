@@ -17,8 +17,15 @@
 
 namespace zovra::dicom {
 
-/* Why a study look-up was cancelled. */
-enum LookUpCancel : int { notCancelled = 0, cancelledAtCap = 1, cancelledByOperator = 2, cancelledAtTimeLimit = 3 };
+/* Why a study look-up was cut short: cancelled, or its association ended by the archive before its
+   final answer. */
+enum LookUpCancel : int {
+  notCancelled = 0,
+  cancelledAtCap = 1,
+  cancelledByOperator = 2,
+  cancelledAtTimeLimit = 3,
+  endedByArchive = 4
+};
 
 /* ORDER WhatToDo: what an association is for. */
 enum WhatToDo : int { cEcho = 0, cStore = 1, cFind = 2 };
@@ -97,6 +104,7 @@ struct MyDICOMSocket : RuntimeClass<MyDICOMSocket> {
     int32_t lookUpAnswers;     /* answers taken as rows */
     int32_t lookUpCancel;      /* LookUpCancel: why it was cancelled */
     double cancelWaitEnds;     /* GetTimeMonotonic by which the archive must end a cancelled one */
+    bool32 lookUpOpen;         /* a look-up was asked for (Connect) and its end is still to be told */
     /* our A-ASSOCIATE-RQ went out and its answer has not come */
     bool32 awaitingAssociation;
   };

@@ -606,8 +606,8 @@ TEST_F(StudyLookUpTest, AFinalAnswerWithoutRowsClosesTheWindowWithABox) {
   }
 }
 
-/* A PACS that rejects the association: its box, and the empty list can then be closed. */
-TEST_F(StudyLookUpTest, ARejectionLeavesAnEmptyListThatCloses) {
+/* A PACS that rejects the association: the empty list closes, and its box says why. */
+TEST_F(StudyLookUpTest, ARejectionClosesTheEmptyListWithItsBox) {
   std::string wire;
   Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
   DICOMScanSettings::Of(settings)->port = peer.port;
@@ -617,10 +617,168 @@ TEST_F(StudyLookUpTest, ARejectionLeavesAnEmptyListThatCloses) {
   Feed(requestSocket, PduOf(3, {0, 1, 1, 7}));
   EXPECT_EQ(boxes, std::vector<std::string>{"DICOM Error | Association Rejected"});
   EXPECT_FALSE(StudySelection::Of(studySelection)->lookUpInProgress);
-  ASSERT_TRUE(Window::created.Get(studySelection));
-  Window::KeyMessage(studySelection, Window::OnKeyDown, zovra::gui::KeyCode::escape, 0);
   EXPECT_FALSE(Window::created.Get(studySelection));
   Finish(peer);
+}
+
+/* How a scripted archive ends a look-up's association before its final answer. */
+enum class ArchiveEnd { close, reset, abort, release, garbage };
+
+/* One PDU read whole from the connection; empty when it ended first. */
+Bytes ReadPDU(PeerConnection & c) {
+  const std::string header = c.ReadExactly(6);
+  if (header.size() < 6) return {};
+  const size_t length = (size_t)(uint8_t)header[2] << 24 | (size_t)(uint8_t)header[3] << 16 |
+                        (size_t)(uint8_t)header[4] << 8 | (uint8_t)header[5];
+  const std::string body = c.ReadExactly(length);
+  if (body.size() < length) return {};
+  Bytes pdu(header.begin(), header.end());
+  pdu.insert(pdu.end(), body.begin(), body.end());
+  return pdu;
+}
+
+/* The archive's side over TCP: it takes our A-ASSOCIATE-RQ and, unless it ends before accepting,
+   accepts, reads the C-FIND-RQ and its identifier and answers one pending answer per entry of
+   `answers` (a study id and its date). Once `go` (our list shows them, or the operator cancelled
+   and the C-CANCEL-RQ came) it ends as `end` says. */
+void ArchiveThatEnds(PeerConnection & c, bool accept, const std::vector<std::pair<std::string, std::string>> & answers,
+                     bool awaitCancel, const std::atomic<bool> & go, ArchiveEnd end) {
+  const Bytes rq = ReadPDU(c);
+  if (rq.empty() || rq[0] != 1) return;
+  if (accept) {
+    const Bytes ac = AssociateAC({{1, 0, IMPLICIT}});
+    c.SendAll(ac.data(), ac.size());
+    const Bytes command = ReadPDU(c);
+    if (ReadPDU(c).empty() || command.size() < 12) return;
+    Instance * request = ObjectOf(command);
+    const uint16 id = DICOMObject::GetUS(request, 0, 0x0110);
+    eInstance_DecRef(request);
+    for (const auto & [study, date] : answers) {
+      Instance * r = DICOMObject::Make(true, false);
+      DICOMObject::AddUI(r, 0, 0x0002, FIND);
+      DICOMObject::AddUS(r, 0, 0x0100, 0x8020);
+      DICOMObject::AddUS(r, 0, 0x0120, id);
+      DICOMObject::AddUS(r, 0, 0x0800, 0x0001);
+      DICOMObject::AddUS(r, 0, 0x0900, 0xFF00);
+      Instance * d = DICOMObject::Make(false, false);
+      DICOMObject::AddString(d, 0x0008, 0x0020, "DA", date.c_str());
+      DICOMObject::AddString(d, 0x0010, 0x0020, "LO", study.c_str());
+      DICOMObject::AddString(d, 0x0020, 0x000D, "UI", "1.2.3");
+      const Bytes pdus = Join({DataPDU(r), DataPDU(d)});
+      c.SendAll(pdus.data(), pdus.size());
+    }
+    if (awaitCancel) ReadPDU(c);
+    /* A reset throws away what the other side has not read yet: the answers are read first. */
+    for (DWORD start = GetTickCount(); !go && GetTickCount() - start < 10000;) ::Sleep(5);
+  }
+  switch (end) {
+  case ArchiveEnd::close: c.Close(); break;
+  case ArchiveEnd::reset: {
+    const linger abrupt{1, 0};
+    setsockopt(c.handle, SOL_SOCKET, SO_LINGER, (const char *)&abrupt, sizeof abrupt);
+    c.Close();
+    break;
+  }
+  case ArchiveEnd::abort: {
+    const Bytes abort = PduOf(7, {0, 0, 0, 0});
+    c.SendAll(abort.data(), abort.size());
+    c.WaitClosed();
+    break;
+  }
+  case ArchiveEnd::release: {
+    const Bytes release = PduOf(5, {0, 0, 0, 0});
+    c.SendAll(release.data(), release.size());
+    ReadPDU(c); /* our A-RELEASE-RP */
+    break;
+  }
+  case ArchiveEnd::garbage: {
+    /* What the start of a PDU of no known type looks like. */
+    const Bytes garbage = {0x30, 0, 0, 0, 0, 4, 0, 0, 0, 0};
+    c.SendAll(garbage.data(), garbage.size());
+    c.WaitClosed();
+    break;
+  }
+  }
+}
+
+/* The archive ends the look-up's association before its final answer, over TCP: it closes, resets,
+   aborts or asks to release after two answers, after none, or before it accepted the association.
+   The look-up is over at once: two rows stay, sorted as a finished look-up sorts them, with the
+   box that says the list was cut; without rows the list closes with "Error Retrieving Studies"
+   (an A-ABORT before the acceptance keeps its own box); either way the list closes when asked. A
+   look-up the operator cancelled ends without a word, however the archive ends it. */
+TEST_F(StudyLookUpTest, ALookUpTheArchiveEndsIsToldCut) {
+  const std::string cut = "Study Look Up | The archive ended the look-up before its last answer: the list was cut.";
+  const std::string error = "Study Look Up | Error Retrieving Studies";
+  const std::vector<std::pair<std::string, std::string>> two = {{"A", "20240101"}, {"B", "20240315"}};
+  const struct {
+    const char * what;
+    bool accept;
+    size_t answers;
+    bool cancel;
+    ArchiveEnd end;
+    std::vector<std::string> rows; /* the list still shown, top down; empty: the list closed */
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"two answers, closed", true, 2, false, ArchiveEnd::close, {"B", "A"}, {cut}},
+      {"two answers, reset", true, 2, false, ArchiveEnd::reset, {"B", "A"}, {cut}},
+      {"two answers, A-ABORT", true, 2, false, ArchiveEnd::abort, {"B", "A"}, {cut}},
+      {"two answers, A-RELEASE-RQ", true, 2, false, ArchiveEnd::release, {"B", "A"}, {cut}},
+      {"two answers, unreadable", true, 2, false, ArchiveEnd::garbage, {"B", "A"}, {cut}},
+      {"no answer, closed", true, 0, false, ArchiveEnd::close, {}, {error}},
+      {"no answer, reset", true, 0, false, ArchiveEnd::reset, {}, {error}},
+      {"no answer, A-ABORT", true, 0, false, ArchiveEnd::abort, {}, {error}},
+      {"no answer, A-RELEASE-RQ", true, 0, false, ArchiveEnd::release, {}, {error}},
+      {"not accepted, closed", false, 0, false, ArchiveEnd::close, {}, {error}},
+      {"not accepted, reset", false, 0, false, ArchiveEnd::reset, {}, {error}},
+      {"not accepted, unreadable", false, 0, false, ArchiveEnd::garbage, {}, {error}},
+      {"not accepted, A-ABORT", false, 0, false, ArchiveEnd::abort, {}, {"DICOM Error | Association Abort"}},
+      {"cancelled, closed", true, 2, true, ArchiveEnd::close, {}, {}},
+      {"cancelled, A-ABORT", true, 2, true, ArchiveEnd::abort, {}, {}},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    std::atomic<bool> go{false}, done{false};
+    const std::vector<std::pair<std::string, std::string>> answers(two.begin(), two.begin() + (long)c.answers);
+    Peer peer([&](PeerConnection & p) {
+      ArchiveThatEnds(p, c.accept, answers, c.cancel, go, c.end);
+      done = true;
+    });
+    DICOMScanSettings::Of(settings)->port = peer.port;
+    LookUp(mainWindow);
+    ASSERT_TRUE(Window::created.Get(studySelection));
+    /* The main loop's network passes, as the program runs them, until the archive is done and the
+       connection gone. */
+    bool cancelled = false;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; ::Sleep(5)) {
+      zovra::gui::GuiApplication::ProcessNetworkEvents(app);
+      const bool shown =
+          Window::created.Get(studySelection) && StudySelection::RowCount(studySelection) == (int)c.answers;
+      if (c.cancel && shown && !cancelled && zovra::dicom::DICOMSocket::Of(requestSocket)->awaitingResponse) {
+        Window::KeyMessage(studySelection, Window::OnKeyDown, zovra::gui::KeyCode::escape, 0);
+        cancelled = true;
+      }
+      if ((shown && c.answers > 0) || cancelled || !c.accept || c.answers == 0) go = true;
+      if (done && !zovra::dicom::MyDICOMSocket::connecting.Get(requestSocket) && !Socket::connected.Get(requestSocket))
+        break;
+    }
+    peer.Join();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(Socket::connected.Get(requestSocket));
+    EXPECT_EQ(cancelled, c.cancel);
+    EXPECT_FALSE(StudySelection::Of(studySelection)->lookUpInProgress);
+    EXPECT_EQ(boxes, c.boxes);
+    if (c.rows.empty()) {
+      EXPECT_FALSE(Window::created.Get(studySelection));
+      continue;
+    }
+    ASSERT_TRUE(Window::created.Get(studySelection));
+    EXPECT_EQ(Column(StudySelection::Of(studySelection)->patientIDField), c.rows);
+    /* The operator can close the list. */
+    Window::KeyMessage(studySelection, Window::OnKeyDown, zovra::gui::KeyCode::escape, 0);
+    EXPECT_FALSE(Window::created.Get(studySelection));
+  }
 }
 
 /* A PACS that cannot be reached: no window, the box, the main window enabled again. */
@@ -765,8 +923,9 @@ TEST_F(StudyLookUpTest, ARequestWhileAnotherConnectsGoesToItsOwnAddress) {
     else
       EchoTest(dicomConfig);
     AwaitConnected();
-    Finish(peer);
+    /* Before the close below, which ends the second request unanswered (a look-up with its box). */
     EXPECT_TRUE(boxes.empty()) << boxes[0];
+    Finish(peer);
     const auto pdus = SplitPDUs(wire);
     ASSERT_FALSE(pdus.empty());
     const Bytes & request = pdus[0];

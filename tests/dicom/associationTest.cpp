@@ -281,6 +281,55 @@ TEST_F(AssociationTest, RequesterReportsRefusals) {
   }
 }
 
+/* An answer that accepts none of the proposed contexts: the association is released and the
+   connection closed before the operator's box, which waits and would otherwise hold it open
+   without end; a look-up's empty list closes first, the box saying why. */
+TEST_F(AssociationTest, NoAcceptableContextClosesBeforeItsBox) {
+  struct OrderSeam : RecordingSeam {
+    Instance * socket = nullptr;
+    std::vector<std::string> events;
+    void ShowMessage(const char * caption, const char * text, bool wait) override {
+      RecordingSeam::ShowMessage(caption, text, wait);
+      events.push_back(Socket::connected.Get(socket) ? "box, connection open" : "box, connection closed");
+    }
+    void DestroyStudyWindow() override {
+      RecordingSeam::DestroyStudyWindow();
+      events.push_back("destroy study window");
+    }
+    void SetLookUpFlag(bool on) override {
+      RecordingSeam::SetLookUpFlag(on);
+      events.push_back(on ? "look-up on" : "look-up off");
+    }
+  };
+  const struct {
+    const char * name;
+    int job;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"echo", cEcho, {"box, connection closed"}},
+      {"look-up", cFind, {"look-up off", "destroy study window", "box, connection closed"}},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    OrderSeam order;
+    SetOperatorSeam(&order);
+    std::string wire;
+    Peer peer([&](PeerConnection & p) { wire = p.ReadToEnd(); });
+    Instance * s = Open(peer, false, false);
+    order.socket = s;
+    ASSERT_TRUE(MyDICOMSocket::Connect(s, c.job, "127.0.0.1", peer.port, "PACS", "ME"));
+    Feed(s, AssociateAC({{1, 3, IMPLICIT}}));
+    EXPECT_EQ(order.events, c.events);
+    EXPECT_EQ(order.boxes, std::vector<std::string>{"DICOM Error: No Acceptable Presentation Context (waits)"});
+    EXPECT_FALSE(Socket::connected.Get(s));
+    /* The release request is the last the peer got. */
+    const auto pdus = Finish(s, peer, wire);
+    ASSERT_EQ(pdus.size(), 2u);
+    EXPECT_EQ(pdus[1], Bytes({5, 0, 0, 0, 0, 4, 0, 0, 0, 0}));
+    SetOperatorSeam(&seam);
+  }
+}
+
 /* An answer that does not come in time ends the connection with an A-ABORT and a failure, also
    when the system's tick count wraps while the answer is awaited. */
 TEST_F(AssociationTest, AnswerWaitIsBounded) {
