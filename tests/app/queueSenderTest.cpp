@@ -767,6 +767,22 @@ TEST_F(QueueSenderTest, AnAnswerThatIsNoAnswerKeepsThePageAndSendsItAgain) {
   }
 }
 
+/* A success whose Affected SOP Instance UID is empty names no instance: it answers the page, which
+   counts as stored and is sent once. */
+TEST_F(QueueSenderTest, ASuccessWithAnEmptyInstanceUIDCountsAsStored) {
+  ScriptedPacs pacs([](int) { return ScriptedPacs::emptyInstance; }, false, 2);
+  const std::string uid = Queue(2);
+  StartSender(pacs.Port());
+  EXPECT_TRUE(WaitUntil([&] { return LastChangeOf(uid) == "SUCCESS " + uid; }));
+  StopSender();
+  EXPECT_EQ(Changes(), (std::vector<std::string>{"QUEUED " + uid, "PENDING " + uid, "1/2 " + uid, "2/2 " + uid,
+                                                 "SUCCESS " + uid}));
+  EXPECT_EQ(AnsweredPagesOf(pacs, uid), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(pacs.Received().size(), 2u);
+  EXPECT_EQ(pacs.associations, 1);
+  EXPECT_EQ(Left(), "0/0 0");
+}
+
 /* The connection is lost after the archive stored a page but before its answer came; the page goes
    again under its UID and the archive answers "duplicate SOP instance" (0x0111): that is the
    page's answer, so it counts as stored and the study goes on, even when an answer that asks for

@@ -6,8 +6,8 @@
  * status to send, `silent` (no answer at all), `reset` (no answer: the connection is reset, as
  * an archive that fails in the middle of a page), AnswerThenReset(status) (the answer, then
  * the reset, as one that fails between pages), `noStatus` (an answer to the request that carries
- * no Status) or `otherInstance` (a success naming another SOP instance), and may act meanwhile
- * (cancel the study).
+ * no Status), `otherInstance` (a success naming another SOP instance) or `emptyInstance` (a
+ * success whose Affected SOP Instance UID is empty), and may act meanwhile (cancel the study).
  * `afterAnswer` runs just after an answer went, `onAssociate` when an A-ASSOCIATE-RQ came, before
  * the answer to it; `onCommand` when a command (counted from 1 over all connections) has arrived,
  * before the peer reads its data set. With `stopReadingAfterCommand`, the peer reads the first command and then no
@@ -39,6 +39,7 @@ class ScriptedPacs {
   static constexpr int reset = -2;
   static constexpr int noStatus = -3;
   static constexpr int otherInstance = -4;
+  static constexpr int emptyInstance = -5;
   static constexpr int answerThenReset = 0x10000;
   static int AnswerThenReset(int status) { return answerThenReset | status; }
   using Answer = std::function<int(int request)>; /* request counts from 1 */
@@ -182,8 +183,13 @@ class ScriptedPacs {
       DICOMObject::AddUS(rsp, 0x0000, 0x0100, zovra::dicom::C_STORE_RSP);
       DICOMObject::AddUS(rsp, 0x0000, 0x0120, id);
       DICOMObject::AddUS(rsp, 0x0000, 0x0800, zovra::dicom::NO_DATA_SET);
-      if (status != noStatus) DICOMObject::AddUS(rsp, 0x0000, 0x0900, status == otherInstance ? 0 : (uint16_t)status);
-      DICOMObject::AddUI(rsp, 0x0000, 0x1000, status == otherInstance ? "1.2.3.999" : uid ? uid : "");
+      const bool shaped = status == otherInstance || status == emptyInstance;
+      if (status != noStatus) DICOMObject::AddUS(rsp, 0x0000, 0x0900, shaped ? 0 : (uint16_t)status);
+      DICOMObject::AddUI(rsp, 0x0000, 0x1000,
+                         status == otherInstance   ? "1.2.3.999"
+                         : status == emptyInstance ? ""
+                         : uid                     ? uid
+                                                   : "");
       const Bytes pdu = DataPDU(rsp);
       c.SendAll(pdu.data(), pdu.size());
       {
