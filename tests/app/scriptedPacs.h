@@ -9,9 +9,10 @@
  * no Status), `otherInstance` (a success naming another SOP instance) or `emptyInstance` (a
  * success whose Affected SOP Instance UID is empty), and may act meanwhile (cancel the study).
  * `afterAnswer` runs just after an answer went, `onAssociate` when an A-ASSOCIATE-RQ came, before
- * the answer to it; `onCommand` when a command (counted from 1 over all connections) has arrived,
- * before the peer reads its data set. With `stopReadingAfterCommand`, the peer reads the first command and then no
- * more bytes until the connection ends, as an archive that hangs in the middle of a page.
+ * the answer to it, `onRelease` when an A-RELEASE-RQ came, before the reply to it; `onCommand`
+ * when a command (counted from 1 over all connections) has arrived, before the peer reads its data
+ * set. With `stopReadingAfterCommand`, the peer reads the first command and then no more bytes
+ * until the connection ends, as an archive that hangs in the middle of a page.
  *
  * Every data set that arrives is recorded (`Received`) with the attributes that say whose page
  * it is.
@@ -45,6 +46,7 @@ class ScriptedPacs {
   using Answer = std::function<int(int request)>; /* request counts from 1 */
   std::function<void(int request)> afterAnswer;
   std::function<void()> onAssociate;
+  std::function<void()> onRelease;
   std::function<void(int command)> onCommand;
   int resetAtCommand = 0; /* the connection is reset when this command (from 1) has arrived; 0: never */
 
@@ -102,6 +104,7 @@ class ScriptedPacs {
       if (pdu.empty()) return;
       if (pdu[0] == 5) { /* A-RELEASE-RQ */
         releases++;
+        if (onRelease) onRelease();
         const Bytes rp = PduOf(6, {0, 0, 0, 0});
         c.SendAll(rp.data(), rp.size());
         c.WaitClosed();
