@@ -348,16 +348,22 @@ TEST_F(QueueSenderTest, StopWhileTheReleaseReplyArrivesLeavesTheEndToTheSender) 
   };
   EndWatch watch;
   endWatch = &watch;
-  Instance * socket = ImageQueue::Of(queue)->socket;
-  watch.releaseReply = DICOMSocket::OnReleaseReply.BodyOn(socket);
-  watch.disconnect = Socket::OnDisconnect.BodyOn(socket);
-  DICOMSocket::OnReleaseReply.SetOn(socket, Watched_OnReleaseReply);
-  Socket::OnDisconnect.SetOn(socket, Watched_OnDisconnect);
+  watch.releaseReply = DICOMSocket::OnReleaseReply.BodyOn(ImageQueue::Of(queue)->socket);
+  watch.disconnect = Socket::OnDisconnect.BodyOn(ImageQueue::Of(queue)->socket);
   const DWORD stopper = GetCurrentThreadId();
   const int rounds = (int)runCount::Runs("SHEETRELAY_STRESS_RUNS", 3);
   for (int round = 0; round < rounds; round++) {
     for (const auto & c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round + 1));
+      /* Each run on a new queue and socket: what a connection left in the socket is another
+         matter than this one. */
+      eInstance_DecRef(queue);
+      queue = ImageQueue::New();
+      eInstance_IncRef(queue);
+      strcpy(ImageQueue::Of(queue)->folder, scratch.c_str());
+      Instance * socket = ImageQueue::Of(queue)->socket;
+      DICOMSocket::OnReleaseReply.SetOn(socket, Watched_OnReleaseReply);
+      Socket::OnDisconnect.SetOn(socket, Watched_OnDisconnect);
       log.changes.clear();
       watch.calls.clear();
       watch.holdUntil = 0;
@@ -378,9 +384,13 @@ TEST_F(QueueSenderTest, StopWhileTheReleaseReplyArrivesLeavesTheEndToTheSender) 
       if (c.heldOver) watch.holdUntil = now + (ULONGLONG)(STOP_GRACE * 1000) + 200;
       stopAt = now;
       EXPECT_LT(StopSender(), 3000u);
+      DICOMSocket::OnReleaseReply.SetOn(socket, watch.releaseReply);
+      Socket::OnDisconnect.SetOn(socket, watch.disconnect);
       EXPECT_FALSE(watch.freedUnderReply);
       std::lock_guard<std::mutex> hold(watch.lock);
-      if (c.heldOver) EXPECT_EQ(watch.calls.empty() ? "" : watch.calls[0].first, "release reply");
+      if (c.heldOver) {
+        EXPECT_EQ(watch.calls.empty() ? "" : watch.calls[0].first, "release reply");
+      }
       std::set<DWORD> threads;
       for (const auto & [call, thread] : watch.calls) {
         EXPECT_NE(thread, stopper) << call << " ran on the thread that stopped the sender";
@@ -390,8 +400,6 @@ TEST_F(QueueSenderTest, StopWhileTheReleaseReplyArrivesLeavesTheEndToTheSender) 
       EXPECT_EQ(Left(), "0/0 0");
     }
   }
-  DICOMSocket::OnReleaseReply.SetOn(socket, watch.releaseReply);
-  Socket::OnDisconnect.SetOn(socket, watch.disconnect);
   endWatch = nullptr;
 }
 
