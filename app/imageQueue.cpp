@@ -306,13 +306,15 @@ void ImageQueue::Stop(Instance * self) {
   d->terminate.store(1);
   Semaphore::Release(d->semaphore);
   UnlockApplication();
-  /* After the grace the socket is disconnected, which shuts it down: a send that a peer which
-     stopped reading blocks ends, and so does a connect nobody answers. Again at each poll, for a
-     connect the sender began just after a disconnect. */
+  /* After the grace the socket is shut down: a send that a peer which stopped reading blocks
+     ends, and so do a connect nobody answers and the wait for a reply. Only shut down: the
+     association's end runs on the sender's thread, which alone touches what the association left
+     (a reply being taken there frees it too). Again at each poll, for a connect the sender began
+     just after a shutdown. */
   DWORD waitMs = (DWORD)(STOP_GRACE * 1000);
   /* Only a thread that runs is waited for: without one, nothing would ever set `ended`. */
   while (zovra::sys::Thread::created.Get(self) && WaitForSingleObject(d->ended, waitMs) == WAIT_TIMEOUT) {
-    zovra::net::Socket::Disconnect(d->socket, zovra::net::remoteClosed);
+    zovra::net::Socket_ShutDown(d->socket);
     waitMs = (DWORD)(STOP_POLL * 1000);
   }
   zovra::sys::Thread::Wait(self);

@@ -15,7 +15,8 @@
  * application lock (the log). Nothing waits while holding the queue mutex: the pauses, the
  * connection, the page reads and sends, and the release of an idle association run without it.
  * Stop never hangs: every wait of the sender is bounded or ends on `terminate`, and after a grace
- * Stop shuts the socket down under a send that a silent peer blocks.
+ * Stop shuts the socket down under a send that a silent peer blocks. The socket is the sender
+ * thread's alone: Stop only shuts it down, and the association ends on the sender's thread.
  */
 #pragma once
 
@@ -38,8 +39,8 @@ constexpr double MAX_RETRY_PAGE_PAUSE = 300;
    archive needs to store a page, so that a slow one is never taken for a failed one. Stop does not
    wait for it: it ends the association. */
 constexpr double STORE_ANSWER_TIME_OUT = 600;
-/* How long Stop lets the sender end on its own before it disconnects the socket, and how often it
-   disconnects again after that until the sender has ended. */
+/* How long Stop lets the sender end on its own before it shuts the socket down, and how often it
+   shuts it down again after that until the sender has ended. */
 constexpr double STOP_GRACE = 1.5;
 constexpr double STOP_POLL = 0.1;
 

@@ -1,13 +1,15 @@
 /* The image queue's sender thread: Main and the sending of one study.
  *
  * The thread serves its socket alone (processAlone), in polls of at most 0.2 s, so it looks at
- * `terminate` between polls: Stop never waits for the archive. The waits for the association and
- * the release end after the socket's answer time-out; a page's answer is awaited as long as the
- * association stands, up to the queue's storeAnswerTimeOut, since an archive may take long to
- * store a page and sending it again would only start its work over. A page exchange that fails
- * (a send, or an answer that does not come) ends the association and the connection; the study
- * is taken again on a fresh one after the pause, which doubles with each further failure of the
- * same page.
+ * `terminate` between polls: Stop never waits for the archive. Everything of the association,
+ * its end included, runs on this thread: Stop only shuts the socket down, and the connection's
+ * end is taken here, where a release reply frees what the association left too. The waits for
+ * the association and the release end after the socket's answer time-out; a page's answer is
+ * awaited as long as the association stands, up to the queue's storeAnswerTimeOut, since an
+ * archive may take long to store a page and sending it again would only start its work over. A
+ * page exchange that fails (a send, or an answer that does not come) ends the association and the
+ * connection; the study is taken again on a fresh one after the pause, which doubles with each
+ * further failure of the same page.
  *
  * A page goes from its file into the PDUs as they fill (pageStream.h): the data set holds the
  * page's attributes, and its Pixel Data is read from the file a slice of rows at a time and
@@ -134,13 +136,14 @@ static bool Associated(Instance * socket) {
 }
 
 /* Serves the socket until `done`, the thread must end (unless `evenWhenEnding`), the connection
-   ends or `seconds` passed (the socket's answer time when negative). Answers `done()`. */
+   ends or Stop shut it down, or `seconds` passed (the socket's answer time when negative). Answers
+   `done()`. */
 template <typename Done>
 static bool Serve(Instance * self, Done done, bool evenWhenEnding = false, double seconds = -1) {
   Instance * s = ImageQueue::Of(self)->socket;
   const double end = zovra::sys::GetTimeMonotonic() + (seconds < 0 ? MyDICOMSocket::answerTimeOut.Get(s) : seconds);
   while (!done() && (evenWhenEnding || !Terminating(self)) && Socket::connected.Get(s) &&
-         zovra::sys::GetTimeMonotonic() < end) {
+         !zovra::net::Socket_ShutDownCalled(s) && zovra::sys::GetTimeMonotonic() < end) {
     ProcessWhenReadable(s, POLL);
     MyDICOMSocket::CheckAnswerWait(s);
   }
@@ -148,8 +151,8 @@ static bool Serve(Instance * self, Done done, bool evenWhenEnding = false, doubl
 }
 
 /* Releases the association and closes the connection. The wait for the reply goes on while
-   the thread is ending: it is bounded by the answer time, and Stop shuts the socket down after
-   its grace. */
+   the thread is ending: it is bounded by the answer time, and ends when Stop shuts the socket
+   down after its grace; the connection is then closed here, on this thread. */
 static void EndAssociation(Instance * self) {
   Instance * s = ImageQueue::Of(self)->socket;
   if (Associated(s) && MyDICOMSocket::Release(s)) {

@@ -422,10 +422,23 @@ static bool HasTwoByteValue(Instance * command, uint16 group, uint16 element) {
   return (at[4] | at[5] << 8 | at[6] << 16 | (uint32)at[7] << 24) == 2;
 }
 
+/* Whether the top-level element of a command set is there with a value that is more than its
+   padding (spaces, NULs): an empty value names nothing. */
+static bool HasUnpaddedValue(Instance * command, uint16 group, uint16 element) {
+  const byte * at = DICOMObject::FindElement(command, DICOMObject::Bytes(command), group, element);
+  const byte * end = DICOMObject::Bytes(command) + DICOMObject::Count(command);
+  if (!at || end - at < 8) return false;
+  const uint32 declared = at[4] | at[5] << 8 | at[6] << 16 | (uint32)at[7] << 24;
+  const byte * value = at + 8;
+  uint64 length = declared < (uint64)(end - value) ? declared : (uint64)(end - value);
+  while (length && (value[length - 1] == ' ' || value[length - 1] == '\0')) length--;
+  return length > 0;
+}
+
 /* Why a response does not answer the request the socket awaits; null when it does. It must carry
    that request's command field with the response bit, its Message ID in (0000,0120) and a
-   two-byte Status; a C-STORE-RSP's Affected SOP Instance UID, when present, must be the
-   request's. */
+   two-byte Status; a C-STORE-RSP's Affected SOP Instance UID, when present and not empty, must be
+   the request's (the element is optional in the response, and an empty one names no instance). */
 static std::string NotTheAnswer(Instance * self, Instance * command) {
   DICOMSocket::Data * d = DICOMSocket::Of(self);
   char text[96];
@@ -441,7 +454,7 @@ static std::string NotTheAnswer(Instance * self, Instance * command) {
     snprintf(text, sizeof text, "Response to Message ID 0x%04x (awaiting 0x%04x)", answered, d->requestMessageID);
   } else if (!HasTwoByteValue(command, 0x0000, 0x0900)) {
     snprintf(text, sizeof text, "Response Without a Status");
-  } else if (field == C_STORE_RSP && d->requestInstance && HasElement(command, 0x0000, 0x1000)) {
+  } else if (field == C_STORE_RSP && d->requestInstance && HasUnpaddedValue(command, 0x0000, 0x1000)) {
     const std::string uid = Take(DICOMObject::GetUI(command, 0x0000, 0x1000));
     if (UIDsEqual(uid.c_str(), d->requestInstance)) return "";
     snprintf(text, sizeof text, "Response for Another Instance");

@@ -24,8 +24,8 @@
  * socket's Send never waits: what the system does not take at once waits in the socket's output
  * queue (at most sendLimit bytes; a Send that would pass it fails), and the dispatch pass writes
  * it whenever the handle is writable. A socket processed alone waits in Send itself, in slices,
- * and gives up when nothing went out for sendTimeOut seconds or when Disconnect is called from
- * another thread. sendTimeOut also judges a shared socket's queue: Socket_OutputOverdue.
+ * and gives up when nothing went out for sendTimeOut seconds or when another thread shut it down
+ * (Socket_ShutDown). sendTimeOut also judges a shared socket's queue: Socket_OutputOverdue.
  *
  * References: a socket in connectSockets, in `sockets` or in a service's client list holds one
  * reference for that list; a running connect thread holds one on its socket.
@@ -224,6 +224,14 @@ void Socket_FlushOutput(Instance * self);
 /* Whether the socket's output queue has made no progress for its sendTimeOut (never when the
    time-out is 0 or nothing waits). */
 bool Socket_OutputOverdue(Instance * self);
+/* Stops the traffic of a socket processed alone from another thread, and leaves the end to the
+   thread that serves it: the handle is shut down, a Send that waits for room and a connect
+   attempt give up as after Disconnect, and received bytes are offered no more; but the
+   connection stands, and its end (OnDisconnect, what the connection leaves) comes on the serving
+   thread, at its next pass that reads the end or at its own Disconnect. */
+void Socket_ShutDown(Instance * self);
+/* Whether Socket_ShutDown or Disconnect was called since the connection started. */
+bool Socket_ShutDownCalled(Instance * self);
 /* The default OnReceive: packet framing. */
 uint Socket_OnReceive(Instance * self, const byte * buffer, uint count);
 

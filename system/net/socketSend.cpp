@@ -10,7 +10,7 @@
  *
  * A socket processed alone belongs to a thread that may wait: Send waits for room in slices of
  * at most 0.1 s, and gives up when nothing went out for sendTimeOut seconds or when Disconnect
- * was called (from any thread: the queue's Stop relies on it).
+ * or Socket_ShutDown was called (the latter from any thread: the queue's Stop relies on it).
  */
 #include <winsock2.h>
 
@@ -55,6 +55,18 @@ static bool DisconnectCalled(Socket::Data * s) {
   Network_Unlock();
   return called;
 }
+
+void Socket_ShutDown(Instance * self) {
+  if (!self) return;
+  Socket::Data * s = Socket::Of(self);
+  /* The handle changes only under the network mutex: it is not closed under this shutdown. */
+  Network_Lock();
+  s->destroyed = 1;
+  if (HasHandle(s)) shutdown((SOCKET)s->handle, SD_BOTH);
+  Network_Unlock();
+}
+
+bool Socket_ShutDownCalled(Instance * self) { return self && DisconnectCalled(Socket::Of(self)); }
 
 /* Send on a socket processed alone: waits for room, within the deadline. */
 static bool SendWaiting(Instance * self, Socket::Data * s, const byte * bytes, int size) {

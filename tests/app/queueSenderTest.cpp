@@ -1,6 +1,6 @@
 /* The sender thread against a scripted archive: what each answer leaves in the log, the tables
- * and the folder; Stop against an archive that stops answering or reading, and during a connect
- * nobody answers; a cancel in the middle
+ * and the folder; Stop against an archive that stops answering or reading, during a connect
+ * nobody answers, and while the release reply arrives; a cancel in the middle
  * of a study; message IDs; a GUI thread queuing and cancelling while the sender works.
  */
 #include <gtest/gtest.h>
@@ -8,12 +8,14 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "app/pageFile.h"
 #include "app/queueUIDs.h"
 #include "tests/app/imageQueueFixture.h"
 #include "tests/app/scriptedPacs.h"
+#include "tests/common/runCount.h"
 #include "tests/common/tickWrap.h"
 #include "tests/common/waitFor.h"
 #include "tests/system/net/fullBacklog.h"
@@ -290,6 +292,115 @@ TEST_F(QueueSenderTest, StopReturnsSoonFromAnArchiveThatStopsAnsweringOrReading)
     EXPECT_TRUE(ImageQueue::CancelStudy(queue, ImageQueue::FindLogRow(queue, uid.c_str())));
     UnlockApplication();
   }
+}
+
+/* Each call of the queue socket's OnReleaseReply and OnDisconnect with the thread it ran on, and
+   whether what the association left was freed while a release reply was being taken. */
+struct EndWatch {
+  std::mutex lock;
+  std::vector<std::pair<std::string, DWORD>> calls;
+  std::atomic<ULONGLONG> holdUntil{0}; /* a reply's handling lasts until this tick; 0: not held */
+  std::atomic<bool> freedUnderReply{false};
+  void (*releaseReply)(Instance *) = nullptr;
+  void (*disconnect)(Instance *, int) = nullptr;
+
+  void Note(const char * call) {
+    std::lock_guard<std::mutex> hold(lock);
+    calls.push_back({call, GetCurrentThreadId()});
+  }
+};
+EndWatch * endWatch;
+
+/* A reply whose handling takes a while (its thread is descheduled in it, say): the state the
+   association left must be the same when it goes on. */
+void Watched_OnReleaseReply(Instance * s) {
+  endWatch->Note("release reply");
+  const char * const request = zovra::dicom::DICOMSocket::Of(s)->requestInstance;
+  const char * const last = zovra::dicom::MyDICOMSocket::Of(s)->lastSOPInstanceUID;
+  while (GetTickCount64() < endWatch->holdUntil.load()) Sleep(5);
+  if (zovra::dicom::DICOMSocket::Of(s)->requestInstance != request ||
+      zovra::dicom::MyDICOMSocket::Of(s)->lastSOPInstanceUID != last)
+    endWatch->freedUnderReply = true;
+  endWatch->releaseReply(s);
+}
+
+void Watched_OnDisconnect(Instance * s, int code) {
+  endWatch->Note("disconnect");
+  endWatch->disconnect(s, code);
+}
+
+/* Stop's grace ends while the archive's release reply arrives, or while the sender takes it: the
+   association's end (the reply's handling, the disconnect, the frees of what the association
+   left) runs on the sender's thread alone, never on the thread that stops it. Repeated around
+   the moment, under the debug build's heap checks, which stop the program on a block freed
+   twice. */
+TEST_F(QueueSenderTest, StopWhileTheReleaseReplyArrivesLeavesTheEndToTheSender) {
+  using zovra::dicom::DICOMSocket;
+  using zovra::net::Socket;
+  const struct {
+    const char * name;
+    int replyAt;   /* milliseconds after the grace's end that the archive sends its reply */
+    bool heldOver; /* the sender's handling of the reply lasts past the grace's end */
+  } cases[] = {
+      {"the reply arrives before the grace ends and is still being taken when it ends", -300, true},
+      {"the reply arrives as the grace ends", 0, false},
+      {"the reply arrives just after the grace ends", 20, false},
+  };
+  EndWatch watch;
+  endWatch = &watch;
+  watch.releaseReply = DICOMSocket::OnReleaseReply.BodyOn(ImageQueue::Of(queue)->socket);
+  watch.disconnect = Socket::OnDisconnect.BodyOn(ImageQueue::Of(queue)->socket);
+  const DWORD stopper = GetCurrentThreadId();
+  const int rounds = (int)runCount::Runs("SHEETRELAY_STRESS_RUNS", 3);
+  for (int round = 0; round < rounds; round++) {
+    for (const auto & c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round + 1));
+      /* Each run on a new queue and socket: what a connection left in the socket is another
+         matter than this one. */
+      eInstance_DecRef(queue);
+      queue = ImageQueue::New();
+      eInstance_IncRef(queue);
+      strcpy(ImageQueue::Of(queue)->folder, scratch.c_str());
+      Instance * socket = ImageQueue::Of(queue)->socket;
+      DICOMSocket::OnReleaseReply.SetOn(socket, Watched_OnReleaseReply);
+      Socket::OnDisconnect.SetOn(socket, Watched_OnDisconnect);
+      log.changes.clear();
+      watch.calls.clear();
+      watch.holdUntil = 0;
+      watch.freedUnderReply = false;
+      std::atomic<ULONGLONG> stopAt{0};
+      ScriptedPacs pacs([](int) { return 0; });
+      pacs.onRelease = [&] {
+        testkit::WaitFor([&] { return stopAt.load() != 0; }, 20);
+        const ULONGLONG at = stopAt + (ULONGLONG)(STOP_GRACE * 1000) + c.replyAt;
+        while (GetTickCount64() < at) Sleep(1);
+      };
+      const std::string uid = Queue(1);
+      StartSender(pacs.Port());
+      EXPECT_TRUE(WaitForChange("SUCCESS " + uid));
+      /* The queue is empty: the sender asks for the release and waits for the reply. */
+      EXPECT_TRUE(WaitUntil([&] { return pacs.releases == 1; }));
+      const ULONGLONG now = GetTickCount64();
+      if (c.heldOver) watch.holdUntil = now + (ULONGLONG)(STOP_GRACE * 1000) + 200;
+      stopAt = now;
+      EXPECT_LT(StopSender(), 3000u);
+      DICOMSocket::OnReleaseReply.SetOn(socket, watch.releaseReply);
+      Socket::OnDisconnect.SetOn(socket, watch.disconnect);
+      EXPECT_FALSE(watch.freedUnderReply);
+      std::lock_guard<std::mutex> hold(watch.lock);
+      if (c.heldOver) {
+        EXPECT_EQ(watch.calls.empty() ? "" : watch.calls[0].first, "release reply");
+      }
+      std::set<DWORD> threads;
+      for (const auto & [call, thread] : watch.calls) {
+        EXPECT_NE(thread, stopper) << call << " ran on the thread that stopped the sender";
+        threads.insert(thread);
+      }
+      EXPECT_EQ(threads.size(), 1u);
+      EXPECT_EQ(Left(), "0/0 0");
+    }
+  }
+  endWatch = nullptr;
 }
 
 /* A listener whose accept queue is full never answers the connect: Stop ends it after its grace. */
@@ -663,7 +774,7 @@ TEST_F(QueueSenderTest, AnArchiveSlowerThanTheAnswerTimeGetsEachPageOnce) {
   zovra::dicom::MyDICOMSocket::answerTimeOut.Set(ImageQueue::Of(queue)->socket, 1.0);
   const std::string uid = Queue(2);
   StartSender(pacs.Port());
-  EXPECT_TRUE(WaitUntil([&] { return LastChangeOf(uid) == "SUCCESS " + uid; }, 30));
+  EXPECT_TRUE(WaitUntil([&] { return LastChangeOf(uid) == "SUCCESS " + uid; }));
   StopSender();
   EXPECT_EQ(Changes(), (std::vector<std::string>{"QUEUED " + uid, "PENDING " + uid, "1/2 " + uid, "2/2 " + uid,
                                                  "SUCCESS " + uid}));
@@ -776,6 +887,22 @@ TEST_F(QueueSenderTest, AnAnswerThatIsNoAnswerKeepsThePageAndSendsItAgain) {
   }
 }
 
+/* A success whose Affected SOP Instance UID is empty names no instance: it answers the page, which
+   counts as stored and is sent once. */
+TEST_F(QueueSenderTest, ASuccessWithAnEmptyInstanceUIDCountsAsStored) {
+  ScriptedPacs pacs([](int) { return ScriptedPacs::emptyInstance; }, false, 2);
+  const std::string uid = Queue(2);
+  StartSender(pacs.Port());
+  EXPECT_TRUE(WaitUntil([&] { return LastChangeOf(uid) == "SUCCESS " + uid; }));
+  StopSender();
+  EXPECT_EQ(Changes(), (std::vector<std::string>{"QUEUED " + uid, "PENDING " + uid, "1/2 " + uid, "2/2 " + uid,
+                                                 "SUCCESS " + uid}));
+  EXPECT_EQ(AnsweredPagesOf(pacs, uid), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(pacs.Received().size(), 2u);
+  EXPECT_EQ(pacs.associations, 1);
+  EXPECT_EQ(Left(), "0/0 0");
+}
+
 /* The connection is lost after the archive stored a page but before its answer came; the page goes
    again under its UID and the archive answers "duplicate SOP instance" (0x0111): that is the
    page's answer, so it counts as stored and the study goes on, even when an answer that asks for
@@ -869,8 +996,10 @@ int RunQueueTool(const std::string & arguments, const std::string & output, Stop
    instance": the page counts as stored, and the study ends "SUCCESS" with all three pages at the
    archive. The program that sent it first is gone, so only the queue file can have said so. */
 TEST_F(QueueSenderTest, APageWhoseAnswerAStopCutCountsAsStoredInTheNextProgram) {
-  ScriptedPacs pacs([](int request) { return request == 1 ? ScriptedPacs::silent : request == 2 ? 0x0111 : 0; },
-                    false, 2);
+  ScriptedPacs pacs([](int request) { return request == 1   ? ScriptedPacs::silent
+                                             : request == 2 ? 0x0111
+                                                            : 0; }, false,
+                    2);
   const std::string uid = Queue(3);
   StartSender(pacs.Port());
   ASSERT_TRUE(testkit::WaitFor([&] { return pacs.Received().size() == 1; }));
@@ -878,9 +1007,9 @@ TEST_F(QueueSenderTest, APageWhoseAnswerAStopCutCountsAsStoredInTheNextProgram) 
   /* The queue file is the next program's alone. */
   CloseDataSource();
   const std::string output = Path("next.txt");
-  const int code = RunQueueTool(
-      "send \"" + scratch + "\" 127.0.0.1 " + std::to_string(pacs.Port()) + " PACS ME --until-empty", output,
-      [&](const std::string & text) { return text.find("FAILED") != std::string::npos; });
+  const int code =
+      RunQueueTool("send \"" + scratch + "\" 127.0.0.1 " + std::to_string(pacs.Port()) + " PACS ME --until-empty",
+                   output, [&](const std::string & text) { return text.find("FAILED") != std::string::npos; });
   std::string printed = ReadFileBytes(output);
   printed.erase(std::remove(printed.begin(), printed.end(), '\r'), printed.end());
   EXPECT_EQ(code, 0) << printed;
@@ -974,7 +1103,7 @@ TEST_F(QueueSenderTest, AnOlderQueueWithoutTheLastUIDIssuedGivesAUIDAfterItsStud
                               "('ImageEntries','Image UID','String',0),('ImageEntries','Study','StudyEntry',0),"
                               "('ImageEntries','File Name','String',0);\n"
                               "INSERT INTO StudyEntries(ID, `Added UID`) VALUES(1, '") +
-                      earlier + "'), (2, '" + latest + "'), (3, '1.2.3'), (4, NULL);\n"),
+                  earlier + "'), (2, '" + latest + "'), (3, '1.2.3'), (4, NULL);\n"),
             "");
   OpenDataSource();
   ASSERT_NE(db = Open(), nullptr);

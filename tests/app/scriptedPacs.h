@@ -6,13 +6,15 @@
  * status to send, `silent` (no answer at all), `reset` (no answer: the connection is reset, as
  * an archive that fails in the middle of a page), AnswerThenReset(status) (the answer, then
  * the reset, as one that fails between pages), `noStatus` (an answer to the request that carries
- * no Status), `otherInstance` (a success naming another SOP instance) or `halfAnswer` (the first
- * 12 bytes of a success, then nothing more: an archive that stalls in the middle of an answer), and
- * may act meanwhile (cancel the study).
+ * no Status), `otherInstance` (a success naming another SOP instance), `emptyInstance` (a
+ * success whose Affected SOP Instance UID is empty) or `halfAnswer` (the first 12 bytes of a
+ * success, then nothing more: an archive that stalls in the middle of an answer), and may act
+ * meanwhile (cancel the study).
  * `afterAnswer` runs just after an answer went, `onAssociate` when an A-ASSOCIATE-RQ came, before
- * the answer to it; `onCommand` when a command (counted from 1 over all connections) has arrived,
- * before the peer reads its data set. With `stopReadingAfterCommand`, the peer reads the first command and then no
- * more bytes until the connection ends, as an archive that hangs in the middle of a page.
+ * the answer to it, `onRelease` when an A-RELEASE-RQ came, before the reply to it; `onCommand`
+ * when a command (counted from 1 over all connections) has arrived, before the peer reads its data
+ * set. With `stopReadingAfterCommand`, the peer reads the first command and then no more bytes
+ * until the connection ends, as an archive that hangs in the middle of a page.
  *
  * Every data set that arrives is recorded (`Received`) with the attributes that say whose page
  * it is.
@@ -41,11 +43,13 @@ class ScriptedPacs {
   static constexpr int noStatus = -3;
   static constexpr int otherInstance = -4;
   static constexpr int halfAnswer = -5;
+  static constexpr int emptyInstance = -6;
   static constexpr int answerThenReset = 0x10000;
   static int AnswerThenReset(int status) { return answerThenReset | status; }
   using Answer = std::function<int(int request)>; /* request counts from 1 */
   std::function<void(int request)> afterAnswer;
   std::function<void()> onAssociate;
+  std::function<void()> onRelease;
   std::function<void(int command)> onCommand;
   int resetAtCommand = 0; /* the connection is reset when this command (from 1) has arrived; 0: never */
 
@@ -103,6 +107,7 @@ class ScriptedPacs {
       if (pdu.empty()) return;
       if (pdu[0] == 5) { /* A-RELEASE-RQ */
         releases++;
+        if (onRelease) onRelease();
         const Bytes rp = PduOf(6, {0, 0, 0, 0});
         c.SendAll(rp.data(), rp.size());
         c.WaitClosed();
@@ -191,8 +196,13 @@ class ScriptedPacs {
       DICOMObject::AddUS(rsp, 0x0000, 0x0100, zovra::dicom::C_STORE_RSP);
       DICOMObject::AddUS(rsp, 0x0000, 0x0120, id);
       DICOMObject::AddUS(rsp, 0x0000, 0x0800, zovra::dicom::NO_DATA_SET);
-      if (status != noStatus) DICOMObject::AddUS(rsp, 0x0000, 0x0900, status == otherInstance ? 0 : (uint16_t)status);
-      DICOMObject::AddUI(rsp, 0x0000, 0x1000, status == otherInstance ? "1.2.3.999" : uid ? uid : "");
+      const bool shaped = status == otherInstance || status == emptyInstance;
+      if (status != noStatus) DICOMObject::AddUS(rsp, 0x0000, 0x0900, shaped ? 0 : (uint16_t)status);
+      DICOMObject::AddUI(rsp, 0x0000, 0x1000,
+                         status == otherInstance   ? "1.2.3.999"
+                         : status == emptyInstance ? ""
+                         : uid                     ? uid
+                                                   : "");
       const Bytes pdu = DataPDU(rsp);
       c.SendAll(pdu.data(), pdu.size());
       {

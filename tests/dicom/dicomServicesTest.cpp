@@ -696,6 +696,11 @@ TEST_F(DicomServicesTest, StoreAnswersThatAnswerNothingEndTheAssociation) {
       {"a four-byte status", 0x8001, U16(41), std::string(4, '\0'), PAGE_UID, false},
       {"a one-byte message id", 0x8001, std::string(1, '\x29'), U16(0), PAGE_UID, false},
       {"another instance", 0x8001, U16(41), U16(0), "1.2.3.42", false},
+      /* The element is optional in the answer: an empty one, or one of padding alone, names none. */
+      {"success with an empty instance", 0x8001, U16(41), U16(0), "", true},
+      {"success with an instance of padding alone", 0x8001, U16(41), U16(0), "  ", true},
+      {"another instance longer than a UID", 0x8001, U16(41), U16(0),
+       "1.2.3.4444444444444444444444444444444444444444444444444444444444444", false},
       {"an echo answer", 0x8030, U16(41), U16(0), nullptr, false},
       {"a look-up's end with the store's id", 0x8020, U16(41), U16(0), nullptr, false},
   };
