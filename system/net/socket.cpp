@@ -67,13 +67,16 @@ static void DropOldHandle(Socket::Data * s) {
   s->handle = INVALID_HANDLE;
 }
 
-/* A new connection starts with an empty buffer: what the last one left unread (the head of a
-   packet its end cut, bytes behind the one that ended it) was that connection's. The caller holds
-   the socket's mutex, so that no pass of the old connection still at work sees its bytes vanish.
-   The buffer itself is kept for the next connection. */
-static void ForgetReceived(Socket::Data * s) {
+/* A new connection starts with empty buffers: what the last one left unread (the head of a
+   packet its end cut, bytes behind the one that ended it) and what it left waiting to go out (to
+   a peer that stopped reading) were that connection's; the new peer must not get the old one's
+   bytes first. The caller holds the socket's mutex, so that no pass or send of the old connection
+   still at work sees its bytes vanish. The buffers themselves are kept for the next connection. */
+static void ForgetLastConnection(Socket::Data * s) {
   s->receivedBytes = 0;
   s->leftOver = 0;
+  s->queuedBytes = 0;
+  s->stalledSince = 0;
 }
 
 /* Calls OnDisconnect with the network mutex released and a reference held for the call. */
@@ -182,7 +185,7 @@ static bool StartConnection(Instance * self, SocketHandle handle, const char * a
     closesocket((SOCKET)handle);
     return false;
   }
-  ForgetReceived(s);
+  ForgetLastConnection(s);
   Mutex::Release(s->mutex);
   if (AttemptStillRuns(s)) SupersedeAttempt(s);
   DropOldHandle(s);
@@ -375,7 +378,7 @@ static void Socket_SetService(Instance * self, Instance * svc) {
     setsockopt(handle, SOL_SOCKET, SO_SNDBUF, (const char *)&size, sizeof size);
     setsockopt(handle, SOL_SOCKET, SO_RCVBUF, (const char *)&size, sizeof size);
     DropOldHandle(s);
-    ForgetReceived(s);
+    ForgetLastConnection(s);
     s->destroyed = 0;
     s->connectState = 1;
     eSystem_Delete(s->address);

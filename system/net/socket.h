@@ -17,8 +17,9 @@
  * Received bytes are outside data: the receive buffer never grows beyond the socket's
  * receiveLimit, and a packet whose size field is below 4 or beyond that limit ends the
  * connection with `protocolError`. What a connection leaves unread (the head of a packet its end
- * cut, bytes behind the packet whose handler ended it) goes with it, however it ended: a new
- * connection, made by Connect or by an accept, is read from its peer's first byte.
+ * cut, bytes behind the packet whose handler ended it) goes with it, however it ended, and so
+ * does what it left waiting to go out: a new connection, made by Connect or by an accept, is read
+ * from its peer's first byte, and its peer gets only what is sent on it.
  *
  * A connected handle is non-blocking, so that a peer that stops reading holds up nobody. A shared
  * socket's Send never waits: what the system does not take at once waits in the socket's output

@@ -527,6 +527,63 @@ TEST_F(SocketTest, ANewConnectionIsReadFromItsPeersFirstByte) {
   }
 }
 
+/* A shared socket whose peer stopped reading keeps output queued past its Disconnect (which
+   flushes once without waiting): the next peer, connected to or accepted from, gets only what is
+   sent to it. Nobody dispatches here, so the queue stays until the next send. */
+TEST_F(SocketTest, ANewConnectionSendsNothingOfTheLastOnesOutput) {
+  const struct {
+    const char * name;
+    bool accepted; /* else connected */
+  } cases[] = {
+      {"connected", false},
+      {"accepted", true},
+  };
+  const std::string fresh = PacketBytes("to the second peer");
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    Record r;
+    Instance * s = RecordingSocket::Make(r);
+    eInstance_IncRef(s);
+    HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Peer stalled([&](PeerConnection & p) {
+      WaitForSingleObject(letGo, BOUND_MS);
+      p.WaitClosed();
+    });
+    ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", stalled.port));
+    const std::string chunk(64 << 10, 'o');
+    for (int i = 0; Socket::queuedBytes.Get(s) == 0 && i < 512; i++)
+      ASSERT_TRUE(Socket::Send(s, chunk.data(), (int)chunk.size()));
+    Socket::Disconnect(s, zovra::net::remoteClosed);
+    ASSERT_GT(Socket::queuedBytes.Get(s), 0u) << "nothing was left waiting";
+
+    std::string got;
+    std::optional<Peer> secondPeer;
+    Instance * service = nullptr;
+    PeerConnection client;
+    if (c.accepted) {
+      service = StartAlone(ReusingAcceptor::New());
+      ReusingAcceptor::Of(service)->socket = s;
+      ASSERT_TRUE(ConnectPeer(Service::port.Get(service), client));
+      ASSERT_TRUE(ProcessOne(service));
+      ASSERT_EQ(Socket::service.Get(s), service);
+    } else {
+      secondPeer.emplace([&](PeerConnection & p) { got = p.ReadExactly(fresh.size()); });
+      ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", secondPeer->port));
+    }
+    EXPECT_TRUE(Socket::Send(s, fresh.data(), (int)fresh.size()));
+    if (c.accepted) got = client.ReadExactly(fresh.size());
+    Socket::Disconnect(s, zovra::net::remoteClosed);
+    if (secondPeer) secondPeer->Join();
+    EXPECT_EQ(got, fresh);
+    SetEvent(letGo);
+    stalled.Join();
+    client.Close();
+    if (service) eInstance_DecRef(service);
+    CloseHandle(letGo);
+    eInstance_DecRef(s);
+  }
+}
+
 TEST_F(SocketTest, OnDisconnectComesOnceWhenThePeerCloses) {
   Peer peer([&](PeerConnection & p) { p.SendText(PacketBytes("last words")); });
   Instance * s = ConnectAlone(peer.port);
