@@ -81,19 +81,6 @@ class ScriptedPacs {
   std::atomic<int> associations{0}, releases{0};
 
  private:
-  /* One whole PDU, or an empty one when the connection ended. */
-  static Bytes ReadPDU(PeerConnection & c) {
-    const std::string header = c.ReadExactly(6);
-    if (header.size() < 6) return {};
-    const size_t length = (size_t)(uint8_t)header[2] << 24 | (size_t)(uint8_t)header[3] << 16 |
-                          (size_t)(uint8_t)header[4] << 8 | (uint8_t)header[5];
-    const std::string body = c.ReadExactly(length);
-    if (body.size() < length) return {};
-    Bytes pdu(header.begin(), header.end());
-    pdu.insert(pdu.end(), body.begin(), body.end());
-    return pdu;
-  }
-
   void Serve(PeerConnection & c) {
     Bytes rq = ReadPDU(c);
     if (rq.empty() || rq[0] != 1) return;

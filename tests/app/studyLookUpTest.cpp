@@ -243,16 +243,6 @@ class LookUpArchive {
   std::atomic<bool> answered{false};  /* every answer it has went out */
 
  private:
-  static Bytes ReadPDU(PeerConnection & p) {
-    const std::string header = p.ReadExactly(6);
-    if (header.size() < 6) return {};
-    const size_t length = (size_t)(uint8_t)header[2] << 24 | (size_t)(uint8_t)header[3] << 16 |
-                          (size_t)(uint8_t)header[4] << 8 | (uint8_t)header[5];
-    const std::string body = p.ReadExactly(length);
-    if (body.size() < length) return {};
-    const std::string whole = header + body;
-    return Bytes(whole.begin(), whole.end());
-  }
   void Serve(PeerConnection & p) {
     const Bytes rq = ReadPDU(p);
     if (rq.empty() || rq[0] != 1) return;
@@ -623,19 +613,6 @@ TEST_F(StudyLookUpTest, ARejectionClosesTheEmptyListWithItsBox) {
 
 /* How a scripted archive ends a look-up's association before its final answer. */
 enum class ArchiveEnd { close, reset, abort, release, garbage };
-
-/* One PDU read whole from the connection; empty when it ended first. */
-Bytes ReadPDU(PeerConnection & c) {
-  const std::string header = c.ReadExactly(6);
-  if (header.size() < 6) return {};
-  const size_t length = (size_t)(uint8_t)header[2] << 24 | (size_t)(uint8_t)header[3] << 16 |
-                        (size_t)(uint8_t)header[4] << 8 | (uint8_t)header[5];
-  const std::string body = c.ReadExactly(length);
-  if (body.size() < length) return {};
-  Bytes pdu(header.begin(), header.end());
-  pdu.insert(pdu.end(), body.begin(), body.end());
-  return pdu;
-}
 
 /* The archive's side over TCP: it takes our A-ASSOCIATE-RQ and, unless it ends before accepting,
    accepts, reads the C-FIND-RQ and its identifier and answers one pending answer per entry of

@@ -47,18 +47,6 @@ static size_t ResidentBytes() {
   return query && query(GetCurrentProcess(), &counters, sizeof counters) ? counters.WorkingSetSize : 0;
 }
 
-/* One PDU read from a Winsock connection; empty when the connection ends first. */
-static Bytes ReadPDU(PeerConnection & c) {
-  const std::string header = c.ReadExactly(6);
-  if (header.size() < 6) return {};
-  const size_t length = (size_t)(uint8_t)header[2] << 24 | (size_t)(uint8_t)header[3] << 16 |
-                        (size_t)(uint8_t)header[4] << 8 | (uint8_t)header[5];
-  if (length > DICOM_MAX_PDU_LENGTH) return {};
-  const std::string body = c.ReadExactly(length);
-  if (body.size() < length) return {};
-  return Join({Piece(header), Piece(body)});
-}
-
 class AssociationStateTest : public ServicesFixture {
  protected:
   void SetUp() override {

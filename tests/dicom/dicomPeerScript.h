@@ -133,6 +133,19 @@ inline std::vector<Bytes> SplitPDUs(const std::string & wire) {
   return pdus;
 }
 
+/* One PDU read whole from a peer's connection; empty when the connection ended first, or when
+   its length passes the most we announce (nothing of ours is longer). */
+inline Bytes ReadPDU(PeerConnection & c) {
+  const std::string header = c.ReadExactly(6);
+  if (header.size() < 6) return {};
+  const size_t length = (size_t)(uint8_t)header[2] << 24 | (size_t)(uint8_t)header[3] << 16 |
+                        (size_t)(uint8_t)header[4] << 8 | (uint8_t)header[5];
+  if (length > zovra::dicom::DICOM_MAX_PDU_LENGTH) return {};
+  const std::string body = c.ReadExactly(length);
+  if (body.size() < length) return {};
+  return Join({Piece(header), Piece(body)});
+}
+
 /* A P-DATA-TF PDU carrying one whole object on context `id`. */
 inline Bytes DataPDU(zovra::com::Instance * object, int id = 1) {
   using zovra::dicom::DICOMObject;

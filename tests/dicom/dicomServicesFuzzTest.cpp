@@ -99,18 +99,6 @@ TEST_F(DicomServicesFuzzTest, HandlersTakeAnyStream) {
   });
 }
 
-/* One PDU read from a Winsock connection; empty when the connection ends first. */
-static Bytes ReadPDU(PeerConnection & c) {
-  const std::string header = c.ReadExactly(6);
-  if (header.size() < 6) return {};
-  const size_t length = (size_t)(uint8_t)header[2] << 24 | (size_t)(uint8_t)header[3] << 16 |
-                        (size_t)(uint8_t)header[4] << 8 | (uint8_t)header[5];
-  if (length > DICOM_MAX_PDU_LENGTH) return {};
-  const std::string body = c.ReadExactly(length);
-  if (body.size() < length) return {};
-  return Join({Piece(header), Piece(body)});
-}
-
 /* A listener served on this thread, as the program's own thread would serve it. */
 class ListenerUnderFire {
  public:
