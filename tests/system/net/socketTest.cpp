@@ -550,8 +550,10 @@ TEST_F(SocketTest, ANewConnectionSendsNothingOfTheLastOnesOutput) {
       p.WaitClosed();
     });
     ASSERT_TRUE(Socket::Connect(s, "127.0.0.1", stalled.port));
+    /* Well past what the system took: Disconnect's one flush meets a full buffer, however much
+       room the system found meanwhile. */
     const std::string chunk(64 << 10, 'o');
-    for (int i = 0; Socket::queuedBytes.Get(s) == 0 && i < 512; i++)
+    for (int i = 0; Socket::queuedBytes.Get(s) < (1u << 20) && i < 512; i++)
       ASSERT_TRUE(Socket::Send(s, chunk.data(), (int)chunk.size()));
     Socket::Disconnect(s, zovra::net::remoteClosed);
     ASSERT_GT(Socket::queuedBytes.Get(s), 0u) << "nothing was left waiting";
